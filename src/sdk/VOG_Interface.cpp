@@ -89,6 +89,8 @@ const char* StatusText(int32_t code) {
 
 bool SdkInitialized() { return VOG_initialized; }
 
+int32_t CheckSdkState() { return VOG_initialized ? kSuccessful : kSdkInvalidState; }
+
 }  // namespace vog
 
 extern "C" {

@@ -6,7 +6,8 @@
 
 namespace vog {
 
-enum EngineStatus : int32_t {
+enum Status : int32_t {
+    // Engine codes.
     kSuccessful = 0,
     kErrFile = -1,
     kErrSequence = -2,
@@ -52,9 +53,8 @@ enum EngineStatus : int32_t {
     kErrInvalidParameterCode = -42,
     kErrLockAndGetBuffer = -43,
     kErrColorConversionsForbidden = -44,
-};
 
-enum SdkStatus : int32_t {
+    // SDK interface codes.
     kSdkUnexpected = -1000,
     kSdkInvalidCompressionID = -1001,
     kSdkBadUncompressedParams = -1002,
@@ -76,6 +76,10 @@ const char* StatusText(int32_t code);
 
 // True once VOG_Initialize has succeeded.
 bool SdkInitialized();
+
+// What every create and configure entry answers first: 0 once the SDK is
+// initialised, -1004 before.
+int32_t CheckSdkState();
 
 }  // namespace vog
 
