@@ -3,6 +3,7 @@
 
 #include "sdk/VOG_SDK.h"
 #include "sdk/VOG_Status.h"
+#include "threads/CpuDetect.h"
 
 namespace vog {
 namespace {
@@ -99,7 +100,7 @@ int32_t VOG_Initialize(void) {
     using namespace vog;
     if (VOG_initialized) return kSuccessful;
     try {
-        // Filled in as the base object and processor detection land.
+        static_init_cpu();
         VOG_initialized = true;
         return kSuccessful;
     } catch (...) {
