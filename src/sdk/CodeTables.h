@@ -44,11 +44,16 @@ const DcCodeSet* GetDcCodeSet(int bitDepth);  // 8 or 10
 // 1236 (1236, 1241, 1257), 1237 (1237, 1253, 1259, 1273, 1274),
 // 1238 (1238, 1272), 1240 (1240, 1243), 1242 (1242, 1254), 1244 (1244, 1260),
 // 1252 (1252, 1258), 1251, 1250, 1239 (1239, 32768-32770, 36864),
-// 1233 (1233, 32771-32773).
+// 1233 (1233, 32771-32773). Any ID of a group finds the group's matrices;
+// other IDs give null.
 const WeightMatrices* GetWeightMatrices(uint32_t compressionID);
 
 // Decode tables built from the codes. Indexes no code reaches hold 0xFFFF
-// (AC) or 0 (run, DC).
+// (AC) or 0 (run, DC). The builders accept any data: codes that cannot be
+// placed (length 0, longer than the table serves, or a code wider than its
+// length) are left out, and nothing is written outside the tables. Where
+// malformed codes overlap, the later code in table order wins (AC: end of
+// block, levels, levels with run; run and DC: by run and size).
 struct AcDecodeTables {
     uint16_t table1[256];
     uint16_t table2[256];
