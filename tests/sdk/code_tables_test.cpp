@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sdk/CodeTables.h"
+#include "transform/ZigZagTables.h"
 
 namespace vog {
 namespace {
@@ -624,17 +625,10 @@ TEST(DecodeTableBuilders, StayInBoundsOnRandomData)
 // Weight matrices
 // ---------------------------------------------------------------------------
 
-// Zig-zag scan position of each natural index.
-const uint8_t kZigZag[64] = {
-    0,  1,  5,  6,  14, 15, 27, 28, 2,  4,  7,  13, 16, 26, 29, 42, 3,  8,  12, 17, 25, 30,
-    41, 43, 9,  11, 18, 24, 31, 40, 44, 53, 10, 19, 23, 32, 39, 45, 52, 54, 20, 22, 33, 38,
-    46, 51, 55, 60, 21, 34, 37, 47, 50, 56, 59, 61, 35, 36, 48, 49, 57, 58, 62, 63,
-};
-
 std::vector<uint32_t> InZigZagOrder(const uint32_t* natural)
 {
     std::vector<uint32_t> out(64);
-    for (int i = 0; i < 64; ++i) out[kZigZag[i]] = natural[i];
+    for (int i = 0; i < 64; ++i) out[vog::ZigZagShort[i]] = natural[i];
     return out;
 }
 
