@@ -53,7 +53,7 @@ std::vector<uint8_t> MakeFrame(size_t size, uint32_t id, uint16_t width, uint16_
     f[0x2A] = uint8_t(id >> 8);
     f[0x2B] = uint8_t(id);
     f[0x2C] = volumeByte;
-    f[0x5F] = 1;
+    if (size > 0x5F) f[0x5F] = 1;
     return f;
 }
 
