@@ -207,6 +207,9 @@ std::vector<std::string> AllRunCodes(const AcCodeSet& set)
     return codes;
 }
 
+// Keeps the test names readable (and free of addresses).
+void PrintTo(const SetCase& c, std::ostream* os) { *os << "set " << c.name; }
+
 class AcSetTest : public ::testing::TestWithParam<SetCase> {
 protected:
     void SetUp() override
@@ -459,6 +462,8 @@ const DcCase kDcCases[] = {
     {8, 6, {"000", "1100", "1101", "001", "010", "011", "100", "101", "1110", "11110", "111110", "111111", "",
             ""}},
 };
+
+void PrintTo(const DcCase& c, std::ostream* os) { *os << c.bitDepth << "-bit DC set"; }
 
 class DcSetTest : public ::testing::TestWithParam<DcCase> {};
 
