@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "format/ByteOrder.h"
+#include "format/FrameLayout.h"
 #include "sdk/ProfileTable.h"
 #include "sdk/VOG_SDK.h"
 #include "sdk/VOG_Status.h"
@@ -10,20 +12,13 @@
 namespace vog {
 namespace {
 
-// Header bytes these entries read.
-constexpr unsigned long kActiveLines = 0x018;
-constexpr unsigned long kSamplesPerLine = 0x01A;
-constexpr unsigned long kBitDepthByte = 0x021;
-constexpr unsigned long kInterlaceByte = 0x022;
-constexpr unsigned long kCompressionID = 0x028;
-constexpr unsigned long kVolumeByte = 0x02C;
-constexpr unsigned long kUserDataLabel = 0x05F;
-constexpr unsigned long kUserData = 0x060;
-constexpr unsigned long kMinFrameInfoBytes = kVolumeByte + 1;  // 45
-constexpr unsigned long kMinUserDataBytes = kUserData;          // 96
-
-uint32_t ReadU16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+// Header bytes these entries read beyond the named blocks.
+constexpr unsigned long kActiveLines = hdr::kGeometry;           // u16
+constexpr unsigned long kSamplesPerLine = hdr::kGeometry + 2;    // u16
+constexpr unsigned long kBitDepthByte = hdr::kGeometry + 9;      // bits 7-5
+constexpr unsigned long kInterlaceByte = hdr::kGeometry + 10;    // bit 2
+constexpr unsigned long kMinFrameInfoBytes = hdr::kCoding + 1;   // 45
+constexpr unsigned long kMinUserDataBytes = hdr::kUserData;      // 96
 
 }  // namespace
 
@@ -64,14 +59,14 @@ int32_t VOG_GetInfoFromCompressedFrame(const void* frame, unsigned long frameSiz
     const uint32_t bitDepth = kDepths[header[kBitDepthByte] >> 5];
     if (chromaCode) {
         static const unsigned long kChroma[4] = {1, 4, 2, 0};
-        *chromaCode = kChroma[(header[kVolumeByte] >> 5) & 3];
+        *chromaCode = kChroma[(header[hdr::kCoding] >> 5) & 3];
     }
-    const uint32_t volumeCode = header[kVolumeByte] & 7;
+    const uint32_t volumeCode = header[hdr::kCoding] & 7;
     const uint32_t volumeFlag = volumeCode <= 4 ? 1u << volumeCode : volumeCode == 5 ? 0u : 32u;
 
-    info->compressionID = ReadU32(header + kCompressionID);
-    info->width = ReadU16(header + kSamplesPerLine);
-    info->height = ReadU16(header + kActiveLines);
+    info->compressionID = LoadBE32(header + hdr::kCompressionID);
+    info->width = LoadBE16(header + kSamplesPerLine);
+    info->height = LoadBE16(header + kActiveLines);
     info->colorVolume = volumeFlag;
     info->bitDepth = bitDepth;
     return IsAcceptedCompressionID(info->compressionID) ? kSuccessful : kSdkInvalidCompressionID;
@@ -86,17 +81,16 @@ int32_t VOG_SetUserData(void* frame, unsigned long frameSize, unsigned long labe
     if (frameSize < kMinFrameInfoBytes) return kSdkBufferTooSmall;
     uint8_t* bytes = static_cast<uint8_t*>(frame);
 
-    const uint32_t id = ReadU32(bytes + kCompressionID);
+    const uint32_t id = LoadBE32(bytes + hdr::kCompressionID);
     if (!IsAcceptedCompressionID(id)) return kSdkInvalidCompressionID;
-    const uint32_t budget = FrameBudgetBytes(id, ReadU16(bytes + kSamplesPerLine), ReadU16(bytes + kActiveLines));
+    const uint32_t budget = FrameBudgetBytes(id, LoadBE16(bytes + kSamplesPerLine), LoadBE16(bytes + kActiveLines));
     if (budget == 0 || budget > frameSize) return kSdkBufferTooSmall;
-    const bool twoFields = id == 1241 || id == 1242 || id == 1243 || id == 1244;
-    const uint32_t pictureBytes = twoFields ? budget / 2 : budget;
+    const uint32_t pictureBytes = find_vcid_struct(uint16_t(id))->onePicture ? budget : budget / 2;
 
     for (uint32_t start = 0; start + pictureBytes <= budget; start += pictureBytes) {
         uint8_t* picture = bytes + start;
-        picture[kUserDataLabel] = uint8_t(label << 4 | 1);
-        uint8_t* area = picture + kUserData;
+        picture[hdr::kUserDataLabel] = uint8_t(label << 4 | 1);
+        uint8_t* area = picture + hdr::kUserData;
         std::memset(area, 0, max_user_data_payload_size);
         if (payload != nullptr) std::memcpy(area, payload, payloadSize);
     }
@@ -109,11 +103,11 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
     if (frameSize < kMinUserDataBytes) return kSdkBufferTooSmall;
     const uint8_t* bytes = static_cast<const uint8_t*>(frame);
     unsigned long n = payloadSize < max_user_data_payload_size ? payloadSize : max_user_data_payload_size;
-    const unsigned long storedLabel = bytes[kUserDataLabel] >> 4;
+    const unsigned long storedLabel = bytes[hdr::kUserDataLabel] >> 4;
     if (label) *label = storedLabel;
     if (storedLabel == 0 || n == 0 || payload == nullptr) return kSuccessful;
     if (frameSize < n + kMinUserDataBytes) return kSdkBufferTooSmall;
-    std::memcpy(payload, bytes + kUserData, n);
+    std::memcpy(payload, bytes + hdr::kUserData, n);
     return kSuccessful;
 }
 
