@@ -106,13 +106,17 @@ void OptColorConversion::PerformColorConversion(uint16_t* src, uint16_t* dst, ui
 
     const bool oneField = onePicture == 1 || (opts != nullptr && opts->fieldCall != 0);
     const uint32_t groups = resolution == 1 ? 16 : resolution == 2 ? (oneField ? 4 : 8) : (oneField ? 2 : 4);
-    const uint32_t stride = (blockLayoutType == 2 || blockLayoutType == 8) ? 4 * 64 : 8 * 64;
+    // A four-block macroblock (layouts 2 and 8) has no lower blocks: its
+    // table leaves their entries stale, so only the upper groups are walked.
+    const bool fourBlocks = blockLayoutType == 2 || blockLayoutType == 8;
+    const uint32_t stride = fourBlocks ? 4 * 64 : 8 * 64;
+    const uint32_t walked = fourBlocks ? groups / 2 : groups;
     static const int kUpperBlocks[4] = {0, 1, 4, 6};  // luma left, luma right, Cb, Cr
     static const int kLowerBlocks[4] = {2, 3, 5, 7};
 
     for (uint32_t mb = 0; mb < mbCount; ++mb) {
         const uint32_t base = mb * stride;
-        for (uint32_t g = 0; g < groups; ++g) {
+        for (uint32_t g = 0; g < walked; ++g) {
             const int* e = g < groups / 2 ? kUpperBlocks : kLowerBlocks;
             const uint32_t within = 8 * (g % (groups / 2));
             uint32_t at[4];
