@@ -173,10 +173,11 @@ int32_t VOGBase::setup(const CompInfo_t* profile, const UncompInfo_t* buffer, Co
 
     // The profile is loaded again only when the record changed (or nothing
     // has been loaded yet, so that a failed load is not remembered as done).
-    if (compressionID_ == 0 || std::memcmp(profile, compInfo_.get(), sizeof(CompInfo_t)) != 0) {
-        *compInfo_ = *profile;
-        compInfo_->profileName[sizeof compInfo_->profileName - 1] = '\0';
-        compInfo_->familyName[sizeof compInfo_->familyName - 1] = '\0';
+    CompInfo_t record = *profile;
+    record.profileName[sizeof record.profileName - 1] = '\0';  // names cut at 255 characters
+    record.familyName[sizeof record.familyName - 1] = '\0';
+    if (compressionID_ == 0 || std::memcmp(&record, compInfo_.get(), sizeof(CompInfo_t)) != 0) {
+        *compInfo_ = record;
         const int32_t status = setup_from_vcid(uint16_t(profile->compressionID));
         if (status != kSuccessful) return status;
         codedWidth_ = profile->codedWidth;

@@ -237,8 +237,28 @@ TEST(VOGBaseProfile, Id1260CountsRowsOverBothFieldsOfItsPicture) {
     EXPECT_EQ(8, base.FormatterInfo().paddingLines);  // 68 x 16 - 1080
 }
 
+TEST(VOGBase, ConstructionState) {
+    VOGBase base;
+    EXPECT_EQ(0, base.CompressionID());
+    EXPECT_EQ(0u, base.StoredCompInfo().compressionID);
+    EXPECT_EQ(0u, base.StoredUncompInfo().componentType);
+    const FormatterInfo_t& f = base.FormatterInfo();
+    EXPECT_EQ(1u, f.onePicture);
+    EXPECT_EQ(2u, f.modeWord);
+    EXPECT_EQ(0u, f.blockLayoutType);
+    EXPECT_EQ(0u, f.samplingMode);
+    EXPECT_EQ(16, f.blackLevel);
+    EXPECT_EQ(235, f.whiteLevel);
+    EXPECT_EQ(112, f.chromaExcursion);
+    EXPECT_EQ(1, base.ResampleData().onePicture);
+    EXPECT_EQ(0, base.ResampleData().planeLines);
+    EXPECT_EQ(0, base.DCTInfo().scanOrder);
+    EXPECT_EQ(0u, base.DCTInfo().blocksPerMB);
+}
+
 TEST(VOGBaseProfile, IdenticalSecondSetupDoesNotReload) {
     CompInfo_t profile = Profile(1272, 1920, 1080);
+    std::memset(profile.profileName, 'x', sizeof profile.profileName);  // unterminated: cut when stored
     const UncompInfo_t buffer = Describe({0x1, 1, 1, 64, 1, 1});
     CountingBase base;
     ASSERT_EQ(0, base.setup(&profile, &buffer, kEnc, 0, 0, 0));
