@@ -171,15 +171,17 @@ int32_t VOGBase::setup(const CompInfo_t* profile, const UncompInfo_t* buffer, Co
     const uint32_t srcRowBytes = operation == CODEC_OP_ENCODE ? rowBytes : 0;
     const uint32_t dstRowBytes = operation == CODEC_OP_DECODE ? rowBytes : 0;
 
-    // The profile is loaded again only when the record changed (or nothing
-    // has been loaded yet, so that a failed load is not remembered as done).
+    // The profile is loaded again only when the record changed, or when the
+    // last load failed (a failure must not be remembered as a loaded profile).
     CompInfo_t record = *profile;
     record.profileName[sizeof record.profileName - 1] = '\0';  // names cut at 255 characters
     record.familyName[sizeof record.familyName - 1] = '\0';
-    if (compressionID_ == 0 || std::memcmp(&record, compInfo_.get(), sizeof(CompInfo_t)) != 0) {
+    if (!profileLoaded_ || std::memcmp(&record, compInfo_.get(), sizeof(CompInfo_t)) != 0) {
         *compInfo_ = record;
+        profileLoaded_ = false;
         const int32_t status = setup_from_vcid(uint16_t(profile->compressionID));
         if (status != kSuccessful) return status;
+        profileLoaded_ = true;
         codedWidth_ = profile->codedWidth;
         codedHeight_ = profile->codedHeight;
     }

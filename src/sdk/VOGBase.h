@@ -84,6 +84,9 @@ protected:
     uint16_t blackLevel_ = 16;
     uint16_t whiteLevel_ = 235;
     uint16_t chromaExcursion_ = 112;
+
+private:
+    bool profileLoaded_ = false;  // the stored record's profile loaded successfully
 };
 
 // The formatter description setup derives, for the given bit depth (8, 10 or

@@ -275,7 +275,28 @@ TEST(VOGBaseProfile, IdenticalSecondSetupDoesNotReload) {
     EXPECT_EQ(80u, base.MacroblockColumns());
 }
 
+// A derived load that fails after the base form succeeded.
+class FailingDerivedLoad : public CountingBase {
+public:
+    int32_t setup_from_vcid(uint16_t id) override {
+        const int32_t status = CountingBase::setup_from_vcid(id);
+        return status != 0 ? status : (fail ? kErrCompInfoValidation : 0);
+    }
+    bool fail = true;
+};
+
 TEST(VOGBaseProfile, FailedLoadIsTriedAgain) {
+    {
+        const CompInfo_t profile = Profile(1237);
+        const UncompInfo_t buffer = Describe({0x1, 2, 1, 64, 1, 1});
+        FailingDerivedLoad base;
+        EXPECT_EQ(kErrCompInfoValidation, base.setup(&profile, &buffer, kDec, 1, 0, 0));
+        EXPECT_EQ(kErrCompInfoValidation, base.setup(&profile, &buffer, kDec, 1, 0, 0));
+        base.fail = false;
+        EXPECT_EQ(0, base.setup(&profile, &buffer, kDec, 1, 0, 0));
+        EXPECT_EQ(0, base.setup(&profile, &buffer, kDec, 1, 0, 0));
+        EXPECT_EQ(3, base.loads);
+    }
     const CompInfo_t profile = Profile(1254);
     const UncompInfo_t buffer = Describe({0x1, 2, 1, 1, 1, 1});
     CountingBase base;
