@@ -6,7 +6,8 @@
 
 #include "sdk/DF_Types.h"
 
-// Configuration of one pixel formatter.
+// Configuration of one pixel formatter, built by the SDK base object and
+// copied by Formatter::SetParameters. Levels are in 8-bit code units.
 struct FormatterInfo_t {
     virtual ~FormatterInfo_t() = default;
 
@@ -31,8 +32,8 @@ struct FormatterInfo_t {
     uint32_t colorConversion = 0;   // 1 when the colour space is 4 (Rec.601)
     uint32_t colorSpace = 0;
     uint32_t matrixSelector = 0;
-    uint16_t reserved1 = 0;
-    uint32_t modeWord = 2;
+    uint16_t matrixIndex = 0;       // row of the semi-planar RGB coefficient table; always 0
+    uint32_t modeWord = 2;          // planar sample size: 1 8-bit, 2 16-bit, 3 32-bit
     _zelBool flag = 0;              // 1 decoders, 0 encoders
     uint32_t reserved2[2] = {0, 0};
     uint16_t blackLevel = 16;
@@ -40,16 +41,17 @@ struct FormatterInfo_t {
     uint16_t chromaExcursion = 112;
 };
 
-// Transform configuration.
+// Transform configuration, built by the SDK base object and copied by the
+// forward and inverse transforms when they are configured.
 struct DCTInfo_t {
     uint8_t scanOrder = 0;          // 1: coefficients in zig-zag order
-    uint8_t secondFlag = 0;
-    uint32_t fieldLayout = 0;
+    uint8_t secondFlag = 0;         // copied only
+    uint32_t fieldLayout = 0;       // DF_BufferFieldOrder_t of the buffer
     uint32_t resolution = 0;
     uint32_t onePicture = 0;
     uint32_t planarOutput = 0;      // resampled path
-    uint32_t linesPerMB = 0;
-    int32_t planeWidth = 0;
+    uint32_t linesPerMB = 0;        // lines of one macroblock row in the planes
+    int32_t planeWidth = 0;         // coded luma samples per plane line
     uint32_t reserved[3] = {0, 0, 0};
     uint32_t weightMode = 0;        // 0: no dequantisation inside the transform
     const uint16_t* lumaWeights = nullptr;
@@ -57,7 +59,7 @@ struct DCTInfo_t {
     uint32_t blocksPerMB = 0;       // 8, or 12 for RGB 4:4:4
     uint32_t mismatchControl = 0;
     uint32_t coefficientOrder = 0;
-    uint32_t coefficientClamp = 0;
+    uint32_t coefficientClamp = 0;  // 1 from the set-up
     uint32_t signedOutput = 0;
     uint32_t inputOrder = 0;        // 0: the decoder's bit-reversed layout
 };

@@ -1,0 +1,51 @@
+#include "Common/InputOutPutFormater/Factory.h"
+
+#include "threads/CpuDetect.h"
+
+Factory::Factory() : baseline_(vog::GetSimdLevel() == 0 ? 1 : 0) {}
+
+int32_t Factory::SetBaseline(_zelBool on) {
+    baseline_ = on;
+    return 0;
+}
+
+int32_t Factory::SetCompressedRGB(_zelBool on) {
+    compressedRGB_ = on;
+    return 0;
+}
+
+CInverseDCT* Factory::NewCInverseDCT8Bit(DF_Resolution_t resolution) {
+    return Construct(ChooseInverseDCT8Bit(Baseline(), resolution)).inverseDCT;
+}
+
+CDCTInputFormatter* Factory::NewCDCTInputFormatter(DF_ComponentType_t type, DF_ColorSpace_t space,
+                                                   ColorVolume volume) {
+    return Construct(ChooseInputFormatter(Baseline(), CompressedRGB(), type, space, volume)).input;
+}
+
+CDCTOutputFormatter* Factory::NewCDCTOutputFormatter(DF_ComponentType_t type, DF_Resolution_t resolution,
+                                                     _zelBool resample, DF_ColorSpace_t space, ColorVolume volume,
+                                                     int32_t level) {
+    return Construct(ChooseOutputFormatter(Baseline(), CompressedRGB(), type, resolution, resample != 0, space,
+                                           volume, level))
+        .output;
+}
+
+CResampler* Factory::NewResampler(DF_Resolution_t resolution) {
+    return Construct(ChooseResampler(Baseline(), resolution)).resampler;
+}
+
+// Each family adds its case here as it lands, e.g.
+//   case FactoryProduct::createOptDCTOutputFormatter_RGB_SHORT:
+//       p.output = createOptDCTOutputFormatter_RGB_SHORT(choice.level, choice.clip);
+//       break;
+// Allocation failures are not caught: they reach the SDK entry, which
+// reports them; new releases the storage of a constructor that throws.
+Factory::Product Factory::Construct(const FactoryChoice& choice) {
+    Product p;
+    switch (choice.product) {
+        default:
+            break;
+    }
+    return p;
+}
