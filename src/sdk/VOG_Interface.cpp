@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "sdk/VOG_SDK.h"
+#include "sdk/VOGBase.h"
 #include "sdk/VOG_Status.h"
 #include "threads/CpuDetect.h"
 
@@ -100,6 +101,8 @@ int32_t VOG_Initialize(void) {
     using namespace vog;
     if (VOG_initialized) return kSuccessful;
     try {
+        const int32_t status = VOGBase::static_init();
+        if (status != kSuccessful) return kSdkUnexpected;
         static_init_cpu();
         VOG_initialized = true;
         return kSuccessful;
