@@ -7,6 +7,9 @@
 
 namespace vog {
 namespace fdct {
+// Internal linkage: each translation unit, whatever its instruction set,
+// keeps its own copy of these helpers.
+namespace {
 
 // Rotations, Q15: cos and sin of pi/16, 3pi/16, pi/8; cos(pi/4).
 constexpr int kC1 = 32138, kS1 = 6393;
@@ -51,6 +54,7 @@ struct WideScaling {
 constexpr WideScaling kScaling10{1, 1, 8192, 14};
 constexpr WideScaling kScaling12{4, 3, 32768, 16};
 
+}  // namespace
 }  // namespace fdct
 }  // namespace vog
 

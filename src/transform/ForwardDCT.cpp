@@ -2,6 +2,7 @@
 
 namespace vog {
 
+CForwardDCT::CForwardDCT() = default;
 CForwardDCT::~CForwardDCT() = default;
 
 int32_t CForwardDCT::ForwardDCT(const short*, short*, unsigned short, const unsigned char*,

@@ -34,7 +34,7 @@ struct FDCTStruct {
 
 class CForwardDCT {
 public:
-    CForwardDCT() = default;
+    CForwardDCT();
     CForwardDCT(const CForwardDCT&) = delete;
     CForwardDCT& operator=(const CForwardDCT&) = delete;
     virtual ~CForwardDCT();
