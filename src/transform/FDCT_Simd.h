@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "transform/FDCT_Constants.h"
-#include "transform/FDCT_Reference.h"
+#include "transform/ZigZagTables.h"
 
 namespace vog {
 namespace fdct {
@@ -129,10 +129,24 @@ inline void StoreNaturalTimes8(const __m128i F[8], int16_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * i), _mm_slli_epi16(F[i], 3));
 }
 
+// Builds each run of eight scan positions in a register with word inserts,
+// so the block leaves in eight stores. The block is already in registers,
+// so `out` may be the input block.
 inline void StoreZigZag(const __m128i F[8], int16_t* out) {
     alignas(16) int16_t natural[64];
     StoreNatural(F, natural);
-    WriteZigZag(natural, out);
+    for (int j = 0; j < 8; ++j) {
+        const uint16_t* scan = ZigZagNatural + 8 * j;
+        __m128i v = _mm_cvtsi32_si128(natural[scan[0]]);
+        v = _mm_insert_epi16(v, natural[scan[1]], 1);
+        v = _mm_insert_epi16(v, natural[scan[2]], 2);
+        v = _mm_insert_epi16(v, natural[scan[3]], 3);
+        v = _mm_insert_epi16(v, natural[scan[4]], 4);
+        v = _mm_insert_epi16(v, natural[scan[5]], 5);
+        v = _mm_insert_epi16(v, natural[scan[6]], 6);
+        v = _mm_insert_epi16(v, natural[scan[7]], 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), v);
+    }
 }
 
 // Transposes eight rows of eight words in place.
