@@ -1,7 +1,5 @@
 #include "transform/FDCT_10Bit.h"
 
-#include <cstring>
-
 #include "transform/FDCT_Reference.h"
 
 namespace vog {
@@ -10,15 +8,8 @@ int32_t CBaseFDCT_10Bit_FullRes_IEEE::ForwardDCT(const short* in, short* out, un
                                                  const unsigned char*, const FDCTStruct*) {
     const int32_t status = CheckCall(in, out);
     if (status != kFDCTSuccess) return status;
-    const size_t blocks = BlockCount(mbCount);
-    for (size_t i = 0; i < blocks; ++i) {
-        int16_t F[64];
-        fdct::Wide10Block(in + 64 * i, F);
-        if (zigZagOutput != 0)
-            fdct::WriteZigZag(F, out + 64 * i);
-        else
-            std::memcpy(out + 64 * i, F, sizeof F);
-    }
+    fdct::RunBlocks(in, out, BlockCount(mbCount), fdct::Wide10Block,
+                    zigZagOutput != 0 ? fdct::WriteZigZag : fdct::WriteNatural);
     return kFDCTSuccess;
 }
 

@@ -6,6 +6,18 @@
 #include "transform/ZigZagTables.h"
 
 namespace vog {
+namespace {
+
+// The first algorithm's other order: row k holds horizontal frequency k,
+// the vertical frequencies in bit-reversed order (BitReversal[8u] is R(u)).
+void WriteBitReversedColumns(const int16_t* F, int16_t* out) {
+    int16_t copy[64];
+    std::memcpy(copy, F, sizeof copy);
+    for (int u = 0; u < 8; ++u)
+        for (int k = 0; k < 8; ++k) out[8 * k + BitReversal[8 * u]] = copy[8 * u + k];
+}
+
+}  // namespace
 
 int32_t CBaseFDCT_8Bit_FullRes_IEEE::ForwardDCT(const short* in, short* out, unsigned short mbCount,
                                                 const unsigned char* blockTypes, const FDCTStruct* divisors) {
@@ -22,20 +34,8 @@ int32_t CBaseFDCT_8Bit_FullRes_IEEE::ForwardDCT_Type1(const short* in, short* ou
                                                       const unsigned char*, const FDCTStruct*) {
     const int32_t status = CheckCall(in, out);
     if (status != kFDCTSuccess) return status;
-    const size_t blocks = BlockCount(mbCount);
-    for (size_t i = 0; i < blocks; ++i) {
-        int16_t F[64];
-        fdct::Type1Block(in + 64 * i, F);
-        short* o = out + 64 * i;
-        if (zigZagOutput != 0) {
-            fdct::WriteZigZag(F, o);
-        } else {
-            // Row k: horizontal frequency k, vertical frequencies in
-            // bit-reversed order; BitReversal[8u] is R(u).
-            for (int u = 0; u < 8; ++u)
-                for (int k = 0; k < 8; ++k) o[8 * k + BitReversal[8 * u]] = F[8 * u + k];
-        }
-    }
+    fdct::RunBlocks(in, out, BlockCount(mbCount), fdct::Type1Block,
+                    zigZagOutput != 0 ? fdct::WriteZigZag : WriteBitReversedColumns);
     return kFDCTSuccess;
 }
 
@@ -43,15 +43,8 @@ int32_t CBaseFDCT_8Bit_FullRes_IEEE::ForwardDCT_Type2(const short* in, short* ou
                                                       const unsigned char*, const FDCTStruct*) {
     const int32_t status = CheckCall(in, out);
     if (status != kFDCTSuccess) return status;
-    const size_t blocks = BlockCount(mbCount);
-    for (size_t i = 0; i < blocks; ++i) {
-        int16_t F[64];
-        fdct::Type2Block(in + 64 * i, F);
-        if (zigZagOutput != 0)
-            fdct::WriteZigZag(F, out + 64 * i);
-        else
-            std::memcpy(out + 64 * i, F, sizeof F);
-    }
+    fdct::RunBlocks(in, out, BlockCount(mbCount), fdct::Type2Block,
+                    zigZagOutput != 0 ? fdct::WriteZigZag : fdct::WriteNatural);
     return kFDCTSuccess;
 }
 

@@ -219,5 +219,16 @@ void WriteZigZag(const int16_t* F, int16_t* out) {
     for (int i = 0; i < 64; ++i) out[ZigZagShort[i]] = copy[i];
 }
 
+void WriteNatural(const int16_t* F, int16_t* out) { std::memmove(out, F, 64 * sizeof(int16_t)); }
+
+void RunBlocks(const int16_t* in, int16_t* out, size_t blocks, void (*block)(const int16_t*, int16_t*),
+               OrderWriter write) {
+    for (size_t i = 0; i < blocks; ++i) {
+        int16_t F[64];
+        block(in + 64 * i, F);
+        write(F, out + 64 * i);
+    }
+}
+
 }  // namespace fdct
 }  // namespace vog

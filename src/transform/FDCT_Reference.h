@@ -6,6 +6,7 @@
 #ifndef VOG_TRANSFORM_FDCT_REFERENCE_H
 #define VOG_TRANSFORM_FDCT_REFERENCE_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vog {
@@ -18,8 +19,16 @@ void Type2Block(const int16_t* in, int16_t* F);   // second 8-bit algorithm
 void Wide10Block(const int16_t* in, int16_t* F);  // 10 bits
 void Wide12Block(const int16_t* in, int16_t* F);  // 12 bits (a quarter of the orthonormal scale)
 
-// Writes natural-order coefficients in zig-zag scan order. `out` may be `F`.
+// Writers of natural-order coefficients `F` into an output order. `out`
+// may be `F`.
+using OrderWriter = void (*)(const int16_t* F, int16_t* out);
 void WriteZigZag(const int16_t* F, int16_t* out);
+void WriteNatural(const int16_t* F, int16_t* out);
+
+// Block loop of the reference classes: each of `blocks` blocks of `in`
+// transformed by `block` and written to the same block of `out` by `write`.
+void RunBlocks(const int16_t* in, int16_t* out, size_t blocks, void (*block)(const int16_t*, int16_t*),
+               OrderWriter write);
 
 }  // namespace fdct
 }  // namespace vog

@@ -28,24 +28,17 @@ void BaseColorConversionDCT::RGB2YCbCr_enc(const short* in, short* out, unsigned
     if (in == nullptr || out == nullptr || flags == nullptr) return;
     for (size_t mb = 0; mb < mbCount; ++mb) {
         bool clipped = false;
-        for (int area = 0; area < 4; ++area) {
-            const size_t base = mb * kCoefficientsPerMB;
-            const short* r = in + base + ComponentOffset(area, 0);
-            const short* g = in + base + ComponentOffset(area, 1);
-            const short* b = in + base + ComponentOffset(area, 2);
-            short* y = out + base + ComponentOffset(area, 0);
-            short* cb = out + base + ComponentOffset(area, 1);
-            short* cr = out + base + ComponentOffset(area, 2);
-            for (int i = 0; i < 64; ++i) {
-                const double R = r[i], G = g[i], B = b[i];
+        ForEachArea(mb, [&](size_t c0, size_t c1, size_t c2) {
+            for (size_t i = 0; i < 64; ++i) {
+                const double R = in[c0 + i], G = in[c1 + i], B = in[c2 + i];
                 const int Y = RoundHalfAway((kYR * R + kYG * G + kYB * B) / kOne);
                 const int Cb = RoundHalfAway((kCbR * R + kCbG * G + kCbB * B) / kOne);
                 const int Cr = RoundHalfAway((kCrR * R + kCrG * G + kCrB * B) / kOne);
-                y[i] = short(Clamp(Y, clipped));
-                cb[i] = short(Clamp(Cb, clipped));
-                cr[i] = short(Clamp(Cr, clipped));
+                out[c0 + i] = short(Clamp(Y, clipped));
+                out[c1 + i] = short(Clamp(Cb, clipped));
+                out[c2 + i] = short(Clamp(Cr, clipped));
             }
-        }
+        });
         flags[mb] = clipped ? 1 : 0;
     }
 }
@@ -56,24 +49,17 @@ void BaseColorConversionDCT::YCbCr2RGB_dec(const short* in, short* out, unsigned
     for (size_t mb = 0; mb < mbCount; ++mb) {
         if (flags[mb] == 0) continue;
         bool clipped = false;  // the decoder has no use for it
-        for (int area = 0; area < 4; ++area) {
-            const size_t base = mb * kCoefficientsPerMB;
-            const short* y = in + base + ComponentOffset(area, 0);
-            const short* cb = in + base + ComponentOffset(area, 1);
-            const short* cr = in + base + ComponentOffset(area, 2);
-            short* r = out + base + ComponentOffset(area, 0);
-            short* g = out + base + ComponentOffset(area, 1);
-            short* b = out + base + ComponentOffset(area, 2);
-            for (int i = 0; i < 64; ++i) {
-                const double Y = y[i], Cb = cb[i], Cr = cr[i];
+        ForEachArea(mb, [&](size_t c0, size_t c1, size_t c2) {
+            for (size_t i = 0; i < 64; ++i) {
+                const double Y = in[c0 + i], Cb = in[c1 + i], Cr = in[c2 + i];
                 const int R = RoundHalfAway(Y + kRCr * Cr / kOne);
                 const int G = RoundHalfAway(Y - double(kGCr) / kOne * Cr - double(kGCb) / kOne * Cb);
                 const int B = RoundHalfAway(Y + kBCb * Cb / kOne);
-                r[i] = short(Clamp(R, clipped));
-                g[i] = short(Clamp(G, clipped));
-                b[i] = short(Clamp(B, clipped));
+                out[c0 + i] = short(Clamp(R, clipped));
+                out[c1 + i] = short(Clamp(G, clipped));
+                out[c2 + i] = short(Clamp(B, clipped));
             }
-        }
+        });
     }
 }
 

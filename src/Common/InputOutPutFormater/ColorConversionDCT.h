@@ -10,6 +10,7 @@
 #ifndef VOG_COMMON_COLORCONVERSIONDCT_H
 #define VOG_COMMON_COLORCONVERSIONDCT_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,6 +27,14 @@ namespace dctcolor {
 constexpr size_t kCoefficientsPerMB = 12 * 64;
 constexpr size_t ComponentOffset(int area, int component) {
     return size_t(64) * size_t((area < 2 ? area : area + 4) + 2 * component);
+}
+// Calls visit(c0, c1, c2) with the offsets of components 0, 1 and 2 of each
+// 8x8 area of macroblock mb.
+template <class Visit>
+void ForEachArea(size_t mb, Visit visit) {
+    const size_t base = mb * kCoefficientsPerMB;
+    for (int area = 0; area < 4; ++area)
+        visit(base + ComponentOffset(area, 0), base + ComponentOffset(area, 1), base + ComponentOffset(area, 2));
 }
 
 // Q14 coefficients: the Rec.709 matrices at video levels, chroma scaled by
@@ -47,40 +56,26 @@ constexpr int kMax = 4095;
 }  // namespace dctcolor
 
 // Word pairs of the SIMD form, four pairs to a vector. Forward: the first
-// three apply to interleaved (B, G), the next three to (R, 0).
-alignas(16) inline constexpr int16_t mmx_YCoeffs1_709[8] = {
-    dctcolor::kYB, dctcolor::kYG, dctcolor::kYB, dctcolor::kYG,
-    dctcolor::kYB, dctcolor::kYG, dctcolor::kYB, dctcolor::kYG};
-alignas(16) inline constexpr int16_t mmx_CbCoeffs1_709[8] = {
-    dctcolor::kCbB, dctcolor::kCbG, dctcolor::kCbB, dctcolor::kCbG,
-    dctcolor::kCbB, dctcolor::kCbG, dctcolor::kCbB, dctcolor::kCbG};
-alignas(16) inline constexpr int16_t mmx_CrCoeffs1_709[8] = {
-    dctcolor::kCrB, dctcolor::kCrG, dctcolor::kCrB, dctcolor::kCrG,
-    dctcolor::kCrB, dctcolor::kCrG, dctcolor::kCrB, dctcolor::kCrG};
-alignas(16) inline constexpr int16_t mmx_YCoeffs2_709[8] = {dctcolor::kYR, 1, dctcolor::kYR, 1,
-                                                            dctcolor::kYR, 1, dctcolor::kYR, 1};
-alignas(16) inline constexpr int16_t mmx_CbCoeffs2_709[8] = {dctcolor::kCbR, 1, dctcolor::kCbR, 1,
-                                                             dctcolor::kCbR, 1, dctcolor::kCbR, 1};
-alignas(16) inline constexpr int16_t mmx_CrCoeffs2_709[8] = {dctcolor::kCrR, 1, dctcolor::kCrR, 1,
-                                                             dctcolor::kCrR, 1, dctcolor::kCrR, 1};
-// Inverse: on (Y, Cr), (Cb, Cr) and (Y, Cb).
-alignas(16) inline constexpr int16_t mmx_RedCoeffs_709[8] = {
-    dctcolor::kOne, dctcolor::kRCr, dctcolor::kOne, dctcolor::kRCr,
-    dctcolor::kOne, dctcolor::kRCr, dctcolor::kOne, dctcolor::kRCr};
-alignas(16) inline constexpr int16_t GreenCoeffs709[8] = {
-    dctcolor::kGCb, dctcolor::kGCr, dctcolor::kGCb, dctcolor::kGCr,
-    dctcolor::kGCb, dctcolor::kGCr, dctcolor::kGCb, dctcolor::kGCr};
-alignas(16) inline constexpr int16_t mmx_BlueCoeffs_709[8] = {
-    dctcolor::kOne, dctcolor::kBCb, dctcolor::kOne, dctcolor::kBCb,
-    dctcolor::kOne, dctcolor::kBCb, dctcolor::kOne, dctcolor::kBCb};
-// Clamp bounds. Constant-initialised, so they hold their values before any
-// code of the library runs and cannot be overwritten.
-alignas(16) inline constexpr int16_t mmx_splatW_0xF000[8] = {
-    dctcolor::kMin, dctcolor::kMin, dctcolor::kMin, dctcolor::kMin,
-    dctcolor::kMin, dctcolor::kMin, dctcolor::kMin, dctcolor::kMin};
-alignas(16) inline constexpr int16_t mmx_splatW_0x0FFF[8] = {
-    dctcolor::kMax, dctcolor::kMax, dctcolor::kMax, dctcolor::kMax,
-    dctcolor::kMax, dctcolor::kMax, dctcolor::kMax, dctcolor::kMax};
+// three apply to interleaved (B, G), the next three to (R, 0). Inverse: on
+// (Y, Cr), (Cb, Cr) and (Y, Cb). Then the clamp bounds, constant-initialised
+// so they hold their values before any code of the library runs.
+namespace dctcolor {
+using WordVector = std::array<int16_t, 8>;
+constexpr WordVector Pairs(int lo, int hi) {
+    return {int16_t(lo), int16_t(hi), int16_t(lo), int16_t(hi), int16_t(lo), int16_t(hi), int16_t(lo), int16_t(hi)};
+}
+}  // namespace dctcolor
+alignas(16) inline constexpr dctcolor::WordVector mmx_YCoeffs1_709 = dctcolor::Pairs(dctcolor::kYB, dctcolor::kYG);
+alignas(16) inline constexpr dctcolor::WordVector mmx_CbCoeffs1_709 = dctcolor::Pairs(dctcolor::kCbB, dctcolor::kCbG);
+alignas(16) inline constexpr dctcolor::WordVector mmx_CrCoeffs1_709 = dctcolor::Pairs(dctcolor::kCrB, dctcolor::kCrG);
+alignas(16) inline constexpr dctcolor::WordVector mmx_YCoeffs2_709 = dctcolor::Pairs(dctcolor::kYR, 1);
+alignas(16) inline constexpr dctcolor::WordVector mmx_CbCoeffs2_709 = dctcolor::Pairs(dctcolor::kCbR, 1);
+alignas(16) inline constexpr dctcolor::WordVector mmx_CrCoeffs2_709 = dctcolor::Pairs(dctcolor::kCrR, 1);
+alignas(16) inline constexpr dctcolor::WordVector mmx_RedCoeffs_709 = dctcolor::Pairs(dctcolor::kOne, dctcolor::kRCr);
+alignas(16) inline constexpr dctcolor::WordVector GreenCoeffs709 = dctcolor::Pairs(dctcolor::kGCb, dctcolor::kGCr);
+alignas(16) inline constexpr dctcolor::WordVector mmx_BlueCoeffs_709 = dctcolor::Pairs(dctcolor::kOne, dctcolor::kBCb);
+alignas(16) inline constexpr dctcolor::WordVector mmx_splatW_0xF000 = dctcolor::Pairs(dctcolor::kMin, dctcolor::kMin);
+alignas(16) inline constexpr dctcolor::WordVector mmx_splatW_0x0FFF = dctcolor::Pairs(dctcolor::kMax, dctcolor::kMax);
 
 // Both operations take `mbCount` consecutive macroblocks; `out` may be `in`
 // (all three components of a position are read before any is written). A

@@ -8,7 +8,7 @@ namespace {
 
 using namespace dctcolor;
 
-__m128i Load(const int16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+__m128i Load(const WordVector& v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v.data())); }
 __m128i LoadU(const short* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 void StoreU(short* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
@@ -36,12 +36,9 @@ void OptColorConversionDCT::RGB2YCbCr_enc(const short* in, short* out, unsigned 
     const __m128i zero = _mm_setzero_si128();
     const Bounds bounds;
     for (size_t mb = 0; mb < mbCount; ++mb) {
-        const size_t base = mb * kCoefficientsPerMB;
         __m128i changed = zero;  // non-zero bits where a clamp moved a value
-        for (int area = 0; area < 4; ++area) {
-            const size_t c0 = base + ComponentOffset(area, 0), c1 = base + ComponentOffset(area, 1),
-                         c2 = base + ComponentOffset(area, 2);
-            for (int i = 0; i < 64; i += 8) {
+        ForEachArea(mb, [&](size_t c0, size_t c1, size_t c2) {
+            for (size_t i = 0; i < 64; i += 8) {
                 const __m128i R = LoadU(in + c0 + i), G = LoadU(in + c1 + i), B = LoadU(in + c2 + i);
                 const __m128i bgLo = _mm_unpacklo_epi16(B, G), bgHi = _mm_unpackhi_epi16(B, G);
                 const __m128i rLo = _mm_unpacklo_epi16(R, zero), rHi = _mm_unpackhi_epi16(R, zero);
@@ -58,7 +55,7 @@ void OptColorConversionDCT::RGB2YCbCr_enc(const short* in, short* out, unsigned 
                 StoreU(out + c1 + i, Cb);
                 StoreU(out + c2 + i, Cr);
             }
-        }
+        });
         flags[mb] = _mm_movemask_epi8(_mm_cmpeq_epi8(changed, zero)) != 0xFFFF ? 1 : 0;
     }
 }
@@ -70,11 +67,8 @@ void OptColorConversionDCT::YCbCr2RGB_dec(const short* in, short* out, unsigned 
     const Bounds bounds;
     for (size_t mb = 0; mb < mbCount; ++mb) {
         if (flags[mb] == 0) continue;
-        const size_t base = mb * kCoefficientsPerMB;
-        for (int area = 0; area < 4; ++area) {
-            const size_t c0 = base + ComponentOffset(area, 0), c1 = base + ComponentOffset(area, 1),
-                         c2 = base + ComponentOffset(area, 2);
-            for (int i = 0; i < 64; i += 8) {
+        ForEachArea(mb, [&](size_t c0, size_t c1, size_t c2) {
+            for (size_t i = 0; i < 64; i += 8) {
                 const __m128i Y = LoadU(in + c0 + i), Cb = LoadU(in + c1 + i), Cr = LoadU(in + c2 + i);
                 const __m128i R = Combine(_mm_madd_epi16(_mm_unpacklo_epi16(Y, Cr), red),
                                           _mm_madd_epi16(_mm_unpackhi_epi16(Y, Cr), red));
@@ -86,7 +80,7 @@ void OptColorConversionDCT::YCbCr2RGB_dec(const short* in, short* out, unsigned 
                 StoreU(out + c1 + i, bounds.Clamp(_mm_subs_epi16(Y, t)));
                 StoreU(out + c2 + i, bounds.Clamp(B));
             }
-        }
+        });
     }
 }
 
