@@ -1,0 +1,46 @@
+// DCT-domain colour transform throughput: one 1920-sample row of RGB-coded
+// 4:4:4 macroblocks (120 macroblocks of 12 blocks) per call, reported as
+// macroblocks per second. The SIMD form is one SSE2 class for levels 3 and 4.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Common/InputOutPutFormater/ColorConversionDCT.h"
+
+namespace {
+
+using namespace vog;
+
+constexpr unsigned short kMacroblocks = 120;
+
+void BM_ColorDCT(benchmark::State& state, bool simd, bool forward) {
+    std::unique_ptr<ColorConversionDCT> form;
+    if (simd)
+        form.reset(new OptColorConversionDCT);
+    else
+        form.reset(new BaseColorConversionDCT);
+    std::vector<short> in(kMacroblocks * dctcolor::kCoefficientsPerMB), out(in.size());
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int> coefficient(-2048, 2047);
+    for (auto& c : in) c = short(coefficient(rng));
+    std::vector<_zelBool> flags(kMacroblocks, 1);
+
+    for (auto _ : state) {
+        if (forward)
+            form->RGB2YCbCr_enc(in.data(), out.data(), kMacroblocks, flags.data());
+        else
+            form->YCbCr2RGB_dec(in.data(), out.data(), kMacroblocks, flags.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMacroblocks);
+}
+
+// (SIMD form, forward)
+BENCHMARK_CAPTURE(BM_ColorDCT, forward_reference, false, true);
+BENCHMARK_CAPTURE(BM_ColorDCT, forward_simd_levels3and4, true, true);
+BENCHMARK_CAPTURE(BM_ColorDCT, inverse_reference, false, false);
+BENCHMARK_CAPTURE(BM_ColorDCT, inverse_simd_levels3and4, true, false);
+
+}  // namespace

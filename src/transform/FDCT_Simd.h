@@ -1,0 +1,456 @@
+// SIMD kernels of the forward transforms. Included only by the translation
+// unit of each SIMD level; everything sits in an anonymous namespace so the
+// level-3 and level-4 copies are never merged by the linker.
+//
+// Layout: a block is eight registers. Rows are transposed first so the row
+// pass runs on eight rows at once (lanes = rows); its 32-bit results are
+// transposed back so the column pass runs on four horizontal frequencies
+// per register (lanes = k), in two halves (k 0-3 and 4-7). Every 16-bit cut
+// is a two's complement cut and every 32-bit operation wraps, exactly as in
+// FDCT_Reference.cpp.
+#ifndef VOG_TRANSFORM_FDCT_SIMD_H
+#define VOG_TRANSFORM_FDCT_SIMD_H
+
+#include <emmintrin.h>
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
+
+#include <cstdint>
+
+#include "transform/FDCT_Constants.h"
+#include "transform/ZigZagTables.h"
+
+namespace vog {
+namespace fdct {
+namespace simd {
+namespace {
+
+// ---- lane helpers ---------------------------------------------------------
+
+// A 32-bit lane holding the word pair (lo, hi), as multiply-add reads it.
+constexpr int32_t WordPair(int lo, int hi) {
+    return int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16));
+}
+
+inline __m128i Add32(__m128i a, __m128i b) { return _mm_add_epi32(a, b); }
+inline __m128i Sub32(__m128i a, __m128i b) { return _mm_sub_epi32(a, b); }
+inline __m128i Add16(__m128i a, __m128i b) { return _mm_add_epi16(a, b); }
+inline __m128i Sub16(__m128i a, __m128i b) { return _mm_sub_epi16(a, b); }
+
+// (x + round) >> N per 32-bit lane, arithmetic shift.
+template <int N>
+inline __m128i Rsh(__m128i x, int32_t round) {
+    return _mm_srai_epi32(_mm_add_epi32(x, _mm_set1_epi32(round)), N);
+}
+
+// Word pairs with the low word of each lane of lo and of hi (each thereby
+// cut to 16 bits).
+inline __m128i Pair16(__m128i lo, __m128i hi) {
+    return _mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
+}
+
+// lo x kLo + hi x kHi for word pairs (lo, hi); exact in 32 bits.
+inline __m128i MAdd(__m128i pairs, int kLo, int kHi) {
+    return _mm_madd_epi16(pairs, _mm_set1_epi32(WordPair(kLo, kHi)));
+}
+
+// Cuts 32-bit lanes to 16 bits; a gives lanes 0-3 and b lanes 4-7.
+inline __m128i PackCut16(__m128i a, __m128i b) {
+    a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+    b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+    return _mm_packs_epi32(a, b);
+}
+
+inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
+    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+}
+
+// Multipliers for MulLo32, each in 0..32767.
+template <int L>
+inline __m128i MulK(int k0, int k1, int k2, int k3) {
+    if constexpr (L == 4)
+        return _mm_setr_epi32(k0, k1, k2, k3);
+    else  // the multiplier in both words of the lane
+        return _mm_setr_epi32(k0 * 0x10001, k1 * 0x10001, k2 * 0x10001, k3 * 0x10001);
+}
+template <int L>
+inline __m128i MulK(int k) {
+    return MulK<L>(k, k, k, k);
+}
+
+// Low 32 bits of lane times multiplier: the wrapping 32-bit product.
+template <int L>
+inline __m128i MulLo32(__m128i x, __m128i k) {
+    if constexpr (L == 4) {
+#if defined(__SSE4_1__)
+        return _mm_mullo_epi32(x, k);
+#else
+        static_assert(L != 4, "level-4 kernels belong in a translation unit built with SSE4.1");
+        return x;
+#endif
+    } else {
+        // With x = xh 2^16 + xl (unsigned words), x k = xl k + (xh k mod 2^16) 2^16 mod 2^32.
+        const __m128i lo = _mm_mullo_epi16(x, k);  // low words of xl k and of xh k
+        const __m128i hi = _mm_mulhi_epu16(x, k);  // high word of xl k in the low word
+        return _mm_add_epi32(lo, _mm_slli_epi32(hi, 16));
+    }
+}
+
+// Per-lane values for the horizontal frequencies 4H .. 4H + 3.
+template <int H>
+inline __m128i ClassBMask() {
+    return _mm_setr_epi32(-int(IsClassB(4 * H)), -int(IsClassB(4 * H + 1)), -int(IsClassB(4 * H + 2)),
+                          -int(IsClassB(4 * H + 3)));
+}
+// As word pairs (m, 0), for multiply-add by a value cut to 16 bits.
+template <int H>
+inline __m128i Weights16(int (*weight)(int)) {
+    return _mm_setr_epi32(weight(4 * H), weight(4 * H + 1), weight(4 * H + 2), weight(4 * H + 3));
+}
+template <int L, int H>
+inline __m128i Weights32(int (*weight)(int)) {
+    return MulK<L>(weight(4 * H), weight(4 * H + 1), weight(4 * H + 2), weight(4 * H + 3));
+}
+
+// ---- block moves ----------------------------------------------------------
+
+inline void LoadBlock(const int16_t* in, __m128i r[8]) {
+    for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8 * i));
+}
+
+inline void StoreNatural(const __m128i F[8], int16_t* out) {
+    for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * i), F[i]);
+}
+
+// Natural order with three fractional bits (x 8, wrapping in 16 bits).
+inline void StoreNaturalTimes8(const __m128i F[8], int16_t* out) {
+    for (int i = 0; i < 8; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * i), _mm_slli_epi16(F[i], 3));
+}
+
+// Builds each run of eight scan positions in a register with word inserts,
+// so the block leaves in eight stores. The block is already in registers,
+// so `out` may be the input block.
+inline void StoreZigZag(const __m128i F[8], int16_t* out) {
+    alignas(16) int16_t natural[64];
+    StoreNatural(F, natural);
+    for (int j = 0; j < 8; ++j) {
+        const uint16_t* scan = ZigZagNatural + 8 * j;
+        __m128i v = _mm_cvtsi32_si128(natural[scan[0]]);
+        v = _mm_insert_epi16(v, natural[scan[1]], 1);
+        v = _mm_insert_epi16(v, natural[scan[2]], 2);
+        v = _mm_insert_epi16(v, natural[scan[3]], 3);
+        v = _mm_insert_epi16(v, natural[scan[4]], 4);
+        v = _mm_insert_epi16(v, natural[scan[5]], 5);
+        v = _mm_insert_epi16(v, natural[scan[6]], 6);
+        v = _mm_insert_epi16(v, natural[scan[7]], 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), v);
+    }
+}
+
+// Transposes eight rows of eight words in place.
+inline void Transpose8x16(__m128i r[8]) {
+    const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+    const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+    const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+    r[0] = _mm_unpacklo_epi64(b0, b4);
+    r[1] = _mm_unpackhi_epi64(b0, b4);
+    r[2] = _mm_unpacklo_epi64(b1, b5);
+    r[3] = _mm_unpackhi_epi64(b1, b5);
+    r[4] = _mm_unpacklo_epi64(b2, b6);
+    r[5] = _mm_unpackhi_epi64(b2, b6);
+    r[6] = _mm_unpacklo_epi64(b3, b7);
+    r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// Transposes four rows of four 32-bit lanes.
+inline void Transpose4x32(__m128i x0, __m128i x1, __m128i x2, __m128i x3, __m128i* y) {
+    const __m128i t0 = _mm_unpacklo_epi32(x0, x1), t1 = _mm_unpacklo_epi32(x2, x3);
+    const __m128i t2 = _mm_unpackhi_epi32(x0, x1), t3 = _mm_unpackhi_epi32(x2, x3);
+    y[0] = _mm_unpacklo_epi64(t0, t1);
+    y[1] = _mm_unpackhi_epi64(t0, t1);
+    y[2] = _mm_unpacklo_epi64(t2, t3);
+    y[3] = _mm_unpackhi_epi64(t2, t3);
+}
+
+// ---- common row pass ------------------------------------------------------
+
+// c[x]: column x of the block (lanes = rows). Gives P[y] = R_k of row y for
+// k 0-3 (lo) and 4-7 (hi).
+inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
+    const __m128i s07 = Add16(c[0], c[7]), s16 = Add16(c[1], c[6]);
+    const __m128i s25 = Add16(c[2], c[5]), s34 = Add16(c[3], c[4]);
+    const __m128i d07 = Sub16(c[0], c[7]), d16 = Sub16(c[1], c[6]);
+    const __m128i d25 = Sub16(c[2], c[5]), d34 = Sub16(c[3], c[4]);
+    const __m128i e0 = Add16(s07, s34), e1 = Add16(s16, s25);
+    const __m128i e2 = Sub16(s16, s25), e3 = Sub16(s07, s34);
+
+    // R[k][h]: rows 4h .. 4h + 3.
+    __m128i R[8][2], a[2], b[2], c_[2], d[2];
+    auto madd = [](__m128i x, __m128i y, int32_t k, __m128i* out) {
+        const __m128i kk = _mm_set1_epi32(k);
+        out[0] = _mm_madd_epi16(_mm_unpacklo_epi16(x, y), kk);
+        out[1] = _mm_madd_epi16(_mm_unpackhi_epi16(x, y), kk);
+    };
+    // x 32768 as twice x 16384, which multiply-add can hold.
+    madd(e0, e1, WordPair(16384, 16384), R[0]);
+    madd(e0, e1, WordPair(16384, -16384), R[4]);
+    madd(e2, e3, WordPair(kS2, kC2), R[2]);
+    madd(e2, e3, WordPair(-kC2, kS2), R[6]);
+    madd(d34, d07, WordPair(kC3, kS3), a);
+    madd(d34, d07, WordPair(-kS3, kC3), c_);
+    madd(d16, d25, WordPair(kC1, -kS1), b);
+    madd(d16, d25, WordPair(kS1, kC1), d);
+    for (int h = 0; h < 2; ++h) {
+        R[0][h] = _mm_slli_epi32(R[0][h], 1);
+        R[4][h] = _mm_slli_epi32(R[4][h], 1);
+        const __m128i dc = Add32(d[h], c_[h]), ba = Add32(b[h], a[h]);
+        R[1][h] = Add32(dc, ba);
+        R[7][h] = Sub32(dc, ba);
+        R[3][h] = Sub32(c_[h], d[h]);
+        R[5][h] = Sub32(a[h], b[h]);
+    }
+    for (int h = 0; h < 2; ++h) {
+        Transpose4x32(R[0][h], R[1][h], R[2][h], R[3][h], lo + 4 * h);
+        Transpose4x32(R[4][h], R[5][h], R[6][h], R[7][h], hi + 4 * h);
+    }
+}
+
+// ---- second 8-bit algorithm -----------------------------------------------
+
+template <int H>
+inline void Type2ColumnPass(const __m128i P[8], __m128i F[8]) {
+    const __m128i s07 = Add32(P[0], P[7]), s16 = Add32(P[1], P[6]);
+    const __m128i s25 = Add32(P[2], P[5]), s34 = Add32(P[3], P[4]);
+    const __m128i d07 = Rsh<13>(Sub32(P[0], P[7]), 4096), d16 = Rsh<13>(Sub32(P[1], P[6]), 4096);
+    const __m128i d25 = Rsh<13>(Sub32(P[2], P[5]), 4096), d34 = Rsh<13>(Sub32(P[3], P[4]), 4096);
+    const __m128i t0 = Add32(s07, s34), t1 = Add32(s16, s25);
+    const __m128i e3 = Rsh<13>(Sub32(s07, s34), 4096), e2 = Rsh<13>(Sub32(s16, s25), 4096);
+    const __m128i pa = Pair16(d34, d07), pb = Pair16(d16, d25);
+    const __m128i a = MAdd(pa, kC3, kS3), c = MAdd(pa, -kS3, kC3);
+    const __m128i b = MAdd(pb, kC1, -kS1), d = MAdd(pb, kS1, kC1);
+
+    const __m128i mE = Weights16<H>(EvenWeight), mR = Weights16<H>(OddWeight);
+    const __m128i c4 = _mm_set1_epi32(kC4), classB = ClassBMask<H>();
+    // z cut to 16 bits, times m, rounded off 19 bits.
+    auto fin = [](__m128i z, __m128i m) { return Rsh<19>(_mm_madd_epi16(z, m), 0x40000); };
+
+    F[0] = fin(Rsh<13>(Add32(t0, t1), 4096), mE);
+    F[4] = fin(Rsh<13>(Sub32(t0, t1), 4096), mE);
+    const __m128i pe = Pair16(e2, e3);
+    F[2] = fin(Rsh<15>(MAdd(pe, kS2, kC2), 16384), mR);
+    F[6] = fin(Rsh<15>(MAdd(pe, -kC2, kS2), 16384), mR);
+    const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
+    const __m128i p = Select(classB, _mm_madd_epi16(Rsh<14>(pA, 8192), c4), pA);
+    const __m128i q = Select(classB, _mm_madd_epi16(Rsh<14>(qA, 8192), c4), qA);
+    F[1] = Rsh<19>(Add32(p, q), 0x40000);
+    F[7] = Rsh<19>(Sub32(q, p), 0x40000);
+    F[3] = fin(Rsh<15>(Sub32(c, d), 16384), mR);
+    F[5] = Select(classB, Rsh<19>(Sub32(a, b), 0x40000), fin(Rsh<15>(Sub32(a, b), 16384), c4));
+}
+
+// Natural-order coefficients of one block, F[u] = row u.
+inline void Type2Block(const int16_t* in, __m128i F[8]) {
+    __m128i c[8], lo[8], hi[8], Flo[8], Fhi[8];
+    LoadBlock(in, c);
+    Transpose8x16(c);
+    CommonRowPass(c, lo, hi);
+    Type2ColumnPass<0>(lo, Flo);
+    Type2ColumnPass<1>(hi, Fhi);
+    for (int u = 0; u < 8; ++u) F[u] = PackCut16(Flo[u], Fhi[u]);
+}
+
+// ---- 10- and 12-bit -------------------------------------------------------
+
+// ((((z >> N) x m) >> 2) + 0x10000) >> 17, the product wrapping in 32 bits.
+template <int L, int N>
+inline __m128i WideFin(__m128i z, __m128i m) {
+    return Rsh<17>(_mm_srai_epi32(MulLo32<L>(_mm_srai_epi32(z, N), m), 2), 0x10000);
+}
+
+template <int L, int H, int SumRound, int SumShift, int DiffRound, int DiffShift>
+inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
+    const __m128i s07 = Rsh<SumShift>(Add32(P[0], P[7]), SumRound);
+    const __m128i s16 = Rsh<SumShift>(Add32(P[1], P[6]), SumRound);
+    const __m128i s25 = Rsh<SumShift>(Add32(P[2], P[5]), SumRound);
+    const __m128i s34 = Rsh<SumShift>(Add32(P[3], P[4]), SumRound);
+    const __m128i d07 = Rsh<DiffShift>(Sub32(P[0], P[7]), DiffRound);
+    const __m128i d16 = Rsh<DiffShift>(Sub32(P[1], P[6]), DiffRound);
+    const __m128i d25 = Rsh<DiffShift>(Sub32(P[2], P[5]), DiffRound);
+    const __m128i d34 = Rsh<DiffShift>(Sub32(P[3], P[4]), DiffRound);
+    const __m128i t0 = Rsh<1>(Add32(s07, s34), 1), t1 = Rsh<1>(Add32(s16, s25), 1);
+    const __m128i e3 = Rsh<14>(Sub32(s07, s34), 8192), e2 = Rsh<14>(Sub32(s16, s25), 8192);
+    const __m128i pa = Pair16(d34, d07), pb = Pair16(d16, d25);
+    const __m128i a = Rsh<1>(MAdd(pa, kC3, kS3), 1), c = Rsh<1>(MAdd(pa, -kS3, kC3), 1);
+    const __m128i b = Rsh<1>(MAdd(pb, kC1, -kS1), 1), d = Rsh<1>(MAdd(pb, kS1, kC1), 1);
+
+    const __m128i mE = Weights32<L, H>(EvenWeight), mR = Weights32<L, H>(OddWeight);
+    const __m128i c4 = MulK<L>(kC4), classB = ClassBMask<H>();
+
+    F[0] = WideFin<L, 11>(Add32(Add32(t0, t1), _mm_set1_epi32(1024)), mE);
+    F[4] = WideFin<L, 11>(Add32(Sub32(t0, t1), _mm_set1_epi32(1024)), mE);
+    const __m128i pe = Pair16(e2, e3);
+    F[2] = WideFin<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
+    F[6] = WideFin<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
+    const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
+    const __m128i p = Select(classB, _mm_srai_epi32(MulLo32<L>(Rsh<13>(pA, 4096), c4), 1), pA);
+    const __m128i q = Select(classB, _mm_srai_epi32(MulLo32<L>(Rsh<13>(qA, 4096), c4), 1), qA);
+    F[1] = Rsh<17>(Add32(p, q), 0x10000);
+    F[7] = Rsh<17>(Sub32(q, p), 0x10000);
+    F[3] = WideFin<L, 13>(Add32(Sub32(c, d), _mm_set1_epi32(4096)), mR);
+    F[5] = Select(classB, Rsh<17>(Sub32(a, b), 0x10000),
+                  WideFin<L, 13>(Add32(Sub32(a, b), _mm_set1_epi32(4096)), c4));
+}
+
+template <int L, int SumRound, int SumShift, int DiffRound, int DiffShift>
+inline void WideBlock(const int16_t* in, __m128i F[8]) {
+    __m128i c[8], lo[8], hi[8], Flo[8], Fhi[8];
+    LoadBlock(in, c);
+    Transpose8x16(c);
+    CommonRowPass(c, lo, hi);
+    WideColumnPass<L, 0, SumRound, SumShift, DiffRound, DiffShift>(lo, Flo);
+    WideColumnPass<L, 1, SumRound, SumShift, DiffRound, DiffShift>(hi, Fhi);
+    for (int u = 0; u < 8; ++u) F[u] = PackCut16(Flo[u], Fhi[u]);
+}
+
+template <int L>
+inline void Wide10Block(const int16_t* in, __m128i F[8]) {
+    WideBlock<L, kScaling10.sumRound, kScaling10.sumShift, kScaling10.diffRound, kScaling10.diffShift>(in, F);
+}
+template <int L>
+inline void Wide12Block(const int16_t* in, __m128i F[8]) {
+    WideBlock<L, kScaling12.sumRound, kScaling12.sumShift, kScaling12.diffRound, kScaling12.diffShift>(in, F);
+}
+
+// ---- first 8-bit algorithm ------------------------------------------------
+
+// (x m + round) >> N for 16-bit lanes, formed in 32 bits and cut to 16.
+template <int N>
+inline __m128i MulRound16(__m128i x, int m, int round) {
+    const __m128i k = _mm_set1_epi32(WordPair(m, round)), one = _mm_set1_epi16(1);
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(x, one), k);
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(x, one), k);
+    return PackCut16(_mm_srai_epi32(lo, N), _mm_srai_epi32(hi, N));
+}
+
+// floor((f - h) / 2) with f - h taken in 17 bits. With the sign bits
+// flipped the lanes are f + 2^15 and h + 2^15 unsigned, and the unsigned
+// average of the first and the complement of the second is
+// (f - h + 2^16) >> 1.
+inline __m128i HalfDiff16(__m128i f, __m128i h) {
+    const __m128i sign = _mm_set1_epi16(int16_t(0x8000)), low = _mm_set1_epi16(0x7FFF);
+    return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(f, sign), _mm_xor_si128(h, low)), sign);
+}
+
+// Row pass in 16-bit lanes on the columns c[x] (lanes = rows); r[k] gets
+// horizontal frequency k of every row.
+inline void Type1RowPass(const __m128i c[8], __m128i r[8]) {
+    using namespace t1;
+    const __m128i S07 = _mm_slli_epi16(Add16(c[0], c[7]), 5), S16 = _mm_slli_epi16(Add16(c[1], c[6]), 5);
+    const __m128i S25 = _mm_slli_epi16(Add16(c[2], c[5]), 5), S34 = _mm_slli_epi16(Add16(c[3], c[4]), 5);
+    const __m128i D07 = MulRound16<10>(Sub16(c[0], c[7]), kRow1, 512);
+    const __m128i D16 = MulRound16<10>(Sub16(c[1], c[6]), kRow3, 512);
+    const __m128i D25 = MulRound16<10>(Sub16(c[2], c[5]), kRow5, 512);
+    const __m128i D34 = MulRound16<8>(Sub16(c[3], c[4]), kRow7, 128);
+    const __m128i A = Add16(S07, S34), B = Add16(S16, S25);
+    const __m128i C = MulRound16<15>(Sub16(S07, S34), kQ2, 16384);
+    const __m128i Dv = MulRound16<14>(Sub16(S16, S25), kQ6, 8192);
+    const __m128i E = MulRound16<15>(Sub16(C, Dv), kC4, 16384);
+    const __m128i Fo = Add16(D07, D34), H = Add16(D16, D25);
+    const __m128i G = MulRound16<15>(Sub16(D07, D34), kQ2, 16384);
+    const __m128i I = MulRound16<14>(Sub16(D16, D25), kQ6, 8192);
+    const __m128i J = MulRound16<14>(HalfDiff16(Fo, H), kC4, 8192);
+    const __m128i K = MulRound16<15>(Sub16(G, I), kC4, 16384);
+    const __m128i L = Add16(Add16(G, I), K);
+    r[0] = Add16(A, B);
+    r[1] = Add16(Add16(Fo, H), L);
+    r[2] = Add16(Add16(C, Dv), E);
+    r[3] = Add16(L, J);
+    r[4] = Sub16(A, B);
+    r[5] = Add16(J, K);
+    r[6] = E;
+    r[7] = K;
+}
+
+template <int H>
+inline __m128i UnpackHalf16(__m128i a, __m128i b) {
+    return H == 0 ? _mm_unpacklo_epi16(a, b) : _mm_unpackhi_epi16(a, b);
+}
+
+// Column pass on Q[y] = 16-bit row results of row y (lanes = k), for the
+// frequencies of half H.
+template <int L, int H>
+inline void Type1ColumnPass(const __m128i Q[8], __m128i F[8]) {
+    using namespace t1;
+    const __m128i p07 = UnpackHalf16<H>(Q[0], Q[7]), p16 = UnpackHalf16<H>(Q[1], Q[6]);
+    const __m128i p25 = UnpackHalf16<H>(Q[2], Q[5]), p34 = UnpackHalf16<H>(Q[3], Q[4]);
+    // Sums of two 16-bit values, halved, fit 16 bits again.
+    const __m128i s07 = Rsh<1>(MAdd(p07, 1, 1), 1), s16 = Rsh<1>(MAdd(p16, 1, 1), 1);
+    const __m128i s25 = Rsh<1>(MAdd(p25, 1, 1), 1), s34 = Rsh<1>(MAdd(p34, 1, 1), 1);
+    const __m128i D07 = Rsh<15>(MAdd(p07, kCol1, -kCol1), 16384);
+    const __m128i D16 = Rsh<15>(MAdd(p16, kCol3, -kCol3), 16384);
+    const __m128i D25 = Rsh<15>(MAdd(p25, kCol5, -kCol5), 16384);
+    const __m128i D34 = Rsh<14>(MAdd(p34, kRow7, -kRow7), 8192);
+    const __m128i E0 = Add32(s07, s34), E1 = Add32(s16, s25);
+    const __m128i G = Rsh<14>(MAdd(Pair16(s07, s34), kCol2, -kCol2), 8192);
+    const __m128i Hv = Rsh<14>(MAdd(Pair16(s16, s25), kQ6, -kQ6), 8192);
+    const __m128i c2 = MulK<L>(kCol2), c4 = MulK<L>(kCol4), q6 = MulK<L>(kQ6);
+    const __m128i K = Rsh<14>(MulLo32<L>(Sub32(G, Hv), c4), 8192);
+    const __m128i Fo = Add32(D07, D34), Fh = Add32(D16, D25);
+    const __m128i Gd = Rsh<14>(MulLo32<L>(Sub32(D07, D34), c2), 8192);
+    const __m128i Hd = Rsh<14>(MulLo32<L>(Sub32(D16, D25), q6), 8192);
+    const __m128i J = Rsh<14>(MulLo32<L>(Sub32(Fo, Fh), c4), 8192);
+    const __m128i Kd = Rsh<14>(MulLo32<L>(Sub32(Gd, Hd), c4), 8192);
+    const __m128i Lv = Add32(Add32(Gd, Kd), Hd);
+    const __m128i V[8] = {Add32(E0, E1), Add32(Add32(Fo, Lv), Fh), Add32(Add32(K, G), Hv), Add32(Lv, J),
+                          Sub32(E0, E1), Add32(J, Kd),             K,                      Kd};
+    for (int u = 0; u < 8; ++u) {
+        const __m128i w = MulK<L>(FinalWeight(u, 4 * H), FinalWeight(u, 4 * H + 1), FinalWeight(u, 4 * H + 2),
+                                  FinalWeight(u, 4 * H + 3));
+        F[u] = _mm_srai_epi32(Add32(MulLo32<L>(V[u], w), _mm_set1_epi32(FinalRound(u))), 20);
+    }
+}
+
+template <int L>
+inline void Type1Block(const int16_t* in, __m128i F[8]) {
+    __m128i c[8], r[8], Flo[8], Fhi[8];
+    LoadBlock(in, c);
+    Transpose8x16(c);
+    Type1RowPass(c, r);
+    Transpose8x16(r);
+    Type1ColumnPass<L, 0>(r, Flo);
+    Type1ColumnPass<L, 1>(r, Fhi);
+    for (int u = 0; u < 8; ++u) F[u] = PackCut16(Flo[u], Fhi[u]);
+}
+
+// Divides 64 scan-order coefficients by their divisors in single
+// precision, rounds to nearest with ties to even and saturates to 16 bits.
+// A NaN quotient (0 / 0) gives 0 and an infinite one the bound of its sign.
+inline void QuantiseBlock(const int16_t* zigZag, const float* divisors, int16_t* out) {
+    const __m128 lowest = _mm_set1_ps(-32768.0f), highest = _mm_set1_ps(32767.0f);
+    auto quotient = [&](__m128i x, const float* d) {
+        __m128 q = _mm_div_ps(_mm_cvtepi32_ps(x), _mm_loadu_ps(d));
+        q = _mm_and_ps(q, _mm_cmpord_ps(q, q));
+        return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(q, lowest), highest));
+    };
+    for (int j = 0; j < 64; j += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zigZag + j));
+        const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                         _mm_packs_epi32(quotient(lo, divisors + j), quotient(hi, divisors + j + 4)));
+    }
+}
+
+}  // namespace
+}  // namespace simd
+}  // namespace fdct
+}  // namespace vog
+
+#endif
