@@ -1,0 +1,24 @@
+// Creation functions of the inverse transform families.
+#include "transform/IDCT_10Bit.h"
+#include "transform/InverseDCT.h"
+
+namespace vog {
+
+CInverseDCT* createIDCT_10Bit_IEEE(_zelBool reference, DF_Resolution_t resolution, long level) {
+    const bool full = resolution == DF_RES_FULL;
+    if (reference) {
+        if (full) return new CBaseIDCT_10Bit_FullRes_IEEE();
+        return new CBaseIDCT_10Bit_Half_QuartRes_IEEE();
+    }
+    if (level == 3) {
+        if (full) return new COptIDCT_10Bit_FullRes_IEEE<3>();
+        return new COptIDCT_10Bit_Half_QuartRes_IEEE<3>();
+    }
+    if (level == 4) {
+        if (full) return new COptIDCT_10Bit_FullRes_IEEE<4>();
+        return new COptIDCT_10Bit_Half_QuartRes_IEEE<4>();
+    }
+    return nullptr;
+}
+
+}  // namespace vog
