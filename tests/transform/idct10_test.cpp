@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <random>
+#include <string>
 
 #include "idct_test_util.h"
 #include "transform/ZigZagTables.h"
@@ -14,101 +15,16 @@ namespace {
 using namespace idct_test;
 using vog::createIDCT_10Bit_IEEE;
 
-constexpr int kUnchanged = -100000;  // expected word: left as it was
-
-struct Variant {
-    std::string name;
-    bool reference;
-    long level;
-};
-
 std::vector<Variant> AllVariants() {
-    std::vector<Variant> v = {{"reference", true, 0}};
-    for (int level : SimdLevels()) v.push_back({"level" + std::to_string(level), false, level});
+    auto maker = [](bool reference, long level) {
+        return [=](DF_Resolution_t r) { return createIDCT_10Bit_IEEE(reference, r, level); };
+    };
+    std::vector<Variant> v = {{"reference", true, 0, maker(true, 0)}};
+    for (int level : SimdLevels()) v.push_back({"level" + std::to_string(level), false, level, maker(false, level)});
     return v;
 }
 
-struct Config {
-    uint32_t resolution = 1;
-    uint32_t onePicture = 0;
-    uint32_t fieldLayout = DF_FIELDS_INTERLEAVED;
-    uint32_t signedOutput = 0;
-};
-
-// Transforms one block of type `type` into a slot pre-filled with -1 and
-// returns the slot.
-std::vector<int16_t> RunBlock(const Variant& v, const Config& s, uint8_t type,
-                              std::initializer_list<std::pair<int, int>> coefficients, IDCTStruct pl = {}) {
-    DCTInfo_t info = DecoderInfo(s.resolution, s.onePicture, s.fieldLayout);
-    info.signedOutput = s.signedOutput;
-    auto t = Configured(createIDCT_10Bit_IEEE(v.reference, DF_Resolution_t(s.resolution), v.level), info);
-    GuardedBuffer in(64), out(64, -1);
-    SetBlock(in.data(), coefficients);
-    const uint8_t types[8] = {type, type, type, type, type, type, type, type};
-    EXPECT_EQ(t->InverseDCT(in.data(), out.data(), 1, types, &pl), 0);
-    EXPECT_TRUE(in.GuardsIntact() && out.GuardsIntact());
-    return out.Copy();
-}
-
-std::vector<int> Everywhere(int v) { return std::vector<int>(64, v); }
-
-std::vector<int> ByRow(std::vector<int> rowValues) {
-    std::vector<int> e(64);
-    for (int i = 0; i < 64; ++i) e[i] = rowValues[i / 8];
-    return e;
-}
-
-std::vector<int> ByColumn(std::vector<int> columnValues) {
-    std::vector<int> e(64);
-    for (int i = 0; i < 64; ++i) e[i] = columnValues[i % 8];
-    return e;
-}
-
-// The given leading words, the rest left as they were.
-std::vector<int> Leading(std::vector<int> words) {
-    words.resize(64, kUnchanged);
-    return words;
-}
-
-std::vector<int> Repeat(std::vector<int> pattern, int times) {
-    std::vector<int> r;
-    for (int i = 0; i < times; ++i) r.insert(r.end(), pattern.begin(), pattern.end());
-    return r;
-}
-
-void ExpectSlot(const std::vector<int16_t>& got, const std::vector<int>& want) {
-    for (int i = 0; i < 64; ++i) {
-        const int w = want[i] == kUnchanged ? -1 : want[i];
-        EXPECT_EQ(got[i], w) << "word " << i;
-    }
-}
-
-struct WorkedCase {
-    std::string name;
-    Config setup;
-    uint8_t type;
-    std::vector<std::pair<int, int>> coefficients;
-    std::vector<int> expected;
-};
-
-void RunWorkedCases(const std::vector<WorkedCase>& cases) {
-    for (const Variant& v : AllVariants()) {
-        for (const WorkedCase& c : cases) {
-            SCOPED_TRACE(v.name + ": " + c.name);
-            DCTInfo_t info = DecoderInfo(c.setup.resolution, c.setup.onePicture, c.setup.fieldLayout);
-            info.signedOutput = c.setup.signedOutput;
-            auto t = Configured(createIDCT_10Bit_IEEE(v.reference, DF_Resolution_t(c.setup.resolution), v.level), info);
-            GuardedBuffer in(64), out(64, -1);
-            for (int i = 0; i < 64; ++i) in[i] = 0;
-            for (const auto& k : c.coefficients) in[k.first] = int16_t(k.second);
-            const uint8_t types[8] = {c.type, c.type, c.type, c.type, c.type, c.type, c.type, c.type};
-            IDCTStruct pl;
-            ASSERT_EQ(t->InverseDCT(in.data(), out.data(), 1, types, &pl), 0);
-            ExpectSlot(out.Copy(), c.expected);
-            EXPECT_TRUE(in.GuardsIntact() && out.GuardsIntact());
-        }
-    }
-}
+void RunWorkedCases(const std::vector<WorkedCase>& cases) { idct_test::RunWorkedCases(AllVariants(), cases); }
 
 TEST(IDCT10FullRes, WorkedValues) {
     const Config full, fullSigned{1, 0, DF_FIELDS_INTERLEAVED, 1};
@@ -204,17 +120,17 @@ TEST(IDCT10, EquivalentInputForms) {
             for (uint8_t type : {uint8_t(1), uint8_t(2)}) {
                 SCOPED_TRACE(v.name + " resolution " + std::to_string(res) + " type " + std::to_string(type));
                 const DCTInfo_t base = DecoderInfo(res);
-                auto plain = Configured(createIDCT_10Bit_IEEE(v.reference, DF_Resolution_t(res), v.level), base);
+                auto plain = Configured(v.make(DF_Resolution_t(res)), base);
                 DCTInfo_t natural = base;
                 natural.inputOrder = 1;
-                auto transposed = Configured(createIDCT_10Bit_IEEE(v.reference, DF_Resolution_t(res), v.level), natural);
+                auto transposed = Configured(v.make(DF_Resolution_t(res)), natural);
                 DCTInfo_t weighted = base;
                 static const uint16_t kEights[64] = {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
                                                      8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
                                                      8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
                 weighted.weightMode = 1;
                 weighted.lumaWeights = weighted.chromaWeights = kEights;
-                auto weights = Configured(createIDCT_10Bit_IEEE(v.reference, DF_Resolution_t(res), v.level), weighted);
+                auto weights = Configured(v.make(DF_Resolution_t(res)), weighted);
 
                 const uint8_t types[8] = {type, type, type, type, type, type, type, type};
                 IDCTStruct pl;
@@ -279,7 +195,7 @@ TEST(IDCT10, SkippedBlocksAndTypePeriod) {
             SCOPED_TRACE(v.name + " resolution " + std::to_string(res));
             DCTInfo_t info = DecoderInfo(res);
             info.blocksPerMB = 12;
-            auto t = Configured(createIDCT_10Bit_IEEE(v.reference, DF_Resolution_t(res), v.level), info);
+            auto t = Configured(v.make(DF_Resolution_t(res)), info);
             const int blocks = 24;
             GuardedBuffer buf(64 * blocks);
             for (int b = 0; b < blocks; ++b) SetBlock(buf.data() + 64 * b, {{0, 100 + b}});
@@ -302,7 +218,7 @@ TEST(IDCT10, SkippedBlocksAndTypePeriod) {
         types[1] = 0;
         DCTInfo_t info = DecoderInfo(2);
         info.blocksPerMB = 12;
-        auto t = Configured(createIDCT_10Bit_IEEE(v.reference, DF_RES_HALF, v.level), info);
+        auto t = Configured(v.make(DF_RES_HALF), info);
         GuardedBuffer buf(64 * 12);
         for (int b = 0; b < 12; ++b) SetBlock(buf.data() + 64 * b, {{0, 64}});
         IDCTStruct pl;
@@ -317,7 +233,7 @@ TEST(IDCT10FullRes, PlanarPlacement) {
         DCTInfo_t info = DecoderInfo(1);
         info.planarOutput = 1;
         info.planeWidth = 64;
-        auto t = Configured(createIDCT_10Bit_IEEE(v.reference, DF_RES_FULL, v.level), info);
+        auto t = Configured(v.make(DF_RES_FULL), info);
         // Planes: luma 16 lines of 128 bytes, then two chroma planes of 16 lines of 64 bytes.
         const size_t bytes = 16 * 128 + 2 * 16 * 64;
         GuardedBuffer planes(bytes / 2, -1), coefficients(64 * 8);
@@ -350,7 +266,7 @@ TEST(IDCT10HalfQuartRes, PlanarPlacementOfOneField) {
         DCTInfo_t info = DecoderInfo(2, 1, 16);
         info.planarOutput = 1;
         info.planeWidth = 64;
-        auto t = Configured(createIDCT_10Bit_IEEE(v.reference, DF_RES_HALF, v.level), info);
+        auto t = Configured(v.make(DF_RES_HALF), info);
         // Luma 8 lines of 32 bytes, chroma planes of 8 lines of 16 bytes.
         GuardedBuffer planes((256 + 2 * 128) / 2, -1), coefficients(64 * 8);
         for (int b = 0; b < 8; ++b) SetBlock(coefficients.data() + 64 * b, {{0, 64 * (b + 1)}});
