@@ -56,14 +56,8 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
-        // Pre-scale: (c x w + 1024) >> 11 from the full 32-bit products.
         __m128i lo[8], hi[8];
-        for (int k = 0; k < 8; ++k) {
-            const __m128i c = Load(src + 8 * k), w = Load(IWeights_88 + 8 * k);
-            const __m128i pl = _mm_mullo_epi16(c, w), ph = _mm_mulhi_epi16(c, w);
-            lo[k] = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(pl, ph), Splat32(1024)), 11);
-            hi[k] = _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(pl, ph), Splat32(1024)), 11);
-        }
+        LoadPreScaled(src, IWeights_88, lo, hi);
 
         // Horizontal pass on columns 0-3 and 4-7, halving.
         __m128i y[8];
@@ -73,14 +67,8 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         Lee32x4<Level, LeePass::kFirst>(hi, y);
         for (int n = 0; n < 8; ++n) hi[n] = _mm_srai_epi32(_mm_add_epi32(y[n], one), 1);
 
-        // Transpose so that lane x of z[j] holds B[8x + j].
-        __m128i zl[8] = {lo[0], lo[1], lo[2], lo[3], hi[0], hi[1], hi[2], hi[3]};
-        __m128i zh[8] = {lo[4], lo[5], lo[6], lo[7], hi[4], hi[5], hi[6], hi[7]};
-        Transpose4x32(zl[0], zl[1], zl[2], zl[3]);
-        Transpose4x32(zl[4], zl[5], zl[6], zl[7]);
-        Transpose4x32(zh[0], zh[1], zh[2], zh[3]);
-        Transpose4x32(zh[4], zh[5], zh[6], zh[7]);
-
+        __m128i zl[8], zh[8];
+        TransposeRows32(lo, hi, zl, zh);
         __m128i ol[8], oh[8];
         Lee32x4<Level, LeePass::kSecond>(zl, ol);
         Lee32x4<Level, LeePass::kSecond>(zh, oh);

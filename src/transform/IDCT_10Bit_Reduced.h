@@ -1,8 +1,9 @@
 // Input loading, output placement and the call set-up shared by the
-// reference and SIMD 10-bit half/quarter-resolution transforms. Both
-// compute, per block, the eight rows of four reduced columns o[y][x] of the
-// vertical pass (16-bit values before the final rounding); everything after
-// that is here, so the two classes store alike.
+// reference and SIMD 10-bit half/quarter-resolution transforms. Both compute,
+// per block, the eight rows of four reduced columns o[y][x] of the vertical
+// pass (16-bit values before the final rounding); everything after that is
+// here, so the two classes store alike. The 12-bit reduced transforms, which
+// work at the 10-bit scale, share the call set-up and the planes.
 //
 // Internal linkage throughout: the header is compiled into SSE4.1 units too.
 #ifndef VOG_TRANSFORM_IDCT_10BIT_REDUCED_H
@@ -34,6 +35,7 @@ struct ReducedCall10 {
     bool onePicture = false;
     bool quarterInterleaveLuma = false;  // quarter luma in interleave mode needs resolution 4 exactly
     int parity = -1;
+    bool swapChromaPlanes = false;  // set before Prepare: blocks 4-5 in the third plane, 6-7 in the second
     ReducedPlanes10 planes;
 
     ReducedCall10() = default;
@@ -76,7 +78,12 @@ struct ReducedCall10 {
         const int64_t y0 = pl.mbOffset, c0 = pl.mbOffset >> 1;
         const int64_t yl = planes.luma.lineBytes, cl = planes.second.lineBytes;
         const bool band = pl.singleBand == 1;
-        const int64_t cb = planes.second.begin + c0, cr = planes.third.begin + c0;
+        int64_t cb = planes.second.begin + c0, cr = planes.third.begin + c0;
+        if (swapChromaPlanes) {
+            const int64_t t2 = cb;
+            cb = cr;
+            cr = t2;
+        }
         planes.offset[0] = y0;
         planes.offset[1] = y0 + bw;
         planes.offset[2] = band ? y0 + 2 * bw : y0 + rl * yl;
@@ -86,8 +93,8 @@ struct ReducedCall10 {
         planes.offset[6] = cr;
         planes.offset[7] = band ? cr + bw : cr + rl * cl;
         for (int b = 0; b < 4; ++b) planes.plane[b] = &planes.luma;
-        planes.plane[4] = planes.plane[5] = &planes.second;
-        planes.plane[6] = planes.plane[7] = &planes.third;
+        planes.plane[4] = planes.plane[5] = swapChromaPlanes ? &planes.third : &planes.second;
+        planes.plane[6] = planes.plane[7] = swapChromaPlanes ? &planes.second : &planes.third;
     }
 
     // Working input in the decoder's layout, scaled by 8 (or weighted).

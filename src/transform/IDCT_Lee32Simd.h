@@ -48,6 +48,32 @@ static inline void Lee32x4(const __m128i* p, __m128i* y) {
     y[7] = sub(E0, O0);
 }
 
+// Loads the eight rows of a block in the working layout and pre-scales them
+// to 32 bits: (c x w + 1024) >> 11, lo[k] columns 0-3 and hi[k] columns 4-7.
+static inline void LoadPreScaled(const int16_t* src, const int16_t* weights, __m128i* lo, __m128i* hi) {
+    for (int k = 0; k < 8; ++k) {
+        const __m128i c = Load(src + 8 * k), w = Load(weights + 8 * k);
+        const __m128i pl = _mm_mullo_epi16(c, w), ph = _mm_mulhi_epi16(c, w);
+        lo[k] = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(pl, ph), Splat32(1024)), 11);
+        hi[k] = _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(pl, ph), Splat32(1024)), 11);
+    }
+}
+
+// From rows (lo[n] = columns 0-3, hi[n] = columns 4-7 of row n) to columns:
+// lane x of zl[j] and zh[j] holds row x (0-3 and 4-7) of column j.
+static inline void TransposeRows32(const __m128i* lo, const __m128i* hi, __m128i* zl, __m128i* zh) {
+    for (int i = 0; i < 4; ++i) {
+        zl[i] = lo[i];
+        zl[4 + i] = hi[i];
+        zh[i] = lo[4 + i];
+        zh[4 + i] = hi[4 + i];
+    }
+    Transpose4x32(zl[0], zl[1], zl[2], zl[3]);
+    Transpose4x32(zl[4], zl[5], zl[6], zl[7]);
+    Transpose4x32(zh[0], zh[1], zh[2], zh[3]);
+    Transpose4x32(zh[4], zh[5], zh[6], zh[7]);
+}
+
 }  // namespace idct
 }  // namespace vog
 
