@@ -1,4 +1,4 @@
-// Pieces shared by the reference and SIMD 8-bit half/quarter-resolution
+// Code shared by the reference and SIMD 8-bit half/quarter-resolution
 // transforms: the call set-up, the byte planes of the resampled path and the
 // placement of the reduced samples. Both classes first compute Hs, eight rows
 // of four 8-bit samples per block, with their own arithmetic.

@@ -1,9 +1,10 @@
 // Helpers shared by the inverse transforms: call checks, explicit 16/32-bit
 // wrap-around arithmetic and bounds-checked plane placement.
 //
-// Everything here is `static inline`: the header is also included by the
-// SSE4.1 translation units, and the linker must not merge their copies into
-// code that runs at SIMD level 3.
+// Everything here has internal linkage (`static inline`, or types in an
+// anonymous namespace): the header is also included by the SSE4.1 translation
+// units, and the linker must not merge their copies into code that runs at
+// SIMD level 3.
 #ifndef VOG_TRANSFORM_IDCT_COMMON_H
 #define VOG_TRANSFORM_IDCT_COMMON_H
 
@@ -14,6 +15,7 @@
 
 namespace vog {
 namespace idct {
+namespace {
 
 // ---- arithmetic -----------------------------------------------------------
 // Coefficients come from untrusted streams, so every intermediate that the
@@ -232,6 +234,7 @@ static inline void StoreRow16(uint8_t* base, const BlockPlace& p, int row, const
     for (int i = 0; i < 8; ++i) d[i] = v[i];
 }
 
+}  // namespace
 }  // namespace idct
 }  // namespace vog
 

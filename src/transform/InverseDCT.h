@@ -21,7 +21,7 @@ struct IDCTStruct {
 // Result codes of InverseDCT.
 constexpr int32_t kIdctOk = 0;
 constexpr int32_t kIdctNotConfigured = -1;
-constexpr int32_t kIdctNullBuffer = -2;
+constexpr int32_t kIdctNullBuffer = -2;  // a buffer is missing, or the planes cannot hold the output
 // The planar placement or picture structure asked for cannot be produced
 // (a combination no decoder configuration uses); nothing is written.
 constexpr int32_t kIdctUnsupportedLayout = -3;
@@ -41,7 +41,12 @@ public:
     // Transforms blockCount consecutive blocks of 64 coefficients. Macroblock
     // mode writes each block's results into its own 64-word slot of `out`
     // (`in` may equal `out`); planar mode writes one macroblock into the
-    // planes that start at `out`, placed by `placement`.
+    // planes that start at `out`, placed by `placement`, and refuses
+    // (kIdctNullBuffer) a placement that would leave the planes the
+    // configuration describes. `blockTypes` holds the type bytes of one
+    // macroblock (at least 8, and at least blocksPerMB). The reduced-resolution
+    // classes read `placement` in every call, the full-resolution ones in
+    // planar mode. The base class does nothing and returns 1.
     virtual int32_t InverseDCT(int16_t* in, int16_t* out, uint16_t blockCount,
                                const uint8_t* blockTypes, const IDCTStruct* placement);
 
@@ -69,9 +74,10 @@ public:
     uint32_t blocksPerMB = 0;
 };
 
-// 8-bit family: the reference classes when `reference` is set, otherwise the
-// SIMD classes (SSE2, the same at levels 3 and 4). Resolution 1 gives the
-// full-resolution class, any other value the half/quarter class. Never null.
+// 8-bit family: the reference classes when `reference` is set (the
+// factory's baseline choice), otherwise the SIMD classes (SSE2, the same at
+// levels 3 and 4). Resolution 1 gives the full-resolution class, any other
+// value the half/quarter class. Never null; the object is not configured.
 CInverseDCT* createIDCT_8Bit_IEEE(_zelBool reference, DF_Resolution_t resolution);
 
 // 10-bit family; null for a SIMD class at a level other than 3 or 4.

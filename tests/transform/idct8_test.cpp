@@ -138,6 +138,8 @@ TEST(IDCT8Reference, HalfQuartResWorkedValues) {
                        {"index 8 half chroma", half, 2, {{8, 100}},
                         Leading(Repeat({141 << 6, 116 << 6, 141 << 6, 116 << 6}, 8))},
                        {"first field", first, 1, {{4, 100}}, Leading(evenRows)},
+                       {"quarter, first field", {4, 1, DF_FIELD_1_REDUCED}, 1, {{0, 100}}, Leading({9024, 9024, 9024, 9024})},
+                       {"quarter, second field", {4, 1, DF_FIELD_2_REDUCED}, 1, {{0, 100}}, Leading({8960, 8960, 8960, 8960})},
                        {"second field", second, 1, {{4, 100}}, Leading(oddRows)},
                        {"skipped", half, 0, {{0, 100}}, Everywhere(kUnchanged)},
                    });
