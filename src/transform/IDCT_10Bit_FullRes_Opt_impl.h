@@ -30,7 +30,7 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     auto typeOf = [&](unsigned b) { return blockTypes[b % period]; };
     FullResPlanes planes;
     if (planar) {
-        if (!SetUpFullResPlanes(*this, *placement, false, planes)) return kIdctUnsupportedLayout;
+        if (const int32_t r = SetUpFullResPlanes(*this, *placement, false, planes)) return r;
         if (!AllBlocksFit(planes, blockCount, typeOf, 8, 16)) return kIdctNullBuffer;
     }
     const bool isSigned = signedOutput == 1;

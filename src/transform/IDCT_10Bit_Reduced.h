@@ -60,6 +60,7 @@ struct ReducedCall10 {
         if (needsParity && parity < 0) return kIdctUnsupportedLayout;
         if (planar) {
             if (!onePicture || interleave) return kIdctUnsupportedLayout;
+            if (!PlaneGeometryPlausible(t)) return kIdctNullBuffer;
             SetUpPlanes(t, *placement);
             const int rows = half ? 4 : 2;
             auto typeOf = [&](unsigned b) { return blockTypes[b % 8]; };

@@ -56,7 +56,7 @@ int32_t CBaseIDCT_8Bit_FullRes_IEEE::InverseDCT(int16_t* in, int16_t* out, uint1
     };
     FullResPlanes planes;
     if (planar) {
-        if (!SetUpFullResPlanes(*this, *placement, false, planes)) return kIdctUnsupportedLayout;
+        if (const int32_t r = SetUpFullResPlanes(*this, *placement, false, planes)) return r;
         if (!AllBlocksFit(planes, blockCount, typeOf, 8, 16)) return kIdctNullBuffer;
     }
 

@@ -67,7 +67,7 @@ int32_t COptIDCT_8Bit_FullRes_IEEE::InverseDCT(int16_t* in, int16_t* out, uint16
     FullResPlanes planes;
     if (planar) {
         const bool swap56 = blockTypes[4] == kBlockCb && blockTypes[5] == kBlockCr;
-        if (!SetUpFullResPlanes(*this, *placement, swap56, planes)) return kIdctUnsupportedLayout;
+        if (const int32_t r = SetUpFullResPlanes(*this, *placement, swap56, planes)) return r;
         if (!AllBlocksFit(planes, blockCount, planarTypeOf, 8, 16)) return kIdctNullBuffer;
     }
     const bool outputMode = signedOutput == 1;

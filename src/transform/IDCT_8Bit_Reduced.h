@@ -58,6 +58,7 @@ struct ReducedCall8 {
         if (!planar) return 1;
         const bool alternateChroma = options.alternateChroma;
         if (placement->singleBand == 1 || placement->fieldInterleave == 1) return kIdctUnsupportedLayout;
+        if (!PlaneGeometryPlausible(t)) return kIdctNullBuffer;
 
         const bool swap56 = alternateChroma && ((blockTypes[4] == kBlockCb && blockTypes[5] == kBlockCr) ||
                                                 (blockTypes[6] == kBlockCb && blockTypes[7] == kBlockCr));

@@ -32,7 +32,6 @@ static inline int32_t Clamp(int64_t v, int32_t lo, int32_t hi) {
 }
 
 // 32-bit two's complement arithmetic.
-static inline int32_t Wrap32(int64_t v) { return int32_t(uint32_t(uint64_t(v) & 0xFFFFFFFFu)); }
 static inline int32_t Add32(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
 static inline int32_t Sub32(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
 static inline int32_t Mul32(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
@@ -49,9 +48,6 @@ static inline int32_t MulHi16(int32_t a, int32_t c) { return (int32_t(int16_t(a)
 // 16-bit lane helpers: every result wraps to 16 bits.
 static inline int32_t W16(int64_t v) { return Cut16(v); }
 static inline int32_t Shl16(int32_t v, int s) { return Cut16(int64_t(uint32_t(v) << s)); }
-
-// The 3-bit bit reversal of the working layout.
-static inline int Rev3(int x) { return ((x & 1) << 2) | (x & 2) | ((x & 4) >> 2); }
 
 // ---- 32-bit butterflies of the 10- and 12-bit full-resolution transforms --
 // Inputs p[0..7] hold the frequencies 0, 4, 2, 6, 1, 5, 3, 7; outputs y[n]
@@ -179,12 +175,20 @@ struct FullResPlanes {
     }
 };
 
+// Plane geometry beyond any picture (and beyond what 64-bit offsets can
+// hold safely) cannot describe a real buffer.
+static inline bool PlaneGeometryPlausible(const CInverseDCT& t) {
+    return t.planeWidth <= (1u << 20) && t.linesPerMB <= (1u << 16);
+}
+
 // Places the eight blocks of a 4:2:2 macroblock in the full-resolution
 // planes. With `swap56`, blocks 5 and 6 change places (Cb/Cr alternating
-// blocks). Returns false for the placement no decoder uses (both flags set).
-static inline bool SetUpFullResPlanes(const CInverseDCT& t, const IDCTStruct& pl, bool swap56,
-                                      FullResPlanes& g) {
-    if (pl.singleBand == 1 && pl.fieldInterleave == 1) return false;
+// blocks). Returns 0, or the status of a placement that cannot be made:
+// both flags set (no decoder uses that) or an implausible geometry.
+static inline int32_t SetUpFullResPlanes(const CInverseDCT& t, const IDCTStruct& pl, bool swap56,
+                                         FullResPlanes& g) {
+    if (pl.singleBand == 1 && pl.fieldInterleave == 1) return kIdctUnsupportedLayout;
+    if (!PlaneGeometryPlausible(t)) return kIdctNullBuffer;
     const int64_t w = t.planeWidth, h = t.linesPerMB;
     g.luma = {0, 2 * w, h};
     g.second = {2 * w * h, w, h};
@@ -213,7 +217,7 @@ static inline bool SetUpFullResPlanes(const CInverseDCT& t, const IDCTStruct& pl
     const int64_t stepLines = interleave ? 2 : 1;
     g.lumaStep = stepLines * lumaLine;
     g.chromaStep = stepLines * chromaLine;
-    return true;
+    return kIdctOk;
 }
 
 // True when every block of a planar call, placed by `planes.Place(b, type)`,

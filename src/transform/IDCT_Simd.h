@@ -8,7 +8,6 @@
 #include <smmintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
 namespace vog {
 namespace idct {
@@ -18,14 +17,6 @@ namespace idct {
 static inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 static inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 static inline void Store64(void* p, __m128i v) { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
-static inline void Store32(void* p, __m128i v) {
-    const int32_t x = _mm_cvtsi128_si32(v);
-    std::memcpy(p, &x, 4);
-}
-static inline void Store16(void* p, __m128i v) {
-    const uint16_t x = uint16_t(_mm_extract_epi16(v, 0));
-    std::memcpy(p, &x, 2);
-}
 
 static inline __m128i Splat16(int v) { return _mm_set1_epi16(int16_t(v)); }
 static inline __m128i Splat32(int v) { return _mm_set1_epi32(v); }

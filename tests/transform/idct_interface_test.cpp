@@ -249,6 +249,17 @@ TEST(IDCTInterface, PlanarPlacementsAreChecked) {
             }
             EXPECT_TRUE(planes.GuardsIntact());
         }
+        // A geometry no buffer can have (as from a negative plane width).
+        DCTInfo_t info = DecoderInfo(c.resolution, 1, DF_FIELD_2_REDUCED);
+        info.planarOutput = 1;
+        info.planeWidth = -64;
+        info.linesPerMB = 0xFFFFFFFFu;
+        std::unique_ptr<CInverseDCT> t(c.make());
+        t->SetInverseDCTParameters(&info);
+        GuardedBuffer in(64 * 8, 0), planes(2048, -1);
+        IDCTStruct pl;
+        EXPECT_EQ(t->InverseDCT(in.data(), planes.data(), 8, kTypes422, &pl), -2) << c.name;
+        EXPECT_EQ(planes.Copy(), std::vector<int16_t>(2048, -1));
     }
 }
 
