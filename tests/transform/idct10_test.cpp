@@ -227,6 +227,44 @@ TEST(IDCT10, SkippedBlocksAndTypePeriod) {
     }
 }
 
+// Weight tables: luma for type 1; the SIMD classes take the luma table for
+// every block of a call whose first type byte is 4.
+TEST(IDCT10FullRes, WeightTableByBlockType) {
+    static const uint16_t kEights[64] = {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
+                                         8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
+                                         8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+    static const uint16_t kSixteens[64] = {16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16,
+                                           16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16,
+                                           16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16,
+                                           16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16};
+    for (const Variant& v : AllVariants()) {
+        for (bool rgb : {false, true}) {
+            SCOPED_TRACE(v.name + (rgb ? " 4:4:4" : " 4:2:2"));
+            DCTInfo_t info = DecoderInfo(1);
+            info.blocksPerMB = rgb ? 12 : 8;
+            auto plain = Configured(v.make(DF_RES_FULL), info);
+            info.weightMode = 1;
+            info.lumaWeights = kEights;      // unity
+            info.chromaWeights = kSixteens;  // doubles the coefficients
+            auto weighted = Configured(v.make(DF_RES_FULL), info);
+            const int blocks = int(info.blocksPerMB);
+            const uint8_t* types = rgb ? kTypes444 : kTypes422;
+            GuardedBuffer scan(64 * blocks), working(64 * blocks), a(64 * blocks), b(64 * blocks);
+            for (int blk = 0; blk < blocks; ++blk) {
+                SetBlock(working.data() + 64 * blk, {{0, 200}, {32, 120}});
+                for (int z = 0; z < 64; ++z) scan[64 * blk + z] = working[64 * blk + vog::IZigZag88[z]];
+            }
+            IDCTStruct pl;
+            ASSERT_EQ(plain->InverseDCT(working.data(), a.data(), blocks, types, &pl), 0);
+            ASSERT_EQ(weighted->InverseDCT(scan.data(), b.data(), blocks, types, &pl), 0);
+            for (int blk = 0; blk < blocks; ++blk) {
+                const bool unity = types[blk] == 1 || (rgb && !v.reference);
+                EXPECT_EQ(FirstDifference(a.data() + 64 * blk, b.data() + 64 * blk, 64) == -1, unity) << "block " << blk;
+            }
+        }
+    }
+}
+
 TEST(IDCT10FullRes, PlanarPlacement) {
     for (const Variant& v : AllVariants()) {
         SCOPED_TRACE(v.name);

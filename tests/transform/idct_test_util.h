@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -100,6 +101,7 @@ inline uint32_t TestSeed() {
     uint32_t seed = 20240611u;
     if (const char* env = std::getenv("VOG_TEST_SEED")) seed = uint32_t(std::strtoul(env, nullptr, 10));
     testing::Test::RecordProperty("seed", std::to_string(seed));
+    std::printf("[ SEED     ] %u (set VOG_TEST_SEED to replay)\n", seed);
     return seed;
 }
 
