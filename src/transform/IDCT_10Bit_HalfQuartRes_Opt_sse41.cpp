@@ -1,0 +1,6 @@
+// Level 4: the same SSE2 algorithm, built with SSE4.1.
+#include "transform/IDCT_10Bit_HalfQuartRes_Opt_impl.h"
+
+namespace vog {
+template class COptIDCT_10Bit_Half_QuartRes_IEEE<4>;
+}

@@ -1,0 +1,29 @@
+// Inverse transforms of 8-bit streams: the scalar reference classes and the
+// SIMD classes (SSE2, one class for both SIMD levels), at full and at
+// half/quarter resolution. Their arithmetic differs by design: the SIMD
+// classes may be one step away from the reference on some samples.
+#ifndef VOG_TRANSFORM_IDCT_8BIT_H
+#define VOG_TRANSFORM_IDCT_8BIT_H
+
+#include "transform/InverseDCT.h"
+
+namespace vog {
+
+#define VOG_IDCT_CLASS(Name)                                                                        \
+    class Name : public CInverseDCT {                                                                \
+    public:                                                                                          \
+        ~Name() override;                                                                            \
+        int32_t InverseDCT(int16_t* in, int16_t* out, uint16_t blockCount, const uint8_t* blockTypes, \
+                           const IDCTStruct* placement) override;                                    \
+    }
+
+VOG_IDCT_CLASS(CBaseIDCT_8Bit_FullRes_IEEE);
+VOG_IDCT_CLASS(CBaseIDCT_8Bit_Half_QuartRes_IEEE);
+VOG_IDCT_CLASS(COptIDCT_8Bit_FullRes_IEEE);
+VOG_IDCT_CLASS(COptIDCT_8Bit_Half_QuartRes_IEEE);
+
+#undef VOG_IDCT_CLASS
+
+}  // namespace vog
+
+#endif

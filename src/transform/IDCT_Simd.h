@@ -1,0 +1,106 @@
+// SSE helpers of the SIMD inverse transforms. All `static inline`: the header
+// is compiled both for the SSE2 baseline and in SSE4.1 units, and no copy of
+// a helper may be shared between the two.
+#ifndef VOG_TRANSFORM_IDCT_SIMD_H
+#define VOG_TRANSFORM_IDCT_SIMD_H
+
+#include <emmintrin.h>
+#include <smmintrin.h>
+
+#include <cstdint>
+
+namespace vog {
+namespace idct {
+
+// Blocks and plane rows may sit at any address; unaligned accesses cost
+// nothing extra on aligned data.
+static inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+static inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+static inline void Store64(void* p, __m128i v) { _mm_storel_epi64(static_cast<__m128i*>(p), v); }
+
+static inline __m128i Splat16(int v) { return _mm_set1_epi16(int16_t(v)); }
+static inline __m128i Splat32(int v) { return _mm_set1_epi32(v); }
+
+// Low 32 bits of each 32-bit lane product. Level 3 composes it from the
+// unsigned 32 x 32 -> 64-bit multiply, which has the same low half.
+template <int Level>
+static inline __m128i MulLo32(__m128i a, __m128i c) {
+#if defined(__SSE4_1__)
+    if constexpr (Level == 4) return _mm_mullo_epi32(a, c);
+#endif
+    const __m128i even = _mm_mul_epu32(a, c);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(c, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// (a x c + 2^(s-1)) >> s in 32-bit lanes, wrapping like the scalar form.
+template <int Level>
+static inline __m128i RoundMul32(__m128i a, int c, int s) {
+    const __m128i p = MulLo32<Level>(a, Splat32(c));
+    return _mm_srai_epi32(_mm_add_epi32(p, Splat32(1 << (s - 1))), s);
+}
+
+// Transposes the 4x4 matrix of 32-bit lanes held in r0..r3.
+static inline void Transpose4x32(__m128i& r0, __m128i& r1, __m128i& r2, __m128i& r3) {
+    const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpacklo_epi32(r2, r3);
+    const __m128i t2 = _mm_unpackhi_epi32(r0, r1), t3 = _mm_unpackhi_epi32(r2, r3);
+    r0 = _mm_unpacklo_epi64(t0, t1);
+    r1 = _mm_unpackhi_epi64(t0, t1);
+    r2 = _mm_unpacklo_epi64(t2, t3);
+    r3 = _mm_unpackhi_epi64(t2, t3);
+}
+
+// Transposes the 8x8 matrix of 16-bit lanes held in r[0..7].
+static inline void Transpose8x16(__m128i* r) {
+    const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+    const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+    const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+    r[0] = _mm_unpacklo_epi64(b0, b4);
+    r[1] = _mm_unpackhi_epi64(b0, b4);
+    r[2] = _mm_unpacklo_epi64(b1, b5);
+    r[3] = _mm_unpackhi_epi64(b1, b5);
+    r[4] = _mm_unpacklo_epi64(b2, b6);
+    r[5] = _mm_unpackhi_epi64(b2, b6);
+    r[6] = _mm_unpacklo_epi64(b3, b7);
+    r[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+// From four vectors of eight columns (Y0..Y3, lane j = column j) to eight
+// vectors z[j] holding (Y0[j], Y1[j], Y2[j], Y3[j]) twice.
+static inline void Transpose4x8Doubled(const __m128i* Y, __m128i* z) {
+    const __m128i a = _mm_unpacklo_epi16(Y[0], Y[1]), b = _mm_unpacklo_epi16(Y[2], Y[3]);
+    const __m128i c = _mm_unpackhi_epi16(Y[0], Y[1]), d = _mm_unpackhi_epi16(Y[2], Y[3]);
+    const __m128i pairs[4] = {_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b), _mm_unpacklo_epi32(c, d),
+                              _mm_unpackhi_epi32(c, d)};
+    for (int i = 0; i < 4; ++i) {
+        z[2 * i] = _mm_unpacklo_epi64(pairs[i], pairs[i]);
+        z[2 * i + 1] = _mm_unpackhi_epi64(pairs[i], pairs[i]);
+    }
+}
+
+// 32-bit lanes to 16-bit lanes keeping the low 16 bits (no saturation).
+static inline __m128i PackCut32(__m128i lo, __m128i hi) {
+    lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16);
+    hi = _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16);
+    return _mm_packs_epi32(lo, hi);
+}
+
+static inline __m128i Clamp16(__m128i v, int lo, int hi) {
+    return _mm_min_epi16(_mm_max_epi16(v, Splat16(lo)), Splat16(hi));
+}
+
+// mulhi(a << p, c) << q on 16-bit lanes.
+static inline __m128i MulQ(__m128i a, int c, int p, int q) {
+    return _mm_slli_epi16(_mm_mulhi_epi16(_mm_slli_epi16(a, p), Splat16(c)), q);
+}
+
+}  // namespace idct
+}  // namespace vog
+
+#endif
