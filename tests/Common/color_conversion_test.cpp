@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace vog;
+
 // ---------------------------------------------------------------- model
 
 struct Pair {

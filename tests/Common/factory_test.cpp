@@ -1,12 +1,20 @@
 // Formatter factory: the pure choice of class and clamp variant, and the
-// construction step (no family is built yet, so every request answers null).
+// construction step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <typeinfo>
+
 #include "Common/InputOutPutFormater/Factory.h"
+#include "transform/IDCT_8Bit.h"
 #include "Common/InputOutPutFormater/FactoryChoice.h"
 #include "threads/CpuDetect.h"
 
 namespace {
+
+using namespace vog;
 
 using P = FactoryProduct;
 using V = ClampVariant;
@@ -299,20 +307,54 @@ TEST(FactoryChoice, ClippingControlRule) {
     }
 }
 
-// No family exists yet: every construction answers null, whatever the choice.
-TEST(FactoryConstruction, EveryFamilyNotYetBuiltAnswersNull) {
+// Construction builds exactly the chosen class; families not built yet
+// answer null.
+TEST(FactoryConstruction, BuildsTheChosenClassOrNull) {
+    const struct {
+        P product;
+        const std::type_info& type;
+    } built[] = {
+        {P::CBaseIDCT_8Bit_FullRes_IEEE, typeid(CBaseIDCT_8Bit_FullRes_IEEE)},
+        {P::CBaseIDCT_8Bit_Half_QuartRes_IEEE, typeid(CBaseIDCT_8Bit_Half_QuartRes_IEEE)},
+        {P::COptIDCT_8Bit_FullRes_IEEE, typeid(COptIDCT_8Bit_FullRes_IEEE)},
+        {P::COptIDCT_8Bit_Half_QuartRes_IEEE, typeid(COptIDCT_8Bit_Half_QuartRes_IEEE)},
+    };
     for (int i = 0; i <= int(P::createOptDCTOutputFormatter_RGB_SHORT_10BitIn); ++i) {
         FactoryChoice choice;
         choice.product = P(i);
         const Factory::Product p = Factory::Construct(choice);
-        EXPECT_EQ(nullptr, p.inverseDCT) << FactoryProductName(choice.product);
+        const auto* match = std::find_if(std::begin(built), std::end(built),
+                                         [&](const auto& b) { return b.product == choice.product; });
+        if (match != std::end(built)) {
+            ASSERT_NE(nullptr, p.inverseDCT) << FactoryProductName(choice.product);
+            EXPECT_TRUE(typeid(*p.inverseDCT) == match->type) << FactoryProductName(choice.product);
+            delete p.inverseDCT;
+        } else {
+            EXPECT_EQ(nullptr, p.inverseDCT) << FactoryProductName(choice.product);
+        }
         EXPECT_EQ(nullptr, p.input);
         EXPECT_EQ(nullptr, p.output);
         EXPECT_EQ(nullptr, p.resampler);
     }
+}
+
+TEST(FactoryConstruction, InverseDCTFollowsBaselineAndResolution) {
     Factory f;
+    for (_zelBool baseline : {0, 1}) {
+        f.SetBaseline(baseline);
+        std::unique_ptr<CInverseDCT> full(f.NewCInverseDCT8Bit(DF_RES_FULL));
+        std::unique_ptr<CInverseDCT> half(f.NewCInverseDCT8Bit(DF_RES_HALF));
+        std::unique_ptr<CInverseDCT> quarter(f.NewCInverseDCT8Bit(DF_RES_QUARTER));
+        ASSERT_TRUE(full && half && quarter);
+        if (baseline) {
+            EXPECT_TRUE(typeid(*full) == typeid(CBaseIDCT_8Bit_FullRes_IEEE));
+            EXPECT_TRUE(typeid(*quarter) == typeid(CBaseIDCT_8Bit_Half_QuartRes_IEEE));
+        } else {
+            EXPECT_TRUE(typeid(*full) == typeid(COptIDCT_8Bit_FullRes_IEEE));
+            EXPECT_TRUE(typeid(*half) == typeid(COptIDCT_8Bit_Half_QuartRes_IEEE));
+        }
+    }
     f.SetBaseline(0);
-    EXPECT_EQ(nullptr, f.NewCInverseDCT8Bit(DF_RES_FULL));
     EXPECT_EQ(nullptr, f.NewResampler(DF_RES_HALF));
     EXPECT_EQ(nullptr, f.NewCDCTInputFormatter(DF_COMPONENT_8BIT, DF_COLORSPACE_YCBCR_709, 0));
     EXPECT_EQ(nullptr,

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace vog;
+
 FormatterInfo_t Description(uint16_t black, uint16_t white, uint16_t chroma) {
     FormatterInfo_t d;
     d.samplingMode = 1;

@@ -20,6 +20,8 @@
 namespace vog {
 namespace {
 
+using namespace vog;
+
 struct Buffer {
     uint32_t type;
     uint32_t publicOrder;

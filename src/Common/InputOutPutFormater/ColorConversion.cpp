@@ -3,6 +3,8 @@
 
 #include <emmintrin.h>
 
+namespace vog {
+
 #define VOG_PAIR4(a, b) a, b, a, b, a, b, a, b
 alignas(16) const int16_t mmx_Y_ConvCoeff_709[8] = {VOG_PAIR4(15145, 27255)};
 alignas(16) const int16_t mmx_Cb_ConvCoeff_709[8] = {VOG_PAIR4(4886, 30046)};
@@ -245,3 +247,5 @@ void OptColorConversion::PerformPlanarColorConversion_8Bit(const uint8_t* yIn, c
     }
     if (width & 1u) yOut[width - 1] = yIn[width - 1];
 }
+
+}  // namespace vog

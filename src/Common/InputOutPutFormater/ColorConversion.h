@@ -8,6 +8,8 @@
 
 #include "Common/InputOutPutFormater/Formatter.h"
 
+namespace vog {
+
 // Correction coefficients as (Cb - centre, Cr - centre) word pairs, each pair
 // four times per vector: luma pairs Q17, chroma pairs Q18, magnitudes with a
 // common sign (+1 for mode 8, -1 for mode 4).
@@ -57,5 +59,7 @@ public:
     void PerformPlanarColorConversion_8Bit(const uint8_t* yIn, const uint8_t* cbIn, const uint8_t* crIn,
                                            uint8_t* yOut, uint8_t* cbOut, uint8_t* crOut);
 };
+
+}  // namespace vog
 
 #endif

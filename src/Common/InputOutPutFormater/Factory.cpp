@@ -1,6 +1,9 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
 #include "threads/CpuDetect.h"
+#include "transform/IDCT_8Bit.h"
+
+namespace vog {
 
 Factory::Factory() : baseline_(vog::GetSimdLevel() == 0 ? 1 : 0) {}
 
@@ -44,8 +47,22 @@ CResampler* Factory::NewResampler(DF_Resolution_t resolution) {
 Factory::Product Factory::Construct(const FactoryChoice& choice) {
     Product p;
     switch (choice.product) {
+        case FactoryProduct::CBaseIDCT_8Bit_FullRes_IEEE:
+            p.inverseDCT = new CBaseIDCT_8Bit_FullRes_IEEE;
+            break;
+        case FactoryProduct::CBaseIDCT_8Bit_Half_QuartRes_IEEE:
+            p.inverseDCT = new CBaseIDCT_8Bit_Half_QuartRes_IEEE;
+            break;
+        case FactoryProduct::COptIDCT_8Bit_FullRes_IEEE:
+            p.inverseDCT = new COptIDCT_8Bit_FullRes_IEEE;
+            break;
+        case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
+            p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
+            break;
         default:
             break;
     }
     return p;
 }
+
+}  // namespace vog

@@ -10,6 +10,9 @@
 #include "Common/InputOutPutFormater/Formatter.h"
 #include "sdk/DF_Types.h"
 
+namespace vog {
+
+
 class CInverseDCT;
 class CResampler;
 
@@ -45,5 +48,7 @@ private:
     _zelBool baseline_;
     _zelBool compressedRGB_ = 0;
 };
+
+}  // namespace vog
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace vog {
+
 namespace {
 
 using P = FactoryProduct;
@@ -316,3 +318,5 @@ FactoryChoice ChooseOutputFormatter(bool baseline, bool compressedRGB, uint32_t 
     if (space == DF_COLORSPACE_RGB) return {};
     return baseline ? Pick(kOutReducedBase, type, level, clip) : Pick(kOutReducedOpt, type, level, clip);
 }
+
+}  // namespace vog

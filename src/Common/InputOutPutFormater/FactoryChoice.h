@@ -8,6 +8,8 @@
 
 #include "sdk/DF_Types.h"
 
+namespace vog {
+
 // Template argument of the clamping SIMD output formatters.
 enum ClippingControl : int {
     kClipNone = 0,    // no clamp
@@ -170,5 +172,7 @@ FactoryChoice ChooseInputFormatter(bool baseline, bool compressedRGB, uint32_t c
                                    ColorVolume volume);
 FactoryChoice ChooseOutputFormatter(bool baseline, bool compressedRGB, uint32_t componentType, uint32_t resolution,
                                     bool resample, uint32_t colorSpace, ColorVolume volume, int level);
+
+}  // namespace vog
 
 #endif

@@ -6,6 +6,8 @@
 
 #include "swl/memory_buffer.h"
 
+namespace vog {
+
 namespace {
 
 void PutU16x8(uint8_t* vec, uint16_t v) {
@@ -386,3 +388,5 @@ int32_t CDCTOutputFormatter::SetOutBufParams(const OutPutFormattingStruct* opts,
     if (blockLayoutType == 2 || blockLayoutType == 8) lowerRows = 0;
     return kFmtSuccess;
 }
+
+}  // namespace vog

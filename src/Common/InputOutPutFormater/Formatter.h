@@ -10,6 +10,8 @@
 #include "Common/InputOutPutFormater/FormattingStructs.h"
 #include "sdk/CodecDescriptions.h"
 
+namespace vog {
+
 // Status codes shared by every formatter operation.
 enum FormatterStatus : int32_t {
     kFmtSuccess = 0,
@@ -197,5 +199,7 @@ public:
 private:
     void ReleaseLineBuffers();
 };
+
+}  // namespace vog
 
 #endif

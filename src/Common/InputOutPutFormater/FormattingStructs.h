@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vog {
+
 // Filled by the encoder's input stage for each macroblock row.
 struct InPutFormattingStruct {
     uint32_t lastRowPartial = 0;   // 1 on the last row of each field or frame
@@ -31,5 +33,7 @@ struct OutPutFormattingStruct {
     uint32_t atPictureTop = 0;
     uint32_t atPictureBottom = 0;
 };
+
+}  // namespace vog
 
 #endif
