@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "transform/FDCT_Constants.h"
+#include "transform/SimdTranspose.h"
 #include "transform/ZigZagTables.h"
 
 namespace vog {
@@ -149,36 +150,6 @@ inline void StoreZigZag(const __m128i F[8], int16_t* out) {
     }
 }
 
-// Transposes eight rows of eight words in place.
-inline void Transpose8x16(__m128i r[8]) {
-    const __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
-    const __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
-    const __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
-    const __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
-    const __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
-    const __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
-    const __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
-    const __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
-    r[0] = _mm_unpacklo_epi64(b0, b4);
-    r[1] = _mm_unpackhi_epi64(b0, b4);
-    r[2] = _mm_unpacklo_epi64(b1, b5);
-    r[3] = _mm_unpackhi_epi64(b1, b5);
-    r[4] = _mm_unpacklo_epi64(b2, b6);
-    r[5] = _mm_unpackhi_epi64(b2, b6);
-    r[6] = _mm_unpacklo_epi64(b3, b7);
-    r[7] = _mm_unpackhi_epi64(b3, b7);
-}
-
-// Transposes four rows of four 32-bit lanes.
-inline void Transpose4x32(__m128i x0, __m128i x1, __m128i x2, __m128i x3, __m128i* y) {
-    const __m128i t0 = _mm_unpacklo_epi32(x0, x1), t1 = _mm_unpacklo_epi32(x2, x3);
-    const __m128i t2 = _mm_unpackhi_epi32(x0, x1), t3 = _mm_unpackhi_epi32(x2, x3);
-    y[0] = _mm_unpacklo_epi64(t0, t1);
-    y[1] = _mm_unpackhi_epi64(t0, t1);
-    y[2] = _mm_unpacklo_epi64(t2, t3);
-    y[3] = _mm_unpackhi_epi64(t2, t3);
-}
-
 // ---- common row pass ------------------------------------------------------
 
 // c[x]: column x of the block (lanes = rows). Gives P[y] = R_k of row y for
@@ -217,8 +188,12 @@ inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
         R[5][h] = Sub32(a[h], b[h]);
     }
     for (int h = 0; h < 2; ++h) {
-        Transpose4x32(R[0][h], R[1][h], R[2][h], R[3][h], lo + 4 * h);
-        Transpose4x32(R[4][h], R[5][h], R[6][h], R[7][h], hi + 4 * h);
+        for (int k = 0; k < 4; ++k) {
+            lo[4 * h + k] = R[k][h];
+            hi[4 * h + k] = R[4 + k][h];
+        }
+        Transpose4x32(lo[4 * h], lo[4 * h + 1], lo[4 * h + 2], lo[4 * h + 3]);
+        Transpose4x32(hi[4 * h], hi[4 * h + 1], hi[4 * h + 2], hi[4 * h + 3]);
     }
 }
 

@@ -76,14 +76,7 @@ int32_t CBaseIDCT_10Bit_FullRes_IEEE::InverseDCT(int16_t* in, int16_t* out, uint
             }
         }
 
-        if (planar) {
-            uint8_t* base = reinterpret_cast<uint8_t*>(out);
-            const BlockPlace place = planes.Place(b, type);
-            for (int y = 0; y < 8; ++y) StoreRow16(base, place, y, result + 8 * y);
-        } else {
-            int16_t* dst = out + 64 * size_t(b);
-            for (int i = 0; i < 64; ++i) dst[i] = result[i];
-        }
+        StoreBlock16(out, planar, planes, b, type, result);
     }
     return kIdctOk;
 }

@@ -238,6 +238,21 @@ static inline void StoreRow16(uint8_t* base, const BlockPlace& p, int row, const
     for (int i = 0; i < 8; ++i) d[i] = v[i];
 }
 
+// Stores a finished block of 64 samples: into its place in the planes, or
+// into its own slot of the macroblock output.
+template <class Planes>
+static inline void StoreBlock16(int16_t* out, bool planar, const Planes& planes, unsigned b, uint8_t type,
+                                const int16_t* result) {
+    if (planar) {
+        uint8_t* base = reinterpret_cast<uint8_t*>(out);
+        const BlockPlace place = planes.Place(b, type);
+        for (int y = 0; y < 8; ++y) StoreRow16(base, place, y, result + 8 * y);
+    } else {
+        int16_t* dst = out + 64 * size_t(b);
+        for (int i = 0; i < 64; ++i) dst[i] = result[i];
+    }
+}
+
 }  // namespace
 }  // namespace idct
 }  // namespace vog
