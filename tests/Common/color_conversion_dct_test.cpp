@@ -3,6 +3,8 @@
 // rounding rule.
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -18,10 +20,7 @@ namespace {
 using namespace vog;
 using namespace vog::dctcolor;
 
-uint32_t TestSeed() {
-    const char* env = std::getenv("VOG_TEST_SEED");
-    return env != nullptr ? uint32_t(std::strtoul(env, nullptr, 10)) : 20240611u;
-}
+using vog_test::TestSeed;
 
 // Coefficients of whole macroblocks with guard words on both sides.
 class Macroblocks {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 #include "transform/FDCT_10Bit.h"
 #include "transform/FDCT_12Bit.h"
@@ -27,42 +28,9 @@ using namespace vog;
 
 // ---- helpers ----------------------------------------------------------------
 
-bool Level4Available() {
-    static_init_cpu();
-    return (get_cpu_capabilities() & kCpuSSE41) != 0;
-}
-
-uint32_t TestSeed() {
-    const char* env = std::getenv("VOG_TEST_SEED");
-    return env != nullptr ? uint32_t(std::strtoul(env, nullptr, 10)) : 20240611u;
-}
-
-// Words with guard words on both sides; the data starts 16-byte aligned.
-class GuardedBuffer {
-public:
-    static constexpr size_t kGuard = 24;
-    static constexpr int16_t kPattern = 0x5AA5;
-
-    explicit GuardedBuffer(size_t words) : words_(words), storage_(words + 2 * kGuard + 8, kPattern) {
-        offset_ = kGuard;
-        while (reinterpret_cast<uintptr_t>(storage_.data() + offset_) % 16 != 0) ++offset_;
-    }
-    int16_t* data() { return storage_.data() + offset_; }
-    const int16_t* data() const { return storage_.data() + offset_; }
-    size_t size() const { return words_; }
-    void Fill(int16_t v) { std::fill(data(), data() + words_, v); }
-    bool GuardsIntact() const {
-        for (size_t i = 0; i < storage_.size(); ++i)
-            if ((i < offset_ || i >= offset_ + words_) && storage_[i] != kPattern) return false;
-        return true;
-    }
-    std::vector<int16_t> Copy() const { return std::vector<int16_t>(data(), data() + words_); }
-
-private:
-    size_t words_;
-    std::vector<int16_t> storage_;
-    size_t offset_;
-};
+using GuardedBuffer = vog_test::GuardedBuffer<int16_t>;
+using vog_test::Level4Available;
+using vog_test::TestSeed;
 
 // One forward transform as the tests build it.
 struct Variant {

@@ -22,11 +22,15 @@
 #include "sdk/CodecDescriptions.h"
 #include "threads/CpuDetect.h"
 #include "transform/InverseDCT.h"
+#include "support/TestSupport.h"
 
 namespace idct_test {
 
 using vog::CInverseDCT;
 using vog::IDCTStruct;
+using GuardedBuffer = vog_test::GuardedBuffer<int16_t>;
+using vog_test::SimdLevels;
+using vog_test::TestSeed;
 
 inline const uint8_t kTypes422[8] = {1, 1, 1, 1, 2, 2, 3, 3};
 inline const uint8_t kTypes444[12] = {4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6};
@@ -53,56 +57,10 @@ inline std::unique_ptr<CInverseDCT> Configured(CInverseDCT* t, const DCTInfo_t& 
     return owned;
 }
 
-// 16-bit words on a 16-byte boundary with guard bytes on both sides.
-class GuardedBuffer {
-public:
-    static constexpr size_t kGuard = 64;
-    static constexpr uint8_t kGuardByte = 0xA5;
-
-    explicit GuardedBuffer(size_t words, int16_t fill = 0)
-        : raw_(words * 2 + 2 * kGuard + 16), words_(words) {
-        const uintptr_t addr = reinterpret_cast<uintptr_t>(raw_.data()) + kGuard;
-        offset_ = kGuard + ((16 - addr % 16) % 16);
-        std::memset(raw_.data(), kGuardByte, raw_.size());
-        Fill(fill);
-    }
-    int16_t* data() { return reinterpret_cast<int16_t*>(raw_.data() + offset_); }
-    const int16_t* data() const { return reinterpret_cast<const int16_t*>(raw_.data() + offset_); }
-    uint8_t* bytes() { return raw_.data() + offset_; }
-    size_t words() const { return words_; }
-    int16_t& operator[](size_t i) { return data()[i]; }
-    void Fill(int16_t v) {
-        for (size_t i = 0; i < words_; ++i) data()[i] = v;
-    }
-    std::vector<int16_t> Copy() const { return std::vector<int16_t>(data(), data() + words_); }
-    bool GuardsIntact() const {
-        for (size_t i = 0; i < raw_.size(); ++i) {
-            if (i >= offset_ && i < offset_ + 2 * words_) continue;
-            if (raw_[i] != kGuardByte) return false;
-        }
-        return true;
-    }
-
-private:
-    std::vector<uint8_t> raw_;
-    size_t words_;
-    size_t offset_ = 0;
-};
-
 // A block with the given (index, value) coefficients, zero elsewhere.
 inline void SetBlock(int16_t* block, std::initializer_list<std::pair<int, int>> coefficients) {
     for (int i = 0; i < 64; ++i) block[i] = 0;
     for (const auto& c : coefficients) block[c.first] = int16_t(c.second);
-}
-
-// Seed of the random tests: VOG_TEST_SEED overrides the fixed default; it is
-// recorded with the test's results so a failure can be replayed.
-inline uint32_t TestSeed() {
-    uint32_t seed = 20240611u;
-    if (const char* env = std::getenv("VOG_TEST_SEED")) seed = uint32_t(std::strtoul(env, nullptr, 10));
-    testing::Test::RecordProperty("seed", std::to_string(seed));
-    std::printf("[ SEED     ] %u (set VOG_TEST_SEED to replay)\n", seed);
-    return seed;
 }
 
 // Coefficient blocks of the kinds that decoders meet or that damaged streams
@@ -146,16 +104,6 @@ inline void FillRandomBlock(std::mt19937& rng, int16_t* block, BlockKind kind, i
     }
 }
 
-// SIMD levels this processor can run (level 4 only with SSE4.1).
-inline std::vector<int> SimdLevels() {
-    vog::static_init_cpu();
-    std::vector<int> levels = {3};
-    if (vog::GetSimdLevel() >= 4)
-        levels.push_back(4);
-    else
-        std::printf("[ INFO     ] SSE4.1 not reported: SIMD level 4 not tested\n");
-    return levels;
-}
 
 // Index of the first differing word, or -1.
 inline long FirstDifference(const int16_t* a, const int16_t* b, size_t n) {
