@@ -13,6 +13,19 @@ namespace {
 // mulhi(a << p, c) << q on 16-bit lanes.
 int32_t Mul(int32_t a, int32_t c, int p, int q) { return Shl16(MulHi16(Shl16(a, p), c), q); }
 
+// Last stage of both vertical passes: even and odd halves into eight rows.
+void OutputButterfly(int32_t E0, int32_t E1, int32_t E2, int32_t E3, int32_t O0, int32_t O1, int32_t O2,
+                     int32_t O3, int32_t* o) {
+    o[0] = W16(E0 + O0);
+    o[1] = W16(E1 + O1);
+    o[2] = W16(E2 + O2);
+    o[3] = W16(E3 + O3);
+    o[4] = W16(E3 - O3);
+    o[5] = W16(E2 - O2);
+    o[6] = W16(E1 - O1);
+    o[7] = W16(E0 - O0);
+}
+
 // Vertical 8-point pass of the luma path on z[0..7] (frequencies 0, 4, 2, 6,
 // 1, 5, 3, 7), giving the eight rows.
 void LumaVertical(const int32_t* z, int32_t* o) {
@@ -29,14 +42,7 @@ void LumaVertical(const int32_t* z, int32_t* o) {
     const int32_t h = Mul(W16(s - m), 21407, 0, 2);
     const int32_t O0 = Mul(W16(F + g), 8352, 0, 2), O3 = Mul(W16(F - g), 20995, 0, 3);
     const int32_t O1 = Mul(W16(f + h), 9852, 0, 2), O2 = Mul(W16(f - h), 14745, 0, 2);
-    o[0] = W16(E0 + O0);
-    o[1] = W16(E1 + O1);
-    o[2] = W16(E2 + O2);
-    o[3] = W16(E3 + O3);
-    o[4] = W16(E3 - O3);
-    o[5] = W16(E2 - O2);
-    o[6] = W16(E1 - O1);
-    o[7] = W16(E0 - O0);
+    OutputButterfly(E0, E1, E2, E3, O0, O1, O2, O3, o);
 }
 
 // Vertical pass of the chroma path; K carries rounding and level shift.
@@ -55,14 +61,7 @@ void ChromaVertical(const int32_t* z, int32_t K, int32_t* o) {
     const int32_t E0 = W16(P + c), E3 = W16(P - c), E1 = W16(N + d), E2 = W16(N - d);
     const int32_t O0 = Mul(W16(F + g), 8352, 0, 2), O3 = Mul(W16(F - g), 20995, 1, 2);
     const int32_t O2 = Mul(W16(f - h), 14745, 0, 2), O1 = Mul(W16(f + h), 9852, 0, 2);
-    o[0] = W16(E0 + O0);
-    o[1] = W16(E1 + O1);
-    o[2] = W16(E2 + O2);
-    o[3] = W16(E3 + O3);
-    o[4] = W16(E3 - O3);
-    o[5] = W16(E2 - O2);
-    o[6] = W16(E1 - O1);
-    o[7] = W16(E0 - O0);
+    OutputButterfly(E0, E1, E2, E3, O0, O1, O2, O3, o);
 }
 
 // Luma: a 4-point horizontal transform of the four lowest horizontal
