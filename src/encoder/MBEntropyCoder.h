@@ -168,6 +168,14 @@ void PredictorsAfter(const MBCoderTables& t, const int16_t* previousMB, int16_t 
 uint32_t CountMacroblockBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB, unsigned level,
                              const uint8_t* lastCoef);
 
+// Exact bits of one macroblock at `count` consecutive levels from `lowest`
+// (header excluded), each block quantised once. Also stores, per stored
+// block, its last non-zero position at `lowest`, which bounds it at every
+// coarser level. Counts equal CountMacroblockBits at each level given that
+// last-coefficient table.
+void CountMacroblockLevels(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB, unsigned lowest,
+                           unsigned count, uint8_t* lastCoef, uint32_t* bits);
+
 // Writes one macroblock row into a bounded room: a 64-bit accumulator filled
 // from its top bit, stored 8 bytes at a time most significant byte first; the
 // row ends padded with zero bits to a multiple of 32. Nothing is stored at or
