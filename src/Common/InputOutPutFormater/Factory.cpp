@@ -1,5 +1,6 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
+#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -58,6 +59,20 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             break;
         case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
             p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
+            break;
+        // Input formatters. Until a layout's SIMD class lands, its optimised
+        // choice is served by the reference class (the same results).
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
+        case FactoryProduct::COptDCTInputFormatter_YUV_UCHAR:
+            p.input = new CBaseDCTInputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
+        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
+            p.input = new CBaseDCTInputFormatter_YUV_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
+        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
+            p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
             break;
         default:
             break;
