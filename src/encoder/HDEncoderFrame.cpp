@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "encoder/HDEncoder.h"
+#include "encoder/InputFormatAndFDCTRes.h"
 #include "format/ByteOrder.h"
 #include "sdk/VOG_Status.h"
 #include "threads/Job.h"
@@ -65,6 +66,11 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
         m_stage3Jobs == nullptr || m_foreman == nullptr || m_quantTable == nullptr)
         return kErrNoInitialization;
     if (src == nullptr || dst == nullptr) return kErrMemoryAllocation;
+    // A handler without its formatter, transform or resampler (a layout this
+    // build cannot read) would fail its first job only after the headers.
+    for (long i = 0; i < m_stage1HandlerCount; ++i) {
+        if (!static_cast<InputFormatAndFDCTRes*>(m_stage1Handlers[i])->Ready()) return kErrNoInitialization;
+    }
     if (m_profile->onePicture > 1) return kErrEncodeModeNotSupported;
     const uint32_t fields = m_profile->onePicture == 0 ? 2 : 1;
     if (fields != m_fieldsPerFrame) return kErrNoInitialization;
