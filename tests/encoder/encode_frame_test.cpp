@@ -26,6 +26,12 @@ namespace {
 
 using vogpic::Layout;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // a few thread counts: the full set runs in the plain builds
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct LayoutSpec {
     const char* name;
     Layout layout;
@@ -165,7 +171,8 @@ TEST_P(EveryProfileAndLayout, EncodesIntoExactlyTheFrameSizeOnAnyThreadCount) {
     // keeps the run short while still splitting fields unevenly.
     const bool native = c.layout.layout == Layout::YCbCr8_CbY0CrY1 || c.layout.layout == Layout::YCbCr16_10_6 ||
                         c.layout.layout == Layout::ARGB16_10_6;
-    const std::vector<uint32_t> counts = native ? std::vector<uint32_t>{1, 2, 8, 48} : std::vector<uint32_t>{3};
+    std::vector<uint32_t> counts = native ? std::vector<uint32_t>{1, 2, 8, 48} : std::vector<uint32_t>{3};
+    if (kSanitized && native) counts = {1, 48};
     for (uint32_t threads : counts) {
         Encoded e;
         Encode(c.profile, c.layout, threads, e);
