@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 
 namespace {
@@ -22,10 +23,12 @@ const Built kBuilt[] = {
     {P::CBaseDCTInputFormatter_YUV_UCHAR, typeid(CBaseDCTInputFormatter_YUV_UCHAR)},
     {P::CBaseDCTInputFormatter_YUV_USHORT_10_6, typeid(CBaseDCTInputFormatter_YUV_USHORT_10_6)},
     {P::CBaseDCTInputFormatter_YUV_FLOAT, typeid(CBaseDCTInputFormatter_YUV_FLOAT)},
+    {P::CBaseInputFormatterYUV_V210, typeid(CBaseInputFormatterYUV_V210)},
     // Optimised choices served by the reference class of their layout.
     {P::COptDCTInputFormatter_YUV_UCHAR, typeid(CBaseDCTInputFormatter_YUV_UCHAR)},
     {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(CBaseDCTInputFormatter_YUV_USHORT_10_6)},
     {P::COptDCTInputFormatter_YUV_FLOAT, typeid(CBaseDCTInputFormatter_YUV_FLOAT)},
+    {P::COptDCTInputFormatter_YUV_V210, typeid(CBaseInputFormatterYUV_V210)},
 };
 
 TEST(InputFactory, BuildsTheReferenceClassOfEachLayout) {

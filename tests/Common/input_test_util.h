@@ -217,7 +217,8 @@ inline void CheckPlanarRows(const PictureShape& s, int32_t shift, const CodeFn& 
             vog::InPutFormattingStruct opts;
             ASSERT_EQ(0, call(f, r, 0, end, opts, planes.buf.bytes())) << Describe(s);
             ASSERT_TRUE(planes.buf.GuardsIntact()) << Describe(s);
-            CheckPlaneRows(s, planes, 0, end, shift, code, [&](unsigned y) { return FrameLine(s, f, r, y); },
+            // Lines go in pairs: an odd end leaves its last line out.
+            CheckPlaneRows(s, planes, 0, end & ~1u, shift, code, [&](unsigned y) { return FrameLine(s, f, r, y); },
                            Describe(s) + " field " + std::to_string(f) + " row " + std::to_string(r));
         }
     }

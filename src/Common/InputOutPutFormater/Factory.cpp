@@ -1,5 +1,6 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
+#include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
@@ -73,6 +74,10 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
         case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
             p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_V210:
+        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
+            p.input = new CBaseInputFormatterYUV_V210;
             break;
         default:
             break;
