@@ -2,6 +2,7 @@
 
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -78,6 +79,14 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseInputFormatterYUV_V210:
         case FactoryProduct::COptDCTInputFormatter_YUV_V210:
             p.input = new CBaseInputFormatterYUV_V210;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_10_2_8:
+        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
+            p.input = new CBaseInputFormatterYUV_10_2_8;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
+        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
+            p.input = new CBaseInputFormatterYUV_Short_2_14;
             break;
         default:
             break;
