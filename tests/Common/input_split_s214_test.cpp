@@ -67,7 +67,7 @@ public:
     uint16_t At(int comp, unsigned L, unsigned x) const {
         const size_t base = size_t(L) * (shape.width / 2);
         if (comp == 0) return samples[(base + x / 2) * 4 + (x & 1) * 2];
-        return samples[(base + x) * 4 + (comp == 1 ? 1 : 3)];
+        return samples[(base + x / 2) * 4 + (comp == 1 ? 1 : 3)];
     }
 
     PictureShape shape;

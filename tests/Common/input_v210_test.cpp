@@ -126,7 +126,7 @@ public:
     CodeFn Code(unsigned depth) const {
         return [this, depth](int c, unsigned L, unsigned x) {
             const V210Line& l = lines[L];
-            return Code10(c == 0 ? l.y[x] : c == 1 ? l.cb[x] : l.cr[x], depth);
+            return Code10(c == 0 ? l.y[x] : c == 1 ? l.cb[x / 2] : l.cr[x / 2], depth);
         };
     }
     uint8_t* Row(unsigned field, unsigned r) { return buf.bytes() + RowStart(shape, pitch, field, r); }

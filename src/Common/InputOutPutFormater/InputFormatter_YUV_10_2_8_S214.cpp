@@ -46,12 +46,16 @@ SplitGeometry SplitGeometryOf(const Formatter& f) {
     g.fieldOffset = uint64_t(f.lines / 2u) * (g.pitch + g.pitch / 4) + f.interFieldGap;
     return g;
 }
-SourceLine SplitLine(const InPutFormattingStruct* opts, const LineOffset& off) {
-    SourceLine line;
-    line.main = opts->highBitsImage + off.lines + off.field;
-    line.aux = opts->lowBitsPlane + off.lines / 4 + off.field;
-    return line;
-}
+// Lines of both planes; the 2-bit plane's lines are a quarter as long.
+struct SplitLines {
+    const InPutFormattingStruct* opts;
+    SourceLine operator()(const LineOffset& off) const {
+        SourceLine line;
+        line.main = opts->highBitsImage + off.lines + off.field;
+        line.aux = opts->lowBitsPlane + off.lines / 4 + off.field;
+        return line;
+    }
+};
 
 }  // namespace
 
@@ -74,13 +78,8 @@ int32_t CBaseInputFormatterYUV_10_2_8::ExtractMBDataFromInterleavedData(uint8_t*
     const SplitGeometry g = SplitGeometryOf(*this);
     const Split10Codec codec{bitDepth};
     YCbCrPairSource<Split10Codec> source(*this, codec);
-    const int32_t shift = MacroblockShift(*this, opts, true);
-    const uint64_t last = LastWholePairPixel(*this);
-    return WalkMacroblockRow(*this, opts, dst, nMB, kMB422Bytes, LevelShift(*this) - 1, g.pitch, g.fieldOffset,
-                             [&](const LineOffset& off, unsigned y) {
-                                 Convert422MacroblockLine(source, *this, SplitLine(opts, off), dst, nMB, y, last,
-                                                          shift);
-                             });
+    return MacroblockRow422(*this, source, SplitLines{opts}, dst, nMB, opts, g.pitch, g.fieldOffset,
+                            MacroblockShift(*this, opts, true), LastWholePairPixel(*this));
 }
 
 // The caller's row pointers locate both planes of the lines asked for; the
@@ -97,13 +96,8 @@ int32_t CBaseInputFormatterYUV_10_2_8::ExtractPlanarDataFromInterleavedData(uint
     const SplitGeometry g = SplitGeometryOf(*this);
     const Split10Codec codec{bitDepth};
     YCbCrPairSource<Split10Codec> source(*this, codec);
-    const int32_t shift = PlanarShift(*this, opts);
-    const uint64_t last = LastWholePairPixel(*this);
-    return WalkPlanarLines(*this, dst, firstLine, endLine, g.pitch, g.fieldOffset,
-                           [&](const LineOffset& off, uint8_t* yRow, uint8_t* cbRow, uint8_t* crRow) {
-                               Convert422PlanarLine(source, *this, SplitLine(opts, off), yRow, cbRow, crRow, last,
-                                                    shift);
-                           });
+    return PlanarLines422(*this, source, SplitLines{opts}, dst, firstLine, endLine, g.pitch, g.fieldOffset,
+                          PlanarShift(*this, opts), LastWholePairPixel(*this));
 }
 
 int32_t CBaseInputFormatterYUV_Short_2_14::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst,
