@@ -1,5 +1,6 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
+#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
@@ -87,6 +88,22 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
         case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
             p.input = new CBaseInputFormatterYUV_Short_2_14;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_UCHAR:
+        case FactoryProduct::COptDCTInputFormatter_RGB_UCHAR:
+            p.input = new CBaseDCTInputFormatter_RGB_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_SHORT:
+        case FactoryProduct::COptDCTInputFormatter_RGB_SHORT:
+            p.input = new CBaseDCTInputFormatter_RGB_SHORT;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_10_6:
+            p.input = new CBaseDCTInputFormatter_RGB_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_2_14:
+            p.input = new CBaseDCTInputFormatter_RGB_USHORT_2_14;
             break;
         default:
             break;
