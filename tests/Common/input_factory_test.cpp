@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
 #include "Common/InputOutPutFormater/InputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
@@ -32,6 +33,10 @@ const Built kBuilt[] = {
     {P::CBaseDCTInputFormatter_RGB_SHORT, typeid(CBaseDCTInputFormatter_RGB_SHORT)},
     {P::CBaseDCTInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTInputFormatter_RGB_USHORT_10_6)},
     {P::CBaseDCTInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTInputFormatter_RGB_USHORT_2_14)},
+    {P::CBaseDCTRGBInputFormatter_RGB_UCHAR, typeid(CBaseDCTRGBInputFormatter_RGB_UCHAR)},
+    {P::CBaseDCTRGBInputFormatter_RGB_SHORT, typeid(CBaseDCTRGBInputFormatter_RGB_SHORT)},
+    {P::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_10_6)},
+    {P::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_2_14)},
     // Optimised choices served by the reference class of their layout.
     {P::COptDCTInputFormatter_YUV_UCHAR, typeid(CBaseDCTInputFormatter_YUV_UCHAR)},
     {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(CBaseDCTInputFormatter_YUV_USHORT_10_6)},
@@ -43,6 +48,10 @@ const Built kBuilt[] = {
     {P::COptDCTInputFormatter_RGB_SHORT, typeid(CBaseDCTInputFormatter_RGB_SHORT)},
     {P::COptDCTInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTInputFormatter_RGB_USHORT_10_6)},
     {P::COptDCTInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTInputFormatter_RGB_USHORT_2_14)},
+    {P::COptDCTRGBInputFormatter_RGB_UCHAR, typeid(CBaseDCTRGBInputFormatter_RGB_UCHAR)},
+    {P::COPtDCTRGBInputFormatter_RGB_SHORT, typeid(CBaseDCTRGBInputFormatter_RGB_SHORT)},
+    {P::COptDCTRGBInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_10_6)},
+    {P::COptDCTRGBInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_2_14)},
 };
 
 TEST(InputFactory, BuildsTheReferenceClassOfEachLayout) {

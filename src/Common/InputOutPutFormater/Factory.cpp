@@ -1,5 +1,6 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
+#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
 #include "Common/InputOutPutFormater/InputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
@@ -104,6 +105,22 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_2_14:
         case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_2_14:
             p.input = new CBaseDCTInputFormatter_RGB_USHORT_2_14;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_UCHAR:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_UCHAR:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_SHORT:
+        case FactoryProduct::COPtDCTRGBInputFormatter_RGB_SHORT:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_SHORT;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_10_6:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
             break;
         default:
             break;
