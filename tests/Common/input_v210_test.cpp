@@ -223,6 +223,25 @@ TEST(InputV210, SingleMacroblockRowTakesTheInitialPhase) {
     }
 }
 
+// A phase that would carry the unpack past the end of the line is not taken.
+TEST(InputV210, InitialPhaseStaysInsideTheLine) {
+    PictureShape s;
+    s.width = 6, s.lines = 2, s.depth = 10;  // one group per line: 16 bytes
+    std::mt19937 rng(TestSeed());
+    ExactBuffer src(32);
+    for (int l = 0; l < 2; ++l) std::memcpy(src.bytes() + 16 * l, MakeLine(1, rng).words.data(), 16);
+    CBaseInputFormatterYUV_V210 fmt;
+    const FormatterInfo_t info = MakeInfo(s);
+    fmt.InputDataFormatSetParameters(&info);
+    InPutFormattingStruct opts;
+    opts.lastRowPartial = 1;
+    GuardedBuffer<uint8_t> atZero(1024), atTwenty(1024);
+    ASSERT_EQ(0, fmt.ExtractMBDataFromInterleavedData(src.bytes(), atZero.bytes(), 0, 1, &opts));
+    opts.initialPhase = 20;
+    ASSERT_EQ(0, fmt.ExtractMBDataFromInterleavedData(src.bytes(), atTwenty.bytes(), 0, 1, &opts));
+    EXPECT_EQ(atZero.Copy(), atTwenty.Copy());
+}
+
 TEST(InputV210, LevelShiftFlagAndStatusCodes) {
     PictureShape s;
     s.width = 16, s.lines = 24, s.depth = 10;

@@ -65,7 +65,14 @@ int32_t CBaseInputFormatterYUV_V210::ExtractMBDataFromInterleavedData(uint8_t* s
     const uint16_t lumaMax = clipLimits[0], lumaMin = clipLimits[1], chromaMax = clipLimits[2],
                    chromaMin = clipLimits[3];
     const uint64_t readable = uint64_t(width / 2u) * 2;  // pixels of whole pairs
-    const V210_BROKEN_LONG initial = Normalised(opts != nullptr ? opts->initialPhase : 0);
+    // A one-macroblock row may resume mid-group at the caller's phase, but
+    // never so that its last word would lie past the line.
+    V210_BROKEN_LONG initial = Normalised(opts != nullptr ? opts->initialPhase : 0);
+    if (n == 1 && initial != V210_PHASE_0) {
+        const uint64_t first = initial == V210_PHASE_10 ? 4 : 8;
+        const uint64_t lastWord = (first + 2 * std::min<uint64_t>(16, readable) - 1) / 3 - first / 3;
+        if (4 * (lastWord + 1) > pitch) initial = V210_PHASE_0;
+    }
 
     auto unpack = [&](const uint8_t* at, V210_BROKEN_LONG phase, int16_t* y, int16_t* cb, int16_t* cr,
                       unsigned long count) {
