@@ -9,13 +9,13 @@ namespace vog {
 
 namespace quality {
 
-long TailPad(const FILTERBANK& bank) {
+long BankReach(const FILTERBANK& bank) {
     long reach = 0;
     for (int p = 0; p < bank.phases; ++p) {
         const long r = long(bank.phaseOffset[p]) + bank.tapCount[p];
         if (r > reach) reach = r;
     }
-    return bank.edgePad + 1 + bank.inputStep + reach;
+    return reach;
 }
 
 }  // namespace quality
@@ -156,33 +156,10 @@ int32_t CBaseQualityPolyLine::ResampleUp(int16_t* src, CDCTOutputFormatter* form
 }
 
 const int16_t* CBaseQualityPolyLine::Extend(const int16_t* x, long n, const FILTERBANK& bank) {
-    const long pad = bank.edgePad, tail = TailPad(bank);
-    if (m_Extend == nullptr || n <= 0 || pad + n + tail > long(kExtendSamples)) return nullptr;
-    int16_t* e = m_Extend;
-    for (long i = 0; i < pad; ++i) *e++ = x[0];
-    for (long i = 0; i < n; ++i) *e++ = x[i];
-    for (long i = 0; i < tail; ++i) *e++ = x[n - 1];
-    return m_Extend;
+    const bool done = ExtendMapped(x, n, bank.edgePad, TailPad(bank), m_Extend, long(kExtendSamples),
+                                   [](int16_t v) { return v; });
+    return done ? m_Extend : nullptr;
 }
-
-namespace {
-
-// One bank over an extended line: outputs in period order, phases in order.
-template <typename Finish, typename Out>
-void RunBank(const int16_t* e, long n, const FILTERBANK& bank, Out* out, Finish finish) {
-    long o = 0;
-    for (long t0 = 0; t0 < n; t0 += bank.inputStep) {
-        for (int p = 0; p < bank.phases; ++p) {
-            const int16_t* w = e + t0 + bank.phaseOffset[p];
-            const int32_t* c = bank.coef + bank.coefIndex[p];
-            int32_t acc = 0;
-            for (int k = 0; k < bank.tapCount[p]; ++k) acc += int32_t(w[k]) * c[k];
-            out[o++] = Out(finish(acc));
-        }
-    }
-}
-
-}  // namespace
 
 int32_t CBaseQualityPolyLine::PolyPhaseUpSampler(int16_t* in, int16_t* out, long component, const FILTERBANK* bank,
                                                  DF_FilterType_t) {

@@ -91,9 +91,39 @@ inline long OutputCount(long n, const FILTERBANK& bank) {
     return n <= 0 ? 0 : ((n + bank.inputStep - 1) / bank.inputStep) * bank.phases;
 }
 
+// Furthest sample past a period's start that a tap of the bank reads.
+long BankReach(const FILTERBANK& bank);
+
 // Copies of the last sample after the line, enough for any tap of the bank
 // in the last period.
-long TailPad(const FILTERBANK& bank);
+inline long TailPad(const FILTERBANK& bank) { return bank.edgePad + 1 + bank.inputStep + BankReach(bank); }
+
+// Fills `e` with pad copies of v(first sample), v of every sample and tail
+// copies of v(last sample); false when that exceeds `capacity`.
+template <typename In, typename Map>
+bool ExtendMapped(const In* x, long n, long pad, long tail, int16_t* e, long capacity, Map v) {
+    if (e == nullptr || n <= 0 || pad + n + tail > capacity) return false;
+    for (long i = 0; i < pad; ++i) *e++ = int16_t(v(x[0]));
+    for (long i = 0; i < n; ++i) *e++ = int16_t(v(x[i]));
+    for (long i = 0; i < tail; ++i) *e++ = int16_t(v(x[n - 1]));
+    return true;
+}
+
+// Runs a bank over the extended line `e` of n input samples: outputs in
+// period order, phases in order within a period, each finish(acc).
+template <typename Out, typename Finish>
+void RunBank(const int16_t* e, long n, const FILTERBANK& bank, Out* out, Finish finish) {
+    long o = 0;
+    for (long t0 = 0; t0 < n; t0 += bank.inputStep) {
+        for (int p = 0; p < bank.phases; ++p) {
+            const int16_t* w = e + t0 + bank.phaseOffset[p];
+            const int32_t* c = bank.coef + bank.coefIndex[p];
+            int32_t acc = 0;
+            for (int k = 0; k < bank.tapCount[p]; ++k) acc += int32_t(w[k]) * c[k];
+            out[o++] = Out(finish(acc));
+        }
+    }
+}
 
 }  // namespace quality
 

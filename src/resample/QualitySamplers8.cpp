@@ -8,31 +8,6 @@ using namespace quality;
 
 namespace {
 
-// Fills `e` with pad copies of v(first), v of every sample and tail copies
-// of v(last); false when that exceeds `capacity`.
-template <typename In, typename Map>
-bool ExtendMapped(const In* x, long n, long pad, long tail, int16_t* e, long capacity, Map v) {
-    if (e == nullptr || n <= 0 || pad + n + tail > capacity) return false;
-    for (long i = 0; i < pad; ++i) *e++ = int16_t(v(x[0]));
-    for (long i = 0; i < n; ++i) *e++ = int16_t(v(x[i]));
-    for (long i = 0; i < tail; ++i) *e++ = int16_t(v(x[n - 1]));
-    return true;
-}
-
-template <typename Out, typename Finish>
-void Filter(const int16_t* e, long n, const FILTERBANK& bank, Out* out, Finish finish) {
-    long o = 0;
-    for (long t0 = 0; t0 < n; t0 += bank.inputStep) {
-        for (int p = 0; p < bank.phases; ++p) {
-            const int16_t* w = e + t0 + bank.phaseOffset[p];
-            const int32_t* c = bank.coef + bank.coefIndex[p];
-            int32_t acc = 0;
-            for (int k = 0; k < bank.tapCount[p]; ++k) acc += int32_t(w[k]) * c[k];
-            out[o++] = Out(finish(acc));
-        }
-    }
-}
-
 inline int32_t Byte(int32_t v) { return Clamp(v, 0, 255); }
 
 inline long Clip(long i, long n) { return i < 0 ? 0 : i >= n ? n - 1 : i; }
@@ -47,7 +22,7 @@ int32_t CBaseQualityPolyLine::PolyPhaseUcharUpSampler(int8_t* in, int8_t* out, l
     if (!ExtendMapped(x, n, bank->edgePad, TailPad(*bank), m_Extend, long(kExtendSamples),
                       [](uint8_t s) { return 4 * int32_t(s) - 512; }))
         return kResampleBadArguments;
-    Filter(m_Extend, n, *bank, reinterpret_cast<uint8_t*>(out),
+    RunBank(m_Extend, n, *bank, reinterpret_cast<uint8_t*>(out),
            [](int32_t acc) { return Clamp(RoundAway(acc, 13), -127, 126) + 128; });
     return kResampleOk;
 }
@@ -59,7 +34,7 @@ int32_t CBaseQualityPolyLine::PolyPhaseUcharDownSampler(uint8_t* in, uint8_t* ou
     if (!ExtendMapped(in, n, bank->edgePad, TailPad(*bank), m_Extend, long(kExtendSamples),
                       [](uint8_t s) { return Clamp(4 * int32_t(s) - 512, -508, 507); }))
         return kResampleBadArguments;
-    Filter(m_Extend, n, *bank, out, [](int32_t acc) { return Clamp(RoundAway(acc, 13), -128, 127) + 128; });
+    RunBank(m_Extend, n, *bank, out, [](int32_t acc) { return Clamp(RoundAway(acc, 13), -128, 127) + 128; });
     return kResampleOk;
 }
 
@@ -71,7 +46,7 @@ int32_t CBaseQualityPolyLine::PolyPhaseUcharDownSampler4_1(uint8_t* in, uint8_t*
     if (!ExtendMapped(in, n, bank->edgePad, TailPad(*bank), m_Extend, long(kExtendSamples),
                       [](uint8_t s) { return int32_t(s); }))
         return kResampleBadArguments;
-    Filter(m_Extend, n, *bank, out, [](int32_t acc) { return Byte((acc + 1024) >> 11); });
+    RunBank(m_Extend, n, *bank, out, [](int32_t acc) { return Byte((acc + 1024) >> 11); });
     return kResampleOk;
 }
 
@@ -85,12 +60,7 @@ int32_t CBaseQualityPolyLine::PolyPhaseUcharUpSampler4_1(uint8_t* in, uint8_t* o
     // extended by copies of the end samples in the same pattern.
     const long step = bank->inputStep + 3;
     const long periods = (n + bank->inputStep - 1) / bank->inputStep;
-    long reach = 0;
-    for (int p = 0; p < bank->phases; ++p) {
-        const long r = long(bank->phaseOffset[p]) + bank->tapCount[p];
-        if (r > reach) reach = r;
-    }
-    const long needed = (periods - 1) * step + reach;
+    const long needed = (periods - 1) * step + BankReach(*bank);
     const long minimum = 7 * long(bank->edgePad) + 4 * n + 4 * (long(bank->edgePad) + 1);
     long length = minimum > needed ? minimum : needed;
     length = (length + 3) & ~3L;

@@ -104,6 +104,17 @@ TEST(FourTapDownSampler, ReadsNothingPastTheLine) {
         EXPECT_EQ(first, second);
         EXPECT_EQ(Model(storage.data(), luma), std::vector<uint8_t>(second.begin(), second.begin() + (luma ? 960 : 480)));
     }
+    // A line and an output that end where their heap blocks end (checked by
+    // the sanitizer run).
+    for (bool luma : {true, false}) {
+        std::vector<uint8_t> line(1440), out(luma ? 960 : 480);
+        for (auto& x : line) x = uint8_t(v(rng));
+        COptiDraftPolyLine r;
+        r.PolyPhaseDownSampler_3To2_FourTap(reinterpret_cast<int16_t*>(line.data()),
+                                            reinterpret_cast<int16_t*>(out.data()), luma ? 1 : 2, nullptr,
+                                            DF_FILTER_1440_1920);
+        EXPECT_EQ(Model(line.data(), luma), out);
+    }
     // The sampler has no body in the reference class.
     CBaseDraftPolyLine base;
     std::vector<uint8_t> line(1440, 9), out(960, 1);

@@ -107,6 +107,37 @@ TEST(QualitySimd, EqualsTheReferenceOnShortAndOddLines) {
     }
 }
 
+// Lines that end exactly where their heap blocks end: the sanitizer run
+// catches any load or store past either line.
+TEST(QualitySimd, StaysInsideExactlySizedLines) {
+    std::mt19937 rng(vog_test::TestSeed());
+    for (const Raster& r : kProfileRasters) {
+        for (long component : {1L, 2L}) {
+            ICodecResampleData_t d = QualityRecord(r.up, r.width, 0, r.kind, 16);
+            COptQualityPolyLine opt;
+            CBaseQualityPolyLine ref;
+            opt.SetResamplerParameters(&d);
+            ref.SetResamplerParameters(&d);
+            const long n = CResampler::LineLength(r.width, component);
+            const FILTERBANK* bank = r.up ? ref.UpBank(component) : ref.DownBank(component);
+            const size_t outputs = size_t(quality::OutputCount(n, *bank));
+            std::vector<int16_t> in(static_cast<size_t>(n));
+            for (long i = 0; i < n; ++i) in[size_t(i)] = kPatterns[0].fill(rng, i);
+            std::vector<int16_t> inRef = in;
+            std::vector<int16_t> out(outputs), outRef(outputs);
+            const DF_FilterType_t k = DF_FilterType_t(r.kind);
+            if (r.up) {
+                opt.PolyPhaseUpSampler(in.data(), out.data(), component, bank, k);
+                ref.PolyPhaseUpSampler(inRef.data(), outRef.data(), component, bank, k);
+            } else {
+                opt.PolyPhaseDownSampler(in.data(), out.data(), component, bank, k);
+                ref.PolyPhaseDownSampler(inRef.data(), outRef.data(), component, bank, k);
+            }
+            EXPECT_EQ(outRef, out) << r.width << " component " << component;
+        }
+    }
+}
+
 // Raster kind 4 has no SIMD kernel: it takes the reference arithmetic.
 TEST(QualitySimd, OtherKindsTakeTheReferenceArithmetic) {
     const uint32_t seed = vog_test::TestSeed();
