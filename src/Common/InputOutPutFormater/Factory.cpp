@@ -6,6 +6,8 @@
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 #include "threads/CpuDetect.h"
+#include "resample/DraftPolyLine.h"
+#include "resample/QualityPolyLine.h"
 #include "transform/IDCT_8Bit.h"
 
 namespace vog {
@@ -121,6 +123,18 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
         case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
             p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
+            break;
+        case FactoryProduct::CBaseQualityPolyLine:
+            p.resampler = new CBaseQualityPolyLine;
+            break;
+        case FactoryProduct::CBaseDraftPolyLine:
+            p.resampler = new CBaseDraftPolyLine;
+            break;
+        case FactoryProduct::COptQualityPolyLine:
+            p.resampler = new COptQualityPolyLine;
+            break;
+        case FactoryProduct::COptiDraftPolyLine:
+            p.resampler = new COptiDraftPolyLine;
             break;
         default:
             break;
