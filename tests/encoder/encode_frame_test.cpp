@@ -47,6 +47,7 @@ const LayoutSpec kLayouts[] = {
     {"BGRA8", Layout::BGRA8, 0x1, 8},                 {"ARGB10_6", Layout::ARGB16_10_6, 0x4, 4},
     {"ARGB2_14", Layout::ARGB2_14, 0x8, 4},           {"ARGB16", Layout::ARGB16, 0x10, 4},
     {"ARGB12_4", Layout::ARGB16_12_4, 0x20000, 4},
+    {"YCbCr444_2_14", Layout::ARGB2_14, 0x8, 0x2000},  // 4:4:4 YCbCr words; the picture's RGB serves as data
 };
 
 struct ProfileSpec {
@@ -63,7 +64,7 @@ const ProfileSpec kProfiles[] = {
     {1270, 320, 176, 64}, {1271, 320, 176, 64}, {1272, 288, 160, 64}, {1273, 256, 128, 64}, {1274, 400, 240, 64},
 };
 
-uint32_t VolumeFlag(const LayoutSpec& l) { return l.order == 1 || l.order == 2 ? 1u : 2u; }
+uint32_t VolumeFlag(const LayoutSpec& l) { return l.order == 1 || l.order == 2 || l.order == 0x2000 ? 1u : 2u; }
 
 struct Encoded {
     int32_t createStatus = -1;
@@ -188,6 +189,29 @@ INSTANTIATE_TEST_SUITE_P(Frames, EveryProfileAndLayout, testing::ValuesIn(AllFra
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return "Id" + std::to_string(info.param.profile.id) + "_" + info.param.layout.name;
                          });
+
+// 12-bit coding of the two profiles that offer it, from the layouts precise enough for it.
+TEST(EncodeFrame, TwelveBitCodingFromPreciseLayouts) {
+    const ProfileSpec profiles[] = {{1270, 320, 176, 64}, {1271, 320, 176, 64}};
+    int encoded = 0;
+    for (const ProfileSpec& p : profiles) {
+        for (const LayoutSpec& l : kLayouts) {
+            if (l.componentType != 0x8 && l.componentType != 0x20000 && l.componentType != 0x10) continue;
+            std::string why;
+            if (!Buildable(p, l, why)) continue;
+            for (uint32_t threads : {1u, 5u}) {
+                Encoded e;
+                Encode(p, l, threads, e, 5, 12);
+                ASSERT_EQ(e.createStatus, 0) << p.id << " " << l.name;
+                ASSERT_EQ(e.status, 0) << p.id << " " << l.name << " " << threads;
+                EXPECT_EQ(e.handle->InitRecord().bitDepth, 12);
+                ExpectReadableFrame(e);
+                ++encoded;
+            }
+        }
+    }
+    if (encoded == 0) GTEST_SKIP() << "no 12-bit-capable input formatter in this build";
+}
 
 TEST(EncodeFrame, SamePictureAndThreadCountGiveTheSameBytes) {
     const ProfileSpec p{1238, 0, 0, 64};
