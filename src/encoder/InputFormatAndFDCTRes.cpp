@@ -306,7 +306,10 @@ int32_t InputFormatAndFDCTRes::RunRows(Job* job, __InputFormattingFDCT_Job__stru
 
         if (m_rateControlType == kRateControlRD) {
             std::memset(record.lastCoefficient, 0, size_t(n) * blocks);
-            MeasureMacroblockRow(record.coefficients, n, measure, record.coefStats, record.dcBits);
+            if (m_simdLevel >= 3)
+                MeasureMacroblockRow_SSE2(record.coefficients, n, measure, record.coefStats, record.dcBits);
+            else
+                MeasureMacroblockRow(record.coefficients, n, measure, record.coefStats, record.dcBits);
             EstimateRowBitCosts(m_resources->profile->compressionID, record.coefStats, record.dcBits, endOfBlockBits, n,
                                 record.estimatedBits);
         }

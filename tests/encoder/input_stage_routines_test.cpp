@@ -134,6 +134,59 @@ struct StatRig {
     }
 };
 
+enum class Coefs { RandomFull, RandomSmall, Extremes, AtThresholds, Zero };
+
+struct StatCase {
+    const char* name;
+    Coefs coefs;
+    uint32_t blocks;
+    uint32_t n;
+    bool heavyWeights;  // reciprocals that saturate the 16-bit weights
+};
+
+class MacroblockStatisticsSimd : public testing::TestWithParam<StatCase> {};
+
+TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
+    std::mt19937 rng(vog_test::TestSeed());
+    const StatCase& c = GetParam();
+    StatRig rig;
+    std::uniform_int_distribution<uint32_t> recip(1, c.heavyWeights ? 1u << 20 : 1u << 16);
+    for (auto& w : rig.luma) w = recip(rng);
+    for (auto& w : rig.chroma) w = recip(rng);
+    rig.params.blocks = c.blocks;
+    std::uniform_int_distribution<int> full(-32768, 32767), small(-40, 40), pick(0, 13);
+    std::vector<short> coefs(size_t(c.n) * c.blocks * 64);
+    for (size_t i = 0; i < coefs.size(); ++i) {
+        switch (c.coefs) {
+            case Coefs::RandomFull: coefs[i] = short(full(rng)); break;
+            case Coefs::RandomSmall: coefs[i] = short(small(rng)); break;
+            case Coefs::Extremes: coefs[i] = short(i % 3 == 0 ? -32768 : i % 3 == 1 ? 32767 : 8192); break;
+            case Coefs::AtThresholds: coefs[i] = short((i & 1 ? -1 : 1) * vog::iQshiftVal[pick(rng)]); break;
+            case Coefs::Zero: coefs[i] = 0; break;
+        }
+    }
+    for (int level : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride caps(level == 4 ? vog::kCpuSSE41 | vog::kCpuSSE3 : vog::kCpuSSE3);
+        GuardedBuffer<uint16_t> statsSimd(size_t(c.n) * 14, 0x7777), statsScalar(size_t(c.n) * 14, 0x7777);
+        GuardedBuffer<uint16_t> dcSimd(c.n, 0x7777), dcScalar(c.n, 0x7777);
+        vog::MeasureMacroblockRow_SSE2(coefs.data(), c.n, rig.params, statsSimd.data(), dcSimd.data());
+        vog::MeasureMacroblockRow(coefs.data(), c.n, rig.params, statsScalar.data(), dcScalar.data());
+        EXPECT_EQ(statsSimd.Copy(), statsScalar.Copy()) << "level " << level;
+        EXPECT_EQ(dcSimd.Copy(), dcScalar.Copy()) << "level " << level;
+        EXPECT_TRUE(statsSimd.GuardsIntact() && dcSimd.GuardsIntact());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, MacroblockStatisticsSimd,
+    testing::Values(StatCase{"RandomFull422", Coefs::RandomFull, 8, 7, false},
+                    StatCase{"RandomFull444", Coefs::RandomFull, 12, 5, true},
+                    StatCase{"RandomSmallRow", Coefs::RandomSmall, 8, 120, false},
+                    StatCase{"Extremes", Coefs::Extremes, 8, 3, true}, StatCase{"ExtremesLight", Coefs::Extremes, 12, 2, false},
+                    StatCase{"AtThresholds", Coefs::AtThresholds, 8, 4, false},
+                    StatCase{"ZeroOneMacroblock", Coefs::Zero, 8, 1, false}),
+    [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
+
 TEST(MacroblockStatistics, ThresholdsAreStrictAndLargeMagnitudesSaturate) {
     StatRig rig;
     for (auto& w : rig.luma) w = 32767u << 2;  // m = (4|c| x 32767) >> 16, close to 2|c|
