@@ -345,9 +345,12 @@ struct ImageLines {
 // The checks every 4:2:2 operation with one source image makes before it
 // writes anything: configured, buffers, 4:2:2 mode, a served depth, and at
 // least one whole pixel pair.
-inline int32_t Checks422(CDCTInputFormatter& f, const void* src, const void* dst) {
+// `samplesPerPixel`, when non-zero, is stored as the pixel step once the
+// buffers are known good.
+inline int32_t Checks422(CDCTInputFormatter& f, const void* src, const void* dst, uint8_t samplesPerPixel = 0) {
     const int32_t status = CommonChecks(f, src, dst);
     if (status != kFmtSuccess) return status;
+    if (samplesPerPixel != 0) f.samplesPerPixel = samplesPerPixel;
     if (f.samplingMode != 1 || !DepthServed(f) || f.width < 2) return kFmtNotProvided;
     return kFmtSuccess;
 }
@@ -358,9 +361,8 @@ inline int32_t Checks422(CDCTInputFormatter& f, const void* src, const void* dst
 template <class Codec>
 int32_t YCbCrMacroblockRow(CDCTInputFormatter& f, const Codec& codec, uint8_t* src, uint8_t* dst, unsigned long nMB,
                            InPutFormattingStruct* opts, uint64_t defaultPitch, bool honoursSkip) {
-    const int32_t status = Checks422(f, src, dst);
+    const int32_t status = Checks422(f, src, dst, 2);
     if (status != kFmtSuccess) return status;
-    f.samplesPerPixel = 2;
     const uint64_t pitch = f.srcRowBytes != 0 ? f.srcRowBytes : defaultPitch;
     YCbCrPairSource<Codec> source(f, codec);
     return MacroblockRow422(f, source, ImageLines{src}, dst, nMB, opts, pitch, FieldOffset(f, pitch),
