@@ -139,13 +139,13 @@ inline uint8_t* BlockRow(uint8_t* mb, const Formatter& f, int entry, unsigned ro
     return mb + std::size_t(f.blockOffsets[entry]) * 16 + std::size_t(row) * 16;
 }
 
-// Checks every operation makes before it writes: configured, buffers,
-// coded depth, and mode word 1 (4:2:2 macroblocks) unless told otherwise.
+// The first checks of every operation: configured, then buffers.
 inline int32_t CommonChecks(const CDCTInputFormatter& f, const void* src, const void* dst) {
     if (f.ready == 0) return kFmtNotConfigured;
     if (src == nullptr || dst == nullptr) return kFmtNullBuffer;
     return kFmtSuccess;
 }
+// Coded depths whose shifts stay defined for every source (8 to 16 bits).
 inline bool DepthServed(const Formatter& f) { return f.bitDepth >= 8 && f.bitDepth <= 16; }
 
 // One macroblock row: checks the structure, pre-fills a partial last row
