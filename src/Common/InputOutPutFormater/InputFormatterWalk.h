@@ -139,13 +139,13 @@ inline uint8_t* BlockRow(uint8_t* mb, const Formatter& f, int entry, unsigned ro
     return mb + std::size_t(f.blockOffsets[entry]) * 16 + std::size_t(row) * 16;
 }
 
-// Checks every operation makes before it writes: configured, buffers,
-// coded depth, and mode word 1 (4:2:2 macroblocks) unless told otherwise.
+// The first checks of every operation: configured, then buffers.
 inline int32_t CommonChecks(const CDCTInputFormatter& f, const void* src, const void* dst) {
     if (f.ready == 0) return kFmtNotConfigured;
     if (src == nullptr || dst == nullptr) return kFmtNullBuffer;
     return kFmtSuccess;
 }
+// Coded depths whose shifts stay defined for every source (8 to 16 bits).
 inline bool DepthServed(const Formatter& f) { return f.bitDepth >= 8 && f.bitDepth <= 16; }
 
 // One macroblock row: checks the structure, pre-fills a partial last row
@@ -345,9 +345,12 @@ struct ImageLines {
 // The checks every 4:2:2 operation with one source image makes before it
 // writes anything: configured, buffers, 4:2:2 mode, a served depth, and at
 // least one whole pixel pair.
-inline int32_t Checks422(CDCTInputFormatter& f, const void* src, const void* dst) {
+// `samplesPerPixel`, when non-zero, is stored as the pixel step once the
+// buffers are known good.
+inline int32_t Checks422(CDCTInputFormatter& f, const void* src, const void* dst, uint8_t samplesPerPixel = 0) {
     const int32_t status = CommonChecks(f, src, dst);
     if (status != kFmtSuccess) return status;
+    if (samplesPerPixel != 0) f.samplesPerPixel = samplesPerPixel;
     if (f.samplingMode != 1 || !DepthServed(f) || f.width < 2) return kFmtNotProvided;
     return kFmtSuccess;
 }
@@ -358,9 +361,8 @@ inline int32_t Checks422(CDCTInputFormatter& f, const void* src, const void* dst
 template <class Codec>
 int32_t YCbCrMacroblockRow(CDCTInputFormatter& f, const Codec& codec, uint8_t* src, uint8_t* dst, unsigned long nMB,
                            InPutFormattingStruct* opts, uint64_t defaultPitch, bool honoursSkip) {
-    const int32_t status = Checks422(f, src, dst);
+    const int32_t status = Checks422(f, src, dst, 2);
     if (status != kFmtSuccess) return status;
-    f.samplesPerPixel = 2;
     const uint64_t pitch = f.srcRowBytes != 0 ? f.srcRowBytes : defaultPitch;
     YCbCrPairSource<Codec> source(f, codec);
     return MacroblockRow422(f, source, ImageLines{src}, dst, nMB, opts, pitch, FieldOffset(f, pitch),

@@ -116,9 +116,8 @@ private:
 
 int32_t RGBMacroblockRow(CDCTInputFormatter& f, Component kind, uint8_t* src, uint8_t* dst, unsigned long nMB,
                          InPutFormattingStruct* opts) {
-    const int32_t status = Checks422(f, src, dst);
+    const int32_t status = Checks422(f, src, dst, 4);
     if (status != kFmtSuccess) return status;
-    f.samplesPerPixel = 4;
     RGBPairSource source(f, kind, false);
     const uint64_t pitch = f.srcRowBytes != 0 ? f.srcRowBytes : uint64_t(f.width) * source.PixelBytes();
     const bool honoursSkip = kind != Component::Ushort106;
