@@ -59,9 +59,8 @@ inline Rgb PictureRgb(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t s
     return c;
 }
 
-// Rec.709 Y'CbCr of the picture, Y' 0..1, chroma 0..1 centred on 0.5.
-inline Ycc PictureYcc(uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint32_t seed = 1) {
-    const Rgb c = PictureRgb(x, y, w, h, seed);
+// Rec.709 Y'CbCr, Y' 0..1, chroma 0..1 centred on 0.5.
+inline Ycc ToYcc(const Rgb& c) {
     const double yy = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
     return {yy, 0.5 + (c.b - yy) / 1.8556, 0.5 + (c.r - yy) / 1.5748};
 }
@@ -80,9 +79,10 @@ inline uint32_t ChromaCode(double c, int bits) {
 struct Pair422 {
     uint32_t y0, y1, cb, cr;
 };
-inline Pair422 PairAt(uint32_t x, uint32_t y, uint32_t w, uint32_t h, int bits, uint32_t seed) {
-    const Ycc a = PictureYcc(x, y, w, h, seed);
-    const Ycc b = PictureYcc(std::min(x + 1, w - 1), y, w, h, seed);
+template <class Source>
+Pair422 PairAt(const Source& at, uint32_t x, uint32_t y, uint32_t w, int bits) {
+    const Ycc a = ToYcc(at(x, y));
+    const Ycc b = ToYcc(at(std::min(x + 1, w - 1), y));
     return {LumaCode(a.y, bits), LumaCode(b.y, bits), ChromaCode((a.cb + b.cb) / 2, bits),
             ChromaCode((a.cr + b.cr) / 2, bits)};
 }
@@ -112,6 +112,39 @@ enum class Layout {
     ARGB16,            // 16-bit words, full range
 };
 
+// How the SDK's uncompressed-buffer record names each layout.
+struct LayoutInfo {
+    const char* name;
+    Layout layout;
+    uint32_t componentType;  // DF_ComponentType_t
+    uint32_t order;          // public component order
+};
+
+inline const LayoutInfo* LayoutInfos(size_t* count) {
+    static const LayoutInfo infos[] = {
+        {"yuyv8", Layout::YCbCr8_Y0CbY1Cr, 0x1, 1},      {"uyvy8", Layout::YCbCr8_CbY0CrY1, 0x1, 2},
+        {"yuv16", Layout::YCbCr16_10_6, 0x4, 2},          {"v210", Layout::V210, 0x400, 2},
+        {"yuv2+8", Layout::YCbCr10_2_8, 0x40, 2},         {"yuv2.14", Layout::YCbCr2_14, 0x8, 2},
+        {"yuv12", Layout::YCbCr16_12_4, 0x20000, 2},      {"argb8", Layout::ARGB8, 0x1, 4},
+        {"bgra8", Layout::BGRA8, 0x1, 8},                 {"argb16", Layout::ARGB16_10_6, 0x4, 4},
+        {"argb2.14", Layout::ARGB2_14, 0x8, 4},           {"argbs16", Layout::ARGB16, 0x10, 4},
+        {"argb12", Layout::ARGB16_12_4, 0x20000, 4},
+    };
+    *count = sizeof infos / sizeof infos[0];
+    return infos;
+}
+
+inline const LayoutInfo* FindLayout(const char* name) {
+    size_t n = 0;
+    const LayoutInfo* infos = LayoutInfos(&n);
+    for (size_t i = 0; i < n; ++i)
+        if (std::strcmp(infos[i].name, name) == 0) return &infos[i];
+    return nullptr;
+}
+
+// Colour-volume flag of the compressed record that goes with a layout.
+inline uint32_t VolumeFlag(const LayoutInfo& l) { return l.order == 1 || l.order == 2 ? 1u : 2u; }
+
 // Bytes of one line of the layout at width w (the 2-bit plane not counted).
 inline size_t LineBytes(Layout layout, uint32_t w) {
     switch (layout) {
@@ -128,16 +161,18 @@ inline size_t LineBytes(Layout layout, uint32_t w) {
     }
 }
 
-// Writes the picture into `out` (rowBytes per line, lines lines; the split
-// layout's 2-bit plane of rowBytes / 4 per line follows the image).
-inline void Pack(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uint8_t* out, uint32_t seed = 1) {
+// Writes the pixels at(x, y) (R'G'B' 0..1) of a w x lines picture into `out`
+// (rowBytes per line; the split layout's 2-bit plane of rowBytes / 4 per line
+// follows the image).
+template <class Source>
+void PackFrom(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uint8_t* out, const Source& at) {
     for (uint32_t y = 0; y < lines; ++y) {
         uint8_t* row = out + size_t(y) * rowBytes;
         switch (layout) {
             case Layout::YCbCr8_Y0CbY1Cr:
             case Layout::YCbCr8_CbY0CrY1:
                 for (uint32_t x = 0; x + 1 < w + 1; x += 2) {
-                    const Pair422 p = PairAt(x, y, w, lines, 8, seed);
+                    const Pair422 p = PairAt(at, x, y, w, 8);
                     uint8_t* q = row + 2 * size_t(x);
                     if (layout == Layout::YCbCr8_Y0CbY1Cr) {
                         q[0] = uint8_t(p.y0), q[1] = uint8_t(p.cb), q[2] = uint8_t(p.y1), q[3] = uint8_t(p.cr);
@@ -150,7 +185,7 @@ inline void Pack(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uin
             case Layout::YCbCr16_12_4: {
                 const int bits = layout == Layout::YCbCr16_10_6 ? 10 : 12;
                 for (uint32_t x = 0; x < w; x += 2) {
-                    const Pair422 p = PairAt(x, y, w, lines, bits, seed);
+                    const Pair422 p = PairAt(at, x, y, w, bits);
                     uint8_t* q = row + 4 * size_t(x);
                     StoreLE16(q + 0, p.cb << (16 - bits));
                     StoreLE16(q + 2, p.y0 << (16 - bits));
@@ -161,7 +196,7 @@ inline void Pack(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uin
             }
             case Layout::YCbCr2_14:
                 for (uint32_t x = 0; x < w; x += 2) {
-                    const Ycc a = PictureYcc(x, y, w, lines, seed), b = PictureYcc(std::min(x + 1, w - 1), y, w, lines, seed);
+                    const Ycc a = ToYcc(at(x, y)), b = ToYcc(at(std::min(x + 1, w - 1), y));
                     auto fix = [](double v) { return uint32_t(uint16_t(int16_t(std::lround(v * 16384)))); };
                     uint8_t* q = row + 4 * size_t(x);
                     StoreLE16(q + 0, fix((a.cb + b.cb) / 2 - 0.5));
@@ -174,7 +209,7 @@ inline void Pack(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uin
                 std::vector<uint32_t> samples;
                 samples.reserve(size_t(w) * 2 + 12);
                 for (uint32_t x = 0; x < w; x += 2) {
-                    const Pair422 p = PairAt(x, y, w, lines, 10, seed);
+                    const Pair422 p = PairAt(at, x, y, w, 10);
                     samples.insert(samples.end(), {p.cb, p.y0, p.cr, p.y1});
                 }
                 while (samples.size() % 3) samples.push_back(0);
@@ -185,7 +220,7 @@ inline void Pack(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uin
             case Layout::YCbCr10_2_8: {
                 uint8_t* plane = out + size_t(lines) * rowBytes + size_t(y) * (rowBytes / 4);
                 for (uint32_t x = 0; x < w; x += 2) {
-                    const Pair422 p = PairAt(x, y, w, lines, 10, seed);
+                    const Pair422 p = PairAt(at, x, y, w, 10);
                     const uint32_t s[4] = {p.cb, p.y0, p.cr, p.y1};
                     for (int i = 0; i < 4; ++i) {
                         const size_t k = 2 * size_t(x) + i;
@@ -198,7 +233,7 @@ inline void Pack(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uin
             }
             default:
                 for (uint32_t x = 0; x < w; ++x) {
-                    const Rgb c = PictureRgb(x, y, w, lines, seed);
+                    const Rgb c = at(x, y);
                     const double rgb[3] = {c.r, c.g, c.b};
                     if (layout == Layout::ARGB8 || layout == Layout::BGRA8) {
                         uint8_t* q = row + 4 * size_t(x);
@@ -226,6 +261,12 @@ inline void Pack(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uin
                 break;
         }
     }
+}
+
+// The generated picture in a layout.
+inline void Pack(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uint8_t* out, uint32_t seed = 1) {
+    PackFrom(layout, w, lines, rowBytes, out,
+             [w, lines, seed](uint32_t x, uint32_t y) { return PictureRgb(x, y, w, lines, seed); });
 }
 
 }  // namespace vogpic

@@ -66,6 +66,9 @@ public:
     int32_t doEncoding(unsigned char* src, unsigned char* dst);
 
     int32_t Status() const { return m_status; }
+    // Wall-clock seconds of the last frame's parts: 0..2 the three stages,
+    // 3 the row sizing and fit loop, 4 headers, records and padding.
+    double StageSeconds(int part) const { return part >= 0 && part < 5 ? m_stageSeconds[part] : 0.0; }
     int32_t RateControlType() const { return m_RateControlType; }
     int32_t SimdLevel() const { return m_simdLevel; }
     long ThreadCount() const { return m_requestedThreads; }
@@ -278,6 +281,7 @@ private:
     Plain<uint8_t> m_quantBlock;   // 4128 bytes
     uint16_t m_rowShare[48] = {};
     int32_t m_simdLevel = 0;
+    double m_stageSeconds[5] = {};
 };
 
 }  // namespace vog

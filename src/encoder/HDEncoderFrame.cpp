@@ -1,9 +1,11 @@
 // The frame driver: picture headers, the three job stages on the foreman,
 // row sizing into the scan index, the fit loop, padding and trailers.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "encoder/HDEncoder.h"
+#include "encoder/InputFormatAndFDCTRes.h"
 #include "format/ByteOrder.h"
 #include "sdk/VOG_Status.h"
 #include "threads/Job.h"
@@ -12,6 +14,15 @@
 
 namespace vog {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point& mark) {
+    const Clock::time_point now = Clock::now();
+    const double s = std::chrono::duration<double>(now - mark).count();
+    mark = now;
+    return s;
+}
 
 bool FrameLayout(uint32_t layout) { return layout == 1 || layout == 2 || layout == 64; }
 bool FirstFieldFirst(uint32_t layout) { return layout == 4 || layout == 128; }
@@ -65,6 +76,11 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
         m_stage3Jobs == nullptr || m_foreman == nullptr || m_quantTable == nullptr)
         return kErrNoInitialization;
     if (src == nullptr || dst == nullptr) return kErrMemoryAllocation;
+    // A handler without its formatter, transform or resampler (a layout this
+    // build cannot read) would fail its first job only after the headers.
+    for (long i = 0; i < m_stage1HandlerCount; ++i) {
+        if (!static_cast<InputFormatAndFDCTRes*>(m_stage1Handlers[i])->Ready()) return kErrNoInitialization;
+    }
     if (m_profile->onePicture > 1) return kErrEncodeModeNotSupported;
     const uint32_t fields = m_profile->onePicture == 0 ? 2 : 1;
     if (fields != m_fieldsPerFrame) return kErrNoInitialization;
@@ -74,6 +90,8 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
         !SecondFieldFirst(m_fieldLayout))
         return kErrEncodeModeNotSupported;
 
+    std::fill(std::begin(m_stageSeconds), std::end(m_stageSeconds), 0.0);
+    Clock::time_point mark = Clock::now();
     const uint32_t stride = fields * (FrameLayout(m_fieldLayout) ? 16 : 8) * m_srcRowBytes;
     const uint32_t blocks = BlocksPerMB();
     const size_t mbShorts = size_t(blocks) * 64;
@@ -118,7 +136,9 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
         }
     }
 
+    m_stageSeconds[4] += Since(mark);
     int32_t status = RunStage(m_stage1List, m_stage1Jobs, m_stage1JobCount);
+    m_stageSeconds[0] = Since(mark);
     if (status != kSuccessful) return status;
 
     for (long i = 0; i < m_stage2JobCount; ++i) {
@@ -138,16 +158,23 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
         rec.lastCoefficient = m_lastCoefficient.get() + first * blocks;
         rec.levelLimits = m_levelLimits.get() + first * 2;
     }
+    m_stageSeconds[4] += Since(mark);
     status = RunStage(m_stage2List, m_stage2Jobs, m_stage2JobCount);
+    m_stageSeconds[1] = Since(mark);
     if (status != kSuccessful) return status;
 
     status = SizeFields(dst);
+    m_stageSeconds[3] = Since(mark);
     if (status != kSuccessful) return status;
 
     FillStage3Records();
+    m_stageSeconds[4] += Since(mark);
     status = RunStage(m_stage3List, m_stage3Jobs, m_stage3JobCount);
+    m_stageSeconds[2] = Since(mark);
     if (status != kSuccessful) return status;
-    return PadFields(dst);
+    status = PadFields(dst);
+    m_stageSeconds[4] += Since(mark);
+    return status;
 }
 
 uint32_t HDEncoder::SizeFieldRows(uint32_t field, unsigned char* pictureStart) {

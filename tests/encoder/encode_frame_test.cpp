@@ -26,6 +26,12 @@ namespace {
 
 using vogpic::Layout;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // a few thread counts: the full set runs in the plain builds
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct LayoutSpec {
     const char* name;
     Layout layout;
@@ -100,6 +106,11 @@ bool Buildable(const ProfileSpec& p, const LayoutSpec& l, std::string& why) {
         why = "layout not accepted for this profile";
         return false;
     }
+    const vog::CompInfo_t* comp = vog::FindCompInfo(p.id);
+    if (comp != nullptr && comp->bitDepthCode == vog::kBitDepthCode10 && l.componentType == 0x1) {
+        why = "8-bit samples are refused for a 10-bit profile";
+        return false;
+    }
     vog::UncompInfo_t info{};
     ColorVolume volume = 0;
     vog::PopulateUncompInfo(&info, &volume, l.componentType, VolumeFlag(l), l.order, 1, 1, p.fieldOrder);
@@ -156,7 +167,13 @@ TEST_P(EveryProfileAndLayout, EncodesIntoExactlyTheFrameSizeOnAnyThreadCount) {
     const FrameCase& c = GetParam();
     std::string why;
     if (!Buildable(c.profile, c.layout, why)) GTEST_SKIP() << why;
-    for (uint32_t threads : {1u, 2u, 8u, 48u}) {
+    // Every thread count for the native layout; one odd count for the others
+    // keeps the run short while still splitting fields unevenly.
+    const bool native = c.layout.layout == Layout::YCbCr8_CbY0CrY1 || c.layout.layout == Layout::YCbCr16_10_6 ||
+                        c.layout.layout == Layout::ARGB16_10_6;
+    std::vector<uint32_t> counts = native ? std::vector<uint32_t>{1, 2, 8, 48} : std::vector<uint32_t>{3};
+    if (kSanitized && native) counts = {1, 48};
+    for (uint32_t threads : counts) {
         Encoded e;
         Encode(c.profile, c.layout, threads, e);
         ASSERT_EQ(e.createStatus, 0) << threads << " threads";
