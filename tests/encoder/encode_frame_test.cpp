@@ -168,12 +168,23 @@ TEST_P(EveryProfileAndLayout, EncodesIntoExactlyTheFrameSizeOnAnyThreadCount) {
     const FrameCase& c = GetParam();
     std::string why;
     if (!Buildable(c.profile, c.layout, why)) GTEST_SKIP() << why;
-    // Every thread count for the native layout; one odd count for the others
-    // keeps the run short while still splitting fields unevenly.
-    const bool native = c.layout.layout == Layout::YCbCr8_CbY0CrY1 || c.layout.layout == Layout::YCbCr16_10_6 ||
-                        c.layout.layout == Layout::ARGB16_10_6;
+    // Every thread count for the profile's native layout; one odd count for
+    // the others keeps the run short while still splitting fields unevenly.
+    const uint32_t id = c.profile.id;
+    const vog::CompInfo_t* comp = vog::FindCompInfo(id);
+    const Layout nativeLayout = id == 1256 || id == 1270                                       ? Layout::ARGB16_10_6
+                                : comp != nullptr && comp->bitDepthCode == vog::kBitDepthCode10 ? Layout::YCbCr16_10_6
+                                                                                               : Layout::YCbCr8_CbY0CrY1;
+    const bool native = c.layout.layout == nativeLayout;
     std::vector<uint32_t> counts = native ? std::vector<uint32_t>{1, 2, 8, 48} : std::vector<uint32_t>{3};
-    if (kSanitized && native) counts = {1, 48};
+    if (kSanitized) {
+        // The other layouts meet every picture structure in a few profiles:
+        // small resolution-independent pictures, 720 lines, fields one after
+        // the other, interleaved fields of a thin raster.
+        const bool structures = vog::IsResolutionIndependentID(id) || id == 1251 || id == 1242 || id == 1244;
+        if (!native && !structures) GTEST_SKIP() << "covered by the plain builds";
+        if (native) counts = {1, 48};
+    }
     for (uint32_t threads : counts) {
         Encoded e;
         Encode(c.profile, c.layout, threads, e);
@@ -215,7 +226,7 @@ TEST(EncodeFrame, TwelveBitCodingFromPreciseLayouts) {
 
 TEST(EncodeFrame, SamePictureAndThreadCountGiveTheSameBytes) {
     const ProfileSpec p{1238, 0, 0, 64};
-    for (uint32_t threads : {1u, 8u}) {
+    for (uint32_t threads : kSanitized ? std::vector<uint32_t>{8} : std::vector<uint32_t>{1, 8}) {
         Encoded a, b;
         Encode(p, kLayouts[1], threads, a);
         Encode(p, kLayouts[1], threads, b);
@@ -274,7 +285,7 @@ double CoefficientPsnr(const Encoded& e) {
 TEST(EncodeFrame, QualityAcrossThreadCountsStaysWithinHalfADecibel) {
     const ProfileSpec p{1238, 0, 0, 64};
     std::vector<double> psnr;
-    for (uint32_t threads : {1u, 2u, 8u, 48u}) {
+    for (uint32_t threads : kSanitized ? std::vector<uint32_t>{1, 48} : std::vector<uint32_t>{1, 2, 8, 48}) {
         Encoded e;
         Encode(p, kLayouts[1], threads, e);
         ASSERT_EQ(e.status, 0);
