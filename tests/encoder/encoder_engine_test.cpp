@@ -249,7 +249,11 @@ TEST(EncoderInputStage, FlatPictureCostsOnlyEndOfBlockAndDC) {
         for (int b = 0; b < 8; ++b)
             for (int i = 1; i < 64; ++i) ASSERT_EQ(c[64 * b + i], 0) << m << " " << b << " " << i;
     }
-    EXPECT_EQ(est[11] - rig.engine->ACBitLengthTable()[0], est[11] - e.ACBitLengthTable()[0]);
+    for (uint32_t m = 0; m < mbs; ++m)
+        ASSERT_EQ(est[m * 11], e.ACBitLengthTable()[0] + e.DCBitsTable()[m]) << m;
+    // Row starts code their DC against 0, the rest of a flat row against the same value.
+    EXPECT_GT(e.DCBitsTable()[0], e.DCBitsTable()[1]);
+    EXPECT_EQ(e.DCBitsTable()[1], e.DCBitsTable()[15]);
 }
 
 }  // namespace
