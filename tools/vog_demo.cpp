@@ -230,6 +230,22 @@ int RunEncode(int argc, char** argv) {
         std::fprintf(stderr, "%s is not a P6 picture (use --raw WIDTHxHEIGHT for raw samples)\n", argv[2]);
         return 1;
     }
+    if (vog::find_vcid_struct(uint16_t(job.id)) == nullptr) {
+        std::fprintf(stderr, "unknown compression ID %u\n", job.id);
+        return 2;
+    }
+    if (!vog::IsResolutionIndependentID(job.id)) {
+        uint32_t pw = 0, ph = 0;
+        PictureSize(job.id, 0, 0, pw, ph);
+        if (pw != w || ph != h) {
+            std::fprintf(stderr, "ID %u codes %ux%u pictures, the input is %ux%u\n", job.id, pw, ph, w, h);
+            return 2;
+        }
+    }
+    if (raw && input.size() < size_t(w) * h * 2) {
+        std::fprintf(stderr, "%s holds %zu bytes, too few for %ux%u\n", argv[2], input.size(), w, h);
+        return 1;
+    }
     job.width = w, job.height = h;
     const Result r = Encode(job, [&](std::vector<uint8_t>& src, uint32_t bytes) {
         if (raw) {

@@ -243,6 +243,28 @@ TEST(EncodeFrame, SamePictureAndThreadCountGiveTheSameBytes) {
     }
 }
 
+// A frame must not depend on what the handle encoded before: the thin-raster
+// path's last macroblock row of each field reaches below the picture, and on
+// 48 threads that row is a job of its own, run by any of the handlers.
+TEST(EncodeFrame, FrameDoesNotDependOnTheFrameBefore) {
+    const LayoutSpec& layout = kLayouts[1];
+    for (const ProfileSpec& p : {ProfileSpec{1244, 0, 0, 1}, ProfileSpec{1259, 0, 0, 64}}) {
+        std::string why;
+        if (!Buildable(p, layout, why)) continue;
+        Encoded used, fresh;
+        Encode(p, layout, 48, used, 11);  // picture 11 first
+        ASSERT_EQ(used.status, 0);
+        Encode(p, layout, 48, fresh, 12);
+        ASSERT_EQ(fresh.status, 0);
+        const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&used.cp, &used.up, 1);
+        std::vector<uint8_t> source(srcBytes, 0), again(used.frame.size(), 0);
+        const FormatterInfo_t& fi = used.handle->FormatterInfo();
+        vogpic::Pack(layout.layout, used.handle->BufferWidth(), fi.lines, fi.srcRowBytes, source.data(), 12);
+        ASSERT_EQ(VOG_EncodeFrame(used.handle, source.data(), again.data(), srcBytes, uint32_t(again.size()), nullptr), 0);
+        EXPECT_TRUE(again == fresh.frame) << p.id;
+    }
+}
+
 // Quality of a coded picture measured against the transform coefficients the
 // encoder quantised: every coded level is brought back to the middle of its
 // quantiser interval. The scale of the transform is the same for every
