@@ -343,6 +343,15 @@ int32_t HDEncoder::CreateResources(long n) {
     if (m_profile == nullptr || m_initRecord == nullptr || m_status != 0) return kErrMemoryAllocation;
     // No threads would leave nothing to share the rows among.
     if (n < 1) n = 1;
+    // Everything of the previous set-up goes first, lists included, so that
+    // a set-up failing half-way leaves no job pointing at a freed record or
+    // handler: the frame driver then finds no jobs and refuses.
+    for (JobListMgr* list : {m_stage1List, m_stage2List, m_stage3List}) {
+        if (list != nullptr) list->Clear();
+    }
+    DeleteJobs();
+    m_stage1JobCount = m_stage2JobCount = m_stage3JobCount = 0;
+    DeleteJobRecords();
     DeleteHandlers();
     m_requestedThreads = n;
     m_RateControlType = kRateControlRD;
@@ -377,7 +386,6 @@ int32_t HDEncoder::CreateResources(long n) {
     }
 
     // Job counts.
-    DeleteJobRecords();
     long j1 = n == 1 ? long(m_fieldsPerFrame) : t;
     if (m_fieldsPerFrame == 2 && (j1 & 1)) --j1;
     long j2, j3, perField;
@@ -423,10 +431,6 @@ int32_t HDEncoder::CreateResources(long n) {
         h->Initialize(&m_inputRes, _RateControlType(m_RateControlType));
     }
 
-    DeleteJobs();
-    m_stage1JobCount = 0;
-    m_stage2JobCount = 0;
-    m_stage3JobCount = 0;
     const long counts[3] = {j1, j2, j3};
     Job*** arrays[3] = {&m_stage1Jobs, &m_stage2Jobs, &m_stage3Jobs};
     long* built[3] = {&m_stage1JobCount, &m_stage2JobCount, &m_stage3JobCount};

@@ -89,6 +89,7 @@ public:
     long failingJob = -1;
     int32_t failCode = -30;
     uint16_t forcedBits = 0;  // non-zero: every macroblock costs this much at any level
+    bool refuseStage2 = false;  // the stage-2 handlers cannot be had
     std::atomic<long> stage2Jobs{0};
 
 protected:
@@ -96,6 +97,7 @@ protected:
         return forcedBits != 0 ? forcedBits : vog::HDEncoder::RaisedMacroblockBits(mb, lvl);
     }
     IJobHandler* NewMainBodyHandler(const vog::__HDEncMainBodyResStruct_t_& res, long) override {
+        if (refuseStage2) return nullptr;
         return new FixedLevelStage(res, level, &stage2Jobs, failingJob, failCode, forcedBits);
     }
     IJobHandler* NewBitStreamHandler(const vog::__BitStreamGenResStruct_t_&, long) override {

@@ -222,6 +222,21 @@ TEST(EncoderDriver, FirstFailingJobOfAStageIsTheResult) {
     EXPECT_EQ(rig.engine->doEncoding(source.data(), coded.data()), -30);
 }
 
+TEST(EncoderSetUp, SetUpFailingHalfWayLeavesNoJobToRun) {
+    encoder_test::InitSdk();
+    Rig rig;
+    ASSERT_EQ(rig.SetUp(kSmall1273, 2, 3), 0);
+    rig.engine->refuseStage2 = true;
+    EXPECT_EQ(rig.engine->CreateResources(3), vog::kErrMemoryAllocation);
+    EXPECT_EQ(rig.engine->Stage1JobCount(), 0);
+    std::vector<uint8_t> source(rig.sourceBytes, 128), coded(rig.codedBytes, 0x5A);
+    EXPECT_EQ(rig.engine->doEncoding(source.data(), coded.data()), vog::kErrNoInitialization);
+    EXPECT_EQ(coded[0], 0x5A);
+    rig.engine->refuseStage2 = false;
+    ASSERT_EQ(rig.engine->CreateResources(3), 0);
+    EXPECT_EQ(rig.engine->doEncoding(source.data(), coded.data()), 0);
+}
+
 TEST(EncoderDriver, RefusesWithoutSetUpOrBuffers) {
     vog::HDEncoder idle;
     uint8_t byte = 0;
