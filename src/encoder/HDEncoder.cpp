@@ -96,6 +96,8 @@ int32_t HDEncoder::InitializeEncoder(__EncoderInitialize__struct_t_* record) {
     if (record == nullptr || record->profile == nullptr || record->formatterInfo == nullptr)
         return kErrNoInitialization;
     if (record->profile->bitDepth != 8 && record->profile->bitDepth != 10) return kErrCompInfoValidation;
+    // The jobs of the old geometry must not outlive its tables.
+    DropResources();
     m_initRecord = record;
     const FormatterInfo_t& fi = *record->formatterInfo;
     m_mbRowsPerField = fi.mbRows;
@@ -279,6 +281,18 @@ void HDEncoder::FillResourceRecords() {
     (void)rec;
 }
 
+void HDEncoder::DropResources() {
+    // Lists first: a set-up failing half-way must leave no job pointing at a
+    // freed record or handler; the frame driver then finds no jobs and refuses.
+    for (JobListMgr* list : {m_stage1List, m_stage2List, m_stage3List}) {
+        if (list != nullptr) list->Clear();
+    }
+    DeleteJobs();
+    m_stage1JobCount = m_stage2JobCount = m_stage3JobCount = 0;
+    DeleteJobRecords();
+    DeleteHandlers();
+}
+
 void HDEncoder::DeleteHandlers() {
     auto drop = [](IJobHandler**& handlers, long& count) {
         if (handlers != nullptr) {
@@ -343,16 +357,7 @@ int32_t HDEncoder::CreateResources(long n) {
     if (m_profile == nullptr || m_initRecord == nullptr || m_status != 0) return kErrMemoryAllocation;
     // No threads would leave nothing to share the rows among.
     if (n < 1) n = 1;
-    // Everything of the previous set-up goes first, lists included, so that
-    // a set-up failing half-way leaves no job pointing at a freed record or
-    // handler: the frame driver then finds no jobs and refuses.
-    for (JobListMgr* list : {m_stage1List, m_stage2List, m_stage3List}) {
-        if (list != nullptr) list->Clear();
-    }
-    DeleteJobs();
-    m_stage1JobCount = m_stage2JobCount = m_stage3JobCount = 0;
-    DeleteJobRecords();
-    DeleteHandlers();
+    DropResources();
     m_requestedThreads = n;
     m_RateControlType = kRateControlRD;
     const long t = std::min(n, kMaxStageJobs);

@@ -178,6 +178,7 @@ private:
     void BuildBitLengthTables();
     int32_t GenerateQuantTables();
     void FillResourceRecords();
+    void DropResources();
     void DeleteHandlers();
     void DeleteJobRecords();
     void DeleteJobs();
