@@ -182,8 +182,12 @@ int32_t InputFormatAndFDCTRes::FormatRow(__InputFormattingFDCT_Job__struct_t_& r
     uint8_t* mbData = reinterpret_cast<uint8_t*>(record.coefficients);
 
     if (!m_resampling) {
-        if ((m_width & 15) != 0 || (m_height & 1) != 0)
-            return m_formatter->ExtractMBDataFromInterleavedData2(image, mbData, m_width, &options);
+        if ((m_width & 15) != 0 || (m_height & 1) != 0) {
+            const int32_t status = m_formatter->ExtractMBDataFromInterleavedData2(image, mbData, m_width, &options);
+            // A formatter without the pixel-count form still keeps to the
+            // picture's width in its macroblock form: use that.
+            if (status != kFmtNotProvided) return status;
+        }
         return m_formatter->ExtractMBDataFromInterleavedData(image, mbData, 0, n, &options);
     }
 

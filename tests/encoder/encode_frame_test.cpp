@@ -90,7 +90,7 @@ void Encode(const ProfileSpec& p, const LayoutSpec& l, uint32_t threads, Encoded
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&e.cp, &e.up, 1);
     const uint32_t codedBytes = VOG_GetCompressedBufferSize(&e.cp);
     const FormatterInfo_t& fi = e.handle->FormatterInfo();
-    std::vector<uint8_t> source(srcBytes + 16, 0);
+    std::vector<uint8_t> source(srcBytes, 0);  // exactly the declared size: any overread shows under ASan
     vogpic::Pack(l.layout, e.handle->BufferWidth(), fi.lines, fi.srcRowBytes, source.data(), seed);
     e.frame.assign(codedBytes, 0xEE);
     e.status = VOG_EncodeFrame(e.handle, source.data(), e.frame.data(), srcBytes, codedBytes, &e.written);
@@ -200,6 +200,30 @@ INSTANTIATE_TEST_SUITE_P(Frames, EveryProfileAndLayout, testing::ValuesIn(AllFra
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return "Id" + std::to_string(info.param.profile.id) + "_" + info.param.layout.name;
                          });
+
+// Resolution-independent pictures whose width is not a multiple of 16 or
+// whose height is odd: partial macroblocks at the right and at the bottom.
+TEST(EncodeFrame, UnevenResolutionIndependentPictures) {
+    struct Uneven {
+        ProfileSpec profile;
+        const LayoutSpec& layout;
+    };
+    const Uneven cases[] = {{{1273, 1000, 122, 64}, kLayouts[1]}, {{1272, 258, 121, 64}, kLayouts[0]},
+                            {{1271, 262, 135, 64}, kLayouts[2]},  {{1270, 290, 127, 64}, kLayouts[9]},
+                            {{1274, 330, 200, 64}, kLayouts[3]}};
+    for (const Uneven& u : cases) {
+        std::string why;
+        if (!Buildable(u.profile, u.layout, why)) continue;
+        for (uint32_t threads : {1u, 4u}) {
+            Encoded e;
+            Encode(u.profile, u.layout, threads, e);
+            ASSERT_EQ(e.createStatus, 0) << u.profile.id << " " << u.layout.name;
+            ASSERT_EQ(e.status, 0) << u.profile.id << " " << u.layout.name << " " << threads;
+            EXPECT_EQ(e.written, VOG_GetCompressedBufferSize(&e.cp));
+            ExpectReadableFrame(e);
+        }
+    }
+}
 
 // 12-bit coding of the two profiles that offer it, from the layouts precise enough for it.
 TEST(EncodeFrame, TwelveBitCodingFromPreciseLayouts) {
