@@ -211,6 +211,8 @@ const int kRev[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct FullModel12 {
     static int R(int x, int c, int s) { return Wrap32(Wrap32(static_cast<long long>(x) * c) + (1LL << (s - 1))) >> s; }
+    // The two products that legal pictures take past 32 bits, taken exactly.
+    static int RW(int x, int c, int s) { return int((static_cast<long long>(x) * c + (1LL << (s - 1))) >> s); }
     static int A(int a, int b) { return Wrap32(static_cast<long long>(a) + b); }
     static int S(int a, int b) { return Wrap32(static_cast<long long>(a) - b); }
 
@@ -218,7 +220,7 @@ struct FullModel12 {
     static void Butterfly(const int* p, bool second, int* y) {
         const int m2 = R(A(p[2], p[3]), 23170, 15), m1 = R(A(p[5], p[6]), 23170, 15);
         const int t = A(p[4], p[6]);
-        const int m3 = R(A(A(p[5], p[7]), t), 23170, 15);
+        const int m3 = RW(A(A(p[5], p[7]), t), 23170, 15);
         const int e0 = A(p[0], p[1]), e1 = S(p[0], p[1]);
         const int k0 = second ? R(A(p[2], m2) >> 1, 17734, 14) : R(A(p[2], m2), 17734, 15);
         const int k1 = R(S(p[2], m2), 21407, 14);
@@ -229,7 +231,7 @@ struct FullModel12 {
         const int O0 = second ? R(A(a0, k2) >> 1, 16705, 14) : R(A(a0, k2), 16705, 15);
         const int O3 = R(S(a0, k2), 20995, 13);
         const int O1 = second ? R(A(a1, k3) >> 1, 19705, 14) : R(A(a1, k3), 19705, 15);
-        const int O2 = R(S(a1, k3), 29490, 15);
+        const int O2 = RW(S(a1, k3), 29490, 15);
         y[0] = A(E0, O0);
         y[7] = S(E0, O0);
         y[1] = A(E1, O1);
@@ -286,13 +288,15 @@ struct FullModel12 {
 
 struct ReducedModel12 {
     static int MH(int a, int c) { return int((long(int16_t(a)) * int16_t(c)) >> 16); }
+    // High product of x (16 bits) and c x 2^p: the pre-shift does not wrap.
+    static int MHW(int x, int c, int p) { return Wrap16((long(int16_t(x)) * (long(c) << p)) >> 16); }
     // The six product forms.
-    static int Q15a(int x, int c) { return Wrap16(MH(Wrap16(2 * x), c)); }
+    static int Q15a(int x, int c) { return MHW(x, c, 1); }
     static int Q15b(int x, int c) { return Wrap16(2 * MH(x, c)); }
-    static int Q14a(int x, int c) { return Wrap16(2 * MH(Wrap16(2 * x), c)); }
+    static int Q14a(int x, int c) { return Wrap16(2 * MHW(x, c, 1)); }
     static int Q14b(int x, int c) { return Wrap16(4 * MH(x, c)); }
-    static int Q13a(int x, int c) { return Wrap16(4 * MH(Wrap16(2 * x), c)); }
-    static int Q13c(int x, int c) { return Wrap16(2 * MH(Wrap16(4 * x), c)); }
+    static int Q13a(int x, int c) { return Wrap16(4 * MHW(x, c, 1)); }
+    static int Q13c(int x, int c) { return Wrap16(2 * MHW(x, c, 2)); }
     static int Avg(int a, int b) { return (a + b + 1) >> 1; }
 
     // z[line][x] of one block.
@@ -412,8 +416,8 @@ struct ReducedModel12 {
             int s[8][4];
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 4; ++x)
-                    s[y][x] = luma ? ClampTo(Wrap16(Wrap16(2 * z[y][x]) + 4100) >> 3, 0, 1023)
-                                   : ClampTo(Wrap16(z[y][x] + 8200) >> 4, 0, 1023);
+                    s[y][x] = luma ? ClampTo(Sat16(Sat16(2 * z[y][x]) + 4100) >> 3, 0, 1023)
+                                   : ClampTo(Sat16(z[y][x] + 8200) >> 4, 0, 1023);
             auto S = [&](int y, int x) { return s[y][x] << 4; };
             // A(a, b, col): vertical pairs halved, horizontal neighbours averaged.
             auto A = [&](int a, int b, int col, bool eightBit) {
