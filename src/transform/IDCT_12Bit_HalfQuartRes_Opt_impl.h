@@ -115,7 +115,7 @@ static inline void Store12(const ReducedCall10& call, unsigned b, bool luma, con
     int32_t s[8][4];
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 4; ++x)
-            s[y][x] = luma ? Clamp(Sat16(Sat16(2 * z[y][x]) + 4100) >> 3, 0, 1023) : Clamp(Sat16(z[y][x] + 8200) >> 4, 0, 1023);
+            s[y][x] = luma ? Clamp(W16(W16(2 * z[y][x]) + 4100) >> 3, 0, 1023) : Clamp(W16(z[y][x] + 8200) >> 4, 0, 1023);
     // Quarter luma of lines a and b: vertical pairs halved, then the two
     // neighbours averaged; `eightBit` first reduces the samples to 8 bits.
     auto quarter = [&](int a, int bLine, int c, bool eightBit) {

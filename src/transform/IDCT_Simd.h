@@ -44,11 +44,21 @@ static inline __m128i RoundMul32(__m128i a, int c, int s) {
 }
 
 // (a x c + 2^(s-1)) >> s exact for every 32-bit a, for 0 < c < 2^15 and
-// s <= 16: a is split at bit 16, a = h x 2^16 + l, and the two parts are
-// multiplied on 16-bit lanes, neither product leaving 32 bits. Equal to
-// RoundMul32 wherever that one does not overflow; the same code at both
-// levels.
+// s <= 16; equal to RoundMul32 wherever that one does not overflow. Level 4
+// forms the 64-bit products with the SSE4.1 signed multiply; level 3 splits
+// a at bit 16, a = h x 2^16 + l, and multiplies the parts on 16-bit lanes,
+// neither product leaving 32 bits.
+template <int Level>
 static inline __m128i RoundMulWide(__m128i a, int c, int s) {
+#if defined(__SSE4_1__)
+    if constexpr (Level == 4) {
+        const __m128i C = Splat32(c), r = _mm_set1_epi64x(int64_t(1) << (s - 1));
+        const __m128i even = _mm_srli_epi64(_mm_add_epi64(_mm_mul_epi32(a, C), r), s);
+        // The odd lanes' results land in the upper halves directly.
+        const __m128i odd = _mm_slli_epi64(_mm_add_epi64(_mm_mul_epi32(_mm_srli_epi64(a, 32), C), r), 32 - s);
+        return _mm_blend_epi16(even, odd, 0xCC);
+    }
+#endif
     const __m128i cl = Splat32(c);  // c in the low half of each lane, 0 above
     const __m128i h = _mm_srai_epi32(a, 16), l = _mm_and_si128(a, Splat32(0xFFFF));
     // l x c, unsigned (< 2^31), and h x c, signed, as full 32-bit lanes.

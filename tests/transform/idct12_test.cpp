@@ -416,8 +416,8 @@ struct ReducedModel12 {
             int s[8][4];
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 4; ++x)
-                    s[y][x] = luma ? ClampTo(Sat16(Sat16(2 * z[y][x]) + 4100) >> 3, 0, 1023)
-                                   : ClampTo(Sat16(z[y][x] + 8200) >> 4, 0, 1023);
+                    s[y][x] = luma ? ClampTo(Wrap16(Wrap16(2 * z[y][x]) + 4100) >> 3, 0, 1023)
+                                   : ClampTo(Wrap16(z[y][x] + 8200) >> 4, 0, 1023);
             auto S = [&](int y, int x) { return s[y][x] << 4; };
             // A(a, b, col): vertical pairs halved, horizontal neighbours averaged.
             auto A = [&](int a, int b, int col, bool eightBit) {
