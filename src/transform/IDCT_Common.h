@@ -42,9 +42,12 @@ static inline int32_t RoundMul32(int32_t a, int32_t c, int s) {
     return Add32(Mul32(a, c), int32_t(1) << (s - 1)) >> s;
 }
 
-// The same product taken exactly, for the two butterfly products whose
-// 32-bit product overflows on legal pictures (c < 2^15, so the result always
-// fits); equal to RoundMul32 wherever that one does not overflow.
+// The same product taken exactly (c < 2^15, so the result always fits);
+// equal to RoundMul32 wherever that one does not overflow. The butterflies
+// need it for the product of the three-term sum p5 + p7 + p4 + p6, the only
+// one whose 32-bit product overflows on legal pictures (up to about 2.27e9
+// for 10- and 12-bit two-level blocks, which are also the worst case of all
+// legal blocks; the next largest, about 1.83e9, stays inside).
 static inline int32_t RoundMulWide(int32_t a, int32_t c, int s) {
     return int32_t((int64_t(a) * c + (int64_t(1) << (s - 1))) >> s);
 }
@@ -96,7 +99,7 @@ static inline void Lee32(const int32_t* p, int32_t* y) {
         O1 = RoundMul32(Add32(f, q) >> 1, 19705, 14);
     }
     const int32_t O3 = RoundMul32(Sub32(F, h), 20995, 13);
-    const int32_t O2 = RoundMulWide(Sub32(f, q), 29490, 15);
+    const int32_t O2 = RoundMul32(Sub32(f, q), 29490, 15);
     const int32_t E0 = Add32(e0, g), E3 = Sub32(e0, g), E1 = Add32(e1, d), E2 = Sub32(e1, d);
     y[0] = Add32(E0, O0);
     y[1] = Add32(E1, O1);

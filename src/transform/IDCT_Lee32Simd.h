@@ -36,7 +36,7 @@ static inline void Lee32x4(const __m128i* p, __m128i* y) {
         O1 = RoundMul32<Level>(half(add(f, q)), 19705, 14);
     }
     const __m128i O3 = RoundMul32<Level>(sub(F, h), 20995, 13);
-    const __m128i O2 = RoundMulWide<Level>(sub(f, q), 29490, 15);
+    const __m128i O2 = RoundMul32<Level>(sub(f, q), 29490, 15);
     const __m128i E0 = add(e0, g), E3 = sub(e0, g), E1 = add(e1, d), E2 = sub(e1, d);
     y[0] = add(E0, O0);
     y[1] = add(E1, O1);

@@ -211,7 +211,7 @@ const int kRev[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct FullModel12 {
     static int R(int x, int c, int s) { return Wrap32(Wrap32(static_cast<long long>(x) * c) + (1LL << (s - 1))) >> s; }
-    // The two products that legal pictures take past 32 bits, taken exactly.
+    // The product that legal pictures take past 32 bits, taken exactly.
     static int RW(int x, int c, int s) { return int((static_cast<long long>(x) * c + (1LL << (s - 1))) >> s); }
     static int A(int a, int b) { return Wrap32(static_cast<long long>(a) + b); }
     static int S(int a, int b) { return Wrap32(static_cast<long long>(a) - b); }
@@ -231,7 +231,7 @@ struct FullModel12 {
         const int O0 = second ? R(A(a0, k2) >> 1, 16705, 14) : R(A(a0, k2), 16705, 15);
         const int O3 = R(S(a0, k2), 20995, 13);
         const int O1 = second ? R(A(a1, k3) >> 1, 19705, 14) : R(A(a1, k3), 19705, 15);
-        const int O2 = RW(S(a1, k3), 29490, 15);
+        const int O2 = R(S(a1, k3), 29490, 15);
         y[0] = A(E0, O0);
         y[7] = S(E0, O0);
         y[1] = A(E1, O1);
