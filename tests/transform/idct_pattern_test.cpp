@@ -198,9 +198,10 @@ void ExpectedWords(const ModelBlock& m, int resolution, bool luma, std::vector<E
 
 // Bound on the distance from the model, in output steps: the classes'
 // fixed-point rounding, never a wrapped intermediate (which costs hundreds
-// of steps). The reduced 10-bit-scale paths scale the coefficients to unit
-// precision before truncating products, which costs up to about 6 steps at
-// 10 bits (1.5 at 8 bits) on these patterns, wrap or no wrap.
+// of steps). The reduced paths at the 10-bit scale keep fewer fraction bits
+// than the 8-bit ones (their luma pre-scale drops the coefficient's lowest
+// bit), which costs up to about 6 steps at 10 bits (1.5 at 8 bits) on these
+// patterns, wrap or no wrap.
 constexpr double kFullTolerance = 3.0;
 constexpr double kReduced10Tolerance = 8.0;
 
