@@ -5,9 +5,9 @@
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
-#include "threads/CpuDetect.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
+#include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
 namespace vog {
@@ -66,6 +66,18 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
             p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
             break;
+        case FactoryProduct::CBaseQualityPolyLine:
+            p.resampler = new CBaseQualityPolyLine;
+            break;
+        case FactoryProduct::CBaseDraftPolyLine:
+            p.resampler = new CBaseDraftPolyLine;
+            break;
+        case FactoryProduct::COptQualityPolyLine:
+            p.resampler = new COptQualityPolyLine;
+            break;
+        case FactoryProduct::COptiDraftPolyLine:
+            p.resampler = new COptiDraftPolyLine;
+            break;
         // Input formatters. Until a layout's SIMD class lands, its optimised
         // choice is served by the reference class (the same results).
         case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
@@ -123,18 +135,6 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
         case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
             p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
-            break;
-        case FactoryProduct::CBaseQualityPolyLine:
-            p.resampler = new CBaseQualityPolyLine;
-            break;
-        case FactoryProduct::CBaseDraftPolyLine:
-            p.resampler = new CBaseDraftPolyLine;
-            break;
-        case FactoryProduct::COptQualityPolyLine:
-            p.resampler = new COptQualityPolyLine;
-            break;
-        case FactoryProduct::COptiDraftPolyLine:
-            p.resampler = new COptiDraftPolyLine;
             break;
         default:
             break;
