@@ -70,6 +70,14 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR:
             p.output = new CBaseDCTOutputFormatter_YUV_UCHAR;
             break;
+        case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn:
+            p.output = new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_UCHAR:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_UCHAR:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_UCHAR;
+            break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_FLOAT:
         case FactoryProduct::COptDCTOutputFormatter_YUV_FLOAT:
             p.output = new CBaseDCTOutputFormatterYUV_FLOAT;
