@@ -1,6 +1,7 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_10_6.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
@@ -77,6 +78,18 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_UCHAR:
         case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_UCHAR:
             p.output = new CBaseDCTRGBOutputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseOutputFormatter_YUV_10Bit_2_8:
+        case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8:
+            p.output = new CBaseOutputFormatter_YUV_10Bit_2_8;
+            break;
+        case FactoryProduct::CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn:
+        case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8_10BitIn:
+            p.output = new CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_10Bit_2_8:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8;
             break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_FLOAT:
         case FactoryProduct::COptDCTOutputFormatter_YUV_FLOAT:
