@@ -189,8 +189,64 @@ TEST(OutputYuvUchar, StatusesAndEmptyCalls) {
     EXPECT_EQ(0, f.ExtractInterleavedDataFromMBData(buf, buf, 0, 0, &o));
     EXPECT_EQ(before, std::vector<uint8_t>(buf, buf + 64));
     EXPECT_EQ(0, o.twoPlaneLayout);
-    EXPECT_EQ(-8, f.ExtractInterleavedDataFromMBData2(buf, buf, 16, &o));
+    EXPECT_EQ(0, f.ExtractInterleavedDataFromMBData2(buf, buf, 0, &o));
+    EXPECT_EQ(before, std::vector<uint8_t>(buf, buf + 64));
     EXPECT_EQ(0, f.ExtractPlanarDataFromMBData(buf, buf, 0, 0, &o));
+}
+
+// The exact-width entry writes what the macroblock entry writes for the
+// macroblocks covering the width, and nothing past the picture.
+TEST(OutputYuvUchar, ExactWidthEntryMatchesMacroblockEntry) {
+    for (uint16_t width : {24, 30, 32}) {
+        CBaseDCTOutputFormatter_YUV_UCHAR f;
+        auto info = vog_test::OutputInfo(width, 16);
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        auto mb = vog_test::Macroblocks422(2, Named);
+        GuardedBuffer<uint8_t> a(size_t(2) * width * 16, kFill), b(size_t(2) * width * 16, kFill);
+        OutPutFormattingStruct o;
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), a.data(), 0, 2, &o));
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData2(reinterpret_cast<uint8_t*>(mb.data()), b.data(), width, &o));
+        EXPECT_EQ(a.Copy(), b.Copy());
+        EXPECT_TRUE(a.GuardsIntact() && b.GuardsIntact());
+    }
+}
+
+// Slot 6 copies 8-bit planes in the configured order; slot 7 pairs 4:2:0
+// chroma lines with output lines.
+TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
+    CBaseDCTOutputFormatter_YUV_UCHAR f;
+    auto info = vog_test::OutputInfo(4, 4, 1, 2);
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    std::vector<uint8_t> y = {16, 235, 0, 255}, cb = {128, 0}, cr = {64, 255};
+    GuardedBuffer<uint8_t> out(8, kFill);
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 3, 1, nullptr));
+    EXPECT_EQ((std::vector<uint8_t>{128, 16, 64, 235, 0, 0, 255, 255}), out.Copy());
+    EXPECT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 0, 0, nullptr));
+    info.width = 7;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    EXPECT_EQ(-5, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 0, 1, nullptr));
+
+    // 4:2:0, two output lines per chroma line, phase 0, four lines: lines 0
+    // and 2 take chroma lines 0 and 1, line 1 their mean, line 3 line 1 alone.
+    info = vog_test::OutputInfo(4, 4, 1, 1);
+    info.samplingMode = 256;
+    info.dstRowBytes = 8;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    std::vector<uint8_t> yp(32, 50), cp(16, 0);
+    cp[0] = 10, cp[8] = 21;  // Cb of chroma lines 0 and 1
+    GuardedBuffer<uint8_t> semi(32, kFill);
+    OutPutFormattingStruct o;
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 4, &o));
+    EXPECT_EQ(10, semi[1]);
+    EXPECT_EQ(16, semi[8 + 1]);
+    EXPECT_EQ(21, semi[16 + 1]);
+    EXPECT_EQ(21, semi[24 + 1]);
+    EXPECT_TRUE(semi.GuardsIntact());
+    info.dstRowBytes = 0;  // no row length: nothing written
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    semi.Fill(kFill);
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 4, &o));
+    EXPECT_EQ(std::vector<uint8_t>(32, kFill), semi.Copy());
 }
 
 // ---------------------------------------------- 16-bit planes (resampled path)

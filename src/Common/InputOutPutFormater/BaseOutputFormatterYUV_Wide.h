@@ -231,6 +231,11 @@ public:
                                              OutPutFormattingStruct* opts) override {
         return widewalk::MacroblockWalk<Traits>(*this, mbData, dst, mbCount, opts);
     }
+    // Exact pixel width: the macroblocks covering it.
+    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                              OutPutFormattingStruct* opts) override {
+        return ExtractInterleavedDataFromMBData(mbData, dst, 0, outwalk::MacroblocksForPixels(*this, pixels), opts);
+    }
     int32_t ExtractPlanarDataFromMBData(uint8_t*, uint8_t*, unsigned long, unsigned long,
                                         OutPutFormattingStruct*) override {
         return kFmtSuccess;
@@ -284,6 +289,10 @@ public:
     int32_t ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long, unsigned long mbCount,
                                              OutPutFormattingStruct* opts) override {
         return widewalk::RgbCodedMacroblockWalk<Traits>(*this, mbData, dst, mbCount, opts);
+    }
+    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                              OutPutFormattingStruct* opts) override {
+        return ExtractInterleavedDataFromMBData(mbData, dst, 0, outwalk::MacroblocksForPixels(*this, pixels), opts);
     }
 };
 

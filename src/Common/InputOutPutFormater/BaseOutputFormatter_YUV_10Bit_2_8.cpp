@@ -260,4 +260,14 @@ int32_t CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromMBDa
     return kFmtSuccess;
 }
 
+int32_t CBaseOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                                 OutPutFormattingStruct* opts) {
+    return ExtractInterleavedDataFromMBData(mbData, dst, 0, outwalk::MacroblocksForPixels(*this, pixels), opts);
+}
+
+int32_t CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                                 OutPutFormattingStruct* opts) {
+    return ExtractInterleavedDataFromMBData(mbData, dst, 0, outwalk::MacroblocksForPixels(*this, pixels), opts);
+}
+
 }  // namespace vog

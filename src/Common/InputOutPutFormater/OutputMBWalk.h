@@ -70,6 +70,14 @@ inline uint32_t PixelsPerMB(const CDCTOutputFormatter& f) {
     return 2 * ((8 + step - 1) / step);
 }
 
+// Macroblocks covering `pixels` output pixels at the configured resolution:
+// the reference classes serve the exact-width entry through their
+// macroblock walk, which stops at the picture width anyway.
+inline unsigned long MacroblocksForPixels(const CDCTOutputFormatter& f, unsigned long pixels) {
+    const unsigned long perMB = f.resolution == 1 ? 16 : f.resolution == 2 ? 8 : 4;
+    return (pixels + perMB - 1) / perMB;
+}
+
 // Picture width at the configured resolution, whole pixel pairs only.
 inline uint32_t VisibleWidth(const CDCTOutputFormatter& f) {
     return (uint32_t(f.width) * PixelsPerMB(f) / 16) & ~1u;
