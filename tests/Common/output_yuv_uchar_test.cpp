@@ -194,6 +194,39 @@ TEST(OutputYuvUchar, StatusesAndEmptyCalls) {
     EXPECT_EQ(0, f.ExtractPlanarDataFromMBData(buf, buf, 0, 0, &o));
 }
 
+// Field-pair and strip macroblocks (which the decoder never passes), with and
+// without partial last rows, at every structure: every write stays inside
+// the rows and columns the layout gives them.
+TEST(OutputYuvUchar, FieldPairAndStripOptionsStayInsideTheBuffer) {
+    const uint16_t width = 32, lines = 32;
+    const uint32_t rowBytes = 4 * width;  // room for the strip's second macroblock column
+    for (uint32_t structure : {1u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u}) {
+        for (uint32_t res : {1u, 2u, 4u}) {
+            for (uint32_t onePicture : {0u, 1u}) {
+                for (int flags = 0; flags < 4; ++flags) {
+                    for (uint16_t padding : {0, 4, 12}) {
+                        CBaseDCTOutputFormatter_YUV_UCHAR f;
+                        auto info = vog_test::OutputInfo(width, lines, structure, 1, res, onePicture);
+                        info.dstRowBytes = rowBytes;
+                        info.paddingLines = padding;
+                        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+                        auto mb = vog_test::Macroblocks422(2, Named);
+                        GuardedBuffer<uint8_t> out(size_t(rowBytes) * (lines + 2), kFill);
+                        OutPutFormattingStruct o;
+                        o.fieldCall = flags & 1;
+                        o.sideBySide = uint8_t(flags >> 1);
+                        o.lastRowPartial = padding != 0;
+                        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()),
+                                                                        out.data(), 0, 2, &o));
+                        ASSERT_TRUE(out.GuardsIntact()) << structure << " " << res << " " << onePicture << " "
+                                                        << flags << " " << padding;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // The exact-width entry writes what the macroblock entry writes for the
 // macroblocks covering the width, and nothing past the picture.
 TEST(OutputYuvUchar, ExactWidthEntryMatchesMacroblockEntry) {
