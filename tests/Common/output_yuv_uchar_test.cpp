@@ -138,36 +138,44 @@ TEST(OutputYuvUchar, PartialLastRowWritesOnlyLinesInsideThePicture) {
 }
 
 // Half and quarter resolution: a macroblock gives 8 (4) pixels per line from
-// rows of four (two) samples packed from each block's start.
+// rows of four (two) samples packed from each block's start. Profiles coded
+// as two field pictures take a second pass 16 / divisor samples further on
+// for the rows in between.
 TEST(OutputYuvUchar, ReducedResolutionReadsPackedBlockRows) {
-    for (uint32_t res : {2u, 4u}) {
-        CBaseDCTOutputFormatter_YUV_UCHAR f;
-        auto info = vog_test::OutputInfo(32, 32, 512, 1, res);
-        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
-        const uint32_t n = 8 / res;  // samples per reduced block row
-        auto mb = vog_test::Macroblocks422(2, [&](int m, int b, int r, int c) -> uint16_t {
-            const int i = r * 8 + c;  // position in the packed block
-            return uint16_t(((m * 64 + b * 8 + i) & 0xFF) << 6);
-        });
-        const uint32_t pxPerMB = 16 / res, rows = 16 / res;
-        const uint32_t pitch = 2 * 32 / res;
-        GuardedBuffer<uint8_t> out(pitch * rows, kFill);
-        OutPutFormattingStruct o;
-        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 2, &o));
-        EXPECT_TRUE(out.GuardsIntact());
-        for (uint32_t r = 0; r < rows; ++r) {
-            const uint32_t l = r * res;  // macroblock line
-            const int half = l < 8 ? 0 : 2;
-            const uint32_t blockRow = (l % 8) / res;
-            for (uint32_t x = 0; x < 2 * pxPerMB; ++x) {
-                const int m = int(x / pxPerMB);
-                const uint32_t px = x % pxPerMB;
-                const int lumaBlock = half + (px < pxPerMB / 2 ? 0 : 1);
-                const uint32_t li = blockRow * n + px % (pxPerMB / 2);
-                EXPECT_EQ((m * 64 + lumaBlock * 8 + int(li)) & 0xFF, out[r * pitch + 2 * x]) << res << " " << r << " " << x;
-                const int cbBlock = l < 8 ? 4 : 5;
-                if (x % 2 == 0) {
-                    EXPECT_EQ((m * 64 + cbBlock * 8 + int(blockRow * n + px / 2)) & 0xFF, out[r * pitch + 2 * x + 1]);
+    for (uint32_t onePicture : {1u, 0u}) {
+        for (uint32_t res : {2u, 4u}) {
+            SCOPED_TRACE(testing::Message() << "resolution " << res << " onePicture " << onePicture);
+            CBaseDCTOutputFormatter_YUV_UCHAR f;
+            auto info = vog_test::OutputInfo(32, 32, 512, 1, res, onePicture);
+            ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+            const uint32_t n = 8 / res;  // samples per reduced block row
+            auto mb = vog_test::Macroblocks422(2, [&](int m, int b, int r, int c) -> uint16_t {
+                const int i = r * 8 + c;  // position in the packed block
+                return uint16_t(((m * 64 + b * 8 + i) & 0xFF) << 6);
+            });
+            const uint32_t pxPerMB = 16 / res, rows = (onePicture ? 16 : 32) / res;
+            const uint32_t pitch = 2 * 32 / res;
+            GuardedBuffer<uint8_t> out(pitch * rows, kFill);
+            OutPutFormattingStruct o;
+            ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 2, &o));
+            EXPECT_TRUE(out.GuardsIntact());
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint32_t l = onePicture ? r * res : (r / 2) * res;  // macroblock line
+                const uint32_t pass = onePicture ? 0 : r % 2;
+                const uint32_t shift = pass * 32 / res;  // the second pass's offset into each block
+                const int half = l < 8 ? 0 : 2;
+                const uint32_t blockRow = (l % 8) / res;
+                for (uint32_t x = 0; x < 2 * pxPerMB; ++x) {
+                    const int m = int(x / pxPerMB);
+                    const uint32_t px = x % pxPerMB;
+                    const int lumaBlock = half + (px < pxPerMB / 2 ? 0 : 1);
+                    const uint32_t li = blockRow * n + px % (pxPerMB / 2) + shift;
+                    ASSERT_EQ((m * 64 + lumaBlock * 8 + int(li)) & 0xFF, out[r * pitch + 2 * x]) << r << " " << x;
+                    const int cbBlock = l < 8 ? 4 : 5;
+                    if (x % 2 == 0) {
+                        ASSERT_EQ((m * 64 + cbBlock * 8 + int(blockRow * n + px / 2 + shift)) & 0xFF,
+                                  out[r * pitch + 2 * x + 1]);
+                    }
                 }
             }
         }
