@@ -283,7 +283,20 @@ TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
     EXPECT_EQ(21, semi[16 + 1]);
     EXPECT_EQ(21, semi[24 + 1]);
     EXPECT_TRUE(semi.GuardsIntact());
+    // Half resolution: every second luma line and sample, one chroma line per
+    // output line, the last odd line repeating the edge chroma line.
+    info.resolution = 2;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    for (int i = 0; i < 32; ++i) yp[i] = uint8_t(i);
+    semi.Fill(kFill);
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 2, &o));
+    EXPECT_EQ((std::vector<uint8_t>{0, 10, 2, 0}), std::vector<uint8_t>(semi.data(), semi.data() + 4));
+    EXPECT_EQ(16, semi[8]);  // luma line 2
+    EXPECT_EQ(10, semi[9]);  // chroma line 1 does not exist in a two-line call: line 0 repeated
+    EXPECT_TRUE(semi.GuardsIntact());
+
     info.dstRowBytes = 0;  // no row length: nothing written
+    info.resolution = 1;
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
     semi.Fill(kFill);
     ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 4, &o));
