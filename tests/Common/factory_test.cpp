@@ -332,7 +332,7 @@ TEST(FactoryConstruction, BuildsTheChosenClassOrNull) {
         } else {
             EXPECT_EQ(nullptr, p.inverseDCT) << FactoryProductName(choice.product);
         }
-        EXPECT_EQ(nullptr, p.input);
+        delete p.input;  // which input class each product builds: input_factory_test.cpp
         delete p.output;  // output families are checked by their own tests
         EXPECT_EQ(nullptr, p.resampler);
     }
@@ -356,7 +356,6 @@ TEST(FactoryConstruction, InverseDCTFollowsBaselineAndResolution) {
     }
     f.SetBaseline(0);
     EXPECT_EQ(nullptr, f.NewResampler(DF_RES_HALF));
-    EXPECT_EQ(nullptr, f.NewCDCTInputFormatter(DF_COMPONENT_8BIT, DF_COLORSPACE_YCBCR_709, 0));
     EXPECT_EQ(nullptr,
               f.NewCDCTOutputFormatter(DF_COMPONENT_16BIT_12_4, DF_RES_FULL, 0, DF_COLORSPACE_YCBCR_709, 0, 4));
 }

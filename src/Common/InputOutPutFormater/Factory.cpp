@@ -1,11 +1,16 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_10_6.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_V210.h"
+#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -64,6 +69,64 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             break;
         case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
             p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
+            break;
+        // Input formatters. Until a layout's SIMD class lands, its optimised
+        // choice is served by the reference class (the same results).
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
+        case FactoryProduct::COptDCTInputFormatter_YUV_UCHAR:
+            p.input = new CBaseDCTInputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
+        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
+            p.input = new CBaseDCTInputFormatter_YUV_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
+        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
+            p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_V210:
+        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
+            p.input = new CBaseInputFormatterYUV_V210;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_10_2_8:
+        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
+            p.input = new CBaseInputFormatterYUV_10_2_8;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
+        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
+            p.input = new CBaseInputFormatterYUV_Short_2_14;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_UCHAR:
+        case FactoryProduct::COptDCTInputFormatter_RGB_UCHAR:
+            p.input = new CBaseDCTInputFormatter_RGB_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_SHORT:
+        case FactoryProduct::COptDCTInputFormatter_RGB_SHORT:
+            p.input = new CBaseDCTInputFormatter_RGB_SHORT;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_10_6:
+            p.input = new CBaseDCTInputFormatter_RGB_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_2_14:
+            p.input = new CBaseDCTInputFormatter_RGB_USHORT_2_14;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_UCHAR:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_UCHAR:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_SHORT:
+        case FactoryProduct::COPtDCTRGBInputFormatter_RGB_SHORT:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_SHORT;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_10_6:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
             break;
         // Reference output formatters. Until a layout's SIMD class lands, its
         // optimised choice is served by the reference class as well.
