@@ -2,6 +2,8 @@
 // construction step.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -333,7 +335,11 @@ TEST(FactoryConstruction, BuildsTheChosenClassOrNull) {
             EXPECT_EQ(nullptr, p.inverseDCT) << FactoryProductName(choice.product);
         }
         EXPECT_EQ(nullptr, p.input);
-        EXPECT_EQ(nullptr, p.output);
+        // Output families check their own products.
+        if (std::strstr(FactoryProductName(choice.product), "OutputFormatter") == nullptr) {
+            EXPECT_EQ(nullptr, p.output) << FactoryProductName(choice.product);
+        }
+        delete p.output;
         EXPECT_EQ(nullptr, p.resampler);
     }
 }
