@@ -33,9 +33,9 @@ int32_t RgbCodedOutput<L>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uin
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, L::kBytes);
     ApplyPartialLastRow(*this, o);
-    // The sampling mode is the pixel width; one that disagrees with the
-    // order would place pixels by positions the order never set.
-    if (samplingMode != width) return kFmtOrderNotProvided;
+    // Sampling mode 2 writes three-component pixels, 4 four; one that
+    // disagrees with the order would place pixels by positions it never set.
+    if (samplingMode != (width == 3 ? 2u : 4u)) return kFmtOrderNotProvided;
 
     const S214Levels lv = LevelsOf(*this);
     const uint32_t pixelStep = columnStep != 0 ? columnStep : 1;
