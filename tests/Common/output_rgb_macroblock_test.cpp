@@ -406,7 +406,7 @@ TEST(OutputRgbMacroblock, StatusCodes) {
 uint16_t Q(uint16_t x) { return uint16_t((x >> 6) > 255 ? 255 << 6 : (x >> 6) << 6); }
 uint16_t A(uint16_t x, uint16_t y) { return uint16_t(std::min((x + y) >> 7, 255) << 6); }
 
-// Modes 32 and 8 widen or heighten the first macroblock's Cr in place; no
+// Modes 32 and 8 widen or heighten the first macroblock's chroma in place; no
 // write reaches the next macroblock (whose first blocks follow the Cr bottom
 // block), and the 10.6 layout has no pre-pass at all.
 TEST(OutputRgbMacroblock, ChromaPrePassStaysInsideTheFirstMacroblock) {
@@ -442,7 +442,12 @@ TEST(OutputRgbMacroblock, ChromaPrePassStaysInsideTheFirstMacroblock) {
                         EXPECT_EQ(Q(c0[4]), mb.s[448 + 8 * r]) << where;
                         EXPECT_EQ(Q(c0[7]), mb.s[448 + 8 * r + 7]) << where;
                     }
-                    for (int i = 256; i < 384; ++i) EXPECT_EQ(before[i], mb.s[i]) << where << " Cb";
+                    // Cb is widened the same way from its own top block.
+                    for (int r = 0; r < 8; ++r) {
+                        const uint16_t* b0 = &before[256 + 8 * r];
+                        EXPECT_EQ(A(b0[2], b0[3]), mb.s[256 + 8 * r + 5]) << where;
+                        EXPECT_EQ(A(b0[6], b0[7]), mb.s[320 + 8 * r + 5]) << where;
+                    }
                 } else if (mode == 8 && res == 1) {
                     for (int c0 = 0; c0 < 8; ++c0) {
                         EXPECT_EQ(A(crT(c0), crT(16 + c0)), mb.s[384 + 16 + c0]) << where;

@@ -34,10 +34,6 @@ extern template class RgbMacroblockOutput<rgbout::RgbUcharLayout>;
 extern template class RgbMacroblockOutput<rgbout::RgbUshort10_6Layout>;
 extern template class RgbMacroblockOutput<rgbout::RgbUshort2_14Layout>;
 
-// Chroma pre-pass of sampling modes 8 (vertical) and 32 (horizontal) on one
-// macroblock of 14-bit samples; every write stays inside that macroblock.
-void RgbChromaPrePass(uint8_t* mb, const CDCTOutputFormatter& f, bool splitChromaHalves);
-
 class CBaseDCTOutputFormatter_RGB_SHORT : public RgbMacroblockOutput<rgbout::RgbShortLayout> {};
 
 class CBaseDCTOutputFormatter_RGB_USHORT_10_6 : public RgbMacroblockOutput<rgbout::RgbUshort10_6Layout> {};

@@ -1,6 +1,7 @@
 #include "Common/InputOutPutFormater/DCTRGBOutputFormatter_RGB.h"
 
-#include "Common/InputOutPutFormater/OutputMacroblockWalk.h"
+#include "Common/InputOutPutFormater/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/RGBOutputWalk.h"
 
 namespace vog {
 
@@ -32,7 +33,7 @@ int32_t RgbCodedOutput<L>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uin
     OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, L::kBytes);
-    ApplyPartialLastRow(*this, o);
+    outwalk::ApplyPartialRow(*this, o);
     // Sampling mode 2 writes three-component pixels, 4 four; one that
     // disagrees with the order would place pixels by positions it never set.
     if (samplingMode != (width == 3 ? 2u : 4u)) return kFmtOrderNotProvided;

@@ -1,5 +1,7 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/DCTOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/DCTOutputFormatter_RGB_10BitIn.h"
 #include "Common/InputOutPutFormater/DCTRGBOutputFormatter_RGB.h"
@@ -111,6 +113,24 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_SHORT:
         case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_SHORT:
             p.output = new CBaseDCTRGBOutputFormatter_RGB_SHORT;
+            break;
+        // Reference output formatters. Until a layout's SIMD class lands, its
+        // optimised choice is served by the reference class as well.
+        case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR:
+        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR:
+            p.output = new CBaseDCTOutputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_V210:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210:
+            p.output = new CBaseDCTOutputFormatterYUV_V210;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_V210_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210_10BitIn:
+            p.output = new CBaseDCTOutputFormatterYUV_V210_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_V210;
             break;
         default:
             break;

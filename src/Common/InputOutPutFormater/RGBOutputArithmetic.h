@@ -4,7 +4,6 @@
 #ifndef VOG_FORMATTER_RGBOUTPUTARITHMETIC_H
 #define VOG_FORMATTER_RGBOUTPUTARITHMETIC_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,14 +28,6 @@ constexpr int kYUVToRGBMatrixCount = 9;
 extern const int32_t YUVToRGBCoefficientMatrix[kYUVToRGBMatrixCount][9];
 
 namespace rgbout {
-
-// limitArray_2048: entry i is clamp(i - 1024, 0, 255).
-constexpr std::array<uint8_t, 2048> MakeLimitArray() {
-    std::array<uint8_t, 2048> t{};
-    for (int i = 0; i < 2048; ++i) t[std::size_t(i)] = uint8_t(i < 1024 ? 0 : i > 1024 + 255 ? 255 : i - 1024);
-    return t;
-}
-constexpr std::array<uint8_t, 2048> limitArray_2048 = MakeLimitArray();
 
 inline int32_t Clamp(int64_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : int32_t(v); }
 

@@ -1,8 +1,9 @@
-// The walk of the macroblock output paths: which line of which decoded
+// The walk of the RGB macroblock output paths: which line of which decoded
 // macroblock goes to which client row, from the stepping of SetOutBufParams.
-// Each family supplies the conversion of one macroblock line.
-#ifndef VOG_FORMATTER_OUTPUTMACROBLOCKWALK_H
-#define VOG_FORMATTER_OUTPUTMACROBLOCKWALK_H
+// Each family supplies the conversion of one macroblock line. (The YCbCr
+// walk differs in where its chroma and 4:4:4 sources lie.)
+#ifndef VOG_FORMATTER_RGBOUTPUTWALK_H
+#define VOG_FORMATTER_RGBOUTPUTWALK_H
 
 #include <cstddef>
 #include <cstdint>
@@ -10,28 +11,6 @@
 #include "Common/InputOutPutFormater/Formatter.h"
 
 namespace vog {
-
-// Lines of a partial last macroblock row. `linesBeyond` of 16 or more leaves
-// no line (rather than wrapping the line count), and a half the stepping has
-// already emptied stays empty.
-inline void ApplyPartialLastRow(CDCTOutputFormatter& f, const OutPutFormattingStruct& o) {
-    if (o.lastRowPartial != 1) return;
-    const uint32_t b = f.paddingLines < 16 ? f.paddingLines : 16;
-    const bool bottomEmpty = f.lowerRows == 0;
-    if (b <= 8) {
-        f.upperRows = 8;
-        f.lowerRows = uint16_t(8 - b);
-        if (f.resolution == 1 && o.fieldCall != 0 && o.sideBySide != 0) {
-            const uint32_t n = 16 - b;
-            f.lowerRows = uint16_t(n / 2);
-            f.upperRows = uint16_t(n - n / 2);
-        }
-    } else {
-        f.upperRows = uint16_t(16 - b);
-        f.lowerRows = 0;
-    }
-    if (bottomEmpty) f.lowerRows = 0;
-}
 
 // One macroblock line of the walk.
 struct MacroblockLine {
