@@ -305,6 +305,35 @@ TEST(OutputRgb10BitIn, FourTwoZeroRowsTakeTheirChromaLines) {
     }
 }
 
+// Row bytes shorter than the picture line: rows stop at their pitch instead
+// of running into the next row (and past the buffer on the last).
+TEST(OutputRgb10BitIn, ShortRowBytesStopEachRow) {
+    const std::size_t W = 16, lines = 3, keep = 10;
+    for (Layout l : kLayouts) {
+        for (uint32_t mode : {1u, 256u}) {
+            auto f = Make(l);
+            FormatterInfo_t d = Description(uint16_t(W), 8, 64, 4, 1, 1, mode);
+            const std::size_t rowBytes = keep * 4 * Bytes(l);
+            d.dstRowBytes = uint32_t(rowBytes);
+            ASSERT_EQ(0, f->OutputDataFormatSetParameters(&d));
+            Planes p(W, 2 * lines, lines);
+            std::fill(p.y.begin(), p.y.end(), 500);
+            std::fill(p.cb.begin(), p.cb.end(), 512);
+            std::fill(p.cr.begin(), p.cr.end(), 512);
+            OutPutFormattingStruct o;
+            o.rowSpacing = 1;
+            Client c(rowBytes * lines);
+            ASSERT_EQ(0, f->ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), c.data(), 0, lines, &o));
+            const std::size_t rows = mode == 1 ? lines : 2;
+            for (std::size_t r = 0; r < rows; ++r)
+                for (std::size_t x = 0; x < keep; ++x)
+                    ExpectPixel(c, l, r * rowBytes + x * 4 * Bytes(l), false, {Encode10(l, 500), Encode10(l, 500), Encode10(l, 500)},
+                                std::string(Name(l)) + " mode " + std::to_string(mode));
+            EXPECT_TRUE(c.Untouched()) << Name(l) << " mode " << mode;
+        }
+    }
+}
+
 TEST(OutputRgb10BitIn, StatusCodes) {
     for (Layout l : kLayouts) {
         auto f = Make(l);

@@ -3,6 +3,7 @@
 // partial rows, widths that end inside a macroblock, and the chroma pre-pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -357,20 +358,22 @@ TEST(OutputRgbMacroblock, PartialLastRowWritesOnlyPictureLines) {
 }
 
 // Without row bytes the pitch is the picture width; with row bytes the
-// padding between rows stays untouched; row bytes can change between calls.
+// padding between rows stays untouched, and a row never runs into the next;
+// row bytes can change between calls.
 TEST(OutputRgbMacroblock, RowBytesZeroUsesTheWidthAndCanChangeBetweenCalls) {
     CBaseDCTOutputFormatter_RGB_UCHAR f;
     FormatterInfo_t d = Description(24, 16, 64, 4);
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&d));
     Macroblocks mb = LumaPattern(2);
-    for (uint32_t rowBytes : {0u, 24u * 4 + 32}) {
+    // Row bytes shorter than the picture line: each row stops at its pitch.
+    for (uint32_t rowBytes : {0u, 24u * 4 + 32, 20u * 4}) {
         f.SetRowBytes(rowBytes);
         const std::size_t pitch = rowBytes != 0 ? rowBytes : 24 * 4;
         Client c(pitch * 16);
         OutPutFormattingStruct o;
         ASSERT_EQ(0, Extract(f, mb, c.data(), 2, &o));
         for (int line = 0; line < 16; ++line)
-            for (std::size_t x = 0; x < 24; ++x) {
+            for (std::size_t x = 0; x < std::min<std::size_t>(24, pitch / 4); ++x) {
                 const int y = LumaCode(x / 16, line, int(x % 16));
                 ExpectPixel(c, Layout::Uchar, line * pitch + x * 4, true, {y, y, y}, "row bytes " + std::to_string(rowBytes));
             }

@@ -127,6 +127,25 @@ TEST(OutputRgbPlanar8, LinesMatchTheFormulas) {
     }
 }
 
+TEST(OutputRgbPlanar8, ShortRowBytesStopEachRow) {
+    const std::size_t W = 16, lines = 3, keep = 6;
+    for (Layout l : kPlanarLayouts) {
+        auto f = Make(l);
+        FormatterInfo_t d = Description(uint16_t(W), 8, 64, 8);
+        const std::size_t rowBytes = keep * 4 * Bytes(l);
+        d.dstRowBytes = uint32_t(rowBytes);
+        ASSERT_EQ(0, f->OutputDataFormatSetParameters(&d));
+        std::vector<uint8_t> y(W * lines, 200), cb(W / 2 * lines, 128), cr(W / 2 * lines, 128);
+        Client c(rowBytes * lines);
+        ASSERT_EQ(0, f->ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), c.data(), 0, lines,
+                                                              nullptr));
+        for (std::size_t r = 0; r < lines; ++r)
+            for (std::size_t x = 0; x < keep; ++x)
+                ExpectPixel(c, l, r * rowBytes + x * 4 * Bytes(l), false, Planar(l, 200, 128, 128, false), Name(l));
+        EXPECT_TRUE(c.Untouched()) << Name(l);
+    }
+}
+
 TEST(OutputRgbPlanar8, StatusCodes) {
     for (Layout l : kPlanarLayouts) {
         auto f = Make(l);

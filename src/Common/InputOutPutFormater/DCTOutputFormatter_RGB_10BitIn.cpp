@@ -1,5 +1,7 @@
 #include "Common/InputOutPutFormater/DCTOutputFormatter_RGB_10BitIn.h"
 
+#include <algorithm>
+
 namespace vog {
 
 using namespace rgbout;
@@ -20,8 +22,10 @@ struct PixelWriter {
     uint8_t* row;
     const unsigned* pos;  // R G B A of a pixel
     S214Levels lv;
+    std::size_t pixels;   // pixels the row holds
 
     void Code10(std::size_t x, const Rgb& c) const {
+        if (x >= pixels) return;
         uint8_t* px = row + x * 4u * L::kBytes;
         L::Put(px + pos[0] * L::kBytes, L::FromCode10(c.r, lv));
         L::Put(px + pos[1] * L::kBytes, L::FromCode10(c.g, lv));
@@ -29,6 +33,7 @@ struct PixelWriter {
         L::Put(px + pos[3] * L::kBytes, 0);
     }
     void Sixteen(std::size_t x, int64_t r, int64_t g, int64_t b) const {
+        if (x >= pixels) return;
         uint8_t* px = row + x * 4u * L::kBytes;
         L::Put(px + pos[0] * L::kBytes, uint16_t(Clamp(FloorShift(r + 8192, 14), 0, 65535)));
         L::Put(px + pos[1] * L::kBytes, uint16_t(Clamp(FloorShift(g + 8192, 14), 0, 65535)));
@@ -151,13 +156,15 @@ int32_t Planar10ToRgb(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t* c
     const unsigned* pos = f.componentOrder == DF_ORDER_BGRA ? kBgra : kArgb;
     const S214Levels lv = LevelsOf(f);
     const std::size_t C = W / 2;
+    // A row never runs into the next one, whatever the row bytes.
+    const std::size_t pixels = std::min(W, (f.dstRowBytes != 0 ? f.dstRowBytes : P) / pixelBytes);
 
     if (f.samplingMode == 1) {
         const YCbCrToRgbCoefficients& k = RgbCoefficients(f.matrixSelector != 0);
         for (unsigned long i = 0; i < lineCount; ++i) {
             uint8_t* row = evenArea == nullptr ? dst + (std::size_t(firstLine) + i) * P
                                                : (i % 2 == 0 ? evenArea : oddArea) + std::size_t(i / 2) * P;
-            Line422(PixelWriter<L>{row, pos, lv}, y + 2 * i * W, cb + 2 * i * C, cr + 2 * i * C, W, k);
+            Line422(PixelWriter<L>{row, pos, lv, pixels}, y + 2 * i * W, cb + 2 * i * C, cr + 2 * i * C, W, k);
         }
         return kFmtSuccess;
     }
@@ -187,7 +194,7 @@ int32_t Planar10ToRgb(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t* c
             }
         }
         const uint8_t* Y = y + 2 * (2 * std::size_t(r)) * W;
-        Line420(PixelWriter<L>{dst + std::size_t(r) * rowStride, pos, lv}, Y, cb + 2 * std::size_t(a) * C,
+        Line420(PixelWriter<L>{dst + std::size_t(r) * rowStride, pos, lv, pixels}, Y, cb + 2 * std::size_t(a) * C,
                 cb + 2 * std::size_t(b) * C, cr + 2 * std::size_t(a) * C, cr + 2 * std::size_t(b) * C, W);
     }
     return kFmtSuccess;

@@ -35,6 +35,8 @@ int32_t PlanarToRgb(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t* cb,
         L::Put(px + pos[2] * L::kBytes, L::FromCode8(c.g, lv));
         L::Put(px + pos[3] * L::kBytes, L::FromCode8(c.b, lv));
     };
+    // A row never runs into the next one, whatever the row bytes.
+    const std::size_t pixels = std::min(W, P / pixelBytes);
     for (unsigned long i = 0; i < lineCount; ++i) {
         const uint8_t* Y = y + i * W;
         const uint8_t* Cb = cb + i * (W / 2);
@@ -46,8 +48,8 @@ int32_t PlanarToRgb(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t* cb,
             const bool own = x % 16 == 15 || x == W - 1;
             const int32_t cb1 = own ? Cb[j] : (Cb[j] + Cb[j + 1] + 1) >> 1;
             const int32_t cr1 = own ? Cr[j] : (Cr[j] + Cr[j + 1] + 1) >> 1;
-            put(row + 2 * j * pixelBytes, ConvertCode8(Y[2 * j], Cb[j], Cr[j], k));
-            put(row + (2 * j + 1) * pixelBytes, ConvertCode8(Y[2 * j + 1], cb1, cr1, k));
+            if (2 * j < pixels) put(row + 2 * j * pixelBytes, ConvertCode8(Y[2 * j], Cb[j], Cr[j], k));
+            if (2 * j + 1 < pixels) put(row + (2 * j + 1) * pixelBytes, ConvertCode8(Y[2 * j + 1], cb1, cr1, k));
         }
     }
     return kFmtSuccess;

@@ -22,12 +22,15 @@ struct MacroblockLine {
     std::size_t firstPixel;  // picture column of the line's first pixel
 };
 
-// Pixels of a client row: the picture width at the output resolution; the
-// last macroblock of a row whose width is not a multiple of 16 stops there.
-// No limit for a formatter configured without a width.
-inline std::size_t PixelLimit(const Formatter& f) {
-    if (f.width == 0) return ~std::size_t(0);
-    return f.resolution == 2 ? f.width / 2u : f.resolution == 4 ? f.width / 4u : f.width;
+// Pixels of a client row: the picture width at the output resolution (the
+// last macroblock of a row whose width is not a multiple of 16 stops there),
+// and never more than the row pitch holds. Call after SetOutBufParams.
+inline std::size_t PixelLimit(const CDCTOutputFormatter& f) {
+    std::size_t limit = ~std::size_t(0);
+    if (f.width != 0) limit = f.resolution == 2 ? f.width / 2u : f.resolution == 4 ? f.width / 4u : f.width;
+    if (f.pitch != 0 && f.samplesPerPixel != 0 && f.pitch / f.samplesPerPixel < limit)
+        limit = f.pitch / f.samplesPerPixel;
+    return limit;
 }
 
 // Calls fn(const MacroblockLine&) for every line the stepping writes, macroblock
