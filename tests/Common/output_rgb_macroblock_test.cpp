@@ -476,6 +476,41 @@ TEST(OutputRgbMacroblock, ChromaPrePassStaysInsideTheFirstMacroblock) {
     EXPECT_EQ(0x77, none[0]);
 }
 
+// The free pair converters: the first pixel takes the co-sited chroma, the
+// second the rounded mean with the chroma `step` samples on.
+TEST(OutputRgbMacroblock, PairConvertersFollowTheMacroblockArithmetic) {
+    const unsigned short argb[4] = {0, 1, 2, 3}, bgra[4] = {3, 2, 1, 0};
+    const unsigned short y[2] = {500 << 4, 512 << 4};
+    const unsigned short cb[3] = {600 << 4, 0, 400 << 4}, cr[3] = {400 << 4, 0, 1000 << 4};
+    for (bool rec601 : {false, true}) {
+        const Rgb10 first = Convert(500, 600, 400, rec601), second = Convert(512, 500, 700, rec601);
+        uint16_t out16[8];
+        uint8_t out8[8];
+        for (const unsigned short* order : {argb, bgra}) {
+            auto check = [&](Layout l, auto* out) {
+                for (int p = 0; p < 2; ++p) {
+                    const Rgb10& v = p == 0 ? first : second;
+                    EXPECT_EQ(0, int32_t(out[4 * p + order[0]])) << Name(l);
+                    EXPECT_EQ(Encode10(l, v.r), l == Layout::Ushort2_14 ? int32_t(int16_t(out[4 * p + order[1]]))
+                                                                        : int32_t(out[4 * p + order[1]]))
+                        << Name(l);
+                    EXPECT_EQ(Encode10(l, v.b), l == Layout::Ushort2_14 ? int32_t(int16_t(out[4 * p + order[3]]))
+                                                                        : int32_t(out[4 * p + order[3]]))
+                        << Name(l);
+                }
+            };
+            YUVtoRGB_SHORT(out16, order, y, cb, cr, 2, rec601);
+            check(Layout::Short, out16);
+            YUVtoRGB_USHORT_10_6(out16, order, y, cb, cr, 2, rec601);
+            check(Layout::Ushort10_6, out16);
+            YUVtoRGB8(out8, order, y, cb, cr, 2, rec601);
+            check(Layout::Uchar, out8);
+            YUVtoRGBA_USHORT_S214(out16, order, y, cb, cr, 2, rec601, 1197, 4902930);
+            check(Layout::Ushort2_14, out16);
+        }
+    }
+}
+
 // --------------------------------------------------------------- factory
 
 TEST(OutputRgbMacroblock, FactoryBuildsTheReferenceClassesAndFallsBackForSimd) {
