@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Common/InputOutPutFormater/OutputPlanarWalk.h"
+
 namespace vog {
 
 using namespace rgbout;
@@ -130,23 +132,11 @@ int32_t Planar10ToRgb(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t* c
     f.pitch = uint32_t(P);
 
     // A call of at most one line is a frame; the configured structure stays.
-    const uint32_t s = lineCount <= 1 ? 1u : f.pictureStructure;
-    uint8_t* areaA = dst + (std::size_t(firstLine) * P) / 2;
-    uint8_t* areaB = areaA + std::size_t(f.lines / 2) * P + f.interFieldGap;
-    uint8_t* evenArea = nullptr;
-    uint8_t* oddArea = nullptr;
-    switch (s) {
-        case 1: case 2: case 16: case 32: case 64: case 512: case 1024:
-            break;
-        case 4: case 128:
-            evenArea = areaA, oddArea = areaB;
-            break;
-        case 8: case 256:
-            evenArea = areaB, oddArea = areaA;
-            break;
-        default:
-            f.pitch = uint32_t(W * pixelBytes);
-            return kFmtUnsupportedStructure;
+    const outwalk::PlanarPlacement place = outwalk::PlacePlanarRows(
+        dst, f.pictureStructure, lineCount, firstLine, P, uint64_t(f.lines / 2) * P + f.interFieldGap);
+    if (place.status != kFmtSuccess) {
+        f.pitch = uint32_t(W * pixelBytes);
+        return place.status;
     }
     if (f.samplingMode != 1 && f.samplingMode != 256) return kFmtSuccess;
     if (W & 1) return kFmtOddWidth;
@@ -162,9 +152,7 @@ int32_t Planar10ToRgb(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t* c
     if (f.samplingMode == 1) {
         const YCbCrToRgbCoefficients& k = RgbCoefficients(f.matrixSelector != 0);
         for (unsigned long i = 0; i < lineCount; ++i) {
-            uint8_t* row = evenArea == nullptr ? dst + (std::size_t(firstLine) + i) * P
-                                               : (i % 2 == 0 ? evenArea : oddArea) + std::size_t(i / 2) * P;
-            Line422(PixelWriter<L>{row, pos, lv, pixels}, y + 2 * i * W, cb + 2 * i * C, cr + 2 * i * C, W, k);
+            Line422(PixelWriter<L>{place.Row(i), pos, lv, pixels}, y + 2 * i * W, cb + 2 * i * C, cr + 2 * i * C, W, k);
         }
         return kFmtSuccess;
     }
