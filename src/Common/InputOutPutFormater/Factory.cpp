@@ -14,6 +14,8 @@
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
+#include "resample/DraftPolyLine.h"
+#include "resample/QualityPolyLine.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -72,6 +74,18 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             break;
         case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
             p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
+            break;
+        case FactoryProduct::CBaseQualityPolyLine:
+            p.resampler = new CBaseQualityPolyLine;
+            break;
+        case FactoryProduct::CBaseDraftPolyLine:
+            p.resampler = new CBaseDraftPolyLine;
+            break;
+        case FactoryProduct::COptQualityPolyLine:
+            p.resampler = new COptQualityPolyLine;
+            break;
+        case FactoryProduct::COptiDraftPolyLine:
+            p.resampler = new COptiDraftPolyLine;
             break;
         // Input formatters. Until a layout's SIMD class lands, its optimised
         // choice is served by the reference class (the same results).
