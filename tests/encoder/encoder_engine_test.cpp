@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "EncoderTestRig.h"
+#include "encoder/InputFormatAndFDCTRes.h"
+#include "threads/CpuDetect.h"
 #include "encoder/MacroblockStatistics.h"
 #include "format/ByteOrder.h"
 #include "format/FrameLayout.h"
@@ -269,6 +271,68 @@ TEST(EncoderInputStage, FlatPictureCostsOnlyEndOfBlockAndDC) {
     // Row starts code their DC against 0, the rest of a flat row against the same value.
     EXPECT_GT(e.DCBitsTable()[0], e.DCBitsTable()[1]);
     EXPECT_EQ(e.DCBitsTable()[1], e.DCBitsTable()[15]);
+}
+
+std::string JobText(const Job& job) {
+    char text[kJobErrorTextSize];
+    job.GetJobErrorString(text, sizeof text);
+    return text;
+}
+
+TEST(EncoderInputStage, HandlerWithoutItsObjectsRefusesEveryJob) {
+    encoder_test::InitSdk();
+    Rig rig;
+    ASSERT_EQ(rig.SetUp(kSmall1273, 1), 0);
+    vog::__InputFormattingFDCT_Res__struct_t_ res = rig.engine->InputResources();
+    struct Made {
+        const char* why;
+        DF_ComponentType_t type;
+        uint32_t caps;
+    };
+    for (const Made& m : {Made{"no formatter for the layout", DF_ComponentType_t(0), vog::get_cpu_capabilities()},
+                          Made{"no transform without SIMD", DF_COMPONENT_8BIT, 0u}}) {
+        vog::ScopedCapabilityOverride caps(m.caps);
+        vog::InputFormatAndFDCTRes handler(m.type, DF_COLORSPACE_YCBCR_709, 0, 8, false, vog::kCompressionStandard,
+                                           vog::kSourceProgressive, 256, 128, vog::GetSimdLevel());
+        handler.Initialize(&res, vog::kRateControlRD);
+        EXPECT_FALSE(handler.Ready()) << m.why;
+        vog::__InputFormattingFDCT_Job__struct_t_ record;
+        Job job;
+        job.SetCodecJob(&record);
+        EXPECT_EQ(handler.PrepareJob(&job), vog::kErrNoInitialization) << m.why;
+        EXPECT_EQ(job.GetJobStatus(), kJobReady);
+        EXPECT_EQ(JobText(job), "VIDAVAD ERROR No Initialization");
+        EXPECT_EQ(handler.doJob(&job), vog::kErrNoInitialization);
+        EXPECT_EQ(job.GetJobStatus(), kJobFailed);
+        EXPECT_EQ(job.GetJobError(), vog::kErrNoInitialization);
+    }
+}
+
+TEST(EncoderInputStage, JobsWithoutRecordOrRowsAndHandlersWithoutJob) {
+    encoder_test::InitSdk();
+    Rig rig;
+    ASSERT_EQ(rig.SetUp(kSmall1273, 1), 0);
+    vog::__InputFormattingFDCT_Res__struct_t_ res = rig.engine->InputResources();
+    vog::InputFormatAndFDCTRes handler(DF_COMPONENT_8BIT, DF_COLORSPACE_YCBCR_709, 0, 8, false,
+                                       vog::kCompressionStandard, vog::kSourceProgressive, 256, 128,
+                                       vog::GetSimdLevel());
+    handler.Initialize(&res, vog::kRateControlRD);
+    ASSERT_TRUE(handler.Ready());
+    EXPECT_EQ(handler.doJob(nullptr), vog::kErrFile);
+
+    Job bare;
+    EXPECT_EQ(handler.PrepareJob(&bare), vog::kErrMemoryAllocation);
+    EXPECT_EQ(JobText(bare), "VIDAVAD ERROR in Memory Allocation");
+    EXPECT_EQ(handler.doJob(&bare), vog::kErrNoInitialization);
+    EXPECT_EQ(bare.GetJobStatus(), kJobFailed);
+
+    vog::__InputFormattingFDCT_Job__struct_t_ empty;  // no rows: nothing is read or written
+    Job job;
+    job.SetCodecJob(&empty);
+    ASSERT_EQ(handler.PrepareJob(&job), 0);
+    EXPECT_EQ(handler.doJob(&job), 0);
+    EXPECT_EQ(job.GetJobStatus(), kJobDone);
+    EXPECT_EQ(JobText(job), "VIDAVAD SUCCESSFUL");
 }
 
 }  // namespace
