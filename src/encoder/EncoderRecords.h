@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "format/FrameLayout.h"
+#include "format/ScanIndex.h"  // kMacroblockHeaderBits
 #include "resample/ResampleData.h"
 #include "sdk/CodecDescriptions.h"
 #include "sdk/CompInfo.h"
@@ -54,9 +55,6 @@ constexpr uint16_t Quant_Levels_RD[kQuantTableRows] = {1, 2, 3, 4, 5, 6, 7, 8, 1
 // Sizes of the bit-length tables.
 constexpr int kACBitLengthEntries = 257;
 constexpr int kRunBitLengthEntries = 63;
-
-// Bits of the macroblock header that precede its coefficients.
-constexpr uint32_t kMacroblockHeaderBits = 12;
 
 // What the SDK encoder object hands the engine; filled for every set-up.
 struct __EncoderInitialize__struct_t_ {
