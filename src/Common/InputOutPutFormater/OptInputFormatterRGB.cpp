@@ -26,14 +26,14 @@ RGBPlaces PlacesOf(uint32_t order) {
 // that centres chroma on 32768. The final rounding to the coded depth is
 // folded into the matrix shift: floor((floor(t / 2^14) + r) / 2^s) equals
 // floor((t + r * 2^14) / 2^(14 + s)).
+template <WorkingKind K>
 class RGB422Family {
 public:
     static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
     static constexpr unsigned kOutputs = 4;
 
-    RGB422Family(const Formatter& f, WorkingKind kind, int32_t shift)
-        : working_(f, kind), places_(PlacesOf(f.componentOrder)),
-          bytes_(kind == WorkingKind::Uchar ? 1 : 2), filter_(f.flag != 0),
+    RGB422Family(const Formatter& f, int32_t shift)
+        : working_(f, K), places_(PlacesOf(f.componentOrder)), filter_(f.flag != 0),
           luma_(LumaLevels(f, shift)), chroma_(ChromaLevels(f, shift)) {
         const int32_t (*k)[3] = inputwalk::RGBToYCbCrMatrix(f.matrixSelector);
         final_ = 16 - CodedDepth(f);
@@ -57,7 +57,7 @@ public:
         for (int h = 0; h < 2; ++h) {
             __m128i rgb[3];
             RGB8(px + 8 * h * PixelBytes(), places_, bytes_, rgb);
-            for (int i = 0; i < 3; ++i) c[h][i] = _mm_xor_si128(working_.Vec(rgb[i]), flip);
+            for (int i = 0; i < 3; ++i) c[h][i] = _mm_xor_si128(working_.template Vec<K>(rgb[i]), flip);
             Store(out[h], luma_.Apply(Row8(c[h], 0)));
         }
         if (!filter_) {
@@ -137,9 +137,9 @@ private:
     }
     int32_t Final(int32_t v) const { return (v + (1 << (final_ - 1))) >> final_; }
 
+    static constexpr unsigned bytes_ = K == WorkingKind::Uchar ? 1 : 2;
     RGBWorking working_;
     RGBPlaces places_;
-    unsigned bytes_;
     bool filter_;
     Levels luma_, chroma_;
     unsigned final_;
@@ -147,12 +147,15 @@ private:
     __m128i rg_[3], b1_[3], roundAll_, shiftAll_, round16_;
 };
 
-WorkingKind KindOf(COptDCTInputFormatter_RGB::Source s) {
-    switch (s) {
-        case COptDCTInputFormatter_RGB::Source::Uchar: return WorkingKind::Uchar;
-        case COptDCTInputFormatter_RGB::Source::Short: return WorkingKind::Short;
-        case COptDCTInputFormatter_RGB::Source::Ushort106: return WorkingKind::Ushort106;
-        default: return WorkingKind::S214;
+// Runs fn with the family of the class's source layout, built for the call.
+template <class Fn>
+int32_t ForKind(const Formatter& f, COptDCTInputFormatter_RGB::Source source, int32_t shift, Fn fn) {
+    using S = COptDCTInputFormatter_RGB::Source;
+    switch (source) {
+        case S::Uchar: return fn(RGB422Family<WorkingKind::Uchar>(f, shift));
+        case S::Short: return fn(RGB422Family<WorkingKind::Short>(f, shift));
+        case S::Ushort106: return fn(RGB422Family<WorkingKind::Ushort106>(f, shift));
+        default: return fn(RGB422Family<WorkingKind::S214>(f, shift));
     }
 }
 
@@ -166,10 +169,10 @@ int32_t COptDCTInputFormatter_RGB::ExtractMBDataFromInterleavedData(uint8_t* src
     if (!StructureServed(*this)) return kFmtUnsupportedStructure;
     // Six-block (4:2:0, 4:1:1) and four-block macroblocks are never configured.
     if (samplingMode != 1 || blockLayoutType == 2 || blockLayoutType == 8) return kFmtNotProvided;
-    const WorkingKind kind = KindOf(source_);
     const int32_t shift = opts != nullptr && opts->skipLevelShift != 0 ? 0 : 1 << (CodedDepth(*this) - 1);
-    const RGB422Family fam(*this, kind, shift);
-    return MacroblockRow(*this, fam, src, dst, nMB, 0, opts, SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
+    return ForKind(*this, source_, shift, [&](const auto& fam) {
+        return MacroblockRow(*this, fam, src, dst, nMB, 0, opts, SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
+    });
 }
 
 int32_t COptDCTInputFormatter_RGB::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,
@@ -178,10 +181,10 @@ int32_t COptDCTInputFormatter_RGB::ExtractPlanarDataFromInterleavedData(uint8_t*
                                                                         InPutFormattingStruct* opts) {
     const int32_t status = inputwalk::CommonChecks(*this, src, dst);
     if (status != kFmtSuccess) return status;
-    const WorkingKind kind = KindOf(source_);
     const int32_t shift = opts != nullptr && opts->skipLevelShift == 1 ? 0 : 1 << (CodedDepth(*this) - 1);
-    const RGB422Family fam(*this, kind, shift);
-    return PlanarRows(*this, fam, src, dst, firstLine, endLine, uint64_t(width) * fam.PixelBytes());
+    return ForKind(*this, source_, shift, [&](const auto& fam) {
+        return PlanarRows(*this, fam, src, dst, firstLine, endLine, uint64_t(width) * fam.PixelBytes());
+    });
 }
 
 }  // namespace vog

@@ -320,26 +320,24 @@ struct RGBWorking {
     }
 
     // Eight components (16-bit lanes) to eight working values.
+    template <WorkingKind K>
     __m128i Vec(__m128i x) const {
-        switch (kind) {
-            case WorkingKind::Uchar:
-                return _mm_slli_epi16(x, 8);
-            case WorkingKind::Short: {
-                const __m128i t = _mm_add_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(32));
-                return _mm_slli_epi16(_mm_srli_epi16(t, 6), 6);
-            }
-            case WorkingKind::Ushort106:
-                return x;
-            default: {
-                const __m128i lo = _mm_mullo_epi16(x, rangeVec);
-                const __m128i hi = _mm_add_epi16(_mm_mulhi_epi16(x, rangeVec), _mm_and_si128(x, rangeHigh));
-                const __m128i round = _mm_set1_epi32(128);
-                const __m128i p0 = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 6),
-                                                 black256Vec);
-                const __m128i p1 = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 6),
-                                                 black256Vec);
-                return PackUs32(p0, p1);
-            }
+        if constexpr (K == WorkingKind::Uchar) {
+            return _mm_slli_epi16(x, 8);
+        } else if constexpr (K == WorkingKind::Short) {
+            const __m128i t = _mm_add_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(32));
+            return _mm_slli_epi16(_mm_srli_epi16(t, 6), 6);
+        } else if constexpr (K == WorkingKind::Ushort106) {
+            return x;
+        } else {
+            const __m128i lo = _mm_mullo_epi16(x, rangeVec);
+            const __m128i hi = _mm_add_epi16(_mm_mulhi_epi16(x, rangeVec), _mm_and_si128(x, rangeHigh));
+            const __m128i round = _mm_set1_epi32(128);
+            const __m128i p0 =
+                _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 6), black256Vec);
+            const __m128i p1 =
+                _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 6), black256Vec);
+            return PackUs32(p0, p1);
         }
     }
 
