@@ -9,6 +9,8 @@
 #include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
 #include "threads/CpuDetect.h"
+#include "resample/DraftPolyLine.h"
+#include "resample/QualityPolyLine.h"
 #include "transform/IDCT_8Bit.h"
 
 namespace vog {
@@ -145,6 +147,18 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             break;
         case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_12_4:
             p.input = new COptDCTRGBInputFormatter_RGB_USHORT_12_4;
+            break;
+        case FactoryProduct::CBaseQualityPolyLine:
+            p.resampler = new CBaseQualityPolyLine;
+            break;
+        case FactoryProduct::CBaseDraftPolyLine:
+            p.resampler = new CBaseDraftPolyLine;
+            break;
+        case FactoryProduct::COptQualityPolyLine:
+            p.resampler = new COptQualityPolyLine;
+            break;
+        case FactoryProduct::COptiDraftPolyLine:
+            p.resampler = new COptiDraftPolyLine;
             break;
         default:
             break;
