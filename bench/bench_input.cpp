@@ -5,6 +5,7 @@
 // gradients and hard edges.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,9 @@
 #include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "encoder/HDEncoder.h"
+#include "sdk/VOGEncoder.h"
+#include "sdk/VOG_SDK.h"
 #include "threads/CpuDetect.h"
 
 namespace {
@@ -161,5 +165,57 @@ BENCHMARK_CAPTURE(BM_Input, argb8_to_8bit_simd, Layout::Argb8, true, Call::Macro
 BENCHMARK_CAPTURE(BM_Input, argb8_to_10bit_planes_simd, Layout::Argb8, true, Call::Planar, 10);
 BENCHMARK_CAPTURE(BM_Input, argb16_rgbcoded_12bit_simd, Layout::Argb16, true, Call::Macroblocks, 12);
 BENCHMARK_CAPTURE(BM_Input, argb16_rgbcoded_12bit_simd_bywidth, Layout::Argb16, true, Call::ByWidth, 12);
+
+// Whole-frame encoding of compression ID 1238 from the same picture, with
+// the share of the frame time each encoder stage takes (stage 1 is input
+// formatting, forward transform and bit-cost estimation together).
+void BM_Encode1238(benchmark::State& state, Layout layout) {
+    if (VOG_Initialize() != 0) {
+        state.SkipWithError("VOG_Initialize failed");
+        return;
+    }
+    const bool rgb = layout == Layout::Argb8;
+    VOG_CompressedParams_t cp;
+    VOG_UncompressedParams_t up;
+    VOG_EncodeOperationParams_t op;
+    VOG_MakeCompressedParamsRI(&cp, 1238, kWidth, kHeight, rgb ? 2 : 1, 8);
+    VOG_MakeUncompressedParams(&up, 0x1, rgb ? 4 : 2, 64, 1, 0, 0);
+    VOG_MakeEncodeOperationParams(&op, uint32_t(state.range(0)));
+    _VOG_Encoder* encoder = nullptr;
+    if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) {
+        state.SkipWithError("the encoder refused the layout");
+        return;
+    }
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+    const size_t pitch = encoder->FormatterInfo().srcRowBytes;
+    const size_t lineBytes = rgb ? kWidth * 4 : kWidth * 2;
+    const std::vector<uint8_t>& pixels = rgb ? Client().argb : Client().yuv;
+    std::vector<uint8_t> source(srcBytes, 0), coded(VOG_GetCompressedBufferSize(&cp), 0);
+    for (unsigned y = 0; y < kHeight && (y + 1) * pitch <= source.size(); ++y)
+        std::memcpy(&source[y * pitch], &pixels[y * lineBytes], lineBytes);
+    double parts[5] = {};
+    for (auto _ : state) {
+        uint32_t written = 0;
+        if (VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written) != 0) {
+            state.SkipWithError("encoding failed");
+            break;
+        }
+        for (int p = 0; p < 5; ++p) parts[p] += encoder->Engine()->StageSeconds(p);
+        benchmark::DoNotOptimize(coded.data());
+    }
+    const double total = std::max(1e-12, parts[0] + parts[1] + parts[2] + parts[3] + parts[4]);
+    state.counters["threads"] = double(state.range(0));
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+    state.counters["stage1%"] = 100 * parts[0] / total;
+    state.counters["rate%"] = 100 * parts[1] / total;
+    state.counters["coding%"] = 100 * parts[2] / total;
+    state.counters["sizing%"] = 100 * parts[3] / total;
+    state.counters["driver%"] = 100 * parts[4] / total;
+    VOG_DeleteEncoder(encoder);
+}
+
+BENCHMARK_CAPTURE(BM_Encode1238, natural_2vuy, Layout::Yuv8)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode1238, natural_argb, Layout::Argb8)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
