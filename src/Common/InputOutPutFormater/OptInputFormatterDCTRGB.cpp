@@ -98,7 +98,7 @@ private:
 
 }  // namespace
 
-int32_t COptDCTRGBInputFormatter::Row(uint8_t* src, uint8_t* dst, uint64_t whole, unsigned tail, bool byWidth,
+int32_t COptDCTRGBInputFormatter::Row(uint8_t* src, uint8_t* dst, uint64_t mbCount, uint64_t pixels, bool byWidth,
                                       InPutFormattingStruct* opts) {
     RGBPlaces places;
     if (!RGBPlacesOf(componentOrder, &places)) return kFmtOrderNotProvided;
@@ -107,7 +107,7 @@ int32_t COptDCTRGBInputFormatter::Row(uint8_t* src, uint8_t* dst, uint64_t whole
     if (status != kFmtSuccess) return status;
     if (!StructureServed(*this)) return kFmtUnsupportedStructure;
     auto run = [&](const auto& fam) {
-        return MacroblockRow(*this, fam, src, dst, whole, tail, opts,
+        return MacroblockRow(*this, fam, src, dst, mbCount, LinePixels(*this, pixels), opts,
                              SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
     };
     switch (source_) {
@@ -121,13 +121,13 @@ int32_t COptDCTRGBInputFormatter::Row(uint8_t* src, uint8_t* dst, uint64_t whole
 
 int32_t COptDCTRGBInputFormatter::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst, unsigned long,
                                                                    unsigned long nMB, InPutFormattingStruct* opts) {
-    return Row(src, dst, nMB, 0, false, opts);
+    return Row(src, dst, nMB, uint64_t(nMB) * 16, false, opts);
 }
 
 int32_t COptDCTRGBInputFormatter::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst, unsigned long pixels,
                                                                     InPutFormattingStruct* opts) {
     if (source_ == Source::Short) return kFmtNotProvided;
-    return Row(src, dst, pixels >> 4, unsigned(pixels & 15), true, opts);
+    return Row(src, dst, MacroblocksForWidth(pixels), pixels, true, opts);
 }
 
 int32_t COptDCTRGBInputFormatter::ExtractPlanarDataFromInterleavedData(uint8_t*, uint8_t*, unsigned long,

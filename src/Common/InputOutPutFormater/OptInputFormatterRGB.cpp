@@ -171,7 +171,8 @@ int32_t COptDCTInputFormatter_RGB::ExtractMBDataFromInterleavedData(uint8_t* src
     if (samplingMode != 1 || blockLayoutType == 2 || blockLayoutType == 8) return kFmtNotProvided;
     const int32_t shift = opts != nullptr && opts->skipLevelShift != 0 ? 0 : 1 << (CodedDepth(*this) - 1);
     return ForKind(*this, source_, shift, [&](const auto& fam) {
-        return MacroblockRow(*this, fam, src, dst, nMB, 0, opts, SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
+        return MacroblockRow(*this, fam, src, dst, nMB, LinePixels(*this, uint64_t(nMB) * 16), opts,
+                             SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
     });
 }
 

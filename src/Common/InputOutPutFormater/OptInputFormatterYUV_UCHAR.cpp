@@ -80,7 +80,7 @@ private:
 // Depths this family widens to: 8 to 12 bits.
 bool DepthServed(const Formatter& f) { return f.bitDepth >= 8 && f.bitDepth <= 12; }
 
-int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint64_t whole, unsigned tail,
+int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint64_t mbCount, uint64_t pixels,
                         InPutFormattingStruct* opts) {
     const int32_t status = inputwalk::CommonChecks(f, src, dst);
     if (status != kFmtSuccess) return status;
@@ -88,7 +88,7 @@ int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint6
     if (!StructureServed(f)) return kFmtUnsupportedStructure;
     if (f.samplingMode != 1 || !DepthServed(f)) return kFmtNotProvided;
     const YUVUcharFamily fam(f, inputwalk::MacroblockShift(f, opts, true));
-    return MacroblockRow(f, fam, src, dst, whole, tail, opts, SourcePitch(f, 2ull * f.width));
+    return MacroblockRow(f, fam, src, dst, mbCount, LinePixels(f, pixels), opts, SourcePitch(f, 2ull * f.width));
 }
 
 }  // namespace
@@ -96,13 +96,13 @@ int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint6
 int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst,
                                                                           unsigned long, unsigned long nMB,
                                                                           InPutFormattingStruct* opts) {
-    return MacroblockEntry(*this, src, dst, nMB, 0, opts);
+    return MacroblockEntry(*this, src, dst, nMB, uint64_t(nMB) * 16, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst,
                                                                            unsigned long width,
                                                                            InPutFormattingStruct* opts) {
-    return MacroblockEntry(*this, src, dst, width >> 4, unsigned(width & 15), opts);
+    return MacroblockEntry(*this, src, dst, MacroblocksForWidth(width), width, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,

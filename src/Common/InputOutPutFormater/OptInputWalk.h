@@ -83,18 +83,23 @@ inline void Places(uint8_t* mb, const Formatter& f, unsigned half, unsigned row,
         Places444(mb, f, half, row, out);
 }
 
-// One macroblock row of `whole` macroblocks of 16 pixels and, when `tail`
-// is not 0, one more macroblock of `tail` pixels. The caller has made its
-// own checks; this one refuses an unsupported structure before writing.
-// The row is zeroed where no picture line or pixel reaches.
+// One macroblock row of `mbCount` macroblocks from the first `pixels`
+// pixels of each line: whole macroblocks of 16 pixels, then one of the
+// remaining pixels, then macroblocks of zeros. The caller has made its own
+// checks; this one refuses an unsupported structure before writing. The row
+// is zeroed where no picture line or pixel reaches.
 template <class Family>
-int32_t MacroblockRow(const Formatter& f, const Family& fam, const uint8_t* src, uint8_t* dst, uint64_t whole,
-                      unsigned tail, const InPutFormattingStruct* opts, uint64_t pitch) {
+int32_t MacroblockRow(const Formatter& f, const Family& fam, const uint8_t* src, uint8_t* dst, uint64_t mbCount,
+                      uint64_t pixels, const InPutFormattingStruct* opts, uint64_t pitch) {
     LineTable table;
     if (!table.Build(f, src, pitch)) return kFmtUnsupportedStructure;
     const std::size_t mbBytes = Family::kMBBytes;
+    pixels = std::min<uint64_t>(pixels, 16 * mbCount);
+    const uint64_t whole = pixels / 16;
+    const unsigned tail = unsigned(pixels % 16);
+    const uint64_t read = whole + (tail != 0 ? 1 : 0);
     if (inputwalk::PartialRow(f, opts)) std::memset(dst, 0, std::size_t(whole) * mbBytes);
-    if (tail != 0) std::memset(dst + std::size_t(whole) * mbBytes, 0, mbBytes);
+    if (mbCount > whole) std::memset(dst + std::size_t(whole) * mbBytes, 0, std::size_t(mbCount - whole) * mbBytes);
     const inputwalk::RowLines rows = inputwalk::LinesOfRow(f, opts);
     const std::size_t groupBytes = 16 * fam.PixelBytes();
     for (unsigned y = 0; y < 16; ++y) {
@@ -106,13 +111,19 @@ int32_t MacroblockRow(const Formatter& f, const Family& fam, const uint8_t* src,
             Places<Family>(dst + std::size_t(m) * mbBytes, f, half, row, out);
             fam.Group(line + std::size_t(m) * groupBytes, out);
         }
-        if (tail != 0) {
+        if (read > whole) {
             Places<Family>(dst + std::size_t(whole) * mbBytes, f, half, row, out);
             fam.Tail(line + std::size_t(whole) * groupBytes, tail, whole != 0, out);
         }
     }
     return kFmtSuccess;
 }
+
+// Macroblocks a row asks for, and the pixels of each line it may read: never
+// more than the configured width, so a count or width beyond the picture
+// reads nothing past the line and gets macroblocks of zeros.
+inline uint64_t MacroblocksForWidth(uint64_t pixels) { return (pixels + 15) / 16; }
+inline uint64_t LinePixels(const Formatter& f, uint64_t asked) { return std::min<uint64_t>(asked, f.width); }
 
 // One 4:2:2 plane row set: `width` pixels of a line into the Y, Cb and Cr rows.
 template <class Family>
