@@ -44,6 +44,21 @@ public:
             b1_[row] = _mm_set_epi16(8192, int16_t(k[row][2]), 8192, int16_t(k[row][2]), 8192, int16_t(k[row][2]),
                                      8192, int16_t(k[row][2]));
         }
+        // 8-bit components: with w = 256c, (k.w + 8192) >> 14 is (k.c + 32) >> 6
+        // exactly, so the products fit a multiply-add of the pixels as
+        // they lie, alpha weighted 0, and the final rounding folds in too.
+        int16_t ky[4] = {0, 0, 0, 0}, kc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        const unsigned slot[3] = {places_.r, places_.g, places_.b};
+        for (int c = 0; c < 3; ++c) {
+            ky[slot[c]] = int16_t(k[0][c]);
+            kc[slot[c]] = int16_t(k[1][c]);
+            kc[4 + slot[c]] = int16_t(k[2][c]);
+        }
+        y8_ = _mm_set_epi16(ky[3], ky[2], ky[1], ky[0], ky[3], ky[2], ky[1], ky[0]);
+        c8_ = _mm_set_epi16(kc[7], kc[6], kc[5], kc[4], kc[3], kc[2], kc[1], kc[0]);
+        round8Y_ = _mm_set1_epi32(32 + (1 << (final_ + 5)));
+        round8C_ = _mm_set1_epi32(32 + (1 << (final_ + 5)) + (1 << 21));
+        shift8_ = _mm_cvtsi32_si128(int(final_ + 6));
         roundAll_ = _mm_set1_epi32((1 << 29) + (1 << (13 + final_)));
         shiftAll_ = _mm_cvtsi32_si128(int(14 + final_));
         round16_ = _mm_set1_epi32(1 << 29);
@@ -52,6 +67,9 @@ public:
     std::size_t PixelBytes() const { return 4 * bytes_; }
 
     void Group(const uint8_t* px, int16_t* const out[4]) const {
+        if constexpr (K == WorkingKind::Uchar) {
+            if (!filter_ && places_.components == 4) return Group8(px, out);
+        }
         __m128i c[2][3];  // [half][R, G, B] as w - 32768
         const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
         for (int h = 0; h < 2; ++h) {
@@ -105,6 +123,36 @@ public:
     }
 
 private:
+    // Four-byte pixels, chroma from the left pixel of each pair.
+    void Group8(const uint8_t* px, int16_t* const out[4]) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i y[4], c[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128i v = Load(px + 16 * q);
+            const __m128i p01 = _mm_unpacklo_epi8(v, zero), p23 = _mm_unpackhi_epi8(v, zero);
+            y[q] = PairSums(_mm_madd_epi16(p01, y8_), _mm_madd_epi16(p23, y8_));
+            // Pixels 0 and 2 each against the Cb and the Cr row: Cb0 Cr0 Cb2 Cr2.
+            c[q] = PairSums(_mm_madd_epi16(_mm_unpacklo_epi64(p01, p01), c8_),
+                            _mm_madd_epi16(_mm_unpacklo_epi64(p23, p23), c8_));
+        }
+        for (int h = 0; h < 2; ++h) {
+            const __m128i a = _mm_sra_epi32(_mm_add_epi32(y[2 * h], round8Y_), shift8_);
+            const __m128i b = _mm_sra_epi32(_mm_add_epi32(y[2 * h + 1], round8Y_), shift8_);
+            Store(out[h], luma_.Apply(_mm_packs_epi32(a, b)));
+        }
+        __m128i cc[2];  // Cb Cr of pairs 0-3 and 4-7, interleaved
+        for (int h = 0; h < 2; ++h)
+            cc[h] = _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(c[2 * h], round8C_), shift8_),
+                                    _mm_sra_epi32(_mm_add_epi32(c[2 * h + 1], round8C_), shift8_));
+        Store(out[2], chroma_.Apply(EvenLanes(cc[0], cc[1])));
+        Store(out[3], chroma_.Apply(_mm_packs_epi32(_mm_srai_epi32(cc[0], 16), _mm_srai_epi32(cc[1], 16))));
+    }
+    // [a0 a1 a2 a3], [b0 b1 b2 b3] to [a0 + a1, a2 + a3, b0 + b1, b2 + b3].
+    static __m128i PairSums(__m128i a, __m128i b) {
+        const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+        return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                             _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
     // Row `row` of the matrix on 8 pixels, rounded to the coded depth.
     __m128i Row8(const __m128i c[3], int row) const {
         __m128i lo, hi;
@@ -145,6 +193,7 @@ private:
     unsigned final_;
     int32_t k_[3][3];
     __m128i rg_[3], b1_[3], roundAll_, shiftAll_, round16_;
+    __m128i y8_, c8_, round8Y_, round8C_, shift8_;
 };
 
 // Runs fn with the family of the class's source layout, built for the call.
