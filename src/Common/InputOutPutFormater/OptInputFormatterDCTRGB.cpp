@@ -36,7 +36,8 @@ public:
 
     std::size_t PixelBytes() const { return places_.components * bytes_; }
 
-    void Group(const uint8_t* px, int16_t* const out[6]) const {
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[6]) const {
+        const uint8_t* px = line.main + 16 * g * PixelBytes();
         for (int h = 0; h < 2; ++h) {
             __m128i rgb[3];
             RGB8(px + 8 * h * PixelBytes(), places_, bytes_, rgb);
@@ -44,7 +45,8 @@ public:
         }
     }
 
-    void Tail(const uint8_t* px, unsigned pixels, bool, int16_t* const out[6]) const {
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[6]) const {
+        const uint8_t* px = line.main + 16 * g * PixelBytes();
         const unsigned place[3] = {places_.r, places_.g, places_.b};
         for (unsigned i = 0; i < pixels; ++i)
             for (int c = 0; c < 3; ++c)
@@ -107,7 +109,7 @@ int32_t COptDCTRGBInputFormatter::Row(uint8_t* src, uint8_t* dst, uint64_t mbCou
     if (status != kFmtSuccess) return status;
     if (!StructureServed(*this)) return kFmtUnsupportedStructure;
     auto run = [&](const auto& fam) {
-        return MacroblockRow(*this, fam, src, dst, mbCount, LinePixels(*this, pixels), opts,
+        return MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, mbCount, LinePixels(*this, pixels), opts,
                              SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
     };
     switch (source_) {

@@ -66,7 +66,8 @@ public:
 
     std::size_t PixelBytes() const { return 4 * bytes_; }
 
-    void Group(const uint8_t* px, int16_t* const out[4]) const {
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 16 * g * PixelBytes();
         if constexpr (K == WorkingKind::Uchar) {
             if (!filter_ && places_.components == 4) return Group8(px, out);
         }
@@ -104,7 +105,8 @@ public:
 
     // The same arithmetic one pixel at a time; the filter treats the tail
     // as a group of its own, its last pixel standing in for a missing one.
-    void Tail(const uint8_t* px, unsigned pixels, bool, int16_t* const out[4]) const {
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 16 * g * PixelBytes();
         int32_t cb[16], cr[16];
         for (unsigned i = 0; i < pixels; ++i) {
             int32_t w[3];
@@ -220,7 +222,7 @@ int32_t COptDCTInputFormatter_RGB::ExtractMBDataFromInterleavedData(uint8_t* src
     if (samplingMode != 1 || blockLayoutType == 2 || blockLayoutType == 8) return kFmtNotProvided;
     const int32_t shift = opts != nullptr && opts->skipLevelShift != 0 ? 0 : 1 << (CodedDepth(*this) - 1);
     return ForKind(*this, source_, shift, [&](const auto& fam) {
-        return MacroblockRow(*this, fam, src, dst, nMB, LinePixels(*this, uint64_t(nMB) * 16), opts,
+        return MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, nMB, LinePixels(*this, uint64_t(nMB) * 16), opts,
                              SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
     });
 }
@@ -233,7 +235,7 @@ int32_t COptDCTInputFormatter_RGB::ExtractPlanarDataFromInterleavedData(uint8_t*
     if (status != kFmtSuccess) return status;
     const int32_t shift = opts != nullptr && opts->skipLevelShift == 1 ? 0 : 1 << (CodedDepth(*this) - 1);
     return ForKind(*this, source_, shift, [&](const auto& fam) {
-        return PlanarRows(*this, fam, src, dst, firstLine, endLine, uint64_t(width) * fam.PixelBytes());
+        return PlanarRows(*this, fam, inputwalk::ImageLines{src}, dst, firstLine, endLine, uint64_t(width) * fam.PixelBytes());
     });
 }
 
