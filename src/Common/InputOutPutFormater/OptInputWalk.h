@@ -32,6 +32,9 @@
 namespace vog {
 namespace optinput {
 
+// Planar sample size other than the 16-bit planes the walk writes.
+constexpr int32_t kFmtPlanarSampleSize = -6;
+
 // The offsets of the 16 lines of one macroblock row. Line r follows the
 // table of the reference walk: pair r / 2, its first or second line.
 struct LineTable {
@@ -158,7 +161,7 @@ int32_t PlanarRows(Formatter& f, const Family& fam, Locate locate, uint8_t* dst,
     if (!StructureServed(f)) return kFmtUnsupportedStructure;
     const uint64_t pitch = SourcePitch(f, naturalPitch);
     f.pitch = uint32_t(f.onePicture != 0 ? pitch : 2 * pitch);
-    if (f.modeWord != 2) return -6;
+    if (f.modeWord != 2) return kFmtPlanarSampleSize;
     if (f.samplingMode != 1) return kFmtSimdModeNotProvided;
 
     const uint64_t width = f.width;
