@@ -11,6 +11,7 @@
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
+#include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ const Built kBuilt[] = {
     {P::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_10_6)},
     {P::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_2_14)},
     // Optimised choices served by the reference class of their layout.
-    {P::COptDCTInputFormatter_YUV_UCHAR, typeid(CBaseDCTInputFormatter_YUV_UCHAR)},
+    {P::COptDCTInputFormatter_YUV_UCHAR, typeid(COptDCTInputFormatter_YUV_UCHAR)},
     {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(CBaseDCTInputFormatter_YUV_USHORT_10_6)},
     {P::COptDCTInputFormatter_YUV_FLOAT, typeid(CBaseDCTInputFormatter_YUV_FLOAT)},
     {P::COptDCTInputFormatter_YUV_V210, typeid(CBaseInputFormatterYUV_V210)},
@@ -71,7 +72,10 @@ TEST(InputFactory, NewInputFormatterWithAndWithoutBaseline) {
         f.SetBaseline(baseline);
         std::unique_ptr<CDCTInputFormatter> u8(f.NewCDCTInputFormatter(DF_COMPONENT_8BIT, DF_COLORSPACE_YCBCR_709, 0));
         ASSERT_NE(nullptr, u8);
-        EXPECT_TRUE(typeid(*u8) == typeid(CBaseDCTInputFormatter_YUV_UCHAR));
+        if (baseline)
+            EXPECT_TRUE(typeid(*u8) == typeid(CBaseDCTInputFormatter_YUV_UCHAR));
+        else
+            EXPECT_TRUE(typeid(*u8) == typeid(COptDCTInputFormatter_YUV_UCHAR));
         std::unique_ptr<CDCTInputFormatter> none(f.NewCDCTInputFormatter(DF_ComponentType_t(0x2), DF_COLORSPACE_YCBCR_709, 0));
         EXPECT_EQ(nullptr, none);
     }

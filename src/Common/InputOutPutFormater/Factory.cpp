@@ -5,6 +5,7 @@
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
+#include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -67,8 +68,10 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         // Input formatters. Until a layout's SIMD class lands, its optimised
         // choice is served by the reference class (the same results).
         case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
-        case FactoryProduct::COptDCTInputFormatter_YUV_UCHAR:
             p.input = new CBaseDCTInputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::COptDCTInputFormatter_YUV_UCHAR:
+            p.input = new COptDCTInputFormatter_YUV_UCHAR;
             break;
         case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
         case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:

@@ -1,0 +1,119 @@
+#include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+
+#include "Common/InputOutPutFormater/OptInputWalk.h"
+
+namespace vog {
+
+using namespace optinput;
+
+namespace {
+
+// Samples are widened to the coded depth by a shift (no rounding), clamped
+// to the component's limits and level-shifted.
+class YUVUcharFamily {
+public:
+    static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
+    static constexpr unsigned kOutputs = 4;
+
+    YUVUcharFamily(const Formatter& f, int32_t shift)
+        : swapped_(f.componentOrder == 2), widen_(unsigned(f.bitDepth) - 8),
+          luma_(LumaLevels(f, shift)), chroma_(ChromaLevels(f, shift)) {}
+
+    std::size_t PixelBytes() const { return 2; }
+
+    void Group(const uint8_t* px, int16_t* const out[4]) const {
+        const __m128i a = Load(px), b = Load(px + 16);
+        const __m128i mask = _mm_set1_epi16(0x00FF);
+        __m128i ya, yb, ca, cb;
+        if (swapped_) {
+            ya = _mm_srli_epi16(a, 8), yb = _mm_srli_epi16(b, 8);
+            ca = _mm_and_si128(a, mask), cb = _mm_and_si128(b, mask);
+        } else {
+            ya = _mm_and_si128(a, mask), yb = _mm_and_si128(b, mask);
+            ca = _mm_srli_epi16(a, 8), cb = _mm_srli_epi16(b, 8);
+        }
+        // ca, cb hold Cb Cr pairs: the even words are Cb, the odd ones Cr.
+        __m128i cbv = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(ca, 16), 16),
+                                      _mm_srai_epi32(_mm_slli_epi32(cb, 16), 16));
+        __m128i crv = _mm_packs_epi32(_mm_srai_epi32(ca, 16), _mm_srai_epi32(cb, 16));
+        const __m128i w = _mm_cvtsi32_si128(int(widen_));
+        Store(out[0], luma_.Apply(_mm_sll_epi16(ya, w)));
+        Store(out[1], luma_.Apply(_mm_sll_epi16(yb, w)));
+        Store(out[2], chroma_.Apply(_mm_sll_epi16(cbv, w)));
+        Store(out[3], chroma_.Apply(_mm_sll_epi16(crv, w)));
+    }
+
+    // Pairs one at a time. An odd last pixel has only its Y and Cb in the
+    // line: its missing partner repeats its Y, and its Cr repeats the Cr of
+    // the pair before (the mid level on a one-pixel line).
+    void Tail(const uint8_t* px, unsigned pixels, bool afterGroup, int16_t* const out[4]) const {
+        int32_t lastCr = afterGroup ? (swapped_ ? px[-2] : px[-1]) : 128;
+        for (unsigned i = 0; i < pixels; i += 2) {
+            const uint8_t* p = px + 2 * i;
+            int32_t y0, y1, cb, cr;
+            if (i + 1 < pixels) {
+                y0 = swapped_ ? p[1] : p[0];
+                cb = swapped_ ? p[0] : p[1];
+                y1 = swapped_ ? p[3] : p[2];
+                cr = swapped_ ? p[2] : p[3];
+            } else {
+                y0 = swapped_ ? p[1] : p[0];
+                cb = swapped_ ? p[0] : p[1];
+                y1 = y0;
+                cr = lastCr;
+            }
+            lastCr = cr;
+            int16_t* yRow = i < 8 ? out[0] + i : out[1] + (i - 8);
+            yRow[0] = luma_.Apply(y0 << widen_);
+            yRow[1] = luma_.Apply(y1 << widen_);
+            out[2][i / 2] = chroma_.Apply(cb << widen_);
+            out[3][i / 2] = chroma_.Apply(cr << widen_);
+        }
+    }
+
+private:
+    bool swapped_;
+    unsigned widen_;
+    Levels luma_, chroma_;
+};
+
+// Depths this family widens to: 8 to 12 bits.
+bool DepthServed(const Formatter& f) { return f.bitDepth >= 8 && f.bitDepth <= 12; }
+
+int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint64_t whole, unsigned tail,
+                        InPutFormattingStruct* opts) {
+    const int32_t status = inputwalk::CommonChecks(f, src, dst);
+    if (status != kFmtSuccess) return status;
+    f.samplesPerPixel = 2;
+    if (!StructureServed(f)) return kFmtUnsupportedStructure;
+    if (f.samplingMode != 1 || !DepthServed(f)) return kFmtNotProvided;
+    const YUVUcharFamily fam(f, inputwalk::MacroblockShift(f, opts, true));
+    return MacroblockRow(f, fam, src, dst, whole, tail, opts, SourcePitch(f, 2ull * f.width));
+}
+
+}  // namespace
+
+int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst,
+                                                                          unsigned long, unsigned long nMB,
+                                                                          InPutFormattingStruct* opts) {
+    return MacroblockEntry(*this, src, dst, nMB, 0, opts);
+}
+
+int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst,
+                                                                           unsigned long width,
+                                                                           InPutFormattingStruct* opts) {
+    return MacroblockEntry(*this, src, dst, width >> 4, unsigned(width & 15), opts);
+}
+
+int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,
+                                                                              unsigned long firstLine,
+                                                                              unsigned long endLine,
+                                                                              InPutFormattingStruct* opts) {
+    const int32_t status = inputwalk::CommonChecks(*this, src, dst);
+    if (status != kFmtSuccess) return status;
+    if (!DepthServed(*this)) return kFmtNotProvided;
+    const YUVUcharFamily fam(*this, inputwalk::PlanarShift(*this, opts));
+    return PlanarRows(*this, fam, src, dst, firstLine, endLine, 2ull * width);
+}
+
+}  // namespace vog

@@ -1,0 +1,304 @@
+// The walk every SIMD input formatter shares: the line table of a macroblock
+// row (by picture structure and the one-picture flag), the partial last row,
+// block placement through the block-offset table, whole macroblocks plus a
+// scalar tail for the width-based entry, and the planar line pairs. A family
+// supplies only its 16-pixel vector conversion and a scalar conversion of the
+// same arithmetic for the pixels a whole group would read past the line.
+//
+// Family interface (an object built per call, holding its constants):
+//   static constexpr std::size_t kMBBytes;      1024 (4:2:2) or 1536 (4:4:4)
+//   static constexpr unsigned kOutputs;         4 (Y left, Y right, Cb, Cr)
+//                                               or 6 (c0 left, c0 right, c1.., c2..)
+//   std::size_t PixelBytes() const;             bytes of one source pixel
+//   void Group(const uint8_t* px, int16_t* const out[kOutputs]) const;
+//        16 pixels; every output gets 8 samples
+//   void Tail(const uint8_t* px, unsigned pixels, bool afterGroup, int16_t* const out[kOutputs]) const;
+//        the first `pixels` (1..15) pixels, reading none beyond them; columns
+//        past them are left alone (the walker has zeroed them); `afterGroup`:
+//        whole groups of the same line precede px
+#ifndef VOG_FORMATTER_OPTINPUTWALK_H
+#define VOG_FORMATTER_OPTINPUTWALK_H
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Common/InputOutPutFormater/InputFormatterWalk.h"
+
+namespace vog {
+namespace optinput {
+
+// The addresses of the 16 lines of one macroblock row. Line r follows the
+// table of the reference walk: pair r / 2, its first or second line.
+struct LineTable {
+    const uint8_t* line[16];
+
+    // False for a picture structure the walk does not serve.
+    bool Build(const Formatter& f, const uint8_t* src, uint64_t pitch) {
+        const uint64_t field = inputwalk::FieldOffset(f, pitch);
+        for (unsigned pair = 0; pair < 8; ++pair) {
+            inputwalk::LineOffset a, b;
+            if (!inputwalk::PairOffsets(f.pictureStructure, f.onePicture != 0, pitch, field, 0, pair, &a, &b))
+                return false;
+            line[2 * pair] = src + a.lines + a.field;
+            line[2 * pair + 1] = src + b.lines + b.field;
+        }
+        return true;
+    }
+};
+
+inline bool StructureServed(const Formatter& f) {
+    inputwalk::LineOffset a, b;
+    return inputwalk::PairOffsets(f.pictureStructure, f.onePicture != 0, 0, 0, 0, 0, &a, &b);
+}
+
+// Row pitch of the source: the row bytes, or the layout's natural pitch.
+inline uint64_t SourcePitch(const Formatter& f, uint64_t naturalPitch) {
+    return f.srcRowBytes != 0 ? f.srcRowBytes : naturalPitch;
+}
+
+// Block rows of one macroblock line, in the order a family fills them.
+inline int16_t* BlockRow16(uint8_t* mb, const Formatter& f, int entry, unsigned row) {
+    return reinterpret_cast<int16_t*>(inputwalk::BlockRow(mb, f, entry, row));
+}
+inline void Places422(uint8_t* mb, const Formatter& f, unsigned half, unsigned row, int16_t* out[4]) {
+    out[0] = BlockRow16(mb, f, half ? 2 : 0, row);
+    out[1] = BlockRow16(mb, f, half ? 3 : 1, row);
+    out[2] = BlockRow16(mb, f, half ? 5 : 4, row);
+    out[3] = BlockRow16(mb, f, half ? 7 : 6, row);
+}
+inline void Places444(uint8_t* mb, const Formatter& f, unsigned half, unsigned row, int16_t* out[6]) {
+    for (int c = 0; c < 3; ++c)
+        for (int side = 0; side < 2; ++side)
+            out[2 * c + side] = BlockRow16(mb, f, 8 + 4 * c + 2 * int(half) + side, row);
+}
+
+template <class Family>
+inline void Places(uint8_t* mb, const Formatter& f, unsigned half, unsigned row, int16_t* out[Family::kOutputs]) {
+    if (Family::kOutputs == 4)
+        Places422(mb, f, half, row, out);
+    else
+        Places444(mb, f, half, row, out);
+}
+
+// One macroblock row of `whole` macroblocks of 16 pixels and, when `tail`
+// is not 0, one more macroblock of `tail` pixels. The caller has made its
+// own checks; this one refuses an unsupported structure before writing.
+// The row is zeroed where no picture line or pixel reaches.
+template <class Family>
+int32_t MacroblockRow(const Formatter& f, const Family& fam, const uint8_t* src, uint8_t* dst, uint64_t whole,
+                      unsigned tail, const InPutFormattingStruct* opts, uint64_t pitch) {
+    LineTable table;
+    if (!table.Build(f, src, pitch)) return kFmtUnsupportedStructure;
+    const std::size_t mbBytes = Family::kMBBytes;
+    if (inputwalk::PartialRow(f, opts)) std::memset(dst, 0, std::size_t(whole) * mbBytes);
+    if (tail != 0) std::memset(dst + std::size_t(whole) * mbBytes, 0, mbBytes);
+    const inputwalk::RowLines rows = inputwalk::LinesOfRow(f, opts);
+    const std::size_t groupBytes = 16 * fam.PixelBytes();
+    for (unsigned y = 0; y < 16; ++y) {
+        const unsigned half = y / 8, row = y % 8;
+        if (row >= (half ? rows.lower : rows.upper)) continue;
+        const uint8_t* line = table.line[y];
+        int16_t* out[Family::kOutputs];
+        for (uint64_t m = 0; m < whole; ++m) {
+            Places<Family>(dst + std::size_t(m) * mbBytes, f, half, row, out);
+            fam.Group(line + std::size_t(m) * groupBytes, out);
+        }
+        if (tail != 0) {
+            Places<Family>(dst + std::size_t(whole) * mbBytes, f, half, row, out);
+            fam.Tail(line + std::size_t(whole) * groupBytes, tail, whole != 0, out);
+        }
+    }
+    return kFmtSuccess;
+}
+
+// One 4:2:2 plane row set: `width` pixels of a line into the Y, Cb and Cr rows.
+template <class Family>
+void PlanarLine(const Family& fam, const uint8_t* line, uint64_t width, int16_t* y, int16_t* cb, int16_t* cr) {
+    const std::size_t groupBytes = 16 * fam.PixelBytes();
+    const uint64_t groups = width / 16;
+    for (uint64_t g = 0; g < groups; ++g) {
+        int16_t* out[4] = {y + 16 * g, y + 16 * g + 8, cb + 8 * g, cr + 8 * g};
+        fam.Group(line + std::size_t(g) * groupBytes, out);
+    }
+    const unsigned tail = unsigned(width % 16);
+    if (tail != 0) {
+        // The tail writes whole 8-sample rows only where a full group would;
+        // it goes through scratch so the plane rows end where the picture does.
+        alignas(16) int16_t scratch[4][8] = {};
+        int16_t* out[4] = {scratch[0], scratch[1], scratch[2], scratch[3]};
+        fam.Tail(line + std::size_t(groups) * groupBytes, tail, groups != 0, out);
+        const std::size_t chroma = tail / 2;  // an odd last pixel has no chroma column in the plane
+        std::memcpy(y + 16 * groups, scratch[0], 2 * std::min(tail, 8u));
+        if (tail > 8) std::memcpy(y + 16 * groups + 8, scratch[1], 2 * (tail - 8));
+        std::memcpy(cb + 8 * groups, scratch[2], 2 * chroma);
+        std::memcpy(cr + 8 * groups, scratch[3], 2 * chroma);
+    }
+}
+
+// The planar walk of the 4:2:2 families, after the ready and pointer checks:
+// records the stride, refuses an unserved structure (-3), planar sample size
+// (-6) or sampling mode (12), then converts lines first .. end - 1 in pairs
+// into 16-bit planes, never past the planes' last row.
+template <class Family>
+int32_t PlanarRows(Formatter& f, const Family& fam, const uint8_t* src, uint8_t* dst, unsigned long first,
+                   unsigned long end, uint64_t naturalPitch) {
+    f.pitch = uint32_t(naturalPitch);
+    if (!StructureServed(f)) return kFmtUnsupportedStructure;
+    const uint64_t pitch = SourcePitch(f, naturalPitch);
+    f.pitch = uint32_t(f.onePicture != 0 ? pitch : 2 * pitch);
+    if (f.modeWord != 2) return -6;
+    if (f.samplingMode != 1) return kFmtSimdModeNotProvided;
+
+    const uint64_t width = f.width;
+    const uint64_t rows = (f.reserved[0] != 0 ? f.lines / 2u : f.lines) + uint64_t(f.paddingLines);
+    const std::size_t yStride = std::size_t(width) * 2;
+    const std::size_t cStride = std::size_t(width / 2) * 2;
+    uint8_t* yPlane = dst;
+    uint8_t* cbPlane = yPlane + yStride * rows;
+    uint8_t* crPlane = cbPlane + cStride * rows;
+    const uint64_t field = inputwalk::FieldOffset(f, pitch);
+
+    uint64_t row = first;
+    for (uint64_t q = 0; first / 2 + q < end / 2; ++q) {
+        inputwalk::LineOffset a, b;
+        inputwalk::PairOffsets(f.pictureStructure, f.onePicture != 0, pitch, field, first, q, &a, &b);
+        for (int second = 0; second < 2; ++second, ++row) {
+            if (row >= rows) return kFmtSuccess;
+            const inputwalk::LineOffset& off = second ? b : a;
+            PlanarLine(fam, src + off.lines + off.field, width,
+                       reinterpret_cast<int16_t*>(yPlane + row * yStride),
+                       reinterpret_cast<int16_t*>(cbPlane + row * cStride),
+                       reinterpret_cast<int16_t*>(crPlane + row * cStride));
+        }
+    }
+    return kFmtSuccess;
+}
+
+// ---- Sample arithmetic shared by the families.
+
+// Clamp limits and level shift of one component, as vectors and scalars.
+struct Levels {
+    __m128i lo, hi, shift;
+    int32_t loS, hiS, shiftS;
+    void Set(uint16_t lower, uint16_t upper, int32_t levelShift) {
+        loS = int16_t(lower), hiS = int16_t(upper), shiftS = levelShift;
+        lo = _mm_set1_epi16(int16_t(lower));
+        hi = _mm_set1_epi16(int16_t(upper));
+        shift = _mm_set1_epi16(int16_t(levelShift));
+    }
+    // Clamped as signed 16-bit values (maximum first), then level-shifted.
+    __m128i Apply(__m128i v) const { return _mm_sub_epi16(_mm_min_epi16(_mm_max_epi16(v, lo), hi), shift); }
+    int16_t Apply(int32_t v) const {
+        const int32_t s = v < -32768 ? -32768 : v > 32767 ? 32767 : v;
+        const int32_t c = s < loS ? loS : s;
+        return int16_t(uint16_t(uint32_t((c > hiS ? hiS : c) - shiftS)));
+    }
+};
+
+inline Levels LumaLevels(const Formatter& f, int32_t shift) {
+    Levels l;
+    l.Set(f.clipLimits[1], f.clipLimits[0], shift);
+    return l;
+}
+inline Levels ChromaLevels(const Formatter& f, int32_t shift) {
+    Levels l;
+    l.Set(f.clipLimits[3], f.clipLimits[2], shift);
+    return l;
+}
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Unsigned saturating pack of signed 32-bit lanes to 16 bits, with SSE2.
+inline __m128i PackUs32(__m128i a, __m128i b) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi32(65535);
+    const __m128i bias = _mm_set1_epi32(32768);
+    a = _mm_and_si128(a, _mm_cmpgt_epi32(a, zero));
+    b = _mm_and_si128(b, _mm_cmpgt_epi32(b, zero));
+    const __m128i aBig = _mm_cmpgt_epi32(a, top), bBig = _mm_cmpgt_epi32(b, top);
+    a = _mm_or_si128(_mm_andnot_si128(aBig, a), _mm_and_si128(aBig, top));
+    b = _mm_or_si128(_mm_andnot_si128(bBig, b), _mm_and_si128(bBig, top));
+    const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(a, bias), _mm_sub_epi32(b, bias));
+    return _mm_xor_si128(packed, _mm_set1_epi16(int16_t(0x8000)));
+}
+
+// Eight pixels of four 16-bit components (four vectors of two pixels each)
+// into one vector per component.
+inline void Transpose4x8(__m128i a, __m128i b, __m128i c, __m128i d, __m128i comp[4]) {
+    const __m128i t0 = _mm_unpacklo_epi16(a, b), t1 = _mm_unpackhi_epi16(a, b);
+    const __m128i t2 = _mm_unpacklo_epi16(c, d), t3 = _mm_unpackhi_epi16(c, d);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    comp[0] = _mm_unpacklo_epi64(u0, u2);
+    comp[1] = _mm_unpackhi_epi64(u0, u2);
+    comp[2] = _mm_unpacklo_epi64(u1, u3);
+    comp[3] = _mm_unpackhi_epi64(u1, u3);
+}
+
+// Four-component pixels, 8 of them from `px`, one 16-bit vector per
+// component. `bytes` is 1 (8-bit components, widened) or 2.
+inline void Components4x8(const uint8_t* px, unsigned bytes, __m128i comp[4]) {
+    if (bytes == 2) {
+        Transpose4x8(Load(px), Load(px + 16), Load(px + 32), Load(px + 48), comp);
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i v0 = Load(px), v1 = Load(px + 16);
+        Transpose4x8(_mm_unpacklo_epi8(v0, zero), _mm_unpackhi_epi8(v0, zero), _mm_unpacklo_epi8(v1, zero),
+                     _mm_unpackhi_epi8(v1, zero), comp);
+    }
+}
+
+// Where R, G and B lie in a pixel, and how many components it has.
+struct RGBPlaces {
+    unsigned components;
+    unsigned r, g, b;
+};
+
+// The component orders of interleaved RGB pixels: 4 A R G B, 8 B G R A,
+// 0x800 R G B x, 0x1000 x B G R, 64 R G B, 128 B G R. False for any other.
+inline bool RGBPlacesOf(uint32_t order, RGBPlaces* out) {
+    switch (order) {
+        case 4: *out = {4, 1, 2, 3}; return true;
+        case 8: *out = {4, 2, 1, 0}; return true;
+        case 0x800: *out = {4, 0, 1, 2}; return true;
+        case 0x1000: *out = {4, 3, 2, 1}; return true;
+        case 64: *out = {3, 0, 1, 2}; return true;
+        case 128: *out = {3, 2, 1, 0}; return true;
+        default: return false;
+    }
+}
+
+// R, G and B of 8 pixels as 16-bit vectors (the source samples, unscaled).
+// Three-component pixels are gathered one by one: no vector shuffle of
+// SSE2 takes them apart cheaply, and no profile on the main road uses them.
+inline void RGB8(const uint8_t* px, const RGBPlaces& p, unsigned bytes, __m128i rgb[3]) {
+    if (p.components == 4) {
+        __m128i comp[4];
+        Components4x8(px, bytes, comp);
+        rgb[0] = comp[p.r], rgb[1] = comp[p.g], rgb[2] = comp[p.b];
+        return;
+    }
+    alignas(16) uint16_t lanes[3][8];
+    const unsigned place[3] = {p.r, p.g, p.b};
+    for (unsigned i = 0; i < 8; ++i)
+        for (unsigned c = 0; c < 3; ++c) {
+            const uint8_t* at = px + (3 * i + place[c]) * bytes;
+            lanes[c][i] = bytes == 1 ? *at : inputwalk::LoadU16(at);
+        }
+    for (unsigned c = 0; c < 3; ++c) rgb[c] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[c]));
+}
+
+// One component of pixel `i` of a line, for the scalar tails.
+inline uint16_t RGBComponent(const uint8_t* line, const RGBPlaces& p, unsigned bytes, uint64_t i, unsigned place) {
+    const uint8_t* at = line + (p.components * i + place) * bytes;
+    return bytes == 1 ? *at : inputwalk::LoadU16(at);
+}
+
+}  // namespace optinput
+}  // namespace vog
+
+#endif

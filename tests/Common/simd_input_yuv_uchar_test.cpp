@@ -1,0 +1,158 @@
+// SIMD input formatter for 8-bit YCbCr 4:2:2: every entry against a scalar
+// model over random and extreme samples, every picture structure, partial
+// last rows, odd and wide widths, misaligned rows; statuses and examples.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "simd_input_model.h"
+
+namespace {
+
+using namespace vog;
+using namespace vog_test;
+
+// The stored sample of one 8-bit line: widened by a shift, clamped by the
+// SDK's limits (a no-op), level-shifted. An odd width's last pixel has no
+// Y1 or Cr in the line: Y1 repeats its Y, Cr the pair before (else 128).
+ModelLine YuvModel(const uint8_t* line, const PictureShape& s) {
+    ModelLine m;
+    const bool swapped = s.order == 2;
+    const unsigned widen = s.depth - 8;
+    const int32_t shift = 1 << (s.depth - 1);
+    auto at = [&](unsigned pair, int slot) { return int32_t(line[4 * pair + slot]); };
+    const int yo[2] = {swapped ? 1 : 0, swapped ? 3 : 2};
+    const int cbo = swapped ? 0 : 1, cro = swapped ? 2 : 3;
+    for (unsigned x = 0; x < s.width; ++x) m.comp[0].push_back((at(x / 2, yo[x & 1]) << widen) - shift);
+    if (s.width & 1) m.comp[0].push_back(m.comp[0].back());
+    int32_t lastCr = 128;
+    for (unsigned p = 0; 2 * p < s.width; ++p) {
+        const int32_t cr = 2 * p + 1 < s.width ? at(p, cro) : lastCr;
+        m.comp[1].push_back((at(p, cbo) << widen) - shift);
+        m.comp[2].push_back((cr << widen) - shift);
+        lastCr = cr;
+    }
+    return m;
+}
+
+struct Entry {
+    const char* name;
+    int kind;  // 0 aligned macroblocks, 1 by width, 2 planar
+};
+
+TEST(SimdInputYuvUchar, AgreesWithModelEverywhere) {
+    const uint32_t seed = TestSeed();
+    std::mt19937 rng(seed);
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (const ShapeCase& c : ShapeCases())
+            for (auto depthOrder : {std::make_pair(8u, 1u), std::make_pair(10u, 2u)}) {
+                PictureShape s = ShapeOf(c, depthOrder.first, depthOrder.second);
+                const size_t lineBytes = 2 * s.width;
+                const bool padded = c.width % 3 == 1;
+                s.rowBytes = padded ? PaddedPitch(lineBytes, 6) : 0;
+                ClientFrame frame(s, s.rowBytes ? s.rowBytes : lineBytes, lineBytes, padded ? 3 : 1, rng);
+                COptDCTInputFormatter_YUV_UCHAR fmt;
+                const FormatterInfo_t info = MakeInfo(s);
+                fmt.InputDataFormatSetParameters(&info);
+                fmt.SetRowBytes(s.rowBytes);
+                fmt.SetInterFieldGap(s.gap);
+                const LineModelFn model = [&](unsigned L) { return YuvModel(frame.Line(L), s); };
+                const std::string what = "level " + std::to_string(level);
+                if (s.width % 16 == 0)
+                    CheckMacroblockRowsAgainst(s, frame, s.width / 16, false, model,
+                                               [&](uint8_t* src, uint8_t* dst, InPutFormattingStruct& o) {
+                                                   return fmt.ExtractMBDataFromInterleavedData(src, dst, 0,
+                                                                                               s.width / 16, &o);
+                                               },
+                                               what + " aligned");
+                CheckMacroblockRowsAgainst(s, frame, (s.width + 15) / 16, false, model,
+                                           [&](uint8_t* src, uint8_t* dst, InPutFormattingStruct& o) {
+                                               return fmt.ExtractMBDataFromInterleavedData2(src, dst, s.width, &o);
+                                           },
+                                           what + " by width");
+                CheckPlanarRowsAgainst(s, frame, model,
+                                       [&](uint8_t* src, uint8_t* p, unsigned first, unsigned end,
+                                           InPutFormattingStruct& o) {
+                                           return fmt.ExtractPlanarDataFromInterleavedData(src, p, first, end, &o);
+                                       },
+                                       what + " planar");
+                if (HasFatalFailure()) return;
+            }
+    }
+}
+
+// The two-macroblock example: luma ramps and chroma ramps land where the
+// block layout puts them, at 8 and 10 bits.
+TEST(SimdInputYuvUchar, WorkedExample) {
+    for (unsigned depth : {8u, 10u}) {
+        PictureShape s;
+        s.width = 32, s.lines = 16, s.depth = depth, s.order = 1;
+        std::vector<uint8_t> src(32 * 2 * 16);
+        for (unsigned y = 0; y < 16; ++y)
+            for (unsigned j = 0; j < 16; ++j) {
+                uint8_t* p = &src[y * 64 + 4 * j];
+                p[0] = uint8_t(16 * y + 2 * j), p[2] = uint8_t(16 * y + 2 * j + 1);
+                p[1] = uint8_t(100 + 8 * y + j % 8), p[3] = uint8_t(200 - 8 * y - j % 8);
+            }
+        COptDCTInputFormatter_YUV_UCHAR fmt;
+        const FormatterInfo_t info = MakeInfo(s);
+        fmt.InputDataFormatSetParameters(&info);
+        GuardedBuffer<uint8_t> dst(2048);
+        InPutFormattingStruct opts;
+        ASSERT_EQ(0, fmt.ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 2, &opts));
+        const int m = depth == 8 ? 1 : 4, sh = depth == 8 ? 128 : 512;
+        for (unsigned c = 0; c < 8; ++c) {
+            EXPECT_EQ((16 + int(c)) * m - sh, BlockSample(dst.bytes(), 1024, 1, 0, 0, c));
+            EXPECT_EQ((16 * 15 + 16 + int(c)) % 256 * m - sh, BlockSample(dst.bytes(), 1024, 1, 2, 7, c));
+            EXPECT_EQ((100 + int(c)) * m - sh, BlockSample(dst.bytes(), 1024, 1, 4, 0, c));
+            EXPECT_EQ((200 - int(c)) * m - sh, BlockSample(dst.bytes(), 1024, 1, 6, 0, c));
+        }
+    }
+}
+
+// Refusals come before anything is written: not configured, null buffers,
+// a picture structure without a line table (also for the width-based entry
+// and the planar one).
+TEST(SimdInputYuvUchar, RefusalsWriteNothing) {
+    PictureShape s;
+    s.width = 32, s.lines = 32;
+    std::vector<uint8_t> src(64 * 32, 0x40);
+    GuardedBuffer<uint8_t> dst(4096, 0x5A);
+    InPutFormattingStruct opts;
+    opts.lastRowPartial = 1;
+    COptDCTInputFormatter_YUV_UCHAR fmt;
+    EXPECT_EQ(-1, fmt.ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 2, &opts));
+    EXPECT_EQ(-1, fmt.ExtractMBDataFromInterleavedData2(src.data(), dst.bytes(), 32, &opts));
+    EXPECT_EQ(-1, fmt.ExtractPlanarDataFromInterleavedData(src.data(), dst.bytes(), 0, 16, &opts));
+    FormatterInfo_t info = MakeInfo(s);
+    fmt.InputDataFormatSetParameters(&info);
+    EXPECT_EQ(-2, fmt.ExtractMBDataFromInterleavedData(nullptr, dst.bytes(), 0, 2, &opts));
+    EXPECT_EQ(-2, fmt.ExtractMBDataFromInterleavedData2(src.data(), nullptr, 32, &opts));
+    EXPECT_EQ(-2, fmt.ExtractPlanarDataFromInterleavedData(nullptr, dst.bytes(), 0, 16, &opts));
+    for (uint32_t structure : {16u, 32u, 512u, 1024u, 0u}) {
+        s.structure = structure;
+        info = MakeInfo(s);
+        info.paddingLines = 4;
+        fmt.InputDataFormatSetParameters(&info);
+        EXPECT_EQ(-3, fmt.ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 2, &opts));
+        EXPECT_EQ(-3, fmt.ExtractMBDataFromInterleavedData2(src.data(), dst.bytes(), 31, &opts));
+        EXPECT_EQ(-3, fmt.ExtractPlanarDataFromInterleavedData(src.data(), dst.bytes(), 0, 16, &opts));
+        EXPECT_EQ(64u, fmt.pitch);
+    }
+    for (size_t i = 0; i < dst.size(); ++i) ASSERT_EQ(0x5A, dst[i]) << "written at " << i;
+    EXPECT_TRUE(dst.GuardsIntact());
+}
+
+TEST(SimdInputYuvUchar, FactoryBuildsItWithoutBaseline) {
+    Factory f;
+    f.SetBaseline(0);
+    std::unique_ptr<CDCTInputFormatter> fmt(f.NewCDCTInputFormatter(DF_COMPONENT_8BIT, DF_COLORSPACE_YCBCR_709, 0));
+    ASSERT_NE(nullptr, fmt);
+    EXPECT_NE(nullptr, dynamic_cast<COptDCTInputFormatter_YUV_UCHAR*>(fmt.get()));
+    EXPECT_NE(nullptr, dynamic_cast<CBaseDCTInputFormatter_YUV_UCHAR*>(fmt.get()));
+}
+
+}  // namespace
