@@ -1,6 +1,6 @@
-// Shared fixtures of the SIMD input formatter tests: running a check at
-// every SIMD level this processor has, and the table of picture shapes
-// every 4:2:2 family is run over.
+// Harness of the SIMD input families whose 4:2:2 pixels are pairs of four
+// equal words (16-bit or float): a model line built from a per-word code,
+// and one run of all three entries over every shape at every SIMD level.
 #ifndef VOG_TESTS_COMMON_SIMD_INPUT_TEST_UTIL_H
 #define VOG_TESTS_COMMON_SIMD_INPUT_TEST_UTIL_H
 
@@ -8,60 +8,90 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
-#include "input_test_util.h"
-#include "threads/CpuDetect.h"
+#include "simd_input_model.h"
 
 namespace vog_test {
 
-constexpr uint32_t kLevel3Caps = vog::kCpuMMX | vog::kCpuSSE | vog::kCpuSSE2 | vog::kCpuSSE3;
-constexpr uint32_t kLevel4Caps = kLevel3Caps | vog::kCpuSSSE3 | vog::kCpuSSE41;
+enum class Road { Aligned, ByWidth, Planar };
 
-// fn(level) with the capability word forced to that level.
-inline void AtEachLevel(const std::function<void(int)>& fn) {
+// code(word, luma, x, road): the stored sample of the word at `word`, for
+// the pixel (luma) or pair (chroma) whose first column is x.
+using WordCode = std::function<int32_t(const uint8_t* word, bool luma, unsigned x, Road road)>;
+
+// One line of word pairs. An odd width's last pixel has only its Y and one
+// chroma word in the line: Y1 repeats its Y, Cr the Cr of the pair before
+// (`midWord` on a one-pixel line).
+inline ModelLine WordPairModel(const uint8_t* line, const PictureShape& s, size_t wordBytes, const uint8_t* midWord,
+                               const WordCode& code, Road road) {
+    ModelLine m;
+    const bool swapped = s.order == 2;
+    const size_t pair = 4 * wordBytes;
+    const unsigned yo[2] = {swapped ? 1u : 0u, swapped ? 3u : 2u};
+    const unsigned cbo = swapped ? 0 : 1, cro = swapped ? 2 : 3;
+    for (unsigned x = 0; x < s.width; ++x)
+        m.comp[0].push_back(code(line + x / 2 * pair + yo[x & 1] * wordBytes, true, x, road));
+    if (s.width & 1) m.comp[0].push_back(code(line + s.width / 2 * pair + yo[0] * wordBytes, true, s.width - 1, road));
+    const uint8_t* lastCr = midWord;
+    for (unsigned p = 0; 2 * p < s.width; ++p) {
+        const uint8_t* cr = 2 * p + 1 < s.width ? line + p * pair + cro * wordBytes : lastCr;
+        m.comp[1].push_back(code(line + p * pair + cbo * wordBytes, false, 2 * p, road));
+        m.comp[2].push_back(code(cr, false, 2 * p, road));
+        lastCr = cr;
+    }
+    return m;
+}
+
+// Every shape of the harness, at depths and orders in turn, through the
+// three entries; `make` builds a configured-to-be formatter.
+inline void RunWordPairFamily(const std::function<std::unique_ptr<vog::CDCTInputFormatter>()>& make,
+                              size_t wordBytes, const uint8_t* midWord, const std::vector<unsigned>& depths,
+                              const std::function<WordCode(const PictureShape&)>& codeFor, bool planar = true) {
+    const uint32_t seed = TestSeed();
+    std::mt19937 rng(seed);
     for (int level : SimdLevels()) {
-        vog::ScopedCapabilityOverride caps(level == 4 ? kLevel4Caps : kLevel3Caps);
-        SCOPED_TRACE("SIMD level " + std::to_string(level));
-        fn(level);
-        if (testing::Test::HasFatalFailure()) return;
+        ScopedSimdLevel forced(level);
+        unsigned i = 0;
+        for (const ShapeCase& c : ShapeCases()) {
+            PictureShape s = ShapeOf(c, depths[i % depths.size()], (i / 2) % 2 ? 2 : 1);
+            ++i;
+            const size_t lineBytes = 2 * wordBytes * s.width;
+            const bool padded = c.width % 3 == 1 || i % 4 == 0;
+            s.rowBytes = padded ? PaddedPitch(lineBytes, 6) : 0;
+            ClientFrame frame(s, s.rowBytes ? s.rowBytes : lineBytes, lineBytes, padded ? 3 : 2, rng);
+            auto fmt = make();
+            const ::FormatterInfo_t info = MakeInfo(s);
+            fmt->InputDataFormatSetParameters(&info);
+            const WordCode code = codeFor(s);
+            auto model = [&](Road road) -> LineModelFn {
+                return [&, road](unsigned L) { return WordPairModel(frame.Line(L), s, wordBytes, midWord, code, road); };
+            };
+            const std::string what = "level " + std::to_string(level);
+            if (s.width % 16 == 0)
+                CheckMacroblockRowsAgainst(s, frame, s.width / 16, false, model(Road::Aligned),
+                                           [&](uint8_t* src, uint8_t* dst, vog::InPutFormattingStruct& o) {
+                                               return fmt->ExtractMBDataFromInterleavedData(src, dst, 0, s.width / 16,
+                                                                                            &o);
+                                           },
+                                           what + " aligned");
+            CheckMacroblockRowsAgainst(s, frame, (s.width + 15) / 16, false, model(Road::ByWidth),
+                                       [&](uint8_t* src, uint8_t* dst, vog::InPutFormattingStruct& o) {
+                                           return fmt->ExtractMBDataFromInterleavedData2(src, dst, s.width, &o);
+                                       },
+                                       what + " by width");
+            if (planar)
+                CheckPlanarRowsAgainst(s, frame, model(Road::Planar),
+                                       [&](uint8_t* src, uint8_t* p, unsigned first, unsigned end,
+                                           vog::InPutFormattingStruct& o) {
+                                           return fmt->ExtractPlanarDataFromInterleavedData(src, p, first, end, &o);
+                                       },
+                                       what + " planar");
+            if (testing::Test::HasFatalFailure()) return;
+        }
     }
 }
-
-// Every picture structure with both codings, the widths that matter
-// (whole macroblocks, a half macroblock, odd, the HD widths), partial last
-// rows (24 lines coded as one picture, 20-line fields), row bytes that leave
-// lines on any byte boundary, and depths and component orders in turn.
-inline std::vector<PictureShape> SimdShapes(const std::vector<unsigned>& depths, size_t bytesPerPixel) {
-    struct Layout {
-        uint32_t structure;
-        bool one;
-    };
-    const Layout layouts[] = {{64, true}, {1, true}, {1, false}, {2, true},  {4, true},
-                              {4, false}, {8, true}, {8, false}, {128, false}, {256, true}};
-    const unsigned widths[] = {16, 40, 1000, 1001, 1280, 1920};
-    std::vector<PictureShape> shapes;
-    unsigned i = 0;
-    for (unsigned w : widths)
-        for (const Layout& l : layouts) {
-            PictureShape s;
-            s.structure = l.structure;
-            s.onePicture = l.one;
-            s.width = w;
-            s.lines = l.one ? 24 : 40;
-            s.depth = depths[i % depths.size()];
-            s.order = (i / 2) % 2 ? 2 : 1;
-            s.gap = (l.structure == 4 || l.structure == 8 || l.structure == 128 || l.structure == 256) ? 20 : 0;
-            // Odd cases: natural pitch; even: a pitch a few bytes longer.
-            s.rowBytes = i % 2 ? 0 : uint32_t(((w + 1) / 2 * 2) * bytesPerPixel + 2 + 4 * (i % 3));
-            shapes.push_back(s);
-            ++i;
-        }
-    return shapes;
-}
-
-// Pitch of the natural layout (whole pairs of an odd width end mid-pair).
-inline size_t NaturalPitch(const PictureShape& s, size_t bytesPerPixel) { return s.width * bytesPerPixel; }
 
 }  // namespace vog_test
 

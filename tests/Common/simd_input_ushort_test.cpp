@@ -6,9 +6,12 @@
 #include <array>
 #include <memory>
 
+#include "Common/InputOutPutFormater/InputFormatterWalk.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
 #include "simd_input_test_util.h"
+
+using vog::inputwalk::LoadU16;
 
 namespace {
 
@@ -16,15 +19,6 @@ using namespace vog;
 using namespace vog_test;
 
 int32_t Clamp(int32_t v, unsigned depth) { return std::min<int32_t>(std::max<int32_t>(v, 0), (1 << depth) - 1); }
-
-// Random words, a third of them at the extremes and at the edges of the
-// ignored low bits.
-uint16_t GenWord(std::mt19937& rng, bool) {
-    static const uint16_t edges[] = {0x0000, 0xFFFF, 0xFFC0, 0xFFBF, 0x8000, 0x801F, 0x8020, 0xFFE0, 0x003F, 0x0010};
-    const uint32_t r = rng();
-    if (r % 3 == 0) return edges[(r >> 8) % 10];
-    return uint16_t(r >> 12);
-}
 
 // The codes before the level shift.
 int32_t Code106(uint16_t w, unsigned d) {
@@ -35,6 +29,37 @@ int32_t Code124(uint16_t w, unsigned d, bool rounded) {
     return Clamp(rounded && d < 12 ? (w + (1 << (15 - d))) >> (16 - d) : w >> (16 - d), d);
 }
 
+const uint8_t kMidWord[2] = {0x00, 0x80};
+
+TEST(SimdInputUshort, TenBitAgreesWithModelEverywhere) {
+    RunWordPairFamily([] { return std::make_unique<COptDCTInputFormatter_YUV_USHORT_10_6>(); }, 2, kMidWord,
+                      {10, 8, 12}, [](const PictureShape& s) -> WordCode {
+                          return [d = s.depth](const uint8_t* w, bool, unsigned, Road) {
+                              return Code106(LoadU16(w), d) - (1 << (d - 1));
+                          };
+                      });
+}
+
+// Whole macroblocks truncate to the depth; the last, partly covered
+// macroblock of the width-based entry rounds.
+TEST(SimdInputUshort, TwelveBitAgreesWithModelEverywhere) {
+    RunWordPairFamily([] { return std::make_unique<COptDCTInputFormatter_YUV_USHORT_12_4>(); }, 2, kMidWord,
+                      {12, 10, 8}, [](const PictureShape& s) -> WordCode {
+                          const unsigned tailFrom = s.width / 16 * 16;
+                          return [d = s.depth, tailFrom](const uint8_t* w, bool, unsigned x, Road road) {
+                              const bool rounded = road == Road::ByWidth && x >= tailFrom;
+                              return Code124(LoadU16(w), d, rounded) - (1 << (d - 1));
+                          };
+                      });
+}
+
+uint16_t GenWord(std::mt19937& rng, bool) {
+    static const uint16_t edges[] = {0x0000, 0xFFFF, 0xFFC0, 0xFFBF, 0x8000, 0x801F, 0x8020, 0xFFE0, 0x003F, 0x0010};
+    const uint32_t r = rng();
+    if (r % 3 == 0) return edges[(r >> 8) % 10];
+    return uint16_t(r >> 12);
+}
+
 enum class Kind { W106, W124 };
 
 std::unique_ptr<CDCTInputFormatter> Make(Kind k) {
@@ -42,62 +67,17 @@ std::unique_ptr<CDCTInputFormatter> Make(Kind k) {
     return std::make_unique<COptDCTInputFormatter_YUV_USHORT_12_4>();
 }
 
-void CheckShape(Kind kind, const PictureShape& s, uint32_t seed) {
-    SCOPED_TRACE(Describe(s));
-    auto fmt = Make(kind);
-    const FormatterInfo_t info = MakeInfo(s);
-    ASSERT_EQ(0, fmt->InputDataFormatSetParameters(&info));
-    Frame422<uint16_t> frame(s, NaturalPitch(s, 4), seed, GenWord);
-    const unsigned d = s.depth;
-    const int32_t shift = 1 << (d - 1);
-    const unsigned nMB = (s.width + 15) / 16, wholeEnd = s.width / 16 * 16;
-    const Expect422 e{(s.width / 2) * 2 - 1, shift, 0};
-    const CodeFn aligned = [&](int c, unsigned L, unsigned x) {
-        const uint16_t w = frame.At(c, L, std::min(x, e.lastPixel));
-        return kind == Kind::W106 ? Code106(w, d) : Code124(w, d, false);
-    };
-    const CodeFn widthBased = [&](int c, unsigned L, unsigned x) {
-        const uint16_t w = frame.At(c, L, x);
-        return kind == Kind::W106 ? Code106(w, d) : Code124(w, d, x >= wholeEnd);
-    };
-    CheckMacroblockRows(s, nMB, e, aligned, [&](unsigned f, unsigned r, InPutFormattingStruct& o, uint8_t* dst) {
-        return fmt->ExtractMBDataFromInterleavedData(frame.Row(f, r), dst, 0, nMB, &o);
-    });
-    CheckMacroblockRows(s, nMB, e, widthBased, [&](unsigned f, unsigned r, InPutFormattingStruct& o, uint8_t* dst) {
-        return fmt->ExtractMBDataFromInterleavedData2(frame.Row(f, r), dst, s.width, &o);
-    });
-    CheckPlanarRows(s, shift, aligned, [&](unsigned f, unsigned r, unsigned a, unsigned b, InPutFormattingStruct& o,
-                                           uint8_t* p) {
-        return fmt->ExtractPlanarDataFromInterleavedData(frame.Row(f, r), p, a, b, &o);
-    });
-}
-
-TEST(SimdInputUshort, EveryShapeAtEveryLevel) {
-    const uint32_t seed = TestSeed();
-    AtEachLevel([&](int) {
-        for (Kind kind : {Kind::W106, Kind::W124}) {
-            SCOPED_TRACE(kind == Kind::W106 ? "10_6" : "12_4");
-            const std::vector<unsigned> depths =
-                kind == Kind::W106 ? std::vector<unsigned>{10, 8, 12} : std::vector<unsigned>{12, 10, 8};
-            unsigned i = 0;
-            for (const PictureShape& s : SimdShapes(depths, 4)) {
-                CheckShape(kind, s, seed + i++);
-                if (HasFatalFailure()) return;
-            }
-        }
-    });
-}
-
 // Whole macroblocks of the 10-significant-bit layout equal the reference
 // class's; both read every structure's lines alike.
 TEST(SimdInputUshort, TenBitMacroblocksMatchTheReference) {
     const uint32_t seed = TestSeed();
-    AtEachLevel([&](int) {
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
         for (uint32_t structure : {64u, 1u, 4u, 8u})
             for (unsigned depth : {8u, 10u}) {
                 PictureShape s;
                 s.structure = structure, s.width = 64, s.lines = 32, s.depth = depth, s.order = depth == 8 ? 2 : 1;
-                Frame422<uint16_t> frame(s, NaturalPitch(s, 4), seed, GenWord);
+                Frame422<uint16_t> frame(s, 4 * s.width, seed, GenWord);
                 const FormatterInfo_t info = MakeInfo(s);
                 COptDCTInputFormatter_YUV_USHORT_10_6 opt;
                 CBaseDCTInputFormatter_YUV_USHORT_10_6 ref;
@@ -111,7 +91,7 @@ TEST(SimdInputUshort, TenBitMacroblocksMatchTheReference) {
                     ASSERT_EQ(0, std::memcmp(a.bytes(), b.bytes(), 4 * 1024)) << structure << " depth " << depth;
                 }
             }
-    });
+    }
 }
 
 // One repeated pair through one operation: stored Y0, Y1, Cb, Cr.

@@ -6,6 +6,7 @@
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -74,8 +75,13 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.input = new COptDCTInputFormatter_YUV_UCHAR;
             break;
         case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
-        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
             p.input = new CBaseDCTInputFormatter_YUV_USHORT_10_6;
+            break;
+        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
+            p.input = new COptDCTInputFormatter_YUV_USHORT_10_6;
+            break;
+        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_12_4:
+            p.input = new COptDCTInputFormatter_YUV_USHORT_12_4;
             break;
         case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
         case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
