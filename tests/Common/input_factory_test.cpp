@@ -12,6 +12,7 @@
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
 
 namespace {
@@ -43,7 +44,7 @@ const Built kBuilt[] = {
     {P::COptDCTInputFormatter_YUV_UCHAR, typeid(COptDCTInputFormatter_YUV_UCHAR)},
     {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(COptDCTInputFormatter_YUV_USHORT_10_6)},
     {P::COptDCTInputFormatter_YUV_USHORT_12_4, typeid(COptDCTInputFormatter_YUV_USHORT_12_4)},
-    {P::COptDCTInputFormatter_YUV_FLOAT, typeid(CBaseDCTInputFormatter_YUV_FLOAT)},
+    {P::COptDCTInputFormatter_YUV_FLOAT, typeid(COptDCTInputFormatter_YUV_FLOAT)},
     {P::COptDCTInputFormatter_YUV_V210, typeid(CBaseInputFormatterYUV_V210)},
     {P::COptInputFormatter_YUV_10Bit_2_8, typeid(CBaseInputFormatterYUV_10_2_8)},
     {P::COptInputFormatter_YUV_USHORT_2_14, typeid(CBaseInputFormatterYUV_Short_2_14)},

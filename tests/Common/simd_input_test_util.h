@@ -48,7 +48,7 @@ inline ModelLine WordPairModel(const uint8_t* line, const PictureShape& s, size_
 // three entries; `make` builds a configured-to-be formatter.
 inline void RunWordPairFamily(const std::function<std::unique_ptr<vog::CDCTInputFormatter>()>& make,
                               size_t wordBytes, const uint8_t* midWord, const std::vector<unsigned>& depths,
-                              const std::function<WordCode(const PictureShape&)>& codeFor, bool planar = true) {
+                              const std::function<WordCode(const PictureShape&)>& codeFor, bool byWidth = true) {
     const uint32_t seed = TestSeed();
     std::mt19937 rng(seed);
     for (int level : SimdLevels()) {
@@ -76,13 +76,13 @@ inline void RunWordPairFamily(const std::function<std::unique_ptr<vog::CDCTInput
                                                                                             &o);
                                            },
                                            what + " aligned");
-            CheckMacroblockRowsAgainst(s, frame, (s.width + 15) / 16, false, model(Road::ByWidth),
+            if (byWidth)
+                CheckMacroblockRowsAgainst(s, frame, (s.width + 15) / 16, false, model(Road::ByWidth),
                                        [&](uint8_t* src, uint8_t* dst, vog::InPutFormattingStruct& o) {
                                            return fmt->ExtractMBDataFromInterleavedData2(src, dst, s.width, &o);
                                        },
                                        what + " by width");
-            if (planar)
-                CheckPlanarRowsAgainst(s, frame, model(Road::Planar),
+            CheckPlanarRowsAgainst(s, frame, model(Road::Planar),
                                        [&](uint8_t* src, uint8_t* p, unsigned first, unsigned end,
                                            vog::InPutFormattingStruct& o) {
                                            return fmt->ExtractPlanarDataFromInterleavedData(src, p, first, end, &o);

@@ -6,6 +6,7 @@
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
@@ -84,8 +85,10 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.input = new COptDCTInputFormatter_YUV_USHORT_12_4;
             break;
         case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
-        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
             p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
+            break;
+        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
+            p.input = new COptDCTInputFormatter_YUV_FLOAT;
             break;
         case FactoryProduct::CBaseInputFormatterYUV_V210:
         case FactoryProduct::COptDCTInputFormatter_YUV_V210:
