@@ -14,6 +14,7 @@
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ const Built kBuilt[] = {
     {P::COptDCTInputFormatter_YUV_FLOAT, typeid(COptDCTInputFormatter_YUV_FLOAT)},
     {P::COptDCTInputFormatter_YUV_V210, typeid(CBaseInputFormatterYUV_V210)},
     {P::COptInputFormatter_YUV_10Bit_2_8, typeid(CBaseInputFormatterYUV_10_2_8)},
-    {P::COptInputFormatter_YUV_USHORT_2_14, typeid(CBaseInputFormatterYUV_Short_2_14)},
+    {P::COptDCTInputFormatter_YUV444_USHORT_2_14, typeid(COptDCTInputFormatter_YUV444_USHORT_2_14)},
     {P::COptDCTInputFormatter_RGB_UCHAR, typeid(CBaseDCTInputFormatter_RGB_UCHAR)},
     {P::COptDCTInputFormatter_RGB_SHORT, typeid(CBaseDCTInputFormatter_RGB_SHORT)},
     {P::COptDCTInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTInputFormatter_RGB_USHORT_10_6)},

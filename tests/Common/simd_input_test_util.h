@@ -48,7 +48,8 @@ inline ModelLine WordPairModel(const uint8_t* line, const PictureShape& s, size_
 // three entries; `make` builds a configured-to-be formatter.
 inline void RunWordPairFamily(const std::function<std::unique_ptr<vog::CDCTInputFormatter>()>& make,
                               size_t wordBytes, const uint8_t* midWord, const std::vector<unsigned>& depths,
-                              const std::function<WordCode(const PictureShape&)>& codeFor, bool byWidth = true) {
+                              const std::function<WordCode(const PictureShape&)>& codeFor, bool byWidth = true,
+                              const std::function<void(::FormatterInfo_t&, unsigned shapeIndex)>& tweak = nullptr) {
     const uint32_t seed = TestSeed();
     std::mt19937 rng(seed);
     for (int level : SimdLevels()) {
@@ -62,7 +63,8 @@ inline void RunWordPairFamily(const std::function<std::unique_ptr<vog::CDCTInput
             s.rowBytes = padded ? PaddedPitch(lineBytes, 6) : 0;
             ClientFrame frame(s, s.rowBytes ? s.rowBytes : lineBytes, lineBytes, padded ? 3 : 2, rng);
             auto fmt = make();
-            const ::FormatterInfo_t info = MakeInfo(s);
+            ::FormatterInfo_t info = MakeInfo(s);
+            if (tweak) tweak(info, i);
             fmt->InputDataFormatSetParameters(&info);
             const WordCode code = codeFor(s);
             auto model = [&](Road road) -> LineModelFn {

@@ -8,6 +8,7 @@
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -99,8 +100,19 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.input = new CBaseInputFormatterYUV_10_2_8;
             break;
         case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
-        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
             p.input = new CBaseInputFormatterYUV_Short_2_14;
+            break;
+        // The signed 2.14 SIMD classes need SSE4.1 at both levels; without it
+        // the 4:2:2 layout keeps its reference class, and the 4:4:4 class
+        // (which has none) refuses every call with -8.
+        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
+            if (S214InputKernelsAvailable())
+                p.input = new COptInputFormatter_YUV_USHORT_2_14;
+            else
+                p.input = new CBaseInputFormatterYUV_Short_2_14;
+            break;
+        case FactoryProduct::COptDCTInputFormatter_YUV444_USHORT_2_14:
+            p.input = new COptDCTInputFormatter_YUV444_USHORT_2_14;
             break;
         case FactoryProduct::CBaseDCTInputFormatter_RGB_UCHAR:
         case FactoryProduct::COptDCTInputFormatter_RGB_UCHAR:
