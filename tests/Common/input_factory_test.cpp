@@ -11,6 +11,8 @@
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
+#include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
+#include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
@@ -41,7 +43,9 @@ const Built kBuilt[] = {
     {P::CBaseDCTRGBInputFormatter_RGB_SHORT, typeid(CBaseDCTRGBInputFormatter_RGB_SHORT)},
     {P::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_10_6)},
     {P::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_2_14)},
-    // Optimised choices served by the reference class of their layout.
+    // Optimised choices: the SIMD class where it has landed, else the
+    // reference class of the layout.
+    {P::COptDCTRGBInputFormatter_RGB_USHORT_12_4, typeid(COptDCTRGBInputFormatter_RGB_USHORT_12_4)},
     {P::COptDCTInputFormatter_YUV_UCHAR, typeid(COptDCTInputFormatter_YUV_UCHAR)},
     {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(COptDCTInputFormatter_YUV_USHORT_10_6)},
     {P::COptDCTInputFormatter_YUV_USHORT_12_4, typeid(COptDCTInputFormatter_YUV_USHORT_12_4)},
@@ -49,14 +53,14 @@ const Built kBuilt[] = {
     {P::COptDCTInputFormatter_YUV_V210, typeid(CBaseInputFormatterYUV_V210)},
     {P::COptInputFormatter_YUV_10Bit_2_8, typeid(CBaseInputFormatterYUV_10_2_8)},
     {P::COptDCTInputFormatter_YUV444_USHORT_2_14, typeid(COptDCTInputFormatter_YUV444_USHORT_2_14)},
-    {P::COptDCTInputFormatter_RGB_UCHAR, typeid(CBaseDCTInputFormatter_RGB_UCHAR)},
-    {P::COptDCTInputFormatter_RGB_SHORT, typeid(CBaseDCTInputFormatter_RGB_SHORT)},
-    {P::COptDCTInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTInputFormatter_RGB_USHORT_10_6)},
-    {P::COptDCTInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTInputFormatter_RGB_USHORT_2_14)},
-    {P::COptDCTRGBInputFormatter_RGB_UCHAR, typeid(CBaseDCTRGBInputFormatter_RGB_UCHAR)},
-    {P::COPtDCTRGBInputFormatter_RGB_SHORT, typeid(CBaseDCTRGBInputFormatter_RGB_SHORT)},
-    {P::COptDCTRGBInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_10_6)},
-    {P::COptDCTRGBInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_2_14)},
+    {P::COptDCTInputFormatter_RGB_UCHAR, typeid(COptDCTInputFormatter_RGB_UCHAR)},
+    {P::COptDCTInputFormatter_RGB_SHORT, typeid(COptDCTInputFormatter_RGB_SHORT)},
+    {P::COptDCTInputFormatter_RGB_USHORT_10_6, typeid(COptDCTInputFormatter_RGB_USHORT_10_6)},
+    {P::COptDCTInputFormatter_RGB_USHORT_2_14, typeid(COptDCTInputFormatter_RGB_USHORT_2_14)},
+    {P::COptDCTRGBInputFormatter_RGB_UCHAR, typeid(COptDCTRGBInputFormatter_RGB_UCHAR)},
+    {P::COPtDCTRGBInputFormatter_RGB_SHORT, typeid(COPtDCTRGBInputFormatter_RGB_SHORT)},
+    {P::COptDCTRGBInputFormatter_RGB_USHORT_10_6, typeid(COptDCTRGBInputFormatter_RGB_USHORT_10_6)},
+    {P::COptDCTRGBInputFormatter_RGB_USHORT_2_14, typeid(COptDCTRGBInputFormatter_RGB_USHORT_2_14)},
 };
 
 TEST(InputFactory, BuildsTheReferenceClassOfEachLayout) {

@@ -5,6 +5,8 @@
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
+#include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
+#include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
@@ -115,36 +117,55 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.input = new COptDCTInputFormatter_YUV444_USHORT_2_14;
             break;
         case FactoryProduct::CBaseDCTInputFormatter_RGB_UCHAR:
-        case FactoryProduct::COptDCTInputFormatter_RGB_UCHAR:
             p.input = new CBaseDCTInputFormatter_RGB_UCHAR;
             break;
+        case FactoryProduct::COptDCTInputFormatter_RGB_UCHAR:
+            p.input = new COptDCTInputFormatter_RGB_UCHAR;
+            break;
         case FactoryProduct::CBaseDCTInputFormatter_RGB_SHORT:
-        case FactoryProduct::COptDCTInputFormatter_RGB_SHORT:
             p.input = new CBaseDCTInputFormatter_RGB_SHORT;
             break;
+        case FactoryProduct::COptDCTInputFormatter_RGB_SHORT:
+            p.input = new COptDCTInputFormatter_RGB_SHORT;
+            break;
         case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_10_6:
             p.input = new CBaseDCTInputFormatter_RGB_USHORT_10_6;
             break;
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_10_6:
+            p.input = new COptDCTInputFormatter_RGB_USHORT_10_6;
+            break;
         case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_2_14:
             p.input = new CBaseDCTInputFormatter_RGB_USHORT_2_14;
             break;
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_2_14:
+            p.input = new COptDCTInputFormatter_RGB_USHORT_2_14;
+            break;
         case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_UCHAR:
-        case FactoryProduct::COptDCTRGBInputFormatter_RGB_UCHAR:
             p.input = new CBaseDCTRGBInputFormatter_RGB_UCHAR;
             break;
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_UCHAR:
+            p.input = new COptDCTRGBInputFormatter_RGB_UCHAR;
+            break;
         case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_SHORT:
-        case FactoryProduct::COPtDCTRGBInputFormatter_RGB_SHORT:
             p.input = new CBaseDCTRGBInputFormatter_RGB_SHORT;
             break;
+        case FactoryProduct::COPtDCTRGBInputFormatter_RGB_SHORT:
+            p.input = new COPtDCTRGBInputFormatter_RGB_SHORT;
+            break;
         case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_10_6:
             p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_10_6;
             break;
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_10_6:
+            p.input = new COptDCTRGBInputFormatter_RGB_USHORT_10_6;
+            break;
         case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
             p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
+            break;
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
+            p.input = new COptDCTRGBInputFormatter_RGB_USHORT_2_14;
+            break;
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_12_4:
+            p.input = new COptDCTRGBInputFormatter_RGB_USHORT_12_4;
             break;
         default:
             break;

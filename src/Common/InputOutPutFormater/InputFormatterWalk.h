@@ -78,6 +78,16 @@ inline bool PairOffsets(uint32_t structure, bool onePicture, uint64_t pitch, uin
     }
 }
 
+// The Q14 RGB-to-YCbCr matrices: [selector][row][column], selector 0
+// Rec.709 and 1 Rec.601, rows Y, Cb, Cr, columns R, G, B. Each luma row
+// sums to 16384 and each chroma row to 0; the chroma rows carry the gain
+// 224 / 219 so video-range RGB lands in video-range YCbCr.
+constexpr int32_t kRGBToYCbCrQ14[2][3][3] = {
+    {{3483, 11718, 1183}, {-1920, -6459, 8379}, {8379, -7611, -768}},
+    {{4899, 9617, 1868}, {-2828, -5551, 8379}, {8379, -7016, -1363}},
+};
+inline const int32_t (*RGBToYCbCrMatrix(uint32_t selector))[3] { return kRGBToYCbCrQ14[selector != 0 ? 1 : 0]; }
+
 // Lines of the upper and lower 8-line halves that a macroblock row reads:
 // all of them, except on a partial last row flagged by the caller.
 struct RowLines {

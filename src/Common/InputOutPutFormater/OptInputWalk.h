@@ -298,6 +298,67 @@ inline uint16_t RGBComponent(const uint8_t* line, const RGBPlaces& p, unsigned b
     return bytes == 1 ? *at : inputwalk::LoadU16(at);
 }
 
+// ---- 16-bit working values of RGB components (the YCbCr-coded RGB
+// families work on them; the RGB-coded signed 2.14 family codes them).
+enum class WorkingKind { Uchar, Short, Ushort106, S214 };
+
+struct RGBWorking {
+    WorkingKind kind;
+    uint32_t range;    // white - black, as the 16-bit range vector holds it
+    int32_t black256;  // black x 256
+    __m128i rangeVec, black256Vec, rangeHigh;
+
+    RGBWorking(const Formatter& f, WorkingKind k) : kind(k) {
+        const uint8_t* rv = f.ConstantVector(kVecRange);
+        const uint8_t* bv = f.ConstantVector(kVecBlack256);
+        range = inputwalk::LoadU16(rv);
+        std::memcpy(&black256, bv, 4);
+        rangeVec = _mm_load_si128(reinterpret_cast<const __m128i*>(rv));
+        black256Vec = _mm_load_si128(reinterpret_cast<const __m128i*>(bv));
+        // A signed multiply reads a range of 32768 and above as negative.
+        rangeHigh = range >= 32768 ? _mm_set1_epi32(-1) : _mm_setzero_si128();
+    }
+
+    // Eight components (16-bit lanes) to eight working values.
+    __m128i Vec(__m128i x) const {
+        switch (kind) {
+            case WorkingKind::Uchar:
+                return _mm_slli_epi16(x, 8);
+            case WorkingKind::Short: {
+                const __m128i t = _mm_add_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(32));
+                return _mm_slli_epi16(_mm_srli_epi16(t, 6), 6);
+            }
+            case WorkingKind::Ushort106:
+                return x;
+            default: {
+                const __m128i lo = _mm_mullo_epi16(x, rangeVec);
+                const __m128i hi = _mm_add_epi16(_mm_mulhi_epi16(x, rangeVec), _mm_and_si128(x, rangeHigh));
+                const __m128i round = _mm_set1_epi32(128);
+                const __m128i p0 = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 6),
+                                                 black256Vec);
+                const __m128i p1 = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 6),
+                                                 black256Vec);
+                return PackUs32(p0, p1);
+            }
+        }
+    }
+
+    int32_t Scalar(uint16_t x) const {
+        switch (kind) {
+            case WorkingKind::Uchar:
+                return int32_t(x) << 8;
+            case WorkingKind::Short:
+                return ((int32_t(x) - (x >> 8) + 32) >> 6) << 6;
+            case WorkingKind::Ushort106:
+                return x;
+            default: {
+                const int32_t w = ((int32_t(int16_t(x)) * int32_t(range) + 128) >> 6) + black256;
+                return w < 0 ? 0 : w > 65535 ? 65535 : w;
+            }
+        }
+    }
+};
+
 }  // namespace optinput
 }  // namespace vog
 

@@ -1,0 +1,297 @@
+// SIMD input formatters for RGB pixels of YCbCr-coded profiles: macroblocks
+// and planes of the four source layouts against a scalar model of their
+// arithmetic (working value, Q14 matrix, chroma, one rounding), over random
+// and extreme samples, every picture structure, partial last rows, odd and
+// wide widths, misaligned rows, every component order, both matrices and
+// both chroma modes; worked examples and statuses.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+#include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
+#include "simd_input_model.h"
+
+namespace {
+
+using namespace vog;
+using namespace vog_test;
+
+enum class Kind { Uchar, Short, Ushort106, S214 };
+
+struct Family {
+    Kind kind;
+    const char* name;
+    unsigned bytes() const { return kind == Kind::Uchar ? 1 : 2; }
+    std::unique_ptr<CDCTInputFormatter> Make() const {
+        switch (kind) {
+            case Kind::Uchar: return std::make_unique<COptDCTInputFormatter_RGB_UCHAR>();
+            case Kind::Short: return std::make_unique<COptDCTInputFormatter_RGB_SHORT>();
+            case Kind::Ushort106: return std::make_unique<COptDCTInputFormatter_RGB_USHORT_10_6>();
+            default: return std::make_unique<COptDCTInputFormatter_RGB_USHORT_2_14>();
+        }
+    }
+};
+const Family kFamilies[] = {{Kind::Uchar, "UCHAR"}, {Kind::Short, "SHORT"}, {Kind::Ushort106, "10_6"},
+                            {Kind::S214, "2_14"}};
+
+struct Settings {
+    unsigned depth = 8;
+    bool rec601 = false;
+    bool filter = false;
+    int32_t black = 16, white = 235;
+    bool skip = false;
+};
+
+// The 16-bit working value of one component.
+int64_t Working(Kind k, uint16_t x, const Settings& st) {
+    switch (k) {
+        case Kind::Uchar: return int64_t(x) * 256;
+        case Kind::Short: return ((int64_t(x) - (x >> 8) + 32) / 64) * 64;
+        case Kind::Ushort106: return x;
+        default: {
+            const int64_t t = int64_t(int16_t(x)) * (st.white - st.black) + 128;
+            const int64_t w = (t >= 0 ? t / 64 : -((-t + 63) / 64)) + st.black * 256;
+            return std::min<int64_t>(65535, std::max<int64_t>(0, w));
+        }
+    }
+}
+
+int64_t FloorShift(int64_t v, unsigned s) { return v >= 0 ? v >> s : -((-v + (int64_t(1) << s) - 1) >> s); }
+
+// Stored value of a 16-bit-scale sample: rounded to the depth, limited to
+// signed 16 bits, clamped to 0 .. 2^b - 1, level-shifted.
+int32_t Stored(int64_t q, const Settings& st) {
+    const unsigned s = 16 - st.depth;
+    int64_t v = FloorShift(q + (int64_t(1) << (s - 1)), s);
+    v = std::max<int64_t>(-32768, std::min<int64_t>(32767, v));
+    v = std::max<int64_t>(0, std::min<int64_t>((1 << st.depth) - 1, v));
+    return int32_t(v - (st.skip ? 0 : 1 << (st.depth - 1)));
+}
+
+ModelLine RgbModel(const uint8_t* line, const PictureShape& s, Kind kind, unsigned bytes, const Settings& st) {
+    static const int64_t k709[3][3] = {{3483, 11718, 1183}, {-1920, -6459, 8379}, {8379, -7611, -768}};
+    static const int64_t k601[3][3] = {{4899, 9617, 1868}, {-2828, -5551, 8379}, {8379, -7016, -1363}};
+    const int64_t(*k)[3] = st.rec601 ? k601 : k709;
+    unsigned place[3];  // R, G, B within a pixel
+    switch (s.order) {
+        case 4: place[0] = 1, place[1] = 2, place[2] = 3; break;
+        case 0x800: place[0] = 0, place[1] = 1, place[2] = 2; break;
+        case 0x1000: place[0] = 3, place[1] = 2, place[2] = 1; break;
+        default: place[0] = 2, place[1] = 1, place[2] = 0; break;
+    }
+    std::vector<int64_t> c16[3];
+    for (unsigned x = 0; x < s.width; ++x) {
+        int64_t w[3];
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* at = line + (4 * x + place[c]) * bytes;
+            w[c] = Working(kind, bytes == 1 ? *at : uint16_t(at[0] | at[1] << 8), st);
+        }
+        for (int row = 0; row < 3; ++row) {
+            const int64_t v = FloorShift(k[row][0] * w[0] + k[row][1] * w[1] + k[row][2] * w[2] + 8192, 14);
+            c16[row].push_back(row == 0 ? v : v + 32768);
+        }
+    }
+    ModelLine m;
+    for (unsigned x = 0; x < s.width; ++x) m.comp[0].push_back(Stored(c16[0][x], st));
+    for (unsigned j = 0; 2 * j < s.width; ++j) {
+        for (int row = 1; row < 3; ++row) {
+            const std::vector<int64_t>& v = c16[row];
+            int64_t q = v[2 * j];
+            if (st.filter) {
+                const int64_t left = (2 * j) % 16 == 0 ? v[2 * j] : v[2 * j - 1];
+                const int64_t right = 2 * j + 1 < s.width ? v[2 * j + 1] : v[2 * j];
+                q = FloorShift(left + 2 * v[2 * j] + right, 2);
+            }
+            m.comp[row].push_back(Stored(q, st));
+        }
+    }
+    return m;
+}
+
+void Configure(CDCTInputFormatter& fmt, const PictureShape& s, const Settings& st) {
+    FormatterInfo_t info = MakeInfo(s);
+    info.matrixSelector = st.rec601 ? 1 : 0;
+    info.flag = st.filter ? 1 : 0;
+    info.blackLevel = uint16_t(st.black), info.whiteLevel = uint16_t(st.white);
+    fmt.InputDataFormatSetParameters(&info);
+    fmt.SetRowBytes(s.rowBytes);
+    fmt.SetInterFieldGap(s.gap);
+}
+
+TEST(SimdInputRgb, AgreesWithModelEverywhere) {
+    const uint32_t seed = TestSeed();
+    std::mt19937 rng(seed);
+    const uint32_t orders[] = {4, 8, 0x800, 0x1000};
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (const Family& fam : kFamilies) {
+            unsigned n = 0;
+            for (const ShapeCase& c : ShapeCases()) {
+                ++n;
+                Settings st;
+                st.depth = n % 2 ? 10 : 8;
+                st.rec601 = n % 5 == 0;
+                st.filter = n % 3 == 0;
+                if (fam.kind == Kind::S214 && n % 4 == 1) st.black = 0, st.white = 255;
+                PictureShape s = ShapeOf(c, st.depth, orders[n % 4]);
+                const size_t lineBytes = size_t(4) * fam.bytes() * s.width;
+                const bool padded = n % 2 == 0;
+                s.rowBytes = padded ? PaddedPitch(lineBytes, 10) : 0;
+                ClientFrame frame(s, s.rowBytes ? s.rowBytes : lineBytes, lineBytes, padded ? 2 : 1, rng);
+                std::unique_ptr<CDCTInputFormatter> fmt = fam.Make();
+                Configure(*fmt, s, st);
+                const LineModelFn model = [&](unsigned L) {
+                    return RgbModel(frame.Line(L), s, fam.kind, fam.bytes(), st);
+                };
+                const std::string what = std::string(fam.name) + " level " + std::to_string(level) + " filter " +
+                                         std::to_string(st.filter) + " 601 " + std::to_string(st.rec601);
+                if (s.width % 16 == 0)
+                    CheckMacroblockRowsAgainst(s, frame, s.width / 16, false, model,
+                                               [&](uint8_t* src, uint8_t* dst, InPutFormattingStruct& o) {
+                                                   return fmt->ExtractMBDataFromInterleavedData(src, dst, 0,
+                                                                                                s.width / 16, &o);
+                                               },
+                                               what + " macroblocks");
+                CheckPlanarRowsAgainst(s, frame, model,
+                                       [&](uint8_t* src, uint8_t* p, unsigned first, unsigned end,
+                                           InPutFormattingStruct& o) {
+                                           return fmt->ExtractPlanarDataFromInterleavedData(src, p, first, end, &o);
+                                       },
+                                       what + " planar");
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+// One 16-pixel line of one repeated pixel; answers Y, Cb, Cr of pixel 0.
+std::array<int16_t, 3> Convert(CDCTInputFormatter& fmt, const std::vector<uint8_t>& pixel, const Settings& st,
+                               uint32_t order = 8) {
+    PictureShape s;
+    s.width = 16, s.lines = 16, s.depth = st.depth, s.order = order;
+    Configure(fmt, s, st);
+    std::vector<uint8_t> src;
+    for (int i = 0; i < 16 * 16; ++i) src.insert(src.end(), pixel.begin(), pixel.end());
+    GuardedBuffer<uint8_t> dst(1024);
+    InPutFormattingStruct opts;
+    opts.skipLevelShift = st.skip ? 1 : 0;
+    EXPECT_EQ(0, fmt.ExtractMBDataFromInterleavedData(src.data() + 0, dst.bytes(), 0, 1, &opts));
+    return {BlockSample(dst.bytes(), 1024, 0, 0, 0, 0), BlockSample(dst.bytes(), 1024, 0, 4, 0, 0),
+            BlockSample(dst.bytes(), 1024, 0, 6, 0, 0)};
+}
+
+std::vector<uint8_t> Words(std::initializer_list<int> v) {
+    std::vector<uint8_t> out;
+    for (int x : v) out.push_back(uint8_t(x & 0xFF)), out.push_back(uint8_t((x >> 8) & 0xFF));
+    return out;
+}
+
+TEST(SimdInputRgb, WorkedExamples) {
+    using A = std::array<int16_t, 3>;
+    COptDCTInputFormatter_RGB_UCHAR u8;
+    Settings d8, d10;
+    d10.depth = 10;
+    EXPECT_EQ((A{-110, 127, -12}), Convert(u8, {255, 0, 0, 0}, d8));  // B G R A: pure blue
+    EXPECT_EQ((A{-74, -30, 127}), Convert(u8, {0, 0, 255, 0}, d8));
+    EXPECT_EQ((A{127, 0, 0}), Convert(u8, {255, 255, 255, 0}, d8));
+    EXPECT_EQ((A{-438, 511, -48}), Convert(u8, {255, 0, 0, 0}, d10));
+    EXPECT_EQ((A{-110, 127, -12}), Convert(u8, {0, 0, 0, 255}, d8, 4));          // A R G B
+    EXPECT_EQ((A{-110, 127, -12}), Convert(u8, {0, 0, 255, 0}, d8, 0x800));      // R G B x
+    EXPECT_EQ((A{-110, 127, -12}), Convert(u8, {0, 255, 0, 0}, d8, 0x1000));     // x B G R
+    EXPECT_EQ((A{-230, 43, 337}), Convert(u8, {90, 30, 200, 0}, d10));
+    Settings r601 = d10;
+    r601.rec601 = true;
+    EXPECT_EQ((A{-161, 5, 328}), Convert(u8, {90, 30, 200, 0}, r601));
+    EXPECT_EQ((A{-58, 11, 84}), Convert(u8, {90, 30, 200, 0}, d8));
+    Settings skip = d10;
+    skip.skip = true;
+    EXPECT_EQ(1020, Convert(u8, {255, 255, 255, 0}, skip)[0]);
+
+    COptDCTInputFormatter_RGB_SHORT s16;
+    EXPECT_EQ(127, Convert(s16, Words({0xFFFF, 0xFFFF, 0xFFFF, 0}), d8)[0]);
+    EXPECT_EQ(508, Convert(s16, Words({0xFFFF, 0xFFFF, 0xFFFF, 0}), d10)[0]);
+    EXPECT_EQ(-127, Convert(s16, Words({0x7F, 0x7F, 0x7F, 0}), d8)[0]);
+    COptDCTInputFormatter_RGB_USHORT_10_6 u106;
+    EXPECT_EQ(64, Convert(u106, Words({0xC000, 0xC000, 0xC000, 0}), d8)[0]);
+    EXPECT_EQ(256, Convert(u106, Words({0xC000, 0xC000, 0xC000, 0}), d10)[0]);
+    EXPECT_EQ(511, Convert(u106, Words({0xFFC0, 0xFFC0, 0xFFC0, 0}), d10)[0]);
+    COptDCTInputFormatter_RGB_USHORT_2_14 s214;
+    EXPECT_EQ((A{-448, 0, 0}), Convert(s214, Words({0, 0, 0, 0}), d10));
+    EXPECT_EQ((A{428, 0, 0}), Convert(s214, Words({16384, 16384, 16384, 0}), d10));
+    EXPECT_EQ(-512, Convert(s214, Words({-32768, -32768, -32768, 0}), d10)[0]);
+    EXPECT_EQ(511, Convert(s214, Words({20000, 20000, 20000, 0}), d10)[0]);
+    Settings full = d8;
+    full.black = 0, full.white = 255;
+    EXPECT_EQ(127, Convert(s214, Words({16384, 16384, 16384, 0}), full)[0]);
+}
+
+// Chroma filter: blue on even pixels and black on odd ones gives Cb 98 on
+// the first pair of each macroblock and 65 on the others.
+TEST(SimdInputRgb, ChromaFilterStaysInsideEachMacroblock) {
+    PictureShape s;
+    s.width = 32, s.lines = 16, s.depth = 8, s.order = 8;
+    Settings st;
+    st.filter = true;
+    COptDCTInputFormatter_RGB_UCHAR fmt;
+    Configure(fmt, s, st);
+    std::vector<uint8_t> src(32 * 4 * 16, 0);
+    for (unsigned i = 0; i < 32 * 16; i += 2) src[4 * i] = 255;
+    GuardedBuffer<uint8_t> dst(2048);
+    InPutFormattingStruct opts;
+    ASSERT_EQ(0, fmt.ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 2, &opts));
+    for (unsigned k = 0; k < 2; ++k)
+        for (unsigned j = 0; j < 8; ++j) EXPECT_EQ(j == 0 ? 98 : 65, BlockSample(dst.bytes(), 1024, k, 4, 3, j));
+}
+
+TEST(SimdInputRgb, StatusesAndRefusals) {
+    for (const Family& fam : kFamilies) {
+        std::unique_ptr<CDCTInputFormatter> fmt = fam.Make();
+        std::vector<uint8_t> src(16 * 8 * 32, 0x33);
+        GuardedBuffer<uint8_t> dst(4096, 0x5A);
+        InPutFormattingStruct opts;
+        opts.lastRowPartial = 1;
+        EXPECT_EQ(-1, fmt->ExtractMBDataFromInterleavedData(nullptr, dst.bytes(), 0, 1, &opts));
+        EXPECT_EQ(-1, fmt->ExtractPlanarDataFromInterleavedData(src.data(), dst.bytes(), 0, 16, &opts));
+        PictureShape s;
+        s.width = 16, s.lines = 32;
+        Configure(*fmt, s, Settings());
+        EXPECT_EQ(4u, fmt->samplesPerPixel);
+        EXPECT_EQ(-2, fmt->ExtractMBDataFromInterleavedData(src.data(), nullptr, 0, 1, &opts));
+        EXPECT_EQ(-2, fmt->ExtractPlanarDataFromInterleavedData(nullptr, dst.bytes(), 0, 16, &opts));
+        EXPECT_EQ(-8, fmt->ExtractMBDataFromInterleavedData2(src.data(), dst.bytes(), 16, &opts));
+        for (uint32_t structure : {16u, 32u, 512u, 1024u}) {
+            s.structure = structure;
+            FormatterInfo_t info = MakeInfo(s);
+            info.paddingLines = 4;
+            fmt->InputDataFormatSetParameters(&info);
+            EXPECT_EQ(-3, fmt->ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 1, &opts));
+            EXPECT_EQ(-3, fmt->ExtractPlanarDataFromInterleavedData(src.data(), dst.bytes(), 0, 16, &opts));
+            EXPECT_EQ(16u * 4 * fam.bytes(), fmt->pitch);
+        }
+        s.structure = 64;
+        FormatterInfo_t info = MakeInfo(s);
+        info.modeWord = 3;
+        fmt->InputDataFormatSetParameters(&info);
+        EXPECT_EQ(-6, fmt->ExtractPlanarDataFromInterleavedData(src.data(), dst.bytes(), 0, 16, &opts));
+        info.modeWord = 2, info.samplingMode = 2;
+        fmt->InputDataFormatSetParameters(&info);
+        EXPECT_EQ(12, fmt->ExtractPlanarDataFromInterleavedData(src.data(), dst.bytes(), 0, 16, &opts));
+        EXPECT_EQ(-8, fmt->ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 1, &opts));
+        for (size_t i = 0; i < dst.size(); ++i) ASSERT_EQ(0x5A, dst[i]) << fam.name << " wrote at " << i;
+    }
+}
+
+TEST(SimdInputRgb, FactoryBuildsThemWithoutBaseline) {
+    Factory f;
+    f.SetBaseline(0);
+    const uint32_t types[] = {DF_COMPONENT_8BIT, DF_COMPONENT_16BIT_10_6, DF_COMPONENT_S2_14, DF_COMPONENT_S16};
+    for (uint32_t t : types) {
+        std::unique_ptr<CDCTInputFormatter> fmt(f.NewCDCTInputFormatter(DF_ComponentType_t(t), DF_ColorSpace_t(2), 0));
+        ASSERT_NE(nullptr, fmt) << t;
+        EXPECT_NE(nullptr, dynamic_cast<COptDCTInputFormatter_RGB*>(fmt.get())) << t;
+    }
+}
+
+}  // namespace
