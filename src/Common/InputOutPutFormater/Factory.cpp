@@ -8,6 +8,7 @@
 #include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
@@ -98,8 +99,10 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.input = new CBaseInputFormatterYUV_V210;
             break;
         case FactoryProduct::CBaseInputFormatterYUV_10_2_8:
-        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
             p.input = new CBaseInputFormatterYUV_10_2_8;
+            break;
+        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
+            p.input = new COptInputFormatter_YUV_10Bit_2_8;
             break;
         case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
             p.input = new CBaseInputFormatterYUV_Short_2_14;
