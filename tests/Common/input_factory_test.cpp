@@ -14,6 +14,7 @@
 #include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptInputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
@@ -51,7 +52,7 @@ const Built kBuilt[] = {
     {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(COptDCTInputFormatter_YUV_USHORT_10_6)},
     {P::COptDCTInputFormatter_YUV_USHORT_12_4, typeid(COptDCTInputFormatter_YUV_USHORT_12_4)},
     {P::COptDCTInputFormatter_YUV_FLOAT, typeid(COptDCTInputFormatter_YUV_FLOAT)},
-    {P::COptDCTInputFormatter_YUV_V210, typeid(CBaseInputFormatterYUV_V210)},
+    {P::COptDCTInputFormatter_YUV_V210, typeid(COptDCTInputFormatter_YUV_V210)},
     {P::COptInputFormatter_YUV_10Bit_2_8, typeid(COptInputFormatter_YUV_10Bit_2_8)},
     {P::COptDCTInputFormatter_YUV444_USHORT_2_14, typeid(COptDCTInputFormatter_YUV444_USHORT_2_14)},
     {P::COptDCTInputFormatter_RGB_UCHAR, typeid(COptDCTInputFormatter_RGB_UCHAR)},

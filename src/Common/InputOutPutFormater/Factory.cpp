@@ -8,6 +8,7 @@
 #include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptInputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
@@ -95,8 +96,10 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.input = new COptDCTInputFormatter_YUV_FLOAT;
             break;
         case FactoryProduct::CBaseInputFormatterYUV_V210:
-        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
             p.input = new CBaseInputFormatterYUV_V210;
+            break;
+        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
+            p.input = new COptDCTInputFormatter_YUV_V210;
             break;
         case FactoryProduct::CBaseInputFormatterYUV_10_2_8:
             p.input = new CBaseInputFormatterYUV_10_2_8;
