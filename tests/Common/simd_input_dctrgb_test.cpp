@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
 #include "simd_input_model.h"
 
@@ -284,6 +285,39 @@ TEST(SimdInputDctRgb, StatusesAndRefusals) {
         }
         for (size_t i = 0; i < dst.size(); ++i) ASSERT_EQ(0x5A, dst[i]) << fam.name << " wrote at " << i;
     }
+}
+
+// 8-bit and full-range 16-bit sources code exactly as the reference classes
+// do wherever the picture fills the macroblocks.
+TEST(SimdInputDctRgb, EqualsTheReferenceWhereTheArithmeticAgrees) {
+    const uint32_t seed = TestSeed();
+    std::mt19937 rng(seed);
+    for (bool wide : {false, true})
+        for (uint32_t order : {4u, 8u, 64u, 128u})
+            for (uint32_t structure : {64u, 4u}) {
+                PictureShape s;
+                s.structure = structure, s.width = 48, s.lines = 32, s.order = order, s.depth = 10;
+                const size_t pitch = size_t(48) * (order >= 64 ? 3 : 4) * (wide ? 2 : 1);
+                ClientFrame frame(s, pitch, pitch, 0, rng);
+                std::unique_ptr<CDCTInputFormatter> simd, reference;
+                if (wide) {
+                    simd = std::make_unique<COPtDCTRGBInputFormatter_RGB_SHORT>();
+                    reference = std::make_unique<CBaseDCTRGBInputFormatter_RGB_SHORT>();
+                } else {
+                    simd = std::make_unique<COptDCTRGBInputFormatter_RGB_UCHAR>();
+                    reference = std::make_unique<CBaseDCTRGBInputFormatter_RGB_UCHAR>();
+                }
+                Configure(*simd, s, Settings());
+                Configure(*reference, s, Settings());
+                for (unsigned r = 0; r < 2; ++r) {
+                    std::vector<uint8_t> a(3 * 1536), b(3 * 1536);
+                    InPutFormattingStruct opts;
+                    uint8_t* src = frame.Base() + RowStart(s, pitch, 0, r);
+                    ASSERT_EQ(0, simd->ExtractMBDataFromInterleavedData(src, a.data(), 0, 3, &opts));
+                    ASSERT_EQ(0, reference->ExtractMBDataFromInterleavedData(src, b.data(), 0, 3, &opts));
+                    ASSERT_EQ(a, b) << Describe(s) << " wide " << wide;
+                }
+            }
 }
 
 TEST(SimdInputDctRgb, FactoryBuildsThemWithoutBaseline) {

@@ -146,6 +146,65 @@ TEST(SimdInputYuvUchar, RefusalsWriteNothing) {
     EXPECT_TRUE(dst.GuardsIntact());
 }
 
+// A count or width beyond the configured picture reads nothing past the
+// line (the buffer ends with the picture; ASan catches a read beyond) and
+// gets macroblocks of zeros.
+TEST(SimdInputYuvUchar, RequestsBeyondThePictureReadOnlyTheLine) {
+    PictureShape s;
+    s.width = 40, s.lines = 16;
+    ExactBuffer src(80 * 16, 0xC0);
+    COptDCTInputFormatter_YUV_UCHAR fmt;
+    const FormatterInfo_t info = MakeInfo(s);
+    fmt.InputDataFormatSetParameters(&info);
+    InPutFormattingStruct opts;
+    for (int entry = 0; entry < 2; ++entry) {
+        GuardedBuffer<uint8_t> dst(4 * 1024, 0x5A);
+        const int32_t status = entry == 0 ? fmt.ExtractMBDataFromInterleavedData(src.bytes(), dst.bytes(), 0, 4, &opts)
+                                          : fmt.ExtractMBDataFromInterleavedData2(src.bytes(), dst.bytes(), 64, &opts);
+        ASSERT_EQ(0, status);
+        EXPECT_TRUE(dst.GuardsIntact());
+        EXPECT_EQ(0xC0 - 128, BlockSample(dst.bytes(), 1024, 2, 0, 7, 7));  // pixel 39
+        EXPECT_EQ(0, BlockSample(dst.bytes(), 1024, 2, 1, 0, 0));           // pixel 40
+        for (unsigned b = 0; b < 8; ++b)
+            for (unsigned i = 0; i < 64; ++i) ASSERT_EQ(0, BlockSample(dst.bytes(), 1024, 3, b, i / 8, i % 8));
+    }
+}
+
+// Where the picture fills every macroblock, the SIMD class codes exactly
+// what the reference class codes, so encoders built either way agree.
+TEST(SimdInputYuvUchar, EqualsTheReferenceInsideThePicture) {
+    const uint32_t seed = TestSeed();
+    std::mt19937 rng(seed);
+    for (uint32_t structure : {64u, 1u, 4u, 8u})
+        for (bool one : {true, false})
+            for (auto depthOrder : {std::make_pair(8u, 1u), std::make_pair(10u, 2u)}) {
+                PictureShape s;
+                s.structure = structure, s.onePicture = one, s.width = 64, s.lines = 64;
+                s.depth = depthOrder.first, s.order = depthOrder.second;
+                ClientFrame frame(s, 128, 128, 0, rng);
+                COptDCTInputFormatter_YUV_UCHAR simd;
+                CBaseDCTInputFormatter_YUV_UCHAR reference;
+                const FormatterInfo_t info = MakeInfo(s);
+                simd.InputDataFormatSetParameters(&info);
+                reference.InputDataFormatSetParameters(&info);
+                for (unsigned f = 0; f < (one ? 1u : 2u); ++f)
+                    for (unsigned r = 0; r < MacroblockRows(s); ++r) {
+                        uint8_t* src = frame.Base() + RowStart(s, 128, f, r);
+                        std::vector<uint8_t> a(4 * 1024), b(4 * 1024), pa(64 * 64 * 4), pb(64 * 64 * 4);
+                        InPutFormattingStruct opts;
+                        opts.lastRowPartial = r + 1 == MacroblockRows(s) ? 1 : 0;
+                        ASSERT_EQ(0, simd.ExtractMBDataFromInterleavedData(src, a.data(), 0, 4, &opts));
+                        ASSERT_EQ(0, reference.ExtractMBDataFromInterleavedData(src, b.data(), 0, 4, &opts));
+                        ASSERT_EQ(a, b) << Describe(s) << " row " << r;
+                        if (structure == 64 && one) {
+                            ASSERT_EQ(0, simd.ExtractPlanarDataFromInterleavedData(src, pa.data(), 0, 16, &opts));
+                            ASSERT_EQ(0, reference.ExtractPlanarDataFromInterleavedData(src, pb.data(), 0, 16, &opts));
+                            ASSERT_EQ(pa, pb) << Describe(s) << " planar row " << r;
+                        }
+                    }
+            }
+}
+
 TEST(SimdInputYuvUchar, FactoryBuildsItWithoutBaseline) {
     Factory f;
     f.SetBaseline(0);

@@ -14,6 +14,8 @@
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "threads/CpuDetect.h"
+#include "resample/DraftPolyLine.h"
+#include "resample/QualityPolyLine.h"
 #include "transform/IDCT_8Bit.h"
 
 namespace vog {
@@ -172,6 +174,18 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             break;
         case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_12_4:
             p.input = new COptDCTRGBInputFormatter_RGB_USHORT_12_4;
+            break;
+        case FactoryProduct::CBaseQualityPolyLine:
+            p.resampler = new CBaseQualityPolyLine;
+            break;
+        case FactoryProduct::CBaseDraftPolyLine:
+            p.resampler = new CBaseDraftPolyLine;
+            break;
+        case FactoryProduct::COptQualityPolyLine:
+            p.resampler = new COptQualityPolyLine;
+            break;
+        case FactoryProduct::COptiDraftPolyLine:
+            p.resampler = new COptiDraftPolyLine;
             break;
         default:
             break;

@@ -14,15 +14,15 @@ using Source = COptDCTRGBInputFormatter::Source;
 // width's last partial macroblock are mapped one at a time by their own
 // rule (truncating, or rounding twice for signed 2.14), so a pixel there
 // can differ by one code from the same value in a whole macroblock.
+template <Source S>
 class DCTRGBFamily {
 public:
     static constexpr std::size_t kMBBytes = inputwalk::kMB444Bytes;
     static constexpr unsigned kOutputs = 6;
 
-    DCTRGBFamily(const Formatter& f, Source source, const RGBPlaces& places, bool byWidth,
-                 const InPutFormattingStruct* opts)
-        : source_(source), places_(places), bytes_(source == Source::Uchar ? 1 : 2),
-          working_(f, WorkingKind::S214), range_(f.range), lumaBias_(f.lumaBias) {
+    DCTRGBFamily(const Formatter& f, const RGBPlaces& places, bool byWidth, const InPutFormattingStruct* opts)
+        : places_(places), working_(f, WorkingKind::S214), range_(f.range), lumaBias_(f.lumaBias) {
+        constexpr Source source = S;
         const bool ownDepth = source == Source::Ushort124 || source == Source::S214;
         depth_ = ownDepth && f.bitDepth != 10 ? 12 : 10;
         int32_t shift = 1 << (depth_ - 1);
@@ -36,7 +36,8 @@ public:
 
     std::size_t PixelBytes() const { return places_.components * bytes_; }
 
-    void Group(const uint8_t* px, int16_t* const out[6]) const {
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[6]) const {
+        const uint8_t* px = line.main + 16 * g * PixelBytes();
         for (int h = 0; h < 2; ++h) {
             __m128i rgb[3];
             RGB8(px + 8 * h * PixelBytes(), places_, bytes_, rgb);
@@ -44,7 +45,8 @@ public:
         }
     }
 
-    void Tail(const uint8_t* px, unsigned pixels, bool, int16_t* const out[6]) const {
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[6]) const {
+        const uint8_t* px = line.main + 16 * g * PixelBytes();
         const unsigned place[3] = {places_.r, places_.g, places_.b};
         for (unsigned i = 0; i < pixels; ++i)
             for (int c = 0; c < 3; ++c)
@@ -53,28 +55,25 @@ public:
 
 private:
     __m128i Map(__m128i x) const {
-        switch (source_) {
-            case Source::Uchar:
-                return _mm_slli_epi16(x, 2);
-            case Source::Short: {
-                // (x * 255 + 8192) >> 14 as (x * 1020 + 32768) >> 16, exactly.
-                const __m128i k = _mm_set1_epi16(1020);
-                return _mm_add_epi16(_mm_mulhi_epu16(x, k), _mm_srli_epi16(_mm_mullo_epi16(x, k), 15));
-            }
-            case Source::Ushort106:
-                return _mm_srli_epi16(_mm_adds_epu16(x, _mm_set1_epi16(32)), 6);
-            case Source::Ushort124:
-                return depth_ == 12 ? _mm_srli_epi16(_mm_adds_epu16(x, _mm_set1_epi16(8)), 4)
-                                    : _mm_srli_epi16(_mm_adds_epu16(x, _mm_set1_epi16(32)), 6);
-            default: {
-                const __m128i w = working_.Vec(x);
-                return depth_ == 12 ? _mm_srli_epi16(w, 4) : _mm_srli_epi16(w, 6);
-            }
+        if constexpr (S == Source::Uchar) {
+            return _mm_slli_epi16(x, 2);
+        } else if constexpr (S == Source::Short) {
+            // (x * 255 + 8192) >> 14 as (x * 1020 + 32768) >> 16, exactly.
+            const __m128i k = _mm_set1_epi16(1020);
+            return _mm_add_epi16(_mm_mulhi_epu16(x, k), _mm_srli_epi16(_mm_mullo_epi16(x, k), 15));
+        } else if constexpr (S == Source::Ushort106) {
+            return _mm_srli_epi16(_mm_adds_epu16(x, _mm_set1_epi16(32)), 6);
+        } else if constexpr (S == Source::Ushort124) {
+            return depth_ == 12 ? _mm_srli_epi16(_mm_adds_epu16(x, _mm_set1_epi16(8)), 4)
+                                : _mm_srli_epi16(_mm_adds_epu16(x, _mm_set1_epi16(32)), 6);
+        } else {
+            const __m128i w = working_.Vec<WorkingKind::S214>(x);
+            return depth_ == 12 ? _mm_srli_epi16(w, 4) : _mm_srli_epi16(w, 6);
         }
     }
 
     int32_t MapOne(uint16_t x) const {
-        switch (source_) {
+        switch (S) {
             case Source::Uchar:
                 return int32_t(x) << 2;
             case Source::Short:
@@ -91,9 +90,8 @@ private:
         }
     }
 
-    Source source_;
+    static constexpr unsigned bytes_ = S == Source::Uchar ? 1 : 2;
     RGBPlaces places_;
-    unsigned bytes_;
     RGBWorking working_;
     uint32_t range_, lumaBias_;
     unsigned depth_;
@@ -102,7 +100,7 @@ private:
 
 }  // namespace
 
-int32_t COptDCTRGBInputFormatter::Row(uint8_t* src, uint8_t* dst, uint64_t whole, unsigned tail, bool byWidth,
+int32_t COptDCTRGBInputFormatter::Row(uint8_t* src, uint8_t* dst, uint64_t mbCount, uint64_t pixels, bool byWidth,
                                       InPutFormattingStruct* opts) {
     RGBPlaces places;
     if (!RGBPlacesOf(componentOrder, &places)) return kFmtOrderNotProvided;
@@ -110,19 +108,28 @@ int32_t COptDCTRGBInputFormatter::Row(uint8_t* src, uint8_t* dst, uint64_t whole
     const int32_t status = inputwalk::CommonChecks(*this, src, dst);
     if (status != kFmtSuccess) return status;
     if (!StructureServed(*this)) return kFmtUnsupportedStructure;
-    const DCTRGBFamily fam(*this, source_, places, byWidth, opts);
-    return MacroblockRow(*this, fam, src, dst, whole, tail, opts, SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
+    auto run = [&](const auto& fam) {
+        return MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, mbCount, LinePixels(*this, pixels), opts,
+                             SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
+    };
+    switch (source_) {
+        case Source::Uchar: return run(DCTRGBFamily<Source::Uchar>(*this, places, byWidth, opts));
+        case Source::Short: return run(DCTRGBFamily<Source::Short>(*this, places, byWidth, opts));
+        case Source::Ushort106: return run(DCTRGBFamily<Source::Ushort106>(*this, places, byWidth, opts));
+        case Source::Ushort124: return run(DCTRGBFamily<Source::Ushort124>(*this, places, byWidth, opts));
+        default: return run(DCTRGBFamily<Source::S214>(*this, places, byWidth, opts));
+    }
 }
 
 int32_t COptDCTRGBInputFormatter::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst, unsigned long,
                                                                    unsigned long nMB, InPutFormattingStruct* opts) {
-    return Row(src, dst, nMB, 0, false, opts);
+    return Row(src, dst, nMB, uint64_t(nMB) * 16, false, opts);
 }
 
 int32_t COptDCTRGBInputFormatter::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst, unsigned long pixels,
                                                                     InPutFormattingStruct* opts) {
     if (source_ == Source::Short) return kFmtNotProvided;
-    return Row(src, dst, pixels >> 4, unsigned(pixels & 15), true, opts);
+    return Row(src, dst, MacroblocksForWidth(pixels), pixels, true, opts);
 }
 
 int32_t COptDCTRGBInputFormatter::ExtractPlanarDataFromInterleavedData(uint8_t*, uint8_t*, unsigned long,

@@ -25,7 +25,7 @@ public:
                                                  unsigned long endLine, InPutFormattingStruct* opts) override;
 
 private:
-    int32_t Row(uint8_t* src, uint8_t* dst, uint64_t whole, unsigned tail, bool byWidth,
+    int32_t Row(uint8_t* src, uint8_t* dst, uint64_t mbCount, uint64_t pixels, bool byWidth,
                 InPutFormattingStruct* opts);
     Source source_;
 };

@@ -26,14 +26,14 @@ RGBPlaces PlacesOf(uint32_t order) {
 // that centres chroma on 32768. The final rounding to the coded depth is
 // folded into the matrix shift: floor((floor(t / 2^14) + r) / 2^s) equals
 // floor((t + r * 2^14) / 2^(14 + s)).
+template <WorkingKind K>
 class RGB422Family {
 public:
     static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
     static constexpr unsigned kOutputs = 4;
 
-    RGB422Family(const Formatter& f, WorkingKind kind, int32_t shift)
-        : working_(f, kind), places_(PlacesOf(f.componentOrder)),
-          bytes_(kind == WorkingKind::Uchar ? 1 : 2), filter_(f.flag != 0),
+    RGB422Family(const Formatter& f, int32_t shift)
+        : working_(f, K), places_(PlacesOf(f.componentOrder)), filter_(f.flag != 0),
           luma_(LumaLevels(f, shift)), chroma_(ChromaLevels(f, shift)) {
         const int32_t (*k)[3] = inputwalk::RGBToYCbCrMatrix(f.matrixSelector);
         final_ = 16 - CodedDepth(f);
@@ -44,6 +44,21 @@ public:
             b1_[row] = _mm_set_epi16(8192, int16_t(k[row][2]), 8192, int16_t(k[row][2]), 8192, int16_t(k[row][2]),
                                      8192, int16_t(k[row][2]));
         }
+        // 8-bit components: with w = 256c, (k.w + 8192) >> 14 is (k.c + 32) >> 6
+        // exactly, so the products fit a multiply-add of the pixels as
+        // they lie, alpha weighted 0, and the final rounding folds in too.
+        int16_t ky[4] = {0, 0, 0, 0}, kc[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        const unsigned slot[3] = {places_.r, places_.g, places_.b};
+        for (int c = 0; c < 3; ++c) {
+            ky[slot[c]] = int16_t(k[0][c]);
+            kc[slot[c]] = int16_t(k[1][c]);
+            kc[4 + slot[c]] = int16_t(k[2][c]);
+        }
+        y8_ = _mm_set_epi16(ky[3], ky[2], ky[1], ky[0], ky[3], ky[2], ky[1], ky[0]);
+        c8_ = _mm_set_epi16(kc[7], kc[6], kc[5], kc[4], kc[3], kc[2], kc[1], kc[0]);
+        round8Y_ = _mm_set1_epi32(32 + (1 << (final_ + 5)));
+        round8C_ = _mm_set1_epi32(32 + (1 << (final_ + 5)) + (1 << 21));
+        shift8_ = _mm_cvtsi32_si128(int(final_ + 6));
         roundAll_ = _mm_set1_epi32((1 << 29) + (1 << (13 + final_)));
         shiftAll_ = _mm_cvtsi32_si128(int(14 + final_));
         round16_ = _mm_set1_epi32(1 << 29);
@@ -51,13 +66,17 @@ public:
 
     std::size_t PixelBytes() const { return 4 * bytes_; }
 
-    void Group(const uint8_t* px, int16_t* const out[4]) const {
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 16 * g * PixelBytes();
+        if constexpr (K == WorkingKind::Uchar) {
+            if (!filter_ && places_.components == 4) return Group8(px, out);
+        }
         __m128i c[2][3];  // [half][R, G, B] as w - 32768
         const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
         for (int h = 0; h < 2; ++h) {
             __m128i rgb[3];
             RGB8(px + 8 * h * PixelBytes(), places_, bytes_, rgb);
-            for (int i = 0; i < 3; ++i) c[h][i] = _mm_xor_si128(working_.Vec(rgb[i]), flip);
+            for (int i = 0; i < 3; ++i) c[h][i] = _mm_xor_si128(working_.template Vec<K>(rgb[i]), flip);
             Store(out[h], luma_.Apply(Row8(c[h], 0)));
         }
         if (!filter_) {
@@ -86,7 +105,8 @@ public:
 
     // The same arithmetic one pixel at a time; the filter treats the tail
     // as a group of its own, its last pixel standing in for a missing one.
-    void Tail(const uint8_t* px, unsigned pixels, bool, int16_t* const out[4]) const {
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 16 * g * PixelBytes();
         int32_t cb[16], cr[16];
         for (unsigned i = 0; i < pixels; ++i) {
             int32_t w[3];
@@ -105,6 +125,36 @@ public:
     }
 
 private:
+    // Four-byte pixels, chroma from the left pixel of each pair.
+    void Group8(const uint8_t* px, int16_t* const out[4]) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i y[4], c[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128i v = Load(px + 16 * q);
+            const __m128i p01 = _mm_unpacklo_epi8(v, zero), p23 = _mm_unpackhi_epi8(v, zero);
+            y[q] = PairSums(_mm_madd_epi16(p01, y8_), _mm_madd_epi16(p23, y8_));
+            // Pixels 0 and 2 each against the Cb and the Cr row: Cb0 Cr0 Cb2 Cr2.
+            c[q] = PairSums(_mm_madd_epi16(_mm_unpacklo_epi64(p01, p01), c8_),
+                            _mm_madd_epi16(_mm_unpacklo_epi64(p23, p23), c8_));
+        }
+        for (int h = 0; h < 2; ++h) {
+            const __m128i a = _mm_sra_epi32(_mm_add_epi32(y[2 * h], round8Y_), shift8_);
+            const __m128i b = _mm_sra_epi32(_mm_add_epi32(y[2 * h + 1], round8Y_), shift8_);
+            Store(out[h], luma_.Apply(_mm_packs_epi32(a, b)));
+        }
+        __m128i cc[2];  // Cb Cr of pairs 0-3 and 4-7, interleaved
+        for (int h = 0; h < 2; ++h)
+            cc[h] = _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(c[2 * h], round8C_), shift8_),
+                                    _mm_sra_epi32(_mm_add_epi32(c[2 * h + 1], round8C_), shift8_));
+        Store(out[2], chroma_.Apply(EvenLanes(cc[0], cc[1])));
+        Store(out[3], chroma_.Apply(_mm_packs_epi32(_mm_srai_epi32(cc[0], 16), _mm_srai_epi32(cc[1], 16))));
+    }
+    // [a0 a1 a2 a3], [b0 b1 b2 b3] to [a0 + a1, a2 + a3, b0 + b1, b2 + b3].
+    static __m128i PairSums(__m128i a, __m128i b) {
+        const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+        return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                             _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
     // Row `row` of the matrix on 8 pixels, rounded to the coded depth.
     __m128i Row8(const __m128i c[3], int row) const {
         __m128i lo, hi;
@@ -137,22 +187,26 @@ private:
     }
     int32_t Final(int32_t v) const { return (v + (1 << (final_ - 1))) >> final_; }
 
+    static constexpr unsigned bytes_ = K == WorkingKind::Uchar ? 1 : 2;
     RGBWorking working_;
     RGBPlaces places_;
-    unsigned bytes_;
     bool filter_;
     Levels luma_, chroma_;
     unsigned final_;
     int32_t k_[3][3];
     __m128i rg_[3], b1_[3], roundAll_, shiftAll_, round16_;
+    __m128i y8_, c8_, round8Y_, round8C_, shift8_;
 };
 
-WorkingKind KindOf(COptDCTInputFormatter_RGB::Source s) {
-    switch (s) {
-        case COptDCTInputFormatter_RGB::Source::Uchar: return WorkingKind::Uchar;
-        case COptDCTInputFormatter_RGB::Source::Short: return WorkingKind::Short;
-        case COptDCTInputFormatter_RGB::Source::Ushort106: return WorkingKind::Ushort106;
-        default: return WorkingKind::S214;
+// Runs fn with the family of the class's source layout, built for the call.
+template <class Fn>
+int32_t ForKind(const Formatter& f, COptDCTInputFormatter_RGB::Source source, int32_t shift, Fn fn) {
+    using S = COptDCTInputFormatter_RGB::Source;
+    switch (source) {
+        case S::Uchar: return fn(RGB422Family<WorkingKind::Uchar>(f, shift));
+        case S::Short: return fn(RGB422Family<WorkingKind::Short>(f, shift));
+        case S::Ushort106: return fn(RGB422Family<WorkingKind::Ushort106>(f, shift));
+        default: return fn(RGB422Family<WorkingKind::S214>(f, shift));
     }
 }
 
@@ -166,10 +220,11 @@ int32_t COptDCTInputFormatter_RGB::ExtractMBDataFromInterleavedData(uint8_t* src
     if (!StructureServed(*this)) return kFmtUnsupportedStructure;
     // Six-block (4:2:0, 4:1:1) and four-block macroblocks are never configured.
     if (samplingMode != 1 || blockLayoutType == 2 || blockLayoutType == 8) return kFmtNotProvided;
-    const WorkingKind kind = KindOf(source_);
     const int32_t shift = opts != nullptr && opts->skipLevelShift != 0 ? 0 : 1 << (CodedDepth(*this) - 1);
-    const RGB422Family fam(*this, kind, shift);
-    return MacroblockRow(*this, fam, src, dst, nMB, 0, opts, SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
+    return ForKind(*this, source_, shift, [&](const auto& fam) {
+        return MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, nMB, LinePixels(*this, uint64_t(nMB) * 16), opts,
+                             SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
+    });
 }
 
 int32_t COptDCTInputFormatter_RGB::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,
@@ -178,10 +233,10 @@ int32_t COptDCTInputFormatter_RGB::ExtractPlanarDataFromInterleavedData(uint8_t*
                                                                         InPutFormattingStruct* opts) {
     const int32_t status = inputwalk::CommonChecks(*this, src, dst);
     if (status != kFmtSuccess) return status;
-    const WorkingKind kind = KindOf(source_);
     const int32_t shift = opts != nullptr && opts->skipLevelShift == 1 ? 0 : 1 << (CodedDepth(*this) - 1);
-    const RGB422Family fam(*this, kind, shift);
-    return PlanarRows(*this, fam, src, dst, firstLine, endLine, uint64_t(width) * fam.PixelBytes());
+    return ForKind(*this, source_, shift, [&](const auto& fam) {
+        return PlanarRows(*this, fam, inputwalk::ImageLines{src}, dst, firstLine, endLine, uint64_t(width) * fam.PixelBytes());
+    });
 }
 
 }  // namespace vog

@@ -19,9 +19,8 @@ public:
         : swapped_(f.componentOrder == 2), widen_(unsigned(f.bitDepth) - 8),
           luma_(LumaLevels(f, shift)), chroma_(ChromaLevels(f, shift)) {}
 
-    std::size_t PixelBytes() const { return 2; }
-
-    void Group(const uint8_t* px, int16_t* const out[4]) const {
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 32 * g;
         const __m128i a = Load(px), b = Load(px + 16);
         const __m128i mask = _mm_set1_epi16(0x00FF);
         __m128i ya, yb, ca, cb;
@@ -46,8 +45,9 @@ public:
     // Pairs one at a time. An odd last pixel has only its Y and Cb in the
     // line: its missing partner repeats its Y, and its Cr repeats the Cr of
     // the pair before (the mid level on a one-pixel line).
-    void Tail(const uint8_t* px, unsigned pixels, bool afterGroup, int16_t* const out[4]) const {
-        int32_t lastCr = afterGroup ? (swapped_ ? px[-2] : px[-1]) : 128;
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 32 * g;
+        int32_t lastCr = g != 0 ? (swapped_ ? px[-2] : px[-1]) : 128;
         for (unsigned i = 0; i < pixels; i += 2) {
             const uint8_t* p = px + 2 * i;
             int32_t y0, y1, cb, cr;
@@ -80,7 +80,7 @@ private:
 // Depths this family widens to: 8 to 12 bits.
 bool DepthServed(const Formatter& f) { return f.bitDepth >= 8 && f.bitDepth <= 12; }
 
-int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint64_t whole, unsigned tail,
+int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint64_t mbCount, uint64_t pixels,
                         InPutFormattingStruct* opts) {
     const int32_t status = inputwalk::CommonChecks(f, src, dst);
     if (status != kFmtSuccess) return status;
@@ -88,7 +88,7 @@ int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint6
     if (!StructureServed(f)) return kFmtUnsupportedStructure;
     if (f.samplingMode != 1 || !DepthServed(f)) return kFmtNotProvided;
     const YUVUcharFamily fam(f, inputwalk::MacroblockShift(f, opts, true));
-    return MacroblockRow(f, fam, src, dst, whole, tail, opts, SourcePitch(f, 2ull * f.width));
+    return MacroblockRow(f, fam, inputwalk::ImageLines{src}, dst, mbCount, LinePixels(f, pixels), opts, SourcePitch(f, 2ull * f.width));
 }
 
 }  // namespace
@@ -96,13 +96,13 @@ int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint6
 int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst,
                                                                           unsigned long, unsigned long nMB,
                                                                           InPutFormattingStruct* opts) {
-    return MacroblockEntry(*this, src, dst, nMB, 0, opts);
+    return MacroblockEntry(*this, src, dst, nMB, uint64_t(nMB) * 16, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst,
                                                                            unsigned long width,
                                                                            InPutFormattingStruct* opts) {
-    return MacroblockEntry(*this, src, dst, width >> 4, unsigned(width & 15), opts);
+    return MacroblockEntry(*this, src, dst, MacroblocksForWidth(width), width, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,
@@ -113,7 +113,7 @@ int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractPlanarDataFromInterleavedData(ui
     if (status != kFmtSuccess) return status;
     if (!DepthServed(*this)) return kFmtNotProvided;
     const YUVUcharFamily fam(*this, inputwalk::PlanarShift(*this, opts));
-    return PlanarRows(*this, fam, src, dst, firstLine, endLine, 2ull * width);
+    return PlanarRows(*this, fam, inputwalk::ImageLines{src}, dst, firstLine, endLine, 2ull * width);
 }
 
 }  // namespace vog

@@ -9,13 +9,15 @@
 //   static constexpr std::size_t kMBBytes;      1024 (4:2:2) or 1536 (4:4:4)
 //   static constexpr unsigned kOutputs;         4 (Y left, Y right, Cb, Cr)
 //                                               or 6 (c0 left, c0 right, c1.., c2..)
-//   std::size_t PixelBytes() const;             bytes of one source pixel
-//   void Group(const uint8_t* px, int16_t* const out[kOutputs]) const;
-//        16 pixels; every output gets 8 samples
-//   void Tail(const uint8_t* px, unsigned pixels, bool afterGroup, int16_t* const out[kOutputs]) const;
-//        the first `pixels` (1..15) pixels, reading none beyond them; columns
-//        past them are left alone (the walker has zeroed them); `afterGroup`:
-//        whole groups of the same line precede px
+//   void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[kOutputs]) const;
+//        pixels 16g .. 16g + 15 of the line; every output gets 8 samples
+//   void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels,
+//             int16_t* const out[kOutputs]) const;
+//        pixels 16g .. 16g + pixels - 1 (pixels 1..15), reading none beyond
+//        them; columns past them are left alone (the walker has zeroed them)
+// The walks take a locator, locate(const inputwalk::LineOffset&) giving the
+// SourceLine of a line (inputwalk::ImageLines for one interleaved image;
+// split layouts scale the line part of the offset for their second plane).
 #ifndef VOG_FORMATTER_OPTINPUTWALK_H
 #define VOG_FORMATTER_OPTINPUTWALK_H
 
@@ -30,21 +32,18 @@
 namespace vog {
 namespace optinput {
 
-// The addresses of the 16 lines of one macroblock row. Line r follows the
+// The offsets of the 16 lines of one macroblock row. Line r follows the
 // table of the reference walk: pair r / 2, its first or second line.
 struct LineTable {
-    const uint8_t* line[16];
+    inputwalk::LineOffset line[16];
 
     // False for a picture structure the walk does not serve.
-    bool Build(const Formatter& f, const uint8_t* src, uint64_t pitch) {
+    bool Build(const Formatter& f, uint64_t pitch) {
         const uint64_t field = inputwalk::FieldOffset(f, pitch);
-        for (unsigned pair = 0; pair < 8; ++pair) {
-            inputwalk::LineOffset a, b;
-            if (!inputwalk::PairOffsets(f.pictureStructure, f.onePicture != 0, pitch, field, 0, pair, &a, &b))
+        for (unsigned pair = 0; pair < 8; ++pair)
+            if (!inputwalk::PairOffsets(f.pictureStructure, f.onePicture != 0, pitch, field, 0, pair,
+                                        &line[2 * pair], &line[2 * pair + 1]))
                 return false;
-            line[2 * pair] = src + a.lines + a.field;
-            line[2 * pair + 1] = src + b.lines + b.field;
-        }
         return true;
     }
 };
@@ -83,45 +82,55 @@ inline void Places(uint8_t* mb, const Formatter& f, unsigned half, unsigned row,
         Places444(mb, f, half, row, out);
 }
 
-// One macroblock row of `whole` macroblocks of 16 pixels and, when `tail`
-// is not 0, one more macroblock of `tail` pixels. The caller has made its
-// own checks; this one refuses an unsupported structure before writing.
-// The row is zeroed where no picture line or pixel reaches.
-template <class Family>
-int32_t MacroblockRow(const Formatter& f, const Family& fam, const uint8_t* src, uint8_t* dst, uint64_t whole,
-                      unsigned tail, const InPutFormattingStruct* opts, uint64_t pitch) {
+// One macroblock row of `mbCount` macroblocks from the first `pixels`
+// pixels of each line: whole macroblocks of 16 pixels, then one of the
+// remaining pixels, then macroblocks of zeros. The caller has made its own
+// checks; this one refuses an unsupported structure before writing. The row
+// is zeroed where no picture line or pixel reaches.
+template <class Family, class Locate>
+int32_t MacroblockRow(const Formatter& f, const Family& fam, Locate locate, uint8_t* dst, uint64_t mbCount,
+                      uint64_t pixels, const InPutFormattingStruct* opts, uint64_t pitch) {
     LineTable table;
-    if (!table.Build(f, src, pitch)) return kFmtUnsupportedStructure;
+    if (!table.Build(f, pitch)) return kFmtUnsupportedStructure;
     const std::size_t mbBytes = Family::kMBBytes;
+    pixels = std::min<uint64_t>(pixels, 16 * mbCount);
+    const uint64_t whole = pixels / 16;
+    const unsigned tail = unsigned(pixels % 16);
+    const uint64_t read = whole + (tail != 0 ? 1 : 0);
     if (inputwalk::PartialRow(f, opts)) std::memset(dst, 0, std::size_t(whole) * mbBytes);
-    if (tail != 0) std::memset(dst + std::size_t(whole) * mbBytes, 0, mbBytes);
+    if (mbCount > whole) std::memset(dst + std::size_t(whole) * mbBytes, 0, std::size_t(mbCount - whole) * mbBytes);
     const inputwalk::RowLines rows = inputwalk::LinesOfRow(f, opts);
-    const std::size_t groupBytes = 16 * fam.PixelBytes();
     for (unsigned y = 0; y < 16; ++y) {
         const unsigned half = y / 8, row = y % 8;
         if (row >= (half ? rows.lower : rows.upper)) continue;
-        const uint8_t* line = table.line[y];
+        const inputwalk::SourceLine line = locate(table.line[y]);
         int16_t* out[Family::kOutputs];
         for (uint64_t m = 0; m < whole; ++m) {
             Places<Family>(dst + std::size_t(m) * mbBytes, f, half, row, out);
-            fam.Group(line + std::size_t(m) * groupBytes, out);
+            fam.Group(line, m, out);
         }
-        if (tail != 0) {
+        if (read > whole) {
             Places<Family>(dst + std::size_t(whole) * mbBytes, f, half, row, out);
-            fam.Tail(line + std::size_t(whole) * groupBytes, tail, whole != 0, out);
+            fam.Tail(line, whole, tail, out);
         }
     }
     return kFmtSuccess;
 }
 
+// Macroblocks a row asks for, and the pixels of each line it may read: never
+// more than the configured width, so a count or width beyond the picture
+// reads nothing past the line and gets macroblocks of zeros.
+inline uint64_t MacroblocksForWidth(uint64_t pixels) { return (pixels + 15) / 16; }
+inline uint64_t LinePixels(const Formatter& f, uint64_t asked) { return std::min<uint64_t>(asked, f.width); }
+
 // One 4:2:2 plane row set: `width` pixels of a line into the Y, Cb and Cr rows.
 template <class Family>
-void PlanarLine(const Family& fam, const uint8_t* line, uint64_t width, int16_t* y, int16_t* cb, int16_t* cr) {
-    const std::size_t groupBytes = 16 * fam.PixelBytes();
+void PlanarLine(const Family& fam, const inputwalk::SourceLine& line, uint64_t width, int16_t* y, int16_t* cb,
+                int16_t* cr) {
     const uint64_t groups = width / 16;
     for (uint64_t g = 0; g < groups; ++g) {
         int16_t* out[4] = {y + 16 * g, y + 16 * g + 8, cb + 8 * g, cr + 8 * g};
-        fam.Group(line + std::size_t(g) * groupBytes, out);
+        fam.Group(line, g, out);
     }
     const unsigned tail = unsigned(width % 16);
     if (tail != 0) {
@@ -129,7 +138,7 @@ void PlanarLine(const Family& fam, const uint8_t* line, uint64_t width, int16_t*
         // it goes through scratch so the plane rows end where the picture does.
         alignas(16) int16_t scratch[4][8] = {};
         int16_t* out[4] = {scratch[0], scratch[1], scratch[2], scratch[3]};
-        fam.Tail(line + std::size_t(groups) * groupBytes, tail, groups != 0, out);
+        fam.Tail(line, groups, tail, out);
         const std::size_t chroma = tail / 2;  // an odd last pixel has no chroma column in the plane
         std::memcpy(y + 16 * groups, scratch[0], 2 * std::min(tail, 8u));
         if (tail > 8) std::memcpy(y + 16 * groups + 8, scratch[1], 2 * (tail - 8));
@@ -142,8 +151,8 @@ void PlanarLine(const Family& fam, const uint8_t* line, uint64_t width, int16_t*
 // records the stride, refuses an unserved structure (-3), planar sample size
 // (-6) or sampling mode (12), then converts lines first .. end - 1 in pairs
 // into 16-bit planes, never past the planes' last row.
-template <class Family>
-int32_t PlanarRows(Formatter& f, const Family& fam, const uint8_t* src, uint8_t* dst, unsigned long first,
+template <class Family, class Locate>
+int32_t PlanarRows(Formatter& f, const Family& fam, Locate locate, uint8_t* dst, unsigned long first,
                    unsigned long end, uint64_t naturalPitch) {
     f.pitch = uint32_t(naturalPitch);
     if (!StructureServed(f)) return kFmtUnsupportedStructure;
@@ -168,7 +177,7 @@ int32_t PlanarRows(Formatter& f, const Family& fam, const uint8_t* src, uint8_t*
         for (int second = 0; second < 2; ++second, ++row) {
             if (row >= rows) return kFmtSuccess;
             const inputwalk::LineOffset& off = second ? b : a;
-            PlanarLine(fam, src + off.lines + off.field, width,
+            PlanarLine(fam, locate(off), width,
                        reinterpret_cast<int16_t*>(yPlane + row * yStride),
                        reinterpret_cast<int16_t*>(cbPlane + row * cStride),
                        reinterpret_cast<int16_t*>(crPlane + row * cStride));
@@ -320,26 +329,24 @@ struct RGBWorking {
     }
 
     // Eight components (16-bit lanes) to eight working values.
+    template <WorkingKind K>
     __m128i Vec(__m128i x) const {
-        switch (kind) {
-            case WorkingKind::Uchar:
-                return _mm_slli_epi16(x, 8);
-            case WorkingKind::Short: {
-                const __m128i t = _mm_add_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(32));
-                return _mm_slli_epi16(_mm_srli_epi16(t, 6), 6);
-            }
-            case WorkingKind::Ushort106:
-                return x;
-            default: {
-                const __m128i lo = _mm_mullo_epi16(x, rangeVec);
-                const __m128i hi = _mm_add_epi16(_mm_mulhi_epi16(x, rangeVec), _mm_and_si128(x, rangeHigh));
-                const __m128i round = _mm_set1_epi32(128);
-                const __m128i p0 = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 6),
-                                                 black256Vec);
-                const __m128i p1 = _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 6),
-                                                 black256Vec);
-                return PackUs32(p0, p1);
-            }
+        if constexpr (K == WorkingKind::Uchar) {
+            return _mm_slli_epi16(x, 8);
+        } else if constexpr (K == WorkingKind::Short) {
+            const __m128i t = _mm_add_epi16(_mm_sub_epi16(x, _mm_srli_epi16(x, 8)), _mm_set1_epi16(32));
+            return _mm_slli_epi16(_mm_srli_epi16(t, 6), 6);
+        } else if constexpr (K == WorkingKind::Ushort106) {
+            return x;
+        } else {
+            const __m128i lo = _mm_mullo_epi16(x, rangeVec);
+            const __m128i hi = _mm_add_epi16(_mm_mulhi_epi16(x, rangeVec), _mm_and_si128(x, rangeHigh));
+            const __m128i round = _mm_set1_epi32(128);
+            const __m128i p0 =
+                _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 6), black256Vec);
+            const __m128i p1 =
+                _mm_add_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 6), black256Vec);
+            return PackUs32(p0, p1);
         }
     }
 

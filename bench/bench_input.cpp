@@ -1,0 +1,221 @@
+// Input formatter throughput on a 1920x1080 natural picture: one macroblock
+// row (120 macroblocks, 16 lines) per call, cycling through the frame's 68
+// rows; reported as pixels per second. The photograph in the shared picture
+// directory is used when present, else a generated picture of smooth
+// gradients and hard edges.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
+#include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
+#include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "encoder/HDEncoder.h"
+#include "sdk/VOGEncoder.h"
+#include "sdk/VOG_SDK.h"
+#include "threads/CpuDetect.h"
+
+namespace {
+
+using namespace vog;
+
+constexpr unsigned kWidth = 1920, kHeight = 1080, kRows = (kHeight + 15) / 16, kMBs = kWidth / 16;
+
+// R, G, B bytes of every pixel.
+const std::vector<uint8_t>& Picture() {
+    static const std::vector<uint8_t> rgb = [] {
+        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 3);
+        if (FILE* f = std::fopen("/work/shared/pictures/ladybird_1920x1080.ppm", "rb")) {
+            char magic[3] = {};
+            unsigned w = 0, h = 0, maxv = 0;
+            const bool header = std::fscanf(f, "%2s %u %u %u", magic, &w, &h, &maxv) == 4 &&
+                                std::string(magic) == "P6" && w == kWidth && h == kHeight && maxv == 255;
+            const bool ok = header && std::fgetc(f) != EOF && std::fread(px.data(), 1, px.size(), f) == px.size();
+            std::fclose(f);
+            if (ok) return px;
+        }
+        for (unsigned y = 0; y < kHeight; ++y)
+            for (unsigned x = 0; x < kWidth; ++x) {
+                uint8_t* p = &px[(size_t(y) * kWidth + x) * 3];
+                const bool edge = ((x / 64) + (y / 64)) % 2 == 0;
+                p[0] = uint8_t(edge ? x * 255 / kWidth : 255 - y * 255 / kHeight);
+                p[1] = uint8_t((x + y) / 12);
+                p[2] = uint8_t(edge ? 230 : (x * y) >> 12);
+            }
+        return px;
+    }();
+    return rgb;
+}
+
+// The client buffers: 8-bit 4:2:2 "Cb Y0 Cr Y1", 32-bit A R G B and 16-bit
+// A R G B (12 significant bits), 16-byte aligned rows.
+struct Buffers {
+    std::vector<uint8_t> yuv, argb, argb16;
+    Buffers() {
+        const std::vector<uint8_t>& rgb = Picture();
+        yuv.resize(size_t(kWidth) * 2 * kHeight);
+        argb.resize(size_t(kWidth) * 4 * kHeight);
+        argb16.resize(size_t(kWidth) * 8 * kHeight);
+        for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i) {
+            const int r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
+            const uint8_t a[4] = {255, uint8_t(r), uint8_t(g), uint8_t(b)};
+            std::memcpy(&argb[4 * i], a, 4);
+            for (int c = 0; c < 4; ++c) {
+                const uint16_t w = uint16_t(a[c] * 257);
+                argb16[8 * i + 2 * c] = uint8_t(w & 0xFF), argb16[8 * i + 2 * c + 1] = uint8_t(w >> 8);
+            }
+            const int y = 16 + ((66 * r + 129 * g + 25 * b + 128) >> 8);
+            const int cb = 128 + ((-38 * r - 74 * g + 112 * b + 128) >> 8);
+            const int cr = 128 + ((112 * r - 94 * g - 18 * b + 128) >> 8);
+            yuv[2 * i] = uint8_t(i % 2 == 0 ? cb : cr);
+            yuv[2 * i + 1] = uint8_t(y);
+        }
+    }
+};
+const Buffers& Client() {
+    static const Buffers b;
+    return b;
+}
+
+enum class Layout { Yuv8, Argb8, Argb16 };
+
+FormatterInfo_t Info(Layout layout, unsigned depth) {
+    FormatterInfo_t info;
+    info.samplingMode = layout == Layout::Yuv8 || layout == Layout::Argb8 ? 1 : 4;
+    info.pictureStructure = 64;
+    info.componentOrder = layout == Layout::Yuv8 ? 2 : 4;
+    info.resolution = 1;
+    info.bitDepth = uint8_t(depth);
+    const uint16_t top = uint16_t((1u << depth) - 1);
+    info.clipLimits[0] = info.clipLimits[2] = top;
+    info.lines = kHeight, info.width = kWidth;
+    info.mbRows = kRows, info.mbColumns = kMBs;
+    info.paddingLines = kRows * 16 - kHeight;
+    info.onePicture = 1;
+    info.blockLayoutType = 7;
+    info.colorSpace = layout == Layout::Yuv8 ? 8 : 2;
+    return info;
+}
+
+enum class Call { Macroblocks, ByWidth, Planar };
+
+void BM_Input(benchmark::State& state, Layout layout, bool simd, Call call, unsigned depth) {
+    static_init_cpu();
+    if (simd && GetSimdLevel() < 3) {
+        state.SkipWithError("no SIMD level on this processor");
+        return;
+    }
+    std::unique_ptr<CDCTInputFormatter> fmt;
+    const std::vector<uint8_t>* src = nullptr;
+    size_t pitch = 0, mbBytes = 1024;
+    switch (layout) {
+        case Layout::Yuv8:
+            fmt.reset(simd ? new COptDCTInputFormatter_YUV_UCHAR : new CBaseDCTInputFormatter_YUV_UCHAR);
+            src = &Client().yuv, pitch = kWidth * 2;
+            break;
+        case Layout::Argb8:
+            fmt.reset(simd ? static_cast<CDCTInputFormatter*>(new COptDCTInputFormatter_RGB_UCHAR)
+                           : new CBaseDCTInputFormatter_RGB_UCHAR);
+            src = &Client().argb, pitch = kWidth * 4;
+            break;
+        case Layout::Argb16:
+            fmt.reset(new COptDCTRGBInputFormatter_RGB_USHORT_12_4);
+            src = &Client().argb16, pitch = kWidth * 8, mbBytes = 1536;
+            break;
+    }
+    const FormatterInfo_t info = Info(layout, depth);
+    fmt->InputDataFormatSetParameters(&info);
+    fmt->SetRowBytes(uint32_t(pitch));
+    std::vector<uint8_t> dst(call == Call::Planar ? size_t(kWidth) * 4 * (kRows * 16) : mbBytes * kMBs + 16);
+    uint8_t* out = dst.data();
+    unsigned row = 0;
+    int32_t status = 0;
+    for (auto _ : state) {
+        InPutFormattingStruct opts;
+        opts.lastRowPartial = row + 1 == kRows ? 1 : 0;
+        uint8_t* in = const_cast<uint8_t*>(src->data()) + size_t(row) * 16 * pitch;
+        const unsigned end = row + 1 == kRows ? kHeight - 16 * row : 16;
+        switch (call) {
+            case Call::Macroblocks: status |= fmt->ExtractMBDataFromInterleavedData(in, out, 0, kMBs, &opts); break;
+            case Call::ByWidth: status |= fmt->ExtractMBDataFromInterleavedData2(in, out, kWidth, &opts); break;
+            case Call::Planar: status |= fmt->ExtractPlanarDataFromInterleavedData(in, out, 0, end, &opts); break;
+        }
+        benchmark::ClobberMemory();
+        row = (row + 1) % kRows;
+    }
+    if (status != 0) state.SkipWithError("formatter refused the picture");
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * 16);
+    state.SetLabel("pixels/s; one macroblock row per call");
+}
+
+BENCHMARK_CAPTURE(BM_Input, yuv8_to_8bit_reference, Layout::Yuv8, false, Call::Macroblocks, 8);
+BENCHMARK_CAPTURE(BM_Input, yuv8_to_8bit_simd, Layout::Yuv8, true, Call::Macroblocks, 8);
+BENCHMARK_CAPTURE(BM_Input, yuv8_to_8bit_simd_bywidth, Layout::Yuv8, true, Call::ByWidth, 8);
+BENCHMARK_CAPTURE(BM_Input, yuv8_to_10bit_planes_simd, Layout::Yuv8, true, Call::Planar, 10);
+BENCHMARK_CAPTURE(BM_Input, argb8_to_8bit_reference, Layout::Argb8, false, Call::Macroblocks, 8);
+BENCHMARK_CAPTURE(BM_Input, argb8_to_8bit_simd, Layout::Argb8, true, Call::Macroblocks, 8);
+BENCHMARK_CAPTURE(BM_Input, argb8_to_10bit_planes_simd, Layout::Argb8, true, Call::Planar, 10);
+BENCHMARK_CAPTURE(BM_Input, argb16_rgbcoded_12bit_simd, Layout::Argb16, true, Call::Macroblocks, 12);
+BENCHMARK_CAPTURE(BM_Input, argb16_rgbcoded_12bit_simd_bywidth, Layout::Argb16, true, Call::ByWidth, 12);
+
+// Whole-frame encoding of compression ID 1238 from the same picture, with
+// the share of the frame time each encoder stage takes (stage 1 is input
+// formatting, forward transform and bit-cost estimation together).
+void BM_Encode1238(benchmark::State& state, Layout layout) {
+    if (VOG_Initialize() != 0) {
+        state.SkipWithError("VOG_Initialize failed");
+        return;
+    }
+    const bool rgb = layout == Layout::Argb8;
+    VOG_CompressedParams_t cp;
+    VOG_UncompressedParams_t up;
+    VOG_EncodeOperationParams_t op;
+    VOG_MakeCompressedParamsRI(&cp, 1238, kWidth, kHeight, rgb ? 2 : 1, 8);
+    VOG_MakeUncompressedParams(&up, 0x1, rgb ? 4 : 2, 64, 1, 0, 0);
+    VOG_MakeEncodeOperationParams(&op, uint32_t(state.range(0)));
+    _VOG_Encoder* encoder = nullptr;
+    if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) {
+        state.SkipWithError("the encoder refused the layout");
+        return;
+    }
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+    const size_t pitch = encoder->FormatterInfo().srcRowBytes;
+    const size_t lineBytes = rgb ? kWidth * 4 : kWidth * 2;
+    const std::vector<uint8_t>& pixels = rgb ? Client().argb : Client().yuv;
+    std::vector<uint8_t> source(srcBytes, 0), coded(VOG_GetCompressedBufferSize(&cp), 0);
+    for (unsigned y = 0; y < kHeight && (y + 1) * pitch <= source.size(); ++y)
+        std::memcpy(&source[y * pitch], &pixels[y * lineBytes], lineBytes);
+    double parts[5] = {};
+    for (auto _ : state) {
+        uint32_t written = 0;
+        if (VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written) != 0) {
+            state.SkipWithError("encoding failed");
+            break;
+        }
+        for (int p = 0; p < 5; ++p) parts[p] += encoder->Engine()->StageSeconds(p);
+        benchmark::DoNotOptimize(coded.data());
+    }
+    const double total = std::max(1e-12, parts[0] + parts[1] + parts[2] + parts[3] + parts[4]);
+    state.counters["threads"] = double(state.range(0));
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
+    state.counters["stage1%"] = 100 * parts[0] / total;
+    state.counters["rate%"] = 100 * parts[1] / total;
+    state.counters["coding%"] = 100 * parts[2] / total;
+    state.counters["sizing%"] = 100 * parts[3] / total;
+    state.counters["driver%"] = 100 * parts[4] / total;
+    VOG_DeleteEncoder(encoder);
+}
+
+BENCHMARK_CAPTURE(BM_Encode1238, natural_2vuy, Layout::Yuv8)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode1238, natural_argb, Layout::Argb8)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
