@@ -35,9 +35,8 @@ public:
                            : _mm_setr_ps(kLumaOffset, kChromaOffset, kLumaOffset, kChromaOffset);
     }
 
-    std::size_t PixelBytes() const { return 8; }
-
-    void Group(const uint8_t* px, int16_t* const out[4]) const {
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 128 * g;
         __m128i w[4];
         for (int i = 0; i < 4; ++i)
             w[i] = _mm_packs_epi32(Level16(Load(px + 32 * i)), Level16(Load(px + 32 * i + 16)));
@@ -45,18 +44,19 @@ public:
             if (swapped_) w[i] = optin::SwapWordPairs(w[i]);
             if (eight_) w[i] = _mm_srli_epi16(_mm_add_epi16(w[i], _mm_set1_epi16(2)), 2);
         }
-        const optin::Group422 g = optin::Deinterleave(w);
-        Store(out[0], luma_.Apply(g.yLeft));
-        Store(out[1], luma_.Apply(g.yRight));
-        Store(out[2], chroma_.Apply(g.cb));
-        Store(out[3], chroma_.Apply(g.cr));
+        const optin::Group422 s = optin::Deinterleave(w);
+        Store(out[0], luma_.Apply(s.yLeft));
+        Store(out[1], luma_.Apply(s.yRight));
+        Store(out[2], chroma_.Apply(s.cb));
+        Store(out[3], chroma_.Apply(s.cr));
     }
 
     // An odd last pixel: Y1 repeats its Y, Cr the Cr of the pair before
     // (0.0 on a one-pixel line).
-    void Tail(const uint8_t* px, unsigned pixels, bool afterGroup, int16_t* const out[4]) const {
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 128 * g;
         const int yPos = swapped_ ? 4 : 0, cbPos = swapped_ ? 0 : 4;
-        float lastCr = afterGroup ? LoadFloat(px - (swapped_ ? 8 : 4)) : 0.0f;
+        float lastCr = g != 0 ? LoadFloat(px - (swapped_ ? 8 : 4)) : 0.0f;
         for (unsigned i = 0; i < pixels; i += 2) {
             const uint8_t* p = px + 8 * i;
             const float y0 = LoadFloat(p + yPos), cb = LoadFloat(p + cbPos);
@@ -112,9 +112,10 @@ int32_t COptDCTInputFormatter_YUV_FLOAT::ExtractMBDataFromInterleavedData(uint8_
     if (!StructureServed(*this)) return kFmtUnsupportedStructure;
     if (samplingMode != 1) return kFmtSimdModeNotProvided;
     const uint64_t pitch = SourcePitch(*this, NaturalPitch(*this));
-    if (!DepthServed(*this) || uint64_t(nMB) * 16 * 8 > pitch) return kFmtNotProvided;
+    const uint64_t pixels = LinePixels(*this, uint64_t(nMB) * 16);
+    if (!DepthServed(*this) || pixels * 8 > pitch) return kFmtNotProvided;
     const FloatFamily fam(*this, inputwalk::LevelShift(*this));
-    return MacroblockRow(*this, fam, src, dst, nMB, 0, opts, pitch);
+    return MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, nMB, pixels, opts, pitch);
 }
 
 int32_t COptDCTInputFormatter_YUV_FLOAT::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,
@@ -126,7 +127,7 @@ int32_t COptDCTInputFormatter_YUV_FLOAT::ExtractPlanarDataFromInterleavedData(ui
     if (!DepthServed(*this) || NaturalPitch(*this) > SourcePitch(*this, NaturalPitch(*this)))
         return kFmtNotProvided;
     const FloatFamily fam(*this, inputwalk::PlanarShift(*this, opts));
-    return PlanarRows(*this, fam, src, dst, firstLine, endLine, NaturalPitch(*this));
+    return PlanarRows(*this, fam, inputwalk::ImageLines{src}, dst, firstLine, endLine, NaturalPitch(*this));
 }
 
 }  // namespace vog

@@ -27,28 +27,28 @@ public:
           chroma_(ChromaLevels(f, shift)), a_(_mm_cvtsi32_si128(int(m.a))), r_(_mm_set1_epi16(int16_t(m.r))),
           b_(_mm_cvtsi32_si128(int(m.b))), l_(_mm_cvtsi32_si128(int(m.l))) {}
 
-    std::size_t PixelBytes() const { return 4; }
-
-    void Group(const uint8_t* px, int16_t* const out[4]) const {
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 64 * g;
         __m128i w[4];
         for (int i = 0; i < 4; ++i) {
             w[i] = Load(px + 16 * i);
             if (swapped_) w[i] = optin::SwapWordPairs(w[i]);
             w[i] = _mm_sll_epi16(_mm_srl_epi16(_mm_add_epi16(_mm_srl_epi16(w[i], a_), r_), b_), l_);
         }
-        const optin::Group422 g = optin::Deinterleave(w);
-        Store(out[0], luma_.Apply(g.yLeft));
-        Store(out[1], luma_.Apply(g.yRight));
-        Store(out[2], chroma_.Apply(g.cb));
-        Store(out[3], chroma_.Apply(g.cr));
+        const optin::Group422 s = optin::Deinterleave(w);
+        Store(out[0], luma_.Apply(s.yLeft));
+        Store(out[1], luma_.Apply(s.yRight));
+        Store(out[2], chroma_.Apply(s.cb));
+        Store(out[3], chroma_.Apply(s.cr));
     }
 
     // Pairs one at a time. An odd last pixel has only its Y and one chroma
     // word in the line: its partner repeats its Y, and its Cr repeats the Cr
     // of the pair before (the mid level on a one-pixel line).
-    void Tail(const uint8_t* px, unsigned pixels, bool afterGroup, int16_t* const out[4]) const {
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 64 * g;
         const int yPos = swapped_ ? 2 : 0, cbPos = swapped_ ? 0 : 2;
-        uint32_t lastCr = afterGroup ? LoadU16(px - (swapped_ ? 4 : 2)) : 0x8000u;
+        uint32_t lastCr = g != 0 ? LoadU16(px - (swapped_ ? 4 : 2)) : 0x8000u;
         for (unsigned i = 0; i < pixels; i += 2) {
             const uint8_t* p = px + 4 * i;
             const uint32_t y0 = LoadU16(p + yPos), cb = LoadU16(p + cbPos);
@@ -112,16 +112,17 @@ bool DepthServed(const Formatter& f) { return f.bitDepth >= 8 && f.bitDepth <= 1
 uint64_t NaturalPitch(const Formatter& f) { return 4ull * f.width; }
 
 int32_t MacroblockEntry(CDCTInputFormatter& f, Arithmetic arith, Road road, uint8_t* src, uint8_t* dst,
-                        uint64_t whole, unsigned tail, InPutFormattingStruct* opts) {
+                        uint64_t mbCount, uint64_t pixels, InPutFormattingStruct* opts) {
     const int32_t status = inputwalk::CommonChecks(f, src, dst);
     if (status != kFmtSuccess) return status;
     f.samplesPerPixel = 2;
     if (!StructureServed(f)) return kFmtUnsupportedStructure;
     if (f.samplingMode != 1) return kFmtSimdModeNotProvided;
     const uint64_t pitch = SourcePitch(f, NaturalPitch(f));
-    if (!DepthServed(f) || (16 * whole + tail) * 4 > pitch) return kFmtNotProvided;
+    pixels = LinePixels(f, pixels);
+    if (!DepthServed(f) || pixels * 4 > pitch) return kFmtNotProvided;
     const WordFamily fam(f, arith(f.bitDepth, road), inputwalk::LevelShift(f));
-    return MacroblockRow(f, fam, src, dst, whole, tail, opts, pitch);
+    return MacroblockRow(f, fam, inputwalk::ImageLines{src}, dst, mbCount, pixels, opts, pitch);
 }
 
 int32_t PlanarEntry(CDCTInputFormatter& f, Arithmetic arith, uint8_t* src, uint8_t* dst, unsigned long firstLine,
@@ -130,7 +131,7 @@ int32_t PlanarEntry(CDCTInputFormatter& f, Arithmetic arith, uint8_t* src, uint8
     if (status != kFmtSuccess) return status;
     if (!DepthServed(f) || NaturalPitch(f) > SourcePitch(f, NaturalPitch(f))) return kFmtNotProvided;
     const WordFamily fam(f, arith(f.bitDepth, Road::Planar), inputwalk::PlanarShift(f, opts));
-    return PlanarRows(f, fam, src, dst, firstLine, endLine, NaturalPitch(f));
+    return PlanarRows(f, fam, inputwalk::ImageLines{src}, dst, firstLine, endLine, NaturalPitch(f));
 }
 
 }  // namespace
@@ -138,14 +139,14 @@ int32_t PlanarEntry(CDCTInputFormatter& f, Arithmetic arith, uint8_t* src, uint8
 int32_t COptDCTInputFormatter_YUV_USHORT_10_6::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst,
                                                                                 unsigned long, unsigned long nMB,
                                                                                 InPutFormattingStruct* opts) {
-    return MacroblockEntry(*this, TenBit, Road::Macroblocks, src, dst, nMB, 0, opts);
+    return MacroblockEntry(*this, TenBit, Road::Macroblocks, src, dst, nMB, uint64_t(nMB) * 16, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV_USHORT_10_6::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst,
                                                                                  unsigned long widthPixels,
                                                                                  InPutFormattingStruct* opts) {
-    return MacroblockEntry(*this, TenBit, Road::WidthBased, src, dst, widthPixels >> 4, unsigned(widthPixels & 15),
-                           opts);
+    return MacroblockEntry(*this, TenBit, Road::WidthBased, src, dst, MacroblocksForWidth(widthPixels),
+                           widthPixels, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV_USHORT_10_6::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,
@@ -158,14 +159,14 @@ int32_t COptDCTInputFormatter_YUV_USHORT_10_6::ExtractPlanarDataFromInterleavedD
 int32_t COptDCTInputFormatter_YUV_USHORT_12_4::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst,
                                                                                 unsigned long, unsigned long nMB,
                                                                                 InPutFormattingStruct* opts) {
-    return MacroblockEntry(*this, TwelveBit, Road::Macroblocks, src, dst, nMB, 0, opts);
+    return MacroblockEntry(*this, TwelveBit, Road::Macroblocks, src, dst, nMB, uint64_t(nMB) * 16, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV_USHORT_12_4::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst,
                                                                                  unsigned long widthPixels,
                                                                                  InPutFormattingStruct* opts) {
-    return MacroblockEntry(*this, TwelveBit, Road::WidthBased, src, dst, widthPixels >> 4,
-                           unsigned(widthPixels & 15), opts);
+    return MacroblockEntry(*this, TwelveBit, Road::WidthBased, src, dst,
+                           MacroblocksForWidth(widthPixels), widthPixels, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV_USHORT_12_4::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,

@@ -74,15 +74,15 @@ public:
 
     S214Family422(const Formatter& f, Road road, int32_t shift)
         : a_(f, road, shift), swapped_(f.componentOrder == 2) {}
-    std::size_t PixelBytes() const { return 4; }
-    void Group(const uint8_t* px, int16_t* const out[4]) const {
-        s214::Group422_sse41(px, swapped_, a_.Vectors(), out);
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
+        s214::Group422_sse41(line.main + 64 * g, swapped_, a_.Vectors(), out);
     }
     // An odd last pixel: Y1 repeats its Y, Cr the Cr of the pair before
     // (0.0 on a one-pixel line).
-    void Tail(const uint8_t* px, unsigned pixels, bool afterGroup, int16_t* const out[4]) const {
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 64 * g;
         const int yPos = swapped_ ? 2 : 0, cbPos = swapped_ ? 0 : 2;
-        int16_t lastCr = afterGroup ? LoadS16(px - (swapped_ ? 4 : 2)) : 0;
+        int16_t lastCr = g != 0 ? LoadS16(px - (swapped_ ? 4 : 2)) : 0;
         for (unsigned i = 0; i < pixels; i += 2) {
             const uint8_t* p = px + 4 * i;
             const int16_t y0 = LoadS16(p + yPos), cb = LoadS16(p + cbPos);
@@ -111,9 +111,11 @@ public:
     static constexpr unsigned kOutputs = 6;
 
     S214Family444(const Formatter& f, Road road, int32_t shift) : a_(f, road, shift) {}
-    std::size_t PixelBytes() const { return 6; }
-    void Group(const uint8_t* px, int16_t* const out[6]) const { s214::Group444_sse41(px, a_.Vectors(), out); }
-    void Tail(const uint8_t* px, unsigned pixels, bool, int16_t* const out[6]) const {
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[6]) const {
+        s214::Group444_sse41(line.main + 96 * g, a_.Vectors(), out);
+    }
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[6]) const {
+        const uint8_t* px = line.main + 96 * g;
         for (unsigned i = 0; i < pixels; ++i) {
             const uint8_t* p = px + 6 * i;
             const unsigned side = i / 8, col = i % 8;
@@ -132,38 +134,39 @@ bool DepthServed(const Formatter& f) { return f.bitDepth >= 8 && f.bitDepth <= 1
 // The checks shared by the macroblock entries once the pixel step is
 // recorded: structure, kernels, depth, and lines that fit the row bytes.
 int32_t MacroblockChecks(const Formatter& f, uint64_t pixels, uint64_t pixelBytes, uint64_t* pitch) {
+    pixels = LinePixels(f, pixels);
     if (!StructureServed(f)) return kFmtUnsupportedStructure;
     if (!S214InputKernelsAvailable() || !DepthServed(f)) return kFmtNotProvided;
     *pitch = SourcePitch(f, pixelBytes * f.width);
     return pixels * pixelBytes > *pitch ? kFmtNotProvided : kFmtSuccess;
 }
 
-int32_t Entry422(CDCTInputFormatter& f, Road road, uint8_t* src, uint8_t* dst, uint64_t whole, unsigned tail,
+int32_t Entry422(CDCTInputFormatter& f, Road road, uint8_t* src, uint8_t* dst, uint64_t mbCount, uint64_t pixels,
                  InPutFormattingStruct* opts) {
     int32_t status = inputwalk::CommonChecks(f, src, dst);
     if (status != kFmtSuccess) return status;
     f.samplesPerPixel = 2;
     uint64_t pitch = 0;
-    status = MacroblockChecks(f, 16 * whole + tail, 4, &pitch);
+    status = MacroblockChecks(f, pixels, 4, &pitch);
     if (status != kFmtSuccess) return status;
     if (f.samplingMode != 1) return road == Road::WidthBased ? kFmtOrderNotProvided : kFmtSimdModeNotProvided;
     const S214Family422 fam(f, road, inputwalk::MacroblockShift(f, opts, true));
-    return MacroblockRow(f, fam, src, dst, whole, tail, opts, pitch);
+    return MacroblockRow(f, fam, inputwalk::ImageLines{src}, dst, mbCount, LinePixels(f, pixels), opts, pitch);
 }
 
-int32_t Entry444(CDCTInputFormatter& f, Road road, uint8_t* src, uint8_t* dst, uint64_t whole, unsigned tail,
+int32_t Entry444(CDCTInputFormatter& f, Road road, uint8_t* src, uint8_t* dst, uint64_t mbCount, uint64_t pixels,
                  InPutFormattingStruct* opts) {
     if (f.componentOrder != 64) return kFmtOrderNotProvided;
     f.samplesPerPixel = 3;
     int32_t status = inputwalk::CommonChecks(f, src, dst);
     if (status != kFmtSuccess) return status;
     uint64_t pitch = 0;
-    status = MacroblockChecks(f, 16 * whole + tail, 6, &pitch);
+    status = MacroblockChecks(f, pixels, 6, &pitch);
     if (status != kFmtSuccess) return status;
     const int32_t shift =
         road == Road::WidthBased ? inputwalk::MacroblockShift(f, opts, true) : inputwalk::LevelShift(f);
     const S214Family444 fam(f, road, shift);
-    return MacroblockRow(f, fam, src, dst, whole, tail, opts, pitch);
+    return MacroblockRow(f, fam, inputwalk::ImageLines{src}, dst, mbCount, LinePixels(f, pixels), opts, pitch);
 }
 
 }  // namespace
@@ -178,13 +181,13 @@ bool S214InputKernelsAvailable() {
 int32_t COptInputFormatter_YUV_USHORT_2_14::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst,
                                                                              unsigned long, unsigned long nMB,
                                                                              InPutFormattingStruct* opts) {
-    return Entry422(*this, Road::Macroblocks, src, dst, nMB, 0, opts);
+    return Entry422(*this, Road::Macroblocks, src, dst, nMB, uint64_t(nMB) * 16, opts);
 }
 
 int32_t COptInputFormatter_YUV_USHORT_2_14::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst,
                                                                               unsigned long widthPixels,
                                                                               InPutFormattingStruct* opts) {
-    return Entry422(*this, Road::WidthBased, src, dst, widthPixels >> 4, unsigned(widthPixels & 15), opts);
+    return Entry422(*this, Road::WidthBased, src, dst, MacroblocksForWidth(widthPixels), widthPixels, opts);
 }
 
 int32_t COptInputFormatter_YUV_USHORT_2_14::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,
@@ -197,20 +200,20 @@ int32_t COptInputFormatter_YUV_USHORT_2_14::ExtractPlanarDataFromInterleavedData
     if (!S214InputKernelsAvailable() || !DepthServed(*this) || natural > SourcePitch(*this, natural))
         return kFmtNotProvided;
     const S214Family422 fam(*this, Road::Planar, inputwalk::PlanarShift(*this, opts));
-    return PlanarRows(*this, fam, src, dst, firstLine, endLine, natural);
+    return PlanarRows(*this, fam, inputwalk::ImageLines{src}, dst, firstLine, endLine, natural);
 }
 
 int32_t COptDCTInputFormatter_YUV444_USHORT_2_14::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst,
                                                                                    unsigned long,
                                                                                    unsigned long nMB,
                                                                                    InPutFormattingStruct* opts) {
-    return Entry444(*this, Road::Macroblocks, src, dst, nMB, 0, opts);
+    return Entry444(*this, Road::Macroblocks, src, dst, nMB, uint64_t(nMB) * 16, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV444_USHORT_2_14::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst,
                                                                                     unsigned long widthPixels,
                                                                                     InPutFormattingStruct* opts) {
-    return Entry444(*this, Road::WidthBased, src, dst, widthPixels >> 4, unsigned(widthPixels & 15), opts);
+    return Entry444(*this, Road::WidthBased, src, dst, MacroblocksForWidth(widthPixels), widthPixels, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV444_USHORT_2_14::ExtractPlanarDataFromInterleavedData(uint8_t*, uint8_t*,
