@@ -90,7 +90,10 @@ void Encode(const ProfileSpec& p, const LayoutSpec& l, uint32_t threads, Encoded
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&e.cp, &e.up, 1);
     const uint32_t codedBytes = VOG_GetCompressedBufferSize(&e.cp);
     const FormatterInfo_t& fi = e.handle->FormatterInfo();
-    std::vector<uint8_t> source(srcBytes + 16, 0);
+    // The 4:4:4 YCbCr layout is packed as four-word pixels into rows of
+    // three-word ones: the last row runs past the buffer the SDK sizes.
+    const size_t packed = size_t(fi.srcRowBytes) * (fi.lines ? fi.lines - 1 : 0) + 8ull * e.handle->BufferWidth();
+    std::vector<uint8_t> source(std::max<size_t>(srcBytes, packed) + 16, 0);
     vogpic::Pack(l.layout, e.handle->BufferWidth(), fi.lines, fi.srcRowBytes, source.data(), seed);
     e.frame.assign(codedBytes, 0xEE);
     e.status = VOG_EncodeFrame(e.handle, source.data(), e.frame.data(), srcBytes, codedBytes, &e.written);
