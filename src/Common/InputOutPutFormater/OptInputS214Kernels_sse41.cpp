@@ -39,27 +39,31 @@ inline __m128i Chroma(__m128i v, const Vectors& k) {
 }
 
 // Byte shuffles that gather component c of 8 three-word pixels out of the
-// three vectors holding them: word 3i + c of the 24 lands in lane i.
+// three vectors holding them: word 3i + c of the 24 lands in lane i. Built
+// at compile time: this unit's code must not run before the processor has
+// been found to have SSE4.1, static initialisation included.
 struct Gather {
-    alignas(16) uint8_t mask[3][3][16];  // [component][vector][byte]
-    Gather() {
-        for (int c = 0; c < 3; ++c)
-            for (int v = 0; v < 3; ++v)
-                for (int i = 0; i < 8; ++i) {
-                    const int w = 3 * i + c;
-                    const bool here = w / 8 == v;
-                    mask[c][v][2 * i] = here ? uint8_t(2 * (w % 8)) : 0x80;
-                    mask[c][v][2 * i + 1] = here ? uint8_t(2 * (w % 8) + 1) : 0x80;
-                }
-    }
+    uint8_t mask[3][3][16];  // [component][vector][byte]
 };
-const Gather kGather;
+constexpr Gather MakeGather() {
+    Gather g{};
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 3; ++v)
+            for (int i = 0; i < 8; ++i) {
+                const int w = 3 * i + c;
+                const bool here = w / 8 == v;
+                g.mask[c][v][2 * i] = here ? uint8_t(2 * (w % 8)) : 0x80;
+                g.mask[c][v][2 * i + 1] = here ? uint8_t(2 * (w % 8) + 1) : 0x80;
+            }
+    return g;
+}
+alignas(16) constexpr Gather kGather = MakeGather();
 
 inline __m128i Component(const __m128i v[3], int c) {
     const __m128i* m = reinterpret_cast<const __m128i*>(kGather.mask[c]);
-    return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], _mm_load_si128(m)),
-                                     _mm_shuffle_epi8(v[1], _mm_load_si128(m + 1))),
-                        _mm_shuffle_epi8(v[2], _mm_load_si128(m + 2)));
+    return _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], _mm_loadu_si128(m)),
+                                     _mm_shuffle_epi8(v[1], _mm_loadu_si128(m + 1))),
+                        _mm_shuffle_epi8(v[2], _mm_loadu_si128(m + 2)));
 }
 
 }  // namespace
