@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Common/InputOutPutFormater/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/OptInputWalk.h"
 
 namespace vog {
 
@@ -63,22 +64,49 @@ private:
     __m128i loA_, hiA_, loB_, hiB_, shift_;
 };
 
-// One line into width luma and width / 2 chroma samples of type T, each
-// passed through put(). The last group may be partly used; it lies in the
-// line (a line holds whole groups).
-template <bool kChroma, class T, class Put>
-void ConvertLine(const V210Unpacker& u, const uint8_t* line, uint64_t width, T* y, T* cb, T* cr, Put put) {
+// The luma of one line as bytes: converted as for the 16-bit planes, then
+// saturated to 0..255.
+void LumaLine8(const V210Unpacker& u, const uint8_t* line, uint64_t width, uint8_t* y) {
     int16_t gy[6], gcb[3], gcr[3];
     for (uint64_t x = 0; x < width; x += 6) {
         u.Group(line + x / 6 * 16, gy, gcb, gcr);
         const uint64_t n = std::min<uint64_t>(6, width - x);
-        for (uint64_t i = 0; i < n; ++i) y[x + i] = put(gy[i], true);
-        for (uint64_t i = 0; kChroma && i < n / 2; ++i) {
-            cb[x / 2 + i] = put(gcb[i], false);
-            cr[x / 2 + i] = put(gcr[i], false);
-        }
+        for (uint64_t i = 0; i < n; ++i) y[x + i] = uint8_t(std::min(std::max(int32_t(gy[i]), 0), 255));
     }
 }
+
+// The 16-bit planes through the shared walk: 16 pixels span three or four
+// groups, each unpacked whole (a line holds whole groups).
+class V210Family {
+public:
+    static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
+    static constexpr unsigned kOutputs = 4;
+
+    explicit V210Family(const V210Unpacker& u) : u_(u) {}
+
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
+        Tail(line, g, 16, out);
+    }
+    void Tail(const inputwalk::SourceLine& line, uint64_t g, unsigned pixels, int16_t* const out[4]) const {
+        const uint64_t x0 = 16 * g, x1 = x0 + pixels;
+        int16_t y[6], cb[3], cr[3];
+        for (uint64_t k = x0 / 6; 6 * k < x1; ++k) {
+            u_.Group(line.main + 16 * k, y, cb, cr);
+            for (unsigned i = 0; i < 6; ++i) {
+                const uint64_t x = 6 * k + i;
+                if (x < x0 || x >= x1) continue;
+                const unsigned at = unsigned(x - x0);
+                out[at / 8][at % 8] = y[i];
+                // Chroma of a pair whose first pixel is in the run; an odd
+                // last pixel's pair is whole in the group.
+                if (i % 2 == 0) out[2][at / 2] = cb[i / 2], out[3][at / 2] = cr[i / 2];
+            }
+        }
+    }
+
+private:
+    const V210Unpacker& u_;
+};
 
 uint8_t Saturate8(int32_t v) { return uint8_t(std::min(std::max(v, 0), 255)); }
 
@@ -113,23 +141,8 @@ int32_t COptDCTInputFormatter_YUV_V210::ExtractPlanarDataFromInterleavedData(uin
     const uint64_t P = (reserved[0] != 0 ? lines / 2u : lines) + uint64_t(paddingLines);
 
     if (!planes8) {
-        const std::size_t yStride = std::size_t(W) * 2, cStride = std::size_t(W / 2) * 2;
-        uint8_t* yPlane = dst;
-        uint8_t* cbPlane = yPlane + yStride * P;
-        uint8_t* crPlane = cbPlane + cStride * P;
-        uint64_t row = firstLine;
-        for (uint64_t q = 0; firstLine / 2 + q < endLine / 2; ++q) {
-            PairOffsets(pictureStructure, onePicture != 0, R, field, firstLine, q, &a, &b);
-            for (int second = 0; second < 2; ++second, ++row) {
-                if (row >= P) return kFmtSuccess;  // never past the planes
-                const LineOffset& off = second ? b : a;
-                ConvertLine<true>(unpack, src + off.lines + off.field, W, reinterpret_cast<int16_t*>(yPlane + row * yStride),
-                            reinterpret_cast<int16_t*>(cbPlane + row * cStride),
-                            reinterpret_cast<int16_t*>(crPlane + row * cStride),
-                            [](int16_t v, bool) { return v; });
-            }
-        }
-        return kFmtSuccess;
+        const V210Family fam(unpack);
+        return optinput::PlanarRows(*this, fam, ImageLines{src}, dst, firstLine, endLine, natural);
     }
 
     // 8-bit planes: lines four at a time; sampling modes 256 and 512 keep
@@ -159,8 +172,7 @@ int32_t COptDCTInputFormatter_YUV_V210::ExtractPlanarDataFromInterleavedData(uin
             const uint64_t row = firstLine + k + i;
             if (row >= P) return kFmtSuccess;
             uint8_t* yRow = yPlane + row * W;
-            ConvertLine<false>(unpack, src4[i], W, yRow, yRow, yRow,
-                               [](int16_t v, bool) -> uint8_t { return Saturate8(v); });
+            LumaLine8(unpack, src4[i], W, yRow);
             if (!averaged) {
                 uint8_t* cbRow = cbPlane + row * chromaW;
                 uint8_t* crRow = crPlane + row * chromaW;
