@@ -32,6 +32,9 @@
 namespace vog {
 namespace optinput {
 
+// Planar sample size other than the 16-bit planes the walk writes.
+constexpr int32_t kFmtPlanarSampleSize = -6;
+
 // The offsets of the 16 lines of one macroblock row. Line r follows the
 // table of the reference walk: pair r / 2, its first or second line.
 struct LineTable {
@@ -58,28 +61,19 @@ inline uint64_t SourcePitch(const Formatter& f, uint64_t naturalPitch) {
     return f.srcRowBytes != 0 ? f.srcRowBytes : naturalPitch;
 }
 
-// Block rows of one macroblock line, in the order a family fills them.
-inline int16_t* BlockRow16(uint8_t* mb, const Formatter& f, int entry, unsigned row) {
-    return reinterpret_cast<int16_t*>(inputwalk::BlockRow(mb, f, entry, row));
-}
-inline void Places422(uint8_t* mb, const Formatter& f, unsigned half, unsigned row, int16_t* out[4]) {
-    out[0] = BlockRow16(mb, f, half ? 2 : 0, row);
-    out[1] = BlockRow16(mb, f, half ? 3 : 1, row);
-    out[2] = BlockRow16(mb, f, half ? 5 : 4, row);
-    out[3] = BlockRow16(mb, f, half ? 7 : 6, row);
-}
-inline void Places444(uint8_t* mb, const Formatter& f, unsigned half, unsigned row, int16_t* out[6]) {
-    for (int c = 0; c < 3; ++c)
-        for (int side = 0; side < 2; ++side)
-            out[2 * c + side] = BlockRow16(mb, f, 8 + 4 * c + 2 * int(half) + side, row);
-}
-
+// Byte offsets, within a macroblock, of the blocks a family fills for the
+// upper (half 0) or lower half, in its output order: 4:2:2 Y left, Y right,
+// Cb, Cr; 4:4:4 each component's left and right block.
 template <class Family>
-inline void Places(uint8_t* mb, const Formatter& f, unsigned half, unsigned row, int16_t* out[Family::kOutputs]) {
-    if (Family::kOutputs == 4)
-        Places422(mb, f, half, row, out);
-    else
-        Places444(mb, f, half, row, out);
+inline void BlockPlaces(const Formatter& f, unsigned half, std::size_t out[Family::kOutputs]) {
+    auto at = [&](int entry) { return std::size_t(f.blockOffsets[entry] & 0xFF) * 16; };
+    if constexpr (Family::kOutputs == 4) {
+        out[0] = at(half ? 2 : 0), out[1] = at(half ? 3 : 1);
+        out[2] = at(half ? 5 : 4), out[3] = at(half ? 7 : 6);
+    } else {
+        for (int c = 0; c < 3; ++c)
+            for (int side = 0; side < 2; ++side) out[2 * c + side] = at(8 + 4 * c + 2 * int(half) + side);
+    }
 }
 
 // One macroblock row of `mbCount` macroblocks from the first `pixels`
@@ -100,18 +94,22 @@ int32_t MacroblockRow(const Formatter& f, const Family& fam, Locate locate, uint
     if (inputwalk::PartialRow(f, opts)) std::memset(dst, 0, std::size_t(whole) * mbBytes);
     if (mbCount > whole) std::memset(dst + std::size_t(whole) * mbBytes, 0, std::size_t(mbCount - whole) * mbBytes);
     const inputwalk::RowLines rows = inputwalk::LinesOfRow(f, opts);
+    std::size_t places[2][Family::kOutputs];
+    BlockPlaces<Family>(f, 0, places[0]);
+    BlockPlaces<Family>(f, 1, places[1]);
     for (unsigned y = 0; y < 16; ++y) {
         const unsigned half = y / 8, row = y % 8;
         if (row >= (half ? rows.lower : rows.upper)) continue;
         const inputwalk::SourceLine line = locate(table.line[y]);
         int16_t* out[Family::kOutputs];
-        for (uint64_t m = 0; m < whole; ++m) {
-            Places<Family>(dst + std::size_t(m) * mbBytes, f, half, row, out);
-            fam.Group(line, m, out);
-        }
-        if (read > whole) {
-            Places<Family>(dst + std::size_t(whole) * mbBytes, f, half, row, out);
-            fam.Tail(line, whole, tail, out);
+        for (uint64_t m = 0; m < read; ++m) {
+            uint8_t* rowBase = dst + std::size_t(m) * mbBytes + std::size_t(row) * 16;
+            for (unsigned k = 0; k < Family::kOutputs; ++k)
+                out[k] = reinterpret_cast<int16_t*>(rowBase + places[half][k]);
+            if (m < whole)
+                fam.Group(line, m, out);
+            else
+                fam.Tail(line, whole, tail, out);
         }
     }
     return kFmtSuccess;
@@ -158,7 +156,7 @@ int32_t PlanarRows(Formatter& f, const Family& fam, Locate locate, uint8_t* dst,
     if (!StructureServed(f)) return kFmtUnsupportedStructure;
     const uint64_t pitch = SourcePitch(f, naturalPitch);
     f.pitch = uint32_t(f.onePicture != 0 ? pitch : 2 * pitch);
-    if (f.modeWord != 2) return -6;
+    if (f.modeWord != 2) return kFmtPlanarSampleSize;
     if (f.samplingMode != 1) return kFmtSimdModeNotProvided;
 
     const uint64_t width = f.width;
