@@ -125,7 +125,7 @@ int32_t COptDCTInputFormatter_YUV_V210::ExtractPlanarDataFromInterleavedData(uin
     LineOffset a, b;
     if (!PairOffsets(pictureStructure, onePicture != 0, R, 0, 0, 0, &a, &b)) return kFmtUnsupportedStructure;
     pitch = uint32_t(onePicture != 0 ? R : 2 * R);
-    if (modeWord != 1 && modeWord != 2) return -6;
+    if (modeWord != 1 && modeWord != 2) return optinput::kFmtPlanarSampleSize;
     const bool planes8 = modeWord == 1;
     if (planes8 ? (samplingMode != 1 && samplingMode != 256 && samplingMode != 512) : samplingMode != 1)
         return kFmtSimdModeNotProvided;
