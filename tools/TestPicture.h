@@ -110,6 +110,7 @@ enum class Layout {
     ARGB16_12_4,       // 16-bit words, 12 bits at the top
     ARGB2_14,          // signed 2.14 words
     ARGB16,            // 16-bit words, full range
+    YCbCr444_2_14,     // signed 2.14 Y Cb Cr words, three per pixel
 };
 
 // How the SDK's uncompressed-buffer record names each layout.
@@ -157,6 +158,7 @@ inline size_t LineBytes(Layout layout, uint32_t w) {
         case Layout::V210: return size_t((w + 47) / 48) * 128;
         case Layout::ARGB8:
         case Layout::BGRA8: return size_t(w) * 4;
+        case Layout::YCbCr444_2_14: return size_t(w) * 6;
         default: return size_t(w) * 8;
     }
 }
@@ -243,6 +245,14 @@ void PackFrom(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uint8_
                         } else {
                             q[0] = code(rgb[2]), q[1] = code(rgb[1]), q[2] = code(rgb[0]), q[3] = 255;
                         }
+                        continue;
+                    }
+                    if (layout == Layout::YCbCr444_2_14) {
+                        // Rec.709 from the picture's R'G'B'; luma 0..1 and colour difference -0.5..0.5.
+                        const double yv = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+                        const double ycc[3] = {yv, (rgb[2] - yv) / 1.8556, (rgb[0] - yv) / 1.5748};
+                        for (int i = 0; i < 3; ++i)
+                            StoreLE16(row + 6 * size_t(x) + 2 * i, uint16_t(int16_t(std::lround(ycc[i] * 16384))));
                         continue;
                     }
                     uint8_t* q = row + 8 * size_t(x);

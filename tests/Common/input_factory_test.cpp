@@ -14,6 +14,11 @@
 #include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptInputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_10Bit_2_8.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
 
 namespace {
 
@@ -44,11 +49,12 @@ const Built kBuilt[] = {
     // reference class of the layout.
     {P::COptDCTRGBInputFormatter_RGB_USHORT_12_4, typeid(COptDCTRGBInputFormatter_RGB_USHORT_12_4)},
     {P::COptDCTInputFormatter_YUV_UCHAR, typeid(COptDCTInputFormatter_YUV_UCHAR)},
-    {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(CBaseDCTInputFormatter_YUV_USHORT_10_6)},
-    {P::COptDCTInputFormatter_YUV_FLOAT, typeid(CBaseDCTInputFormatter_YUV_FLOAT)},
-    {P::COptDCTInputFormatter_YUV_V210, typeid(CBaseInputFormatterYUV_V210)},
-    {P::COptInputFormatter_YUV_10Bit_2_8, typeid(CBaseInputFormatterYUV_10_2_8)},
-    {P::COptInputFormatter_YUV_USHORT_2_14, typeid(CBaseInputFormatterYUV_Short_2_14)},
+    {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(COptDCTInputFormatter_YUV_USHORT_10_6)},
+    {P::COptDCTInputFormatter_YUV_USHORT_12_4, typeid(COptDCTInputFormatter_YUV_USHORT_12_4)},
+    {P::COptDCTInputFormatter_YUV_FLOAT, typeid(COptDCTInputFormatter_YUV_FLOAT)},
+    {P::COptDCTInputFormatter_YUV_V210, typeid(COptDCTInputFormatter_YUV_V210)},
+    {P::COptInputFormatter_YUV_10Bit_2_8, typeid(COptInputFormatter_YUV_10Bit_2_8)},
+    {P::COptDCTInputFormatter_YUV444_USHORT_2_14, typeid(COptDCTInputFormatter_YUV444_USHORT_2_14)},
     {P::COptDCTInputFormatter_RGB_UCHAR, typeid(COptDCTInputFormatter_RGB_UCHAR)},
     {P::COptDCTInputFormatter_RGB_SHORT, typeid(COptDCTInputFormatter_RGB_SHORT)},
     {P::COptDCTInputFormatter_RGB_USHORT_10_6, typeid(COptDCTInputFormatter_RGB_USHORT_10_6)},

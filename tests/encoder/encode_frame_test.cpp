@@ -47,7 +47,7 @@ const LayoutSpec kLayouts[] = {
     {"BGRA8", Layout::BGRA8, 0x1, 8},                 {"ARGB10_6", Layout::ARGB16_10_6, 0x4, 4},
     {"ARGB2_14", Layout::ARGB2_14, 0x8, 4},           {"ARGB16", Layout::ARGB16, 0x10, 4},
     {"ARGB12_4", Layout::ARGB16_12_4, 0x20000, 4},
-    {"YCbCr444_2_14", Layout::ARGB2_14, 0x8, 0x2000},  // 4:4:4 YCbCr words; the picture's RGB serves as data
+    {"YCbCr444_2_14", Layout::YCbCr444_2_14, 0x8, 0x2000},
 };
 
 struct ProfileSpec {

@@ -17,6 +17,11 @@
 #include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptInputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_10Bit_2_8.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 #include "threads/CpuDetect.h"
@@ -99,24 +104,46 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.input = new COptDCTInputFormatter_YUV_UCHAR;
             break;
         case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
-        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
             p.input = new CBaseDCTInputFormatter_YUV_USHORT_10_6;
             break;
+        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
+            p.input = new COptDCTInputFormatter_YUV_USHORT_10_6;
+            break;
+        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_12_4:
+            p.input = new COptDCTInputFormatter_YUV_USHORT_12_4;
+            break;
         case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
-        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
             p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
             break;
+        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
+            p.input = new COptDCTInputFormatter_YUV_FLOAT;
+            break;
         case FactoryProduct::CBaseInputFormatterYUV_V210:
-        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
             p.input = new CBaseInputFormatterYUV_V210;
             break;
+        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
+            p.input = new COptDCTInputFormatter_YUV_V210;
+            break;
         case FactoryProduct::CBaseInputFormatterYUV_10_2_8:
-        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
             p.input = new CBaseInputFormatterYUV_10_2_8;
             break;
+        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
+            p.input = new COptInputFormatter_YUV_10Bit_2_8;
+            break;
         case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
-        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
             p.input = new CBaseInputFormatterYUV_Short_2_14;
+            break;
+        // The signed 2.14 SIMD classes need SSE4.1 at both levels; without it
+        // the 4:2:2 layout keeps its reference class, and the 4:4:4 class
+        // (which has none) refuses every call with -8.
+        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
+            if (S214InputKernelsAvailable())
+                p.input = new COptInputFormatter_YUV_USHORT_2_14;
+            else
+                p.input = new CBaseInputFormatterYUV_Short_2_14;
+            break;
+        case FactoryProduct::COptDCTInputFormatter_YUV444_USHORT_2_14:
+            p.input = new COptDCTInputFormatter_YUV444_USHORT_2_14;
             break;
         case FactoryProduct::CBaseDCTInputFormatter_RGB_UCHAR:
             p.input = new CBaseDCTInputFormatter_RGB_UCHAR;
