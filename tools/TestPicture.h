@@ -102,7 +102,7 @@ enum class Layout {
     YCbCr16_10_6,      // 16-bit words, 10 bits at the top, order 2
     YCbCr16_12_4,      // 16-bit words, 12 bits at the top, order 2
     V210,              // Cb Y0 Cr Y1 in 32-bit words of three 10-bit samples
-    YCbCr10_2_8,       // 8-bit image then a 2-bit plane, order 2
+    YCbCr10_2_8,       // a 2-bit plane then the 8-bit image, order 2
     YCbCr2_14,         // signed 2.14 words, order 2
     ARGB8,             // 8-bit A R G B
     BGRA8,             // 8-bit B G R A
@@ -165,7 +165,7 @@ inline size_t LineBytes(Layout layout, uint32_t w) {
 
 // Writes the pixels at(x, y) (R'G'B' 0..1) of a w x lines picture into `out`
 // (rowBytes per line; the split layout's 2-bit plane of rowBytes / 4 per line
-// follows the image).
+// precedes the image).
 template <class Source>
 void PackFrom(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uint8_t* out, const Source& at) {
     for (uint32_t y = 0; y < lines; ++y) {
@@ -220,14 +220,16 @@ void PackFrom(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uint8_
                 break;
             }
             case Layout::YCbCr10_2_8: {
-                uint8_t* plane = out + size_t(lines) * rowBytes + size_t(y) * (rowBytes / 4);
+                // The 2-bit plane comes first, the 8-bit image behind it.
+                uint8_t* plane = out + size_t(y) * (rowBytes / 4);
+                uint8_t* image = out + size_t(lines) * (rowBytes / 4) + size_t(y) * rowBytes;
                 for (uint32_t x = 0; x < w; x += 2) {
                     const Pair422 p = PairAt(at, x, y, w, 10);
                     const uint32_t s[4] = {p.cb, p.y0, p.cr, p.y1};
                     for (int i = 0; i < 4; ++i) {
                         const size_t k = 2 * size_t(x) + i;
-                        row[k] = uint8_t(s[i] >> 2);
-                        const int shift = 6 - 2 * int(k % 4);
+                        image[k] = uint8_t(s[i] >> 2);
+                        const int shift = 2 * int(k % 4);
                         plane[k / 4] = uint8_t((plane[k / 4] & ~(3 << shift)) | (s[i] & 3) << shift);
                     }
                 }

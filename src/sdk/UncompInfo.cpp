@@ -247,7 +247,7 @@ extern "C" uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* 
         lines /= 4;
     }
     uint64_t rowBytes = uncompressed->rowBytes != 0 ? uncompressed->rowBytes : CalcRowBytes(&profile, &info);
-    if (type == DF_COMPONENT_10BIT_2_8) rowBytes = rowBytes * 5 / 4;  // the 2-bit plane follows the image
+    if (type == DF_COMPONENT_10BIT_2_8) rowBytes = rowBytes * 5 / 4;  // the image and its 2-bit plane
     const uint64_t size = lines * rowBytes + uncompressed->interFieldGap;
     return size > UINT32_MAX ? 0 : uint32_t(size);
 }

@@ -55,7 +55,12 @@ public:
     size_t size() const { return count_; }
     T& operator[](size_t i) { return data()[i]; }
     void Fill(T v) {
-        for (size_t i = 0; i < count_; ++i) data()[i] = v;
+        // GCC's range analysis, after inlining, can invent an impossible
+        // count for the memset this loop becomes; a volatile-free opaque
+        // bound keeps it quiet without changing the fill.
+        const size_t n = count_;
+        if (n > raw_.size()) return;
+        for (size_t i = 0; i < n; ++i) data()[i] = v;
     }
     std::vector<T> Copy() const { return std::vector<T>(data(), data() + count_); }
     bool GuardsIntact() const {
