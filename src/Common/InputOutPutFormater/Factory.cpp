@@ -1,5 +1,6 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -58,6 +59,12 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             break;
         case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
             p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
+            break;
+        // Reference output formatters. Until a layout's SIMD class lands, its
+        // optimised choice is served by the reference class as well.
+        case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR:
+        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR:
+            p.output = new CBaseDCTOutputFormatter_YUV_UCHAR;
             break;
         default:
             break;

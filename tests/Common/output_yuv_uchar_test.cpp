@@ -1,0 +1,196 @@
+// Reference 8-bit YCbCr 4:2:2 output: macroblock rows, 8-bit planes and
+// semi-planar data.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
+#include "output_test_util.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using vog::CBaseDCTOutputFormatter_YUV_UCHAR;
+using vog::OutPutFormattingStruct;
+using vog_test::GuardedBuffer;
+
+constexpr uint8_t kFill = 0xEE;
+
+// Sample naming its site: block, row and column folded into 8 bits, x 64.
+uint16_t Named(int m, int b, int r, int c) { return uint16_t(((m * 97 + b * 29 + r * 8 + c) & 0xFF) << 6); }
+
+TEST(OutputYuvUchar, SampleMappingRoundsSixFractionBits) {
+    const struct {
+        uint16_t sample;
+        uint8_t byte;
+    } cases[] = {
+        {255 << 6, 255}, {0, 0}, {1 << 4, 0}, {2 << 4, 1}, {1017 << 4, 254}, {1018 << 4, 255}, {1023 << 4, 255},
+        {0xFFFF, 255},  // beyond 14 bits: clipped, never past the table
+        {31, 0},         {32, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.byte, CBaseDCTOutputFormatter_YUV_UCHAR::MapSample(c.sample)) << c.sample;
+}
+
+TEST(OutputYuvUchar, ComponentOrderOfAPixelPair) {
+    for (uint32_t order : {1u, 2u, 8u}) {
+        CBaseDCTOutputFormatter_YUV_UCHAR f;
+        auto info = vog_test::OutputInfo(16, 16, 1, order);
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        auto mb = vog_test::Macroblocks422(1, [](int, int b, int, int c) -> uint16_t {
+            if (b < 4) return uint16_t((c % 2 == 0 ? 16 : 235) << 6);
+            return uint16_t((b < 6 ? 128 : 64) << 6);
+        });
+        std::vector<uint8_t> out(32 * 16, kFill);
+        OutPutFormattingStruct o;
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 1, &o));
+        const std::vector<uint8_t> want =
+            order == 2 ? std::vector<uint8_t>{128, 16, 64, 235} : std::vector<uint8_t>{16, 128, 235, 64};
+        EXPECT_EQ(want, std::vector<uint8_t>(out.begin(), out.begin() + 4)) << order;
+    }
+}
+
+// Every picture structure at full resolution: which macroblock line each
+// client row receives, checked pixel by pixel, with guard bytes around the
+// buffer and the padding of every row untouched. Widths that are not a
+// multiple of 16 stop at the picture's edge.
+TEST(OutputYuvUchar, MacroblockRowPlacementByStructure) {
+    struct Case {
+        uint32_t structure, onePicture;
+        uint16_t width;
+        // client row of macroblock line l, or -1 when the line is not written
+        int (*row)(int l, int fieldRows);
+    };
+    const Case cases[] = {
+        {1, 1, 48, [](int l, int) { return l; }},
+        {64, 1, 40, [](int l, int) { return l; }},
+        {2, 0, 40, [](int l, int) { return 2 * l; }},
+        {4, 1, 32, [](int l, int f) { return l % 2 == 0 ? l / 2 : f + l / 2; }},
+        {128, 0, 30, [](int l, int) { return l; }},
+        {8, 1, 34, [](int l, int f) { return l % 2 == 1 ? l / 2 : f + l / 2; }},
+        {16, 1, 18, [](int l, int) { return l % 2 == 0 ? l / 2 : -1; }},
+        {32, 1, 48, [](int l, int) { return l % 2 == 1 ? l / 2 : -1; }},
+        {512, 0, 16, [](int l, int) { return l; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "structure " << c.structure << " onePicture " << c.onePicture << " width "
+                                        << c.width);
+        const uint32_t mbCount = (c.width + 15) / 16;
+        const uint32_t rowBytes = (2 * c.width + 15) / 16 * 16 + 16;  // padded rows
+        const uint16_t lines = 32;
+        const int fieldRows = lines / 2;
+        CBaseDCTOutputFormatter_YUV_UCHAR f;
+        f.SetRowBytes(rowBytes);
+        auto info = vog_test::OutputInfo(c.width, lines, c.structure, 1, 1, c.onePicture);
+        info.dstRowBytes = rowBytes;
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        auto mb = vog_test::Macroblocks422(mbCount, Named);
+        GuardedBuffer<uint8_t> out(size_t(rowBytes) * lines, kFill);
+        OutPutFormattingStruct o;
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, mbCount, &o));
+        ASSERT_TRUE(out.GuardsIntact());
+
+        std::vector<int> lineOfRow(lines, -1);
+        for (int l = 0; l < 16; ++l)
+            if (c.row(l, fieldRows) >= 0) lineOfRow[c.row(l, fieldRows)] = l;
+        for (int r = 0; r < lines; ++r) {
+            const uint8_t* row = out.data() + size_t(r) * rowBytes;
+            for (uint32_t byte = 0; byte < rowBytes; ++byte) {
+                const int l = lineOfRow[r];
+                const uint32_t x = byte / 2;  // pixel
+                if (l < 0 || x >= c.width) {
+                    ASSERT_EQ(kFill, row[byte]) << "row " << r << " byte " << byte;
+                    continue;
+                }
+                const int m = int(x / 16), px = int(x % 16);
+                const vog_test::Site s = vog_test::SiteOf(l, px);
+                const uint16_t want = byte % 2 == 0 ? Named(m, s.lumaBlock, s.lumaRow, s.lumaCol)
+                                      : byte % 4 == 1 ? Named(m, s.cbBlock, s.lumaRow, s.chromaCol)
+                                                      : Named(m, s.crBlock, s.lumaRow, s.chromaCol);
+                ASSERT_EQ(want >> 6, row[byte]) << "row " << r << " byte " << byte;
+            }
+        }
+    }
+}
+
+TEST(OutputYuvUchar, PartialLastRowWritesOnlyLinesInsideThePicture) {
+    const struct {
+        uint16_t padding;
+        int lines;  // rows written
+    } cases[] = {{0, 16}, {3, 13}, {8, 8}, {12, 4}, {15, 1}, {16, 0}, {40, 0}};
+    for (const auto& c : cases) {
+        CBaseDCTOutputFormatter_YUV_UCHAR f;
+        auto info = vog_test::OutputInfo(16, 16);
+        info.paddingLines = c.padding;
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        auto mb = vog_test::Macroblocks422(1, [](int, int, int, int) -> uint16_t { return 100 << 6; });
+        GuardedBuffer<uint8_t> out(32 * 16, kFill);
+        OutPutFormattingStruct o;
+        o.lastRowPartial = 1;
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 1, &o));
+        for (int r = 0; r < 16; ++r)
+            EXPECT_EQ(r < c.lines ? 100 : kFill, out[size_t(r) * 32]) << "padding " << c.padding << " row " << r;
+        EXPECT_TRUE(out.GuardsIntact());
+        o.lastRowPartial = 2;  // only 1 means partial
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 1, &o));
+        EXPECT_EQ(100, out[15 * 32]);
+    }
+}
+
+// Half and quarter resolution: a macroblock gives 8 (4) pixels per line from
+// rows of four (two) samples packed from each block's start.
+TEST(OutputYuvUchar, ReducedResolutionReadsPackedBlockRows) {
+    for (uint32_t res : {2u, 4u}) {
+        CBaseDCTOutputFormatter_YUV_UCHAR f;
+        auto info = vog_test::OutputInfo(32, 32, 512, 1, res);
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        const uint32_t n = 8 / res;  // samples per reduced block row
+        auto mb = vog_test::Macroblocks422(2, [&](int m, int b, int r, int c) -> uint16_t {
+            const int i = r * 8 + c;  // position in the packed block
+            return uint16_t(((m * 64 + b * 8 + i) & 0xFF) << 6);
+        });
+        const uint32_t pxPerMB = 16 / res, rows = 16 / res;
+        const uint32_t pitch = 2 * 32 / res;
+        GuardedBuffer<uint8_t> out(pitch * rows, kFill);
+        OutPutFormattingStruct o;
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 2, &o));
+        EXPECT_TRUE(out.GuardsIntact());
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint32_t l = r * res;  // macroblock line
+            const int half = l < 8 ? 0 : 2;
+            const uint32_t blockRow = (l % 8) / res;
+            for (uint32_t x = 0; x < 2 * pxPerMB; ++x) {
+                const int m = int(x / pxPerMB);
+                const uint32_t px = x % pxPerMB;
+                const int lumaBlock = half + (px < pxPerMB / 2 ? 0 : 1);
+                const uint32_t li = blockRow * n + px % (pxPerMB / 2);
+                EXPECT_EQ((m * 64 + lumaBlock * 8 + int(li)) & 0xFF, out[r * pitch + 2 * x]) << res << " " << r << " " << x;
+                const int cbBlock = l < 8 ? 4 : 5;
+                if (x % 2 == 0) {
+                    EXPECT_EQ((m * 64 + cbBlock * 8 + int(blockRow * n + px / 2)) & 0xFF, out[r * pitch + 2 * x + 1]);
+                }
+            }
+        }
+    }
+}
+
+TEST(OutputYuvUchar, StatusesAndEmptyCalls) {
+    CBaseDCTOutputFormatter_YUV_UCHAR f;
+    uint8_t buf[64] = {};
+    OutPutFormattingStruct o;
+    EXPECT_EQ(-1, f.ExtractInterleavedDataFromMBData(nullptr, nullptr, 0, 1, &o));  // not configured first
+    auto info = vog_test::OutputInfo(16, 16);
+    EXPECT_EQ(-2, f.OutputDataFormatSetParameters(nullptr));
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    EXPECT_EQ(-2, f.ExtractInterleavedDataFromMBData(nullptr, buf, 0, 1, &o));
+    EXPECT_EQ(-2, f.ExtractInterleavedDataFromMBData(buf, nullptr, 0, 1, &o));
+    std::vector<uint8_t> before(buf, buf + 64);
+    o.twoPlaneLayout = 1;
+    EXPECT_EQ(0, f.ExtractInterleavedDataFromMBData(buf, buf, 0, 0, &o));
+    EXPECT_EQ(before, std::vector<uint8_t>(buf, buf + 64));
+    EXPECT_EQ(0, o.twoPlaneLayout);
+    EXPECT_EQ(-8, f.ExtractInterleavedDataFromMBData2(buf, buf, 16, &o));
+    EXPECT_EQ(0, f.ExtractPlanarDataFromMBData(buf, buf, 0, 0, &o));
+}
+
+}  // namespace
