@@ -1,5 +1,6 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
@@ -65,6 +66,18 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR:
         case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR:
             p.output = new CBaseDCTOutputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_V210:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210:
+            p.output = new CBaseDCTOutputFormatterYUV_V210;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_V210_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210_10BitIn:
+            p.output = new CBaseDCTOutputFormatterYUV_V210_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_V210;
             break;
         default:
             break;
