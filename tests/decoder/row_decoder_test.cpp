@@ -243,9 +243,11 @@ TEST(RowDecoder, RowDestination) {
     std::vector<uint8_t> index(4 * 68, 0);
     for (uint32_t r = 6; r < 68; ++r) vog::StoreBE32(index.data() + 4 * r, uint32_t(f.row.size()));
     f.decoder->scanIndex = index.data();
+    std::vector<uint8_t> picture(size_t(3840) * 1088);
+    f.decoder->destination = picture.data();
     f.decoder->rowIndex = 5;
     ASSERT_EQ(f.decoder->performVLDAndIDCTAndOutputFormatting(), 0);
-    EXPECT_EQ(f.formatter->lastDst, f.output + 5 * 16 * 3840);
+    EXPECT_EQ(f.formatter->lastDst, picture.data() + 5 * 16 * 3840);
 }
 
 }  // namespace
