@@ -189,8 +189,207 @@ TEST(OutputYuvUchar, StatusesAndEmptyCalls) {
     EXPECT_EQ(0, f.ExtractInterleavedDataFromMBData(buf, buf, 0, 0, &o));
     EXPECT_EQ(before, std::vector<uint8_t>(buf, buf + 64));
     EXPECT_EQ(0, o.twoPlaneLayout);
-    EXPECT_EQ(-8, f.ExtractInterleavedDataFromMBData2(buf, buf, 16, &o));
+    EXPECT_EQ(0, f.ExtractInterleavedDataFromMBData2(buf, buf, 0, &o));
+    EXPECT_EQ(before, std::vector<uint8_t>(buf, buf + 64));
     EXPECT_EQ(0, f.ExtractPlanarDataFromMBData(buf, buf, 0, 0, &o));
+}
+
+// The exact-width entry writes what the macroblock entry writes for the
+// macroblocks covering the width, and nothing past the picture.
+TEST(OutputYuvUchar, ExactWidthEntryMatchesMacroblockEntry) {
+    for (uint16_t width : {24, 30, 32}) {
+        CBaseDCTOutputFormatter_YUV_UCHAR f;
+        auto info = vog_test::OutputInfo(width, 16);
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        auto mb = vog_test::Macroblocks422(2, Named);
+        GuardedBuffer<uint8_t> a(size_t(2) * width * 16, kFill), b(size_t(2) * width * 16, kFill);
+        OutPutFormattingStruct o;
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), a.data(), 0, 2, &o));
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData2(reinterpret_cast<uint8_t*>(mb.data()), b.data(), width, &o));
+        EXPECT_EQ(a.Copy(), b.Copy());
+        EXPECT_TRUE(a.GuardsIntact() && b.GuardsIntact());
+    }
+}
+
+// Slot 6 copies 8-bit planes in the configured order; slot 7 pairs 4:2:0
+// chroma lines with output lines.
+TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
+    CBaseDCTOutputFormatter_YUV_UCHAR f;
+    auto info = vog_test::OutputInfo(4, 4, 1, 2);
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    std::vector<uint8_t> y = {16, 235, 0, 255}, cb = {128, 0}, cr = {64, 255};
+    GuardedBuffer<uint8_t> out(8, kFill);
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 3, 1, nullptr));
+    EXPECT_EQ((std::vector<uint8_t>{128, 16, 64, 235, 0, 0, 255, 255}), out.Copy());
+    EXPECT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 0, 0, nullptr));
+    info.width = 7;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    EXPECT_EQ(-5, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 0, 1, nullptr));
+
+    // 4:2:0, two output lines per chroma line, phase 0, four lines: lines 0
+    // and 2 take chroma lines 0 and 1, line 1 their mean, line 3 line 1 alone.
+    info = vog_test::OutputInfo(4, 4, 1, 1);
+    info.samplingMode = 256;
+    info.dstRowBytes = 8;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    std::vector<uint8_t> yp(32, 50), cp(16, 0);
+    cp[0] = 10, cp[8] = 21;  // Cb of chroma lines 0 and 1
+    GuardedBuffer<uint8_t> semi(32, kFill);
+    OutPutFormattingStruct o;
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 4, &o));
+    EXPECT_EQ(10, semi[1]);
+    EXPECT_EQ(16, semi[8 + 1]);
+    EXPECT_EQ(21, semi[16 + 1]);
+    EXPECT_EQ(21, semi[24 + 1]);
+    EXPECT_TRUE(semi.GuardsIntact());
+    info.dstRowBytes = 0;  // no row length: nothing written
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    semi.Fill(kFill);
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 4, &o));
+    EXPECT_EQ(std::vector<uint8_t>(32, kFill), semi.Copy());
+}
+
+// ---------------------------------------------- 16-bit planes (resampled path)
+
+using vog::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn;
+
+struct Planes10 {
+    std::vector<uint16_t> y, cb, cr;
+    Planes10(uint32_t width, uint32_t lines, uint16_t yv, uint16_t cv)
+        : y(size_t(width) * lines, yv), cb(size_t(width / 2) * lines, cv), cr(size_t(width / 2) * lines, cv) {}
+    uint8_t* Y() { return reinterpret_cast<uint8_t*>(y.data()); }
+    uint8_t* Cb() { return reinterpret_cast<uint8_t*>(cb.data()); }
+    uint8_t* Cr() { return reinterpret_cast<uint8_t*>(cr.data()); }
+};
+
+TEST(OutputYuvUchar10BitIn, SampleMappingAndPlacement) {
+    CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn f;
+    auto info = vog_test::OutputInfo(10, 8, 4, 1);
+    info.dstRowBytes = 32;  // padded rows
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    Planes10 p(10, 3, 0, 512);
+    const uint16_t samples[] = {0, 1, 2, 1021, 1023, 0xFFFF, 514, 7, 9, 11};
+    const uint8_t bytes[] = {0, 0, 1, 255, 255, 255, 129, 2, 2, 3};
+    for (int i = 0; i < 10; ++i) p.y[i] = samples[i];
+    for (int i = 10; i < 20; ++i) p.y[i] = 40;  // line 1
+    GuardedBuffer<uint8_t> out(32 * 8, kFill);
+
+    // One line: a frame row at the first line; the structure stays.
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 3, 1, nullptr));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(bytes[i], out[3 * 32 + 2 * i]) << i;
+    for (int b = 20; b < 32; ++b) EXPECT_EQ(kFill, out[3 * 32 + b]);  // row padding untouched
+    EXPECT_EQ(4u, f.pictureStructure);
+    EXPECT_EQ(32u, f.pitch);
+
+    // Two lines, first field first: row f/2 of each field area.
+    out.Fill(kFill);
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 2, 2, nullptr));
+    EXPECT_EQ(0, out[1 * 32]);
+    EXPECT_EQ(10, out[(4 + 1) * 32]);
+    EXPECT_TRUE(out.GuardsIntact());
+
+    info.pictureStructure = 8;  // second field first
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    out.Fill(kFill);
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 0, 2, nullptr));
+    EXPECT_EQ(0, out[4 * 32 + 2]);
+    EXPECT_EQ(10, out[0]);
+
+    info.pictureStructure = 3;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    EXPECT_EQ(-3, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 0, 2, nullptr));
+    EXPECT_EQ(20u, f.pitch);
+}
+
+TEST(OutputYuvUchar10BitIn, ReducedResolutionSingleLineWritesNothing) {
+    for (uint32_t res : {2u, 4u}) {
+        CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn f;
+        auto info = vog_test::OutputInfo(16, 8, 512, 1, res);
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        Planes10 p(16, 8, 400, 512);
+        GuardedBuffer<uint8_t> out(32 * 8, kFill);
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 0, 1, nullptr));
+        EXPECT_EQ(std::vector<uint8_t>(32 * 8, kFill), out.Copy());
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 0, 8, nullptr));
+        EXPECT_EQ(100, out[0]);
+        EXPECT_TRUE(out.GuardsIntact());
+    }
+}
+
+// Rec.601 buffers: each line is corrected before it is written, also 4:2:0
+// lines wider than any fixed scratch would hold.
+TEST(OutputYuvUchar10BitIn, CorrectedLinesAtAnyWidth) {
+    for (uint32_t mode : {1u, 256u}) {
+        const uint16_t W = 4000;
+        CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn f;
+        auto info = vog_test::OutputInfo(W, 4, 1, 1);
+        info.samplingMode = mode;
+        info.colorSpace = 4;
+        info.colorConversion = 1;
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        Planes10 p(W, 8, 500, 700);
+        vog::BaseColorConversion ref;
+        ref.SetParameters(&info);
+        std::vector<uint16_t> y(W, 500), cb(W / 2, 700), cr(W / 2, 700);
+        ASSERT_EQ(0, ref.PerformPlanarColorConversion_10Bit(y.data(), cb.data(), cr.data(), y.data(), cb.data(), cr.data()));
+        GuardedBuffer<uint8_t> out(size_t(2) * W * 4, kFill);
+        OutPutFormattingStruct o;
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 0, 4, &o));
+        EXPECT_TRUE(out.GuardsIntact());
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ((y[0] + 2) >> 2, out[size_t(r) * 2 * W]) << mode;
+            EXPECT_EQ((cb[0] + 2) >> 2, out[size_t(r) * 2 * W + 1]) << mode;
+            EXPECT_EQ((cr[W / 2 - 1] + 2) >> 2, out[size_t(r) * 2 * W + 2 * W - 1]) << mode;
+        }
+    }
+}
+
+// ------------------------------------------------------- RGB-coded streams
+
+TEST(OutputYuvUcharRgbCoded, WorkedPixelPairs) {
+    const struct {
+        uint8_t r0, g0, b0, r1, g1, b1;
+        uint32_t matrix;
+        uint8_t y0, cb, y1, cr;
+    } cases[] = {
+        {235, 235, 235, 235, 235, 235, 0, 235, 128, 235, 128},
+        {235, 235, 235, 235, 235, 235, 1, 235, 128, 235, 128},
+        {16, 16, 16, 16, 16, 16, 0, 16, 128, 16, 128},
+        {16, 16, 16, 16, 16, 16, 1, 16, 128, 16, 128},
+        {235, 16, 16, 235, 16, 16, 0, 63, 102, 63, 240},
+        {235, 16, 16, 235, 235, 235, 0, 63, 115, 235, 184},  // chroma: truncated mean of the pair
+    };
+    for (const auto& c : cases) {
+        auto mb = vog_test::Macroblocks444(1, [&](int, int b, int, int col) -> uint16_t {
+            const int comp = (b % 6) / 2;
+            const bool odd = col % 2 == 1;
+            const uint8_t v = comp == 0 ? (odd ? c.r1 : c.r0) : comp == 1 ? (odd ? c.g1 : c.g0) : (odd ? c.b1 : c.b0);
+            return uint16_t(v << 6 | 0x3F);  // fraction bits are truncated
+        });
+        vog::CBaseDCTRGBOutputFormatter_YUV_UCHAR f;
+        auto info = vog_test::OutputInfo(16, 16, 64);
+        info.matrixSelector = c.matrix;
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        GuardedBuffer<uint8_t> out(32 * 16, kFill);
+        OutPutFormattingStruct o;
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 1, &o));
+        EXPECT_EQ((std::vector<uint8_t>{c.y0, c.cb, c.y1, c.cr}), std::vector<uint8_t>(out.data(), out.data() + 4));
+        EXPECT_EQ(c.y1, out[15 * 32 + 30]);
+        EXPECT_TRUE(out.GuardsIntact());
+    }
+    vog::CBaseDCTRGBOutputFormatter_YUV_UCHAR f;
+    auto info = vog_test::OutputInfo(16, 16, 64);
+    info.samplingMode = 2;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    std::vector<uint16_t> mb(768, 0);
+    std::vector<uint8_t> out(32 * 16, kFill);
+    OutPutFormattingStruct o;
+    EXPECT_EQ(3, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 1, &o));
+    EXPECT_EQ(std::vector<uint8_t>(32 * 16, kFill), out);
+    info.samplingMode = 1;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    EXPECT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 0, &o));
+    EXPECT_EQ(std::vector<uint8_t>(32 * 16, kFill), out);
 }
 
 }  // namespace

@@ -231,4 +231,9 @@ int32_t CBaseDCTOutputFormatterYUV_V210::ExtractInterleavedDataFromMixedPlanarDa
     return kFmtSuccess;
 }
 
+int32_t CBaseDCTOutputFormatterYUV_V210::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                                 OutPutFormattingStruct* opts) {
+    return ExtractInterleavedDataFromMBData(mbData, dst, 0, outwalk::MacroblocksForPixels(*this, pixels), opts);
+}
+
 }  // namespace vog

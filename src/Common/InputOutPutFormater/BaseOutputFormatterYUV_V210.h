@@ -48,6 +48,9 @@ public:
     int32_t OutputDataFormatSetParameters(const FormatterInfo_t* info) override;
     int32_t ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long first, unsigned long mbCount,
                                              OutPutFormattingStruct* opts) override;
+    // Exact pixel width: the macroblocks covering it, through the walk above.
+    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                              OutPutFormattingStruct* opts) override;
     int32_t ExtractPlanarDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long, unsigned long,
                                         OutPutFormattingStruct* opts) override;
     int32_t ExtractInterleavedDataFromPlanarData(uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst,
@@ -89,6 +92,9 @@ public:
 
     int32_t ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long first, unsigned long mbCount,
                                              OutPutFormattingStruct* opts) override;
+    // Exact pixel width: the macroblocks covering it, through the walk above.
+    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                              OutPutFormattingStruct* opts) override;
 
 private:
     BaseColorConversion member_;

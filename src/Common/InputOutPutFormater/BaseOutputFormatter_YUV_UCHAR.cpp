@@ -165,4 +165,9 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMixedPlanar
     return kFmtSuccess;
 }
 
+int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                                 OutPutFormattingStruct* opts) {
+    return ExtractInterleavedDataFromMBData(mbData, dst, 0, outwalk::MacroblocksForPixels(*this, pixels), opts);
+}
+
 }  // namespace vog

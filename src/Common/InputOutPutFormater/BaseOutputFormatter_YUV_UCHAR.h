@@ -22,6 +22,9 @@ public:
     int32_t OutputDataFormatSetParameters(const FormatterInfo_t* info) override;
     int32_t ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long first, unsigned long mbCount,
                                              OutPutFormattingStruct* opts) override;
+    // Exact pixel width: the macroblocks covering it, through the walk above.
+    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                              OutPutFormattingStruct* opts) override;
     int32_t ExtractPlanarDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long, unsigned long,
                                         OutPutFormattingStruct* opts) override;
     // Lines of three 8-bit planes; the record is not read and may be null.
@@ -65,6 +68,9 @@ public:
 
     int32_t ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long first, unsigned long mbCount,
                                              OutPutFormattingStruct* opts) override;
+    // Exact pixel width: the macroblocks covering it, through the walk above.
+    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                              OutPutFormattingStruct* opts) override;
 };
 
 }  // namespace vog

@@ -70,6 +70,14 @@ inline uint32_t PixelsPerMB(const CDCTOutputFormatter& f) {
     return 2 * ((8 + step - 1) / step);
 }
 
+// Macroblocks covering `pixels` output pixels at the configured resolution:
+// the reference classes serve the exact-width entry through their
+// macroblock walk, which stops at the picture width anyway.
+inline unsigned long MacroblocksForPixels(const CDCTOutputFormatter& f, unsigned long pixels) {
+    const unsigned long perMB = f.resolution == 1 ? 16 : f.resolution == 2 ? 8 : 4;
+    return (pixels + perMB - 1) / perMB;
+}
+
 // Picture width at the configured resolution, whole pixel pairs only.
 inline uint32_t VisibleWidth(const CDCTOutputFormatter& f) {
     return (uint32_t(f.width) * PixelsPerMB(f) / 16) & ~1u;
@@ -78,6 +86,7 @@ inline uint32_t VisibleWidth(const CDCTOutputFormatter& f) {
 // One output line of a macroblock.
 struct Line {
     int64_t dst = 0;           // offset from the macroblock's output base, in units
+    int64_t field = 0;         // the part of dst that selects the second field area
     const uint16_t* left[3] = {nullptr, nullptr, nullptr};   // luma, or R G B
     const uint16_t* right[3] = {nullptr, nullptr, nullptr};  // from pair 4 on
     const uint16_t* cb = nullptr;
@@ -149,11 +158,14 @@ void WalkMacroblock(const CDCTOutputFormatter& f, const OutPutFormattingStruct& 
                 ln.cr = base + 8 * bo[6] + s + chromaExtra;
             }
             if (!fieldPair) {
-                ln.dst = P * m * (L / d + pass) + G * ((q + L) & 1);
+                ln.field = G * ((q + L) & 1);
+                ln.dst = P * m * (L / d + pass) + ln.field;
             } else if (w.v210Strip && c != 0) {
-                ln.dst = P * m * ((L - 4 * (L >> 2)) / d + pass) + w.stripAdvance * (L >> 2) + G * f.upperRowsFieldSelect;
+                ln.field = G * f.upperRowsFieldSelect;
+                ln.dst = P * m * ((L - 4 * (L >> 2)) / d + pass) + w.stripAdvance * (L >> 2) + ln.field;
             } else {
-                ln.dst = P * m * (L / d + pass) + G * f.upperRowsFieldSelect;
+                ln.field = G * f.upperRowsFieldSelect;
+                ln.dst = P * m * (L / d + pass) + ln.field;
             }
             ln.column = index * pxPerMB;
             ln.pairs = pairsAt(ln.column);
@@ -178,13 +190,15 @@ void WalkMacroblock(const CDCTOutputFormatter& f, const OutPutFormattingStruct& 
             }
             const int64_t l8 = int64_t(L) - 8;
             if (!fieldPair) {
-                ln.dst = (1 - c) * P * m * (8 / d + pass + l8 / d) + G * ((q + l8) & 1) +
-                         c * (P * (l8 / d) + w.stripAdvance);
+                ln.field = G * ((q + l8) & 1);
+                ln.dst = (1 - c) * P * m * (8 / d + pass + l8 / d) + ln.field + c * (P * (l8 / d) + w.stripAdvance);
             } else if (w.v210Strip && c != 0) {
                 const int64_t e = l8 >> 2;
-                ln.dst = P * ((G == 0 ? 1 : 0) + m * (l8 - 4 * e)) + w.stripAdvance * e + G * f.lowerRowsFieldSelect;
+                ln.field = G * f.lowerRowsFieldSelect;
+                ln.dst = P * ((G == 0 ? 1 : 0) + m * (l8 - 4 * e)) + w.stripAdvance * e + ln.field;
             } else {
-                ln.dst = P * m * l8 + (G == 0 ? P : G * f.lowerRowsFieldSelect);
+                ln.field = G == 0 ? 0 : G * f.lowerRowsFieldSelect;
+                ln.dst = P * m * l8 + (G == 0 ? P : ln.field);
             }
             ln.column = index * pxPerMB + (!fieldPair && c != 0 ? pxPerMB : 0);
             ln.pairs = pairsAt(ln.column);

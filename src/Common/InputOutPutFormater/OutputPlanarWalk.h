@@ -120,8 +120,8 @@ int32_t WalkPlanar10(uint32_t samplingMode, uint32_t width, bool convert, BaseCo
                 const uint16_t* cb2 = cb + uint64_t(c.b) * W;
                 const uint16_t* cr2 = cr + uint64_t(c.b) * W;
                 for (uint32_t k = 0; k < C; ++k) {
-                    scb[k] = uint16_t((uint32_t(row.cb[k] & 0x3FF) + (cb2[k] & 0x3FF) + 1) >> 1);
-                    scr[k] = uint16_t((uint32_t(row.cr[k] & 0x3FF) + (cr2[k] & 0x3FF) + 1) >> 1);
+                    scb[k] = uint16_t((uint32_t(row.cb[k]) + cb2[k] + 1) >> 1);
+                    scr[k] = uint16_t((uint32_t(row.cr[k]) + cr2[k] + 1) >> 1);
                 }
                 row.cb = scb, row.cr = scr;
             }
@@ -144,6 +144,28 @@ int32_t WalkPlanar10(uint32_t samplingMode, uint32_t width, bool convert, BaseCo
         fn(uint32_t(i), PlanarRow{yl, cbl, crl}, false);
     }
     return kFmtSuccess;
+}
+
+// Rows of a semi-planar call with 4:2:0 chroma: fn(row, a, b, mean) with the
+// chroma line indices of the row (b only for a mean). With a chroma line per
+// output row (`everyRow`) all n rows are written; otherwise 2 x floor(n / 2)
+// rows share n / 2 chroma lines. Lines outside the call are never named: the
+// edge line is repeated.
+template <class Fn>
+void WalkSemiPlanar420(unsigned long n, bool everyRow, bool oddPhase, Fn&& fn) {
+    if (everyRow) {
+        for (unsigned long i = 0; i < n; ++i) {
+            if (!oddPhase) fn(i, i, i, false);
+            else if (i + 1 < n) fn(i, i == 0 ? 0 : i - 1, i, i != 0);
+            else fn(i, n >= 2 ? n - 2 : 0, 0, false);
+        }
+        return;
+    }
+    const unsigned long h = n / 2;
+    for (unsigned long r = 0; r < 2 * h; ++r) {
+        const ChromaRows c = Chroma420(uint32_t(r), uint32_t(h), oddPhase);
+        fn(r, c.a, c.b, c.mean);
+    }
 }
 
 }  // namespace outwalk
