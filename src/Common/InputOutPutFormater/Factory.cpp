@@ -10,6 +10,8 @@
 #include "Common/InputOutPutFormater/DCTOutputFormatter_RGB_10BitIn.h"
 #include "Common/InputOutPutFormater/DCTRGBOutputFormatter_RGB.h"
 #include "threads/CpuDetect.h"
+#include "resample/DraftPolyLine.h"
+#include "resample/QualityPolyLine.h"
 #include "transform/IDCT_8Bit.h"
 
 namespace vog {
@@ -191,6 +193,18 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
         case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
             p.output = new CBaseDCTRGBOutputFormatter_YUV_V210;
+            break;
+        case FactoryProduct::CBaseQualityPolyLine:
+            p.resampler = new CBaseQualityPolyLine;
+            break;
+        case FactoryProduct::CBaseDraftPolyLine:
+            p.resampler = new CBaseDraftPolyLine;
+            break;
+        case FactoryProduct::COptQualityPolyLine:
+            p.resampler = new COptQualityPolyLine;
+            break;
+        case FactoryProduct::COptiDraftPolyLine:
+            p.resampler = new COptiDraftPolyLine;
             break;
         default:
             break;
