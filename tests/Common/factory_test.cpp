@@ -343,7 +343,7 @@ TEST(FactoryConstruction, BuildsTheChosenClassOrNull) {
         } else {
             EXPECT_EQ(nullptr, p.inverseDCT) << FactoryProductName(choice.product);
         }
-        EXPECT_EQ(nullptr, p.input);
+        delete p.input;  // which input class each product builds: input_factory_test.cpp
         delete p.output;  // output families are checked by their own tests
         const auto* resampler = std::find_if(std::begin(resamplers), std::end(resamplers),
                                              [&](const auto& b) { return b.product == choice.product; });
@@ -377,7 +377,6 @@ TEST(FactoryConstruction, InverseDCTFollowsBaselineAndResolution) {
     std::unique_ptr<CResampler> draft(f.NewResampler(DF_RES_HALF));
     ASSERT_NE(nullptr, draft);
     EXPECT_TRUE(typeid(*draft) == typeid(COptiDraftPolyLine));
-    EXPECT_EQ(nullptr, f.NewCDCTInputFormatter(DF_COMPONENT_8BIT, DF_COLORSPACE_YCBCR_709, 0));
     EXPECT_EQ(nullptr,
               f.NewCDCTOutputFormatter(DF_COMPONENT_16BIT_12_4, DF_RES_FULL, 0, DF_COLORSPACE_YCBCR_709, 0, 4));
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "format/BitWriter.h"
-#include "format/ScanIndex.h"
+#include "format/ByteOrder.h"
 #include "format/TestFrames.h"
 
 namespace dectest {
@@ -128,7 +128,11 @@ inline bool BuildFrame(vogtest::CodedFrame& f, const RowSource& rows) {
             if (w.Overflowed()) return false;
             used += rowBytes[r];
         }
-        vog::FillScanIndex(picture, rowBytes.data(), rowCount);
+        uint64_t offset = 0;
+        for (uint32_t r = 0; r < rowCount; ++r) {
+            vog::StoreBE32(picture + vog::hdr::kScanIndex + 4 * r, uint32_t(offset));
+            offset += rowBytes[r];
+        }
         if (f.encoder.PutPictureTrailer(header + used, picture) != 0) return false;
     }
     return true;

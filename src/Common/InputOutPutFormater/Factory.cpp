@@ -9,6 +9,7 @@
 #include "Common/InputOutPutFormater/DCTOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/DCTOutputFormatter_RGB_10BitIn.h"
 #include "Common/InputOutPutFormater/DCTRGBOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "threads/CpuDetect.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
@@ -205,6 +206,20 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             break;
         case FactoryProduct::COptiDraftPolyLine:
             p.resampler = new COptiDraftPolyLine;
+            break;
+        // Input formatters. Until a layout's SIMD class lands, its optimised
+        // choice is served by the reference class (the same results).
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
+        case FactoryProduct::COptDCTInputFormatter_YUV_UCHAR:
+            p.input = new CBaseDCTInputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
+        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
+            p.input = new CBaseDCTInputFormatter_YUV_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
+        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
+            p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
             break;
         default:
             break;

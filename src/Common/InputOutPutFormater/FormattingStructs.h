@@ -14,6 +14,7 @@ struct InPutFormattingStruct {
     uint32_t spareWord = 0;
     uint8_t* lowBitsPlane = nullptr;   // split 10-bit layout: row in the 2-bit plane
     uint8_t* highBitsImage = nullptr;  // split 10-bit layout: row in the 8-bit image
+    uint32_t initialPhase = 0;         // v210: resume phase (0, 10, 20) of a one-macroblock row
 };
 
 // Filled by the row decoder for each macroblock row (the resamplers pass

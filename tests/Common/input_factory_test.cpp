@@ -1,0 +1,54 @@
+// Which input formatter class the factory builds for each product, and the
+// reference classes standing in for SIMD classes not built yet.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <typeinfo>
+
+#include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
+
+namespace {
+
+using namespace vog;
+using P = FactoryProduct;
+
+struct Built {
+    P product;
+    const std::type_info& type;
+};
+
+const Built kBuilt[] = {
+    {P::CBaseDCTInputFormatter_YUV_UCHAR, typeid(CBaseDCTInputFormatter_YUV_UCHAR)},
+    {P::CBaseDCTInputFormatter_YUV_USHORT_10_6, typeid(CBaseDCTInputFormatter_YUV_USHORT_10_6)},
+    {P::CBaseDCTInputFormatter_YUV_FLOAT, typeid(CBaseDCTInputFormatter_YUV_FLOAT)},
+    // Optimised choices served by the reference class of their layout.
+    {P::COptDCTInputFormatter_YUV_UCHAR, typeid(CBaseDCTInputFormatter_YUV_UCHAR)},
+    {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(CBaseDCTInputFormatter_YUV_USHORT_10_6)},
+    {P::COptDCTInputFormatter_YUV_FLOAT, typeid(CBaseDCTInputFormatter_YUV_FLOAT)},
+};
+
+TEST(InputFactory, BuildsTheReferenceClassOfEachLayout) {
+    for (const Built& b : kBuilt) {
+        FactoryChoice choice;
+        choice.product = b.product;
+        std::unique_ptr<CDCTInputFormatter> fmt(Factory::Construct(choice).input);
+        ASSERT_NE(nullptr, fmt) << FactoryProductName(b.product);
+        EXPECT_TRUE(typeid(*fmt) == b.type) << FactoryProductName(b.product);
+        EXPECT_EQ(0u, fmt->ready) << "a new formatter is not configured";
+    }
+}
+
+TEST(InputFactory, NewInputFormatterWithAndWithoutBaseline) {
+    Factory f;
+    for (_zelBool baseline : {0, 1}) {
+        f.SetBaseline(baseline);
+        std::unique_ptr<CDCTInputFormatter> u8(f.NewCDCTInputFormatter(DF_COMPONENT_8BIT, DF_COLORSPACE_YCBCR_709, 0));
+        ASSERT_NE(nullptr, u8);
+        EXPECT_TRUE(typeid(*u8) == typeid(CBaseDCTInputFormatter_YUV_UCHAR));
+        std::unique_ptr<CDCTInputFormatter> none(f.NewCDCTInputFormatter(DF_ComponentType_t(0x2), DF_COLORSPACE_YCBCR_709, 0));
+        EXPECT_EQ(nullptr, none);
+    }
+}
+
+}  // namespace
