@@ -86,8 +86,7 @@ HDDecoder::~HDDecoder() {
     formatter_ = nullptr;
     delete factory_;
     factory_ = nullptr;
-    // No resampler class exists yet, so the factory never hands one out.
-    resampler_ = nullptr;
+    DeleteResampler();
     delete colorTransform_;
     colorTransform_ = nullptr;
 }

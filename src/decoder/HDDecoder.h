@@ -124,6 +124,7 @@ protected:
     int32_t ReconstructMacroblocks();
     int32_t ReconstructResampled();
     virtual void RestoreFieldOrderPlanar(uint16_t mbCount);
+    void DeleteResampler();
     // The row parse shared by both classes; Policy picks the dequantiser.
     template <class Policy>
     int32_t DecodeRowWith(const Policy& policy);

@@ -10,6 +10,7 @@
 #include "format/FrameCRC.h"
 #include "format/FrameLayout.h"
 #include "format/MetaDataPackets.h"
+#include "resample/Resampler.h"
 #include "sdk/FrameInfo.h"
 #include "sdk/UncompInfo.h"
 #include "sdk/VOG_Status.h"
@@ -158,7 +159,9 @@ bool VOGDecoder::configure_existing_resources() {
         resampleData_.rowBytes = int32_t(requestedRowBytes_);
         for (uint32_t i = 0; i < resourceCount_; ++i) {
             HDDecoder* d = slots_[i].decoder.get();
-            if (d != nullptr && d->OutputFormatter() != nullptr) d->OutputFormatter()->SetRowBytes(requestedRowBytes_);
+            if (d == nullptr) continue;
+            if (d->OutputFormatter() != nullptr) d->OutputFormatter()->SetRowBytes(requestedRowBytes_);
+            if (Resampling() && d->Resampler() != nullptr) d->Resampler()->SetResamplerParameters(&resampleData_);
         }
         appliedRowBytes_ = requestedRowBytes_;
     }
@@ -208,6 +211,7 @@ bool VOGDecoder::configure_invalid_resources() {
         d->OutputFormatter()->SetRowBytes(appliedRowBytes_);
         d->OutputFormatter()->SetInterFieldGap(appliedGap_);
         d->SizeFlagArrays(std::max(CeilDiv16(BufferWidth()), mbColumns_));
+        if (Resampling()) d->Resampler()->SetResamplerParameters(&ResampleData());
         s.status = 0;
         if (s.coefficients.size() < elements && !s.coefficients.resize(elements)) return false;
         if (s.planes.size() < elements && !s.planes.resize(elements)) return false;
