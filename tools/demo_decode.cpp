@@ -124,9 +124,10 @@ int RunDecode(int argc, char** argv) {
         std::fprintf(stderr, "%s is not a coded frame (%d)\n", argv[2], status);
         return 1;
     }
-    // ARGB output needs a full-raster picture: resolution-independent
-    // pictures come with their size, fixed rasters have the profile's.
-    const vogpic::LayoutInfo& l = *vogpic::FindLayout(resolution == 1 ? "argb8" : "yuyv8");
+    // RGB-coded frames are decoded to ARGB, the others to 8-bit 4:2:2
+    // YCbCr, which the PPM writer converts with the Rec.709 matrix.
+    const bool rgb = RgbCoded(info.compressionID) && resolution == 1;
+    const vogpic::LayoutInfo& l = *vogpic::FindLayout(rgb ? "argb8" : "yuyv8");
     Decoder d;
     status = MakeDecoder(info.compressionID, info.width, info.height, l, threads, resolution, d);
     if (status == 0 && coded.size() < d.codedBytes) status = -1005;
@@ -142,7 +143,7 @@ int RunDecode(int argc, char** argv) {
     const uint32_t fullLines = vog::IsResolutionIndependentID(info.compressionID) ? info.height : e->height;
     const uint32_t lines = fullLines / resolution;
     const size_t rowBytes = d.outBytes / lines;
-    const uint32_t width = uint32_t(rowBytes / (resolution == 1 ? 4 : 2));
+    const uint32_t width = uint32_t(rowBytes / (rgb ? 4 : 2));
     FILE* f = std::fopen(argv[3], "wb");
     if (f == nullptr) {
         std::fprintf(stderr, "cannot write %s\n", argv[3]);
@@ -153,10 +154,9 @@ int RunDecode(int argc, char** argv) {
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* row = out.data() + size_t(y) * rowBytes;
         for (uint32_t x = 0; x < width; ++x) {
-            if (resolution == 1) {
+            if (rgb) {
                 std::memcpy(&line[3 * size_t(x)], row + 4 * size_t(x) + 1, 3);
             } else {
-                // Reduced resolutions come as 8-bit 4:2:2: converted with the Rec.709 matrix.
                 const double Y = (row[2 * x] - 16) * 255.0 / 219, cb = (row[(4 * (x / 2)) + 1] - 128) * 255.0 / 224,
                              cr = (row[(4 * (x / 2)) + 3] - 128) * 255.0 / 224;
                 const double rgb[3] = {Y + 1.5748 * cr, Y - 0.1873 * cb - 0.4681 * cr, Y + 1.8556 * cb};
