@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Common/InputOutPutFormater/ColorConversionDCT.h"
 #include "decoder/FrameBuilder.h"
 #include "transform/ZigZagTables.h"
 
@@ -152,6 +153,13 @@ private:
     void Quantise(const double samples[64], const uint32_t* weights, uint32_t q, BlockLevels& out) const {
         double c[64];
         ForwardDCT(samples, c);
+        QuantiseCoefficients(e_, c, weights, q, out);
+    }
+
+public:
+    // Dead-zone quantisation of natural-order coefficients into scan-order levels.
+    static void QuantiseCoefficients(const vog::struct_vc_id& e_, const double c[64], const uint32_t* weights,
+                                     uint32_t q, BlockLevels& out) {
         const long dcLimit = e_.bitDepth == 8 ? 1016 : 4088;
         out.dc = int16_t(std::clamp(std::lround(c[0]), -dcLimit, dcLimit));
         const unsigned s = DequantShift(e_);
@@ -165,10 +173,97 @@ private:
         }
     }
 
+private:
     const vog::struct_vc_id& e_;
     const Picture422& pic_;
     uint32_t lumaW_[64] = {};
     uint32_t chromaW_[64] = {};
+};
+
+// Planar 4:4:4 RGB picture of 10-bit video-range codes.
+struct PictureRGB {
+    uint32_t width = 0, height = 0;
+    std::vector<uint16_t> plane[3];  // R, G, B
+    uint16_t At(int c, uint32_t x, uint32_t line) const {
+        return plane[c][size_t(std::min(line, height - 1)) * width + std::min(x, width - 1)];
+    }
+};
+
+inline PictureRGB NaturalPictureRGB(uint32_t width, uint32_t height) {
+    const Picture422 ycc = NaturalPicture(width, height, 10);
+    PictureRGB p;
+    p.width = width, p.height = height;
+    for (auto& pl : p.plane) pl.resize(size_t(width) * height);
+    for (uint32_t line = 0; line < height; ++line)
+        for (uint32_t x = 0; x < width; ++x) {
+            const double y = (ycc.Y(x, line) - 64) / 876.0;
+            const double cb = (ycc.C(ycc.cb, x / 2, line) - 512) / 896.0, cr = (ycc.C(ycc.cr, x / 2, line) - 512) / 896.0;
+            const double rgb[3] = {y + 1.5748 * cr, y - 0.1873 * cb - 0.4681 * cr, y + 1.8556 * cb};
+            for (int c = 0; c < 3; ++c)
+                p.plane[c][size_t(line) * width + x] = uint16_t(std::lround(64 + 876 * std::clamp(rgb[c], 0.0, 1.0)));
+        }
+    return p;
+}
+
+// RGB-coded 4:4:4 frames: twelve blocks per macroblock; with `colourTransform`
+// each macroblock whose converted coefficients need no clamp is coded as
+// YCbCr (header flag 1), the others as RGB.
+class SimpleEncoder444 {
+public:
+    SimpleEncoder444(const vog::struct_vc_id& entry, const PictureRGB& picture, bool colourTransform)
+        : e_(entry), pic_(picture), colour_(colourTransform) {
+        for (int i = 0; i < 64; ++i) weights_[vog::DCT_ZigZag1[i]] = entry.lumaWeights[i];
+    }
+
+    MacroblockLevels Macroblock(uint32_t r, uint32_t m, uint32_t q) const {
+        MacroblockLevels mb;
+        mb.q = q;
+        mb.blocks.resize(12);
+        std::vector<int16_t> coefs(12 * 64), converted(12 * 64);
+        for (int b = 0; b < 12; ++b) {
+            const int half = b / 6, c = (b % 6) / 2, side = b % 2;
+            double samples[64], out[64];
+            for (int i = 0; i < 8; ++i)
+                for (int j = 0; j < 8; ++j)
+                    samples[8 * i + j] = double(pic_.At(c, m * 16 + side * 8 + j, r * 16 + half * 8 + i)) - 512.0;
+            ForwardDCT(samples, out);
+            for (int k = 0; k < 64; ++k) coefs[64 * b + k] = int16_t(std::lround(out[k]));
+        }
+        const std::vector<int16_t>* use = &coefs;
+        if (colour_) {
+            _zelBool clamped = 0;
+            vog::BaseColorConversionDCT().RGB2YCbCr_enc(coefs.data(), converted.data(), 1, &clamped);
+            if (!clamped) {
+                use = &converted;
+                mb.flag = 1;
+            }
+        }
+        for (int b = 0; b < 12; ++b) {
+            double c[64];
+            for (int k = 0; k < 64; ++k) c[k] = (*use)[64 * b + k];
+            SimpleEncoder::QuantiseCoefficients(e_, c, weights_, q, mb.blocks[b]);
+        }
+        return mb;
+    }
+
+    uint32_t Encode(vogtest::CodedFrame& f) const {
+        static const uint32_t kScales[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64, 128, 512};
+        for (uint32_t q : kScales) {
+            const bool ok = BuildFrame(f, [&](uint32_t, uint32_t r) {
+                std::vector<MacroblockLevels> row;
+                for (uint32_t m = 0; m < f.formatter.mbColumns; ++m) row.push_back(Macroblock(r, m, q));
+                return row;
+            });
+            if (ok) return q;
+        }
+        return 0;
+    }
+
+private:
+    const vog::struct_vc_id& e_;
+    const PictureRGB& pic_;
+    bool colour_;
+    uint32_t weights_[64] = {};
 };
 
 }  // namespace dectest
