@@ -85,10 +85,14 @@ int32_t VOG_SetUserData(void* frame, unsigned long frameSize, unsigned long labe
     if (!IsAcceptedCompressionID(id)) return kSdkInvalidCompressionID;
     const uint32_t budget = FrameBudgetBytes(id, LoadBE16(bytes + kSamplesPerLine), LoadBE16(bytes + kActiveLines));
     if (budget == 0 || budget > frameSize) return kSdkBufferTooSmall;
-    const uint32_t pictureBytes = find_vcid_struct(uint16_t(id))->onePicture ? budget : budget / 2;
+    const unsigned pictures = find_vcid_struct(uint16_t(id))->onePicture ? 1 : 2;
+    const size_t pictureBytes = budget / pictures;
+    // Counted, not compared against the budget: budgets past 2^31 bytes
+    // would wrap a 32-bit offset sum.
+    if (pictureBytes < hdr::kUserData + max_user_data_payload_size) return kSdkBufferTooSmall;
 
-    for (uint32_t start = 0; start + pictureBytes <= budget; start += pictureBytes) {
-        uint8_t* picture = bytes + start;
+    for (unsigned k = 0; k < pictures; ++k) {
+        uint8_t* picture = bytes + k * pictureBytes;
         picture[hdr::kUserDataLabel] = uint8_t(label << 4 | 1);
         uint8_t* area = picture + hdr::kUserData;
         std::memset(area, 0, max_user_data_payload_size);

@@ -10,8 +10,8 @@ using namespace idct;
 
 namespace {
 
-// mulhi(a << p, c) << q on 16-bit lanes.
-int32_t Mul(int32_t a, int32_t c, int p, int q) { return Shl16(MulHi16(Shl16(a, p), c), q); }
+// mulhi(a << p, c) << q on 16-bit lanes, as the SIMD classes form it.
+int32_t Mul(int32_t a, int32_t c, int p, int q) { return MulQ16(a, c, p, q); }
 
 // Last stage of both vertical passes: even and odd halves into eight rows.
 void OutputButterfly(int32_t E0, int32_t E1, int32_t E2, int32_t E3, int32_t O0, int32_t O1, int32_t O2,

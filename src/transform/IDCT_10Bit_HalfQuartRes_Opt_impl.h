@@ -168,7 +168,7 @@ int32_t COptIDCT_10Bit_Half_QuartRes_IEEE<Level>::InverseDCT(int16_t* in, int16_
         // Samples at the 14-bit scale.
         __m128i S[8];
         for (int y = 0; y < 8; ++y) {
-            const __m128i s = luma ? _mm_srai_epi16(_mm_add_epi16(o[y], Splat16(4100)), 3) : _mm_srai_epi16(o[y], 4);
+            const __m128i s = luma ? _mm_srai_epi16(_mm_adds_epi16(o[y], Splat16(4100)), 3) : _mm_srai_epi16(o[y], 4);
             S[y] = _mm_slli_epi16(Clamp16(s, 0, 1023), 4);
         }
         if (call.half) {

@@ -111,7 +111,7 @@ struct ReducedCall10 {
     }
 
     static int32_t NonNegative(int32_t v) { return v < 0 ? 0 : v; }
-    static int32_t LumaSample(int32_t o) { return Clamp(W16(o + 4100) >> 3, 0, 1023); }
+    static int32_t LumaSample(int32_t o) { return Clamp(Sat16(o + 4100) >> 3, 0, 1023); }
     static int32_t ChromaSample(int32_t o) { return Clamp(o >> 4, 0, 1023); }
 
     // Writes block b from its vertical-pass rows o[y][x].

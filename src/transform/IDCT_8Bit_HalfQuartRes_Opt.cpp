@@ -115,7 +115,7 @@ void StoreExpanded(bool luma, bool half, int parity, const int32_t V[8][4], int1
     int32_t A[8][4];
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 4; ++x) {
-            const int32_t a = W16(V[y][x] + 8224) >> 6;
+            const int32_t a = Sat16(V[y][x] + 8224) >> 6;
             A[y][x] = a < 0 ? 0 : a;
         }
     if (half) {
@@ -215,7 +215,7 @@ int32_t COptIDCT_8Bit_Half_QuartRes_IEEE::InverseDCT(int16_t* in, int16_t* out, 
             __m128i S[8];
             const __m128i round = Splat16(luma ? 8224 : 0);
             for (int y = 0; y < 8; ++y)
-                S[y] = _mm_slli_epi16(Clamp16(_mm_srai_epi16(Add(V[y], round), 6), 0, 255), 6);
+                S[y] = _mm_slli_epi16(Clamp16(_mm_srai_epi16(_mm_adds_epi16(V[y], round), 6), 0, 255), 6);
             if (call.half) {
                 if (allLines) {
                     Store(slot, Join(S[0], S[2]));
@@ -256,7 +256,7 @@ int32_t COptIDCT_8Bit_Half_QuartRes_IEEE::InverseDCT(int16_t* in, int16_t* out, 
         }
         int32_t S[8][4];
         for (int y = 0; y < 8; ++y)
-            for (int i = 0; i < 4; ++i) S[y][i] = Clamp(W16(rows[y][i] + (luma ? 8224 : 0)) >> 6, 0, 255);
+            for (int i = 0; i < 4; ++i) S[y][i] = Clamp(Sat16(rows[y][i] + (luma ? 8224 : 0)) >> 6, 0, 255);
         if (call.planar)
             call.StorePlanar(b, luma, S, reinterpret_cast<uint8_t*>(out));
         else

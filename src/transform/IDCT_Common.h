@@ -42,12 +42,31 @@ static inline int32_t RoundMul32(int32_t a, int32_t c, int s) {
     return Add32(Mul32(a, c), int32_t(1) << (s - 1)) >> s;
 }
 
+// The same product taken exactly (c < 2^15, so the result always fits);
+// equal to RoundMul32 wherever that one does not overflow. The butterflies
+// need it for the product of the three-term sum p5 + p7 + p4 + p6, the only
+// one whose 32-bit product overflows on legal pictures (up to about 2.27e9
+// for 10- and 12-bit two-level blocks, which are also the worst case of all
+// legal blocks; the next largest, about 1.83e9, stays inside).
+static inline int32_t RoundMulWide(int32_t a, int32_t c, int s) {
+    return int32_t((int64_t(a) * c + (int64_t(1) << (s - 1))) >> s);
+}
+
 // High half of the signed 16 x 16-bit product.
 static inline int32_t MulHi16(int32_t a, int32_t c) { return (int32_t(int16_t(a)) * int32_t(int16_t(c))) >> 16; }
 
 // 16-bit lane helpers: every result wraps to 16 bits.
 static inline int32_t W16(int64_t v) { return Cut16(v); }
 static inline int32_t Shl16(int32_t v, int s) { return Cut16(int64_t(uint32_t(v) << s)); }
+
+// mulhi(a << p, c) << q on a 16-bit value with the pre-shift taken at full
+// width, formed as MulQ in IDCT_Simd.h forms it: c << p = k x 2^16 + r, the
+// high product k x a + mulhi(a, r).
+static inline int32_t MulQ16(int32_t a, int32_t c, int p, int q) {
+    const int32_t C = c << p, k = (C + 32768) >> 16, r = C - k * 65536;
+    const int32_t v = int16_t(a);
+    return Shl16(Cut16(((v * r) >> 16) + k * v), q);
+}
 
 // ---- 32-bit butterflies of the 10- and 12-bit full-resolution transforms --
 // Inputs p[0..7] hold the frequencies 0, 4, 2, 6, 1, 5, 3, 7; outputs y[n]
@@ -62,7 +81,7 @@ static inline void Lee32(const int32_t* p, int32_t* y) {
     const int32_t a = RoundMul32(Add32(p[5], p[6]), 23170, 15);
     const int32_t s = Add32(p[4], p[6]);
     const int32_t b = RoundMul32(Add32(p[2], p[3]), 23170, 15);
-    const int32_t c = RoundMul32(Add32(Add32(p[5], p[7]), s), 23170, 15);
+    const int32_t c = RoundMulWide(Add32(Add32(p[5], p[7]), s), 23170, 15);
     const int32_t e0 = Add32(p[0], p[1]), e1 = Sub32(p[0], p[1]);
     const int32_t d = RoundMul32(Sub32(p[2], b), 21407, 14);
     const int32_t F = Add32(p[4], a), f = Sub32(p[4], a);

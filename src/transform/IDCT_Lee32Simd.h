@@ -18,7 +18,7 @@ static inline void Lee32x4(const __m128i* p, __m128i* y) {
     const __m128i a = RoundMul32<Level>(add(p[5], p[6]), 23170, 15);
     const __m128i s = add(p[4], p[6]);
     const __m128i b = RoundMul32<Level>(add(p[2], p[3]), 23170, 15);
-    const __m128i c = RoundMul32<Level>(add(add(p[5], p[7]), s), 23170, 15);
+    const __m128i c = RoundMulWide<Level>(add(add(p[5], p[7]), s), 23170, 15);
     const __m128i e0 = add(p[0], p[1]), e1 = sub(p[0], p[1]);
     const __m128i d = RoundMul32<Level>(sub(p[2], b), 21407, 14);
     const __m128i F = add(p[4], a), f = sub(p[4], a);

@@ -43,6 +43,31 @@ static inline __m128i RoundMul32(__m128i a, int c, int s) {
     return _mm_srai_epi32(_mm_add_epi32(p, Splat32(1 << (s - 1))), s);
 }
 
+// (a x c + 2^(s-1)) >> s exact for every 32-bit a, for 0 < c < 2^15 and
+// s <= 16; equal to RoundMul32 wherever that one does not overflow. Level 4
+// forms the 64-bit products with the SSE4.1 signed multiply; level 3 splits
+// a at bit 16, a = h x 2^16 + l, and multiplies the parts on 16-bit lanes,
+// neither product leaving 32 bits.
+template <int Level>
+static inline __m128i RoundMulWide(__m128i a, int c, int s) {
+#if defined(__SSE4_1__)
+    if constexpr (Level == 4) {
+        const __m128i C = Splat32(c), r = _mm_set1_epi64x(int64_t(1) << (s - 1));
+        const __m128i even = _mm_srli_epi64(_mm_add_epi64(_mm_mul_epi32(a, C), r), s);
+        // The odd lanes' results land in the upper halves directly.
+        const __m128i odd = _mm_slli_epi64(_mm_add_epi64(_mm_mul_epi32(_mm_srli_epi64(a, 32), C), r), 32 - s);
+        return _mm_blend_epi16(even, odd, 0xCC);
+    }
+#endif
+    const __m128i cl = Splat32(c);  // c in the low half of each lane, 0 above
+    const __m128i h = _mm_srai_epi32(a, 16), l = _mm_and_si128(a, Splat32(0xFFFF));
+    // l x c, unsigned (< 2^31), and h x c, signed, as full 32-bit lanes.
+    const __m128i lc = _mm_or_si128(_mm_mullo_epi16(l, cl), _mm_slli_epi32(_mm_mulhi_epu16(l, cl), 16));
+    const __m128i hc = _mm_or_si128(_mm_mullo_epi16(h, cl), _mm_slli_epi32(_mm_mulhi_epi16(h, cl), 16));
+    const __m128i low = _mm_srai_epi32(_mm_add_epi32(lc, Splat32(1 << (s - 1))), s);
+    return _mm_add_epi32(_mm_slli_epi32(hc, 16 - s), low);
+}
+
 // From four vectors of eight columns (Y0..Y3, lane j = column j) to eight
 // vectors z[j] holding (Y0[j], Y1[j], Y2[j], Y3[j]) twice.
 static inline void Transpose4x8Doubled(const __m128i* Y, __m128i* z) {
@@ -67,9 +92,18 @@ static inline __m128i Clamp16(__m128i v, int lo, int hi) {
     return _mm_min_epi16(_mm_max_epi16(v, Splat16(lo)), Splat16(hi));
 }
 
-// mulhi(a << p, c) << q on 16-bit lanes.
+// mulhi(a << p, c) << q on 16-bit lanes, with a << p taken at full width:
+// a 16-bit pre-shift would wrap for values of legal pictures. The multiplier
+// c << p (at most 2^17) is split as k x 2^16 + r with r a signed 16-bit
+// value, so the high product is k x a + mulhi(a, r), exact whenever the
+// product itself fits in 16 bits; where a << p fits, the result is the
+// same as with the pre-shift.
 static inline __m128i MulQ(__m128i a, int c, int p, int q) {
-    return _mm_slli_epi16(_mm_mulhi_epi16(_mm_slli_epi16(a, p), Splat16(c)), q);
+    const int C = c << p;
+    const int k = (C + 32768) >> 16, r = C - k * 65536;
+    __m128i h = _mm_mulhi_epi16(a, Splat16(r));
+    for (int i = 0; i < k; ++i) h = _mm_add_epi16(h, a);
+    return _mm_slli_epi16(h, q);
 }
 
 }  // namespace idct

@@ -6,7 +6,11 @@
 #include <typeinfo>
 
 #include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 
 namespace {
 
@@ -22,10 +26,32 @@ const Built kBuilt[] = {
     {P::CBaseDCTInputFormatter_YUV_UCHAR, typeid(CBaseDCTInputFormatter_YUV_UCHAR)},
     {P::CBaseDCTInputFormatter_YUV_USHORT_10_6, typeid(CBaseDCTInputFormatter_YUV_USHORT_10_6)},
     {P::CBaseDCTInputFormatter_YUV_FLOAT, typeid(CBaseDCTInputFormatter_YUV_FLOAT)},
+    {P::CBaseInputFormatterYUV_V210, typeid(CBaseInputFormatterYUV_V210)},
+    {P::CBaseInputFormatterYUV_10_2_8, typeid(CBaseInputFormatterYUV_10_2_8)},
+    {P::CBaseInputFormatterYUV_Short_2_14, typeid(CBaseInputFormatterYUV_Short_2_14)},
+    {P::CBaseDCTInputFormatter_RGB_UCHAR, typeid(CBaseDCTInputFormatter_RGB_UCHAR)},
+    {P::CBaseDCTInputFormatter_RGB_SHORT, typeid(CBaseDCTInputFormatter_RGB_SHORT)},
+    {P::CBaseDCTInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTInputFormatter_RGB_USHORT_10_6)},
+    {P::CBaseDCTInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTInputFormatter_RGB_USHORT_2_14)},
+    {P::CBaseDCTRGBInputFormatter_RGB_UCHAR, typeid(CBaseDCTRGBInputFormatter_RGB_UCHAR)},
+    {P::CBaseDCTRGBInputFormatter_RGB_SHORT, typeid(CBaseDCTRGBInputFormatter_RGB_SHORT)},
+    {P::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_10_6)},
+    {P::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_2_14)},
     // Optimised choices served by the reference class of their layout.
     {P::COptDCTInputFormatter_YUV_UCHAR, typeid(CBaseDCTInputFormatter_YUV_UCHAR)},
     {P::COptDCTInputFormatter_YUV_USHORT_10_6, typeid(CBaseDCTInputFormatter_YUV_USHORT_10_6)},
     {P::COptDCTInputFormatter_YUV_FLOAT, typeid(CBaseDCTInputFormatter_YUV_FLOAT)},
+    {P::COptDCTInputFormatter_YUV_V210, typeid(CBaseInputFormatterYUV_V210)},
+    {P::COptInputFormatter_YUV_10Bit_2_8, typeid(CBaseInputFormatterYUV_10_2_8)},
+    {P::COptInputFormatter_YUV_USHORT_2_14, typeid(CBaseInputFormatterYUV_Short_2_14)},
+    {P::COptDCTInputFormatter_RGB_UCHAR, typeid(CBaseDCTInputFormatter_RGB_UCHAR)},
+    {P::COptDCTInputFormatter_RGB_SHORT, typeid(CBaseDCTInputFormatter_RGB_SHORT)},
+    {P::COptDCTInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTInputFormatter_RGB_USHORT_10_6)},
+    {P::COptDCTInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTInputFormatter_RGB_USHORT_2_14)},
+    {P::COptDCTRGBInputFormatter_RGB_UCHAR, typeid(CBaseDCTRGBInputFormatter_RGB_UCHAR)},
+    {P::COPtDCTRGBInputFormatter_RGB_SHORT, typeid(CBaseDCTRGBInputFormatter_RGB_SHORT)},
+    {P::COptDCTRGBInputFormatter_RGB_USHORT_10_6, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_10_6)},
+    {P::COptDCTRGBInputFormatter_RGB_USHORT_2_14, typeid(CBaseDCTRGBInputFormatter_RGB_USHORT_2_14)},
 };
 
 TEST(InputFactory, BuildsTheReferenceClassOfEachLayout) {

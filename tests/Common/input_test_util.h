@@ -120,8 +120,9 @@ inline int16_t PlaneSample(const uint8_t* plane, size_t stride, unsigned row, un
 // ---- 4:2:2 checks against a model of the picture.
 //
 // code(comp, L, x): the clamped code of frame line L before the level shift:
-// comp 0 luma of pixel x, 1 Cb and 2 Cr of pixel pair x. The model also
-// fixes the columns past the picture: they repeat the last readable pixel.
+// comp 0 luma of pixel x, 1 Cb and 2 Cr of the pair whose first pixel is x
+// (past the picture, x is the last readable pixel: the columns beyond
+// repeat it).
 using CodeFn = std::function<int32_t(int comp, unsigned L, unsigned x)>;
 // call(field, row, options, dst): formats macroblock row `row` of `field`.
 using RowCall = std::function<int32_t(unsigned field, unsigned row, vog::InPutFormattingStruct& opts, uint8_t* dst)>;
@@ -141,8 +142,8 @@ inline int32_t Expected422(const PictureShape& s, const Expect422& e, const Code
         const unsigned x = std::min(16 * k + (b & 1) * 8 + c, e.lastPixel);
         return code(0, L, x) - e.shift;
     }
-    const unsigned pair = std::min(8 * k + c, e.lastPixel / 2);
-    return code(b < 6 ? 1 : 2, L, pair) - e.shift;
+    const unsigned x = std::min(16 * k + 2 * c, e.lastPixel);
+    return code(b < 6 ? 1 : 2, L, x) - e.shift;
 }
 
 // Formats every macroblock row of every coded field and compares each
@@ -199,7 +200,7 @@ inline void CheckPlaneRows(const PictureShape& s, const PlaneBuffer& p, unsigned
             if (p.Y(row, x) != want) FAIL() << what << " Y row " << row << " x " << x << ": " << p.Y(row, x) << " want " << want;
         }
         for (unsigned q = 0; q < s.width / 2; ++q) {
-            const int32_t cb = code(1, L, q) - shift, cr = code(2, L, q) - shift;
+            const int32_t cb = code(1, L, 2 * q) - shift, cr = code(2, L, 2 * q) - shift;
             if (p.Cb(row, q) != cb) FAIL() << what << " Cb row " << row << " pair " << q << ": " << p.Cb(row, q) << " want " << cb;
             if (p.Cr(row, q) != cr) FAIL() << what << " Cr row " << row << " pair " << q << ": " << p.Cr(row, q) << " want " << cr;
         }
@@ -217,7 +218,8 @@ inline void CheckPlanarRows(const PictureShape& s, int32_t shift, const CodeFn& 
             vog::InPutFormattingStruct opts;
             ASSERT_EQ(0, call(f, r, 0, end, opts, planes.buf.bytes())) << Describe(s);
             ASSERT_TRUE(planes.buf.GuardsIntact()) << Describe(s);
-            CheckPlaneRows(s, planes, 0, end, shift, code, [&](unsigned y) { return FrameLine(s, f, r, y); },
+            // Lines go in pairs: an odd end leaves its last line out.
+            CheckPlaneRows(s, planes, 0, end & ~1u, shift, code, [&](unsigned y) { return FrameLine(s, f, r, y); },
                            Describe(s) + " field " + std::to_string(f) + " row " + std::to_string(r));
         }
     }
@@ -259,11 +261,11 @@ public:
                                 sizeof(Raw));
                 }
     }
-    // Raw value of comp 0 luma of pixel x, 1 Cb / 2 Cr of pair x.
+    // Raw value of comp 0 luma, 1 Cb, 2 Cr of pixel x.
     Raw At(int comp, unsigned L, unsigned x) const {
         const size_t base = size_t(L) * (shape.width / 2);
         if (comp == 0) return raw_[(base + x / 2) * 4 + (x & 1) * 2];
-        return raw_[(base + x) * 4 + (comp == 1 ? 1 : 3)];
+        return raw_[(base + x / 2) * 4 + (comp == 1 ? 1 : 3)];
     }
     uint8_t* Row(unsigned field, unsigned r) { return buf.bytes() + RowStart(shape, pitch, field, r); }
 

@@ -113,7 +113,7 @@ TEST(InputYUV, EveryPictureStructureAndCoding) {
     for (const Family& fam : kFamilies)
         for (uint32_t structure : {64u, 1u, 2u, 4u, 128u, 8u, 256u})
             for (bool one : {true, false})
-                for (unsigned depth : {8u, 10u}) {
+                for (unsigned depth : {8u, 10u, 12u}) {
                     PictureShape s;
                     s.structure = structure, s.onePicture = one, s.width = 48, s.lines = 64, s.depth = depth;
                     s.order = structure == 1 ? 2 : 1;
@@ -281,6 +281,10 @@ TEST(InputYUV, PlanarAbsoluteLines) {
         // Rows outside the range stay untouched.
         EXPECT_EQ(0x5A5A, uint16_t(planes.Y(15, 0)));
         EXPECT_EQ(0x5A5A, uint16_t(planes.Y(40, 0)));
+        EXPECT_TRUE(planes.buf.GuardsIntact());
+        // An end past the planes' rows stops at their last row.
+        ASSERT_EQ(0, fmt.ExtractPlanarDataFromInterleavedData(frame.buf.bytes(), planes.buf.bytes(), 32, 200, &opts));
+        CheckPlaneRows(s, planes, 32, 48, 512, code, [](unsigned row) { return row; }, Describe(s));
         EXPECT_TRUE(planes.buf.GuardsIntact());
     }
 }

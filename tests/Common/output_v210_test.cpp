@@ -84,22 +84,34 @@ TEST(OutputV210, MacroblockRowEqualsWholeLinePacking) {
     const struct {
         uint16_t width;
         uint32_t rowBytes;  // 0: the packed line length
-    } cases[] = {{1280, 0}, {1920, 0}, {40, 0}, {36, 112}, {22, 0}, {48, 160}, {16, 0}, {1280, 3440}};
+        uint32_t structure, onePicture;
+    } cases[] = {{1280, 0, 64, 1}, {1920, 0, 64, 1}, {40, 0, 64, 1},  {36, 112, 64, 1}, {22, 0, 64, 1},
+                 {48, 160, 64, 1}, {16, 0, 64, 1},   {1280, 3440, 64, 1}, {1920, 0, 4, 1}, {40, 128, 8, 1},
+                 {1280, 0, 1, 0},  {36, 0, 128, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "width " << c.width << " rowBytes " << c.rowBytes);
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " rowBytes " << c.rowBytes << " structure "
+                                        << c.structure << " onePicture " << c.onePicture);
         const uint32_t mbCount = (c.width + 15) / 16;
         const uint32_t pitch = c.rowBytes != 0 ? c.rowBytes : V210LineBytes(c.width);
+        const int lines = 32;
+        // Client row of macroblock line l.
+        auto rowOf = [&](int l) {
+            if (c.structure == 4) return l % 2 == 0 ? l / 2 : lines / 2 + l / 2;
+            if (c.structure == 8) return l % 2 == 1 ? l / 2 : lines / 2 + l / 2;
+            return c.structure == 1 && c.onePicture == 0 ? 2 * l : l;
+        };
         CBaseDCTOutputFormatterYUV_V210 f;
-        auto info = vog_test::OutputInfo(c.width, 16, 64);
+        auto info = vog_test::OutputInfo(c.width, uint16_t(lines), c.structure, 1, 1, c.onePicture);
         info.dstRowBytes = c.rowBytes;
         ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
         auto mb = vog_test::Macroblocks422(mbCount, [&](int, int, int, int) { return uint16_t(rng() & 0x3FFF); });
         std::vector<uint16_t> mbCopy = mb;
-        GuardedBuffer<uint8_t> out(size_t(pitch) * 16, 0xEE);
+        GuardedBuffer<uint8_t> out(size_t(pitch) * lines, 0xEE);
         OutPutFormattingStruct o;
         ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, mbCount, &o));
         ASSERT_TRUE(out.GuardsIntact());
         EXPECT_EQ(mbCopy, mb);  // no conversion, no pre-pass: the data is only read
+        std::vector<bool> written(lines, false);
         for (int l = 0; l < 16; ++l) {
             std::vector<uint16_t> y(c.width), cb(c.width / 2), cr(c.width / 2);
             for (uint32_t x = 0; x < c.width; ++x) {
@@ -114,9 +126,41 @@ TEST(OutputV210, MacroblockRowEqualsWholeLinePacking) {
             std::vector<uint8_t> want(pitch, 0xEE);
             Pack_to_V210(y.data(), cb.data(), cr.data(), reinterpret_cast<uint32_t*>(want.data()), V210_PHASE_0,
                          c.width);
-            ASSERT_EQ(0, std::memcmp(want.data(), out.data() + size_t(l) * pitch, pitch)) << "line " << l;
+            written[rowOf(l)] = true;
+            ASSERT_EQ(0, std::memcmp(want.data(), out.data() + size_t(rowOf(l)) * pitch, pitch)) << "line " << l;
+        }
+        for (int r = 0; r < lines; ++r) {
+            if (written[r]) continue;
+            const uint8_t* row = out.data() + size_t(r) * pitch;
+            ASSERT_EQ(std::vector<uint8_t>(pitch, 0xEE), std::vector<uint8_t>(row, row + pitch)) << "row " << r;
         }
     }
+}
+
+// A Rec.601 buffer: the macroblocks are corrected in place before packing,
+// exactly as the converter corrects them on its own.
+TEST(OutputV210, Rec601BuffersAreCorrectedBeforePacking) {
+    std::mt19937 rng(vog_test::TestSeed());
+    auto info = vog_test::OutputInfo(32, 16, 64);
+    info.colorSpace = 4;
+    info.colorConversion = 1;
+    auto mb = vog_test::Macroblocks422(2, [&](int, int, int, int) { return uint16_t((64 + rng() % 877) << 4); });
+    std::vector<uint16_t> corrected = mb;
+    OptColorConversion conv;
+    conv.SetParameters(&info);
+    OutPutFormattingStruct o;
+    conv.PerformColorConversion(corrected.data(), corrected.data(), 2, &o);
+    ASSERT_NE(mb, corrected);
+
+    CBaseDCTOutputFormatterYUV_V210 withConversion, plain;
+    ASSERT_EQ(0, withConversion.OutputDataFormatSetParameters(&info));
+    info.colorConversion = 0;
+    ASSERT_EQ(0, plain.OutputDataFormatSetParameters(&info));
+    std::vector<uint8_t> a(96 * 16, 0xEE), b(96 * 16, 0xEE);
+    ASSERT_EQ(0, withConversion.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), a.data(), 0, 2, &o));
+    ASSERT_EQ(0, plain.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(corrected.data()), b.data(), 0, 2, &o));
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(corrected, mb);  // in place
 }
 
 TEST(OutputV210, MacroblockOffsetsOfAWidth1280Row) {

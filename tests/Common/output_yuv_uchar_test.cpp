@@ -138,36 +138,44 @@ TEST(OutputYuvUchar, PartialLastRowWritesOnlyLinesInsideThePicture) {
 }
 
 // Half and quarter resolution: a macroblock gives 8 (4) pixels per line from
-// rows of four (two) samples packed from each block's start.
+// rows of four (two) samples packed from each block's start. Profiles coded
+// as two field pictures take a second pass 16 / divisor samples further on
+// for the rows in between.
 TEST(OutputYuvUchar, ReducedResolutionReadsPackedBlockRows) {
-    for (uint32_t res : {2u, 4u}) {
-        CBaseDCTOutputFormatter_YUV_UCHAR f;
-        auto info = vog_test::OutputInfo(32, 32, 512, 1, res);
-        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
-        const uint32_t n = 8 / res;  // samples per reduced block row
-        auto mb = vog_test::Macroblocks422(2, [&](int m, int b, int r, int c) -> uint16_t {
-            const int i = r * 8 + c;  // position in the packed block
-            return uint16_t(((m * 64 + b * 8 + i) & 0xFF) << 6);
-        });
-        const uint32_t pxPerMB = 16 / res, rows = 16 / res;
-        const uint32_t pitch = 2 * 32 / res;
-        GuardedBuffer<uint8_t> out(pitch * rows, kFill);
-        OutPutFormattingStruct o;
-        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 2, &o));
-        EXPECT_TRUE(out.GuardsIntact());
-        for (uint32_t r = 0; r < rows; ++r) {
-            const uint32_t l = r * res;  // macroblock line
-            const int half = l < 8 ? 0 : 2;
-            const uint32_t blockRow = (l % 8) / res;
-            for (uint32_t x = 0; x < 2 * pxPerMB; ++x) {
-                const int m = int(x / pxPerMB);
-                const uint32_t px = x % pxPerMB;
-                const int lumaBlock = half + (px < pxPerMB / 2 ? 0 : 1);
-                const uint32_t li = blockRow * n + px % (pxPerMB / 2);
-                EXPECT_EQ((m * 64 + lumaBlock * 8 + int(li)) & 0xFF, out[r * pitch + 2 * x]) << res << " " << r << " " << x;
-                const int cbBlock = l < 8 ? 4 : 5;
-                if (x % 2 == 0) {
-                    EXPECT_EQ((m * 64 + cbBlock * 8 + int(blockRow * n + px / 2)) & 0xFF, out[r * pitch + 2 * x + 1]);
+    for (uint32_t onePicture : {1u, 0u}) {
+        for (uint32_t res : {2u, 4u}) {
+            SCOPED_TRACE(testing::Message() << "resolution " << res << " onePicture " << onePicture);
+            CBaseDCTOutputFormatter_YUV_UCHAR f;
+            auto info = vog_test::OutputInfo(32, 32, 512, 1, res, onePicture);
+            ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+            const uint32_t n = 8 / res;  // samples per reduced block row
+            auto mb = vog_test::Macroblocks422(2, [&](int m, int b, int r, int c) -> uint16_t {
+                const int i = r * 8 + c;  // position in the packed block
+                return uint16_t(((m * 64 + b * 8 + i) & 0xFF) << 6);
+            });
+            const uint32_t pxPerMB = 16 / res, rows = (onePicture ? 16 : 32) / res;
+            const uint32_t pitch = 2 * 32 / res;
+            GuardedBuffer<uint8_t> out(pitch * rows, kFill);
+            OutPutFormattingStruct o;
+            ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 2, &o));
+            EXPECT_TRUE(out.GuardsIntact());
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint32_t l = onePicture ? r * res : (r / 2) * res;  // macroblock line
+                const uint32_t pass = onePicture ? 0 : r % 2;
+                const uint32_t shift = pass * 32 / res;  // the second pass's offset into each block
+                const int half = l < 8 ? 0 : 2;
+                const uint32_t blockRow = (l % 8) / res;
+                for (uint32_t x = 0; x < 2 * pxPerMB; ++x) {
+                    const int m = int(x / pxPerMB);
+                    const uint32_t px = x % pxPerMB;
+                    const int lumaBlock = half + (px < pxPerMB / 2 ? 0 : 1);
+                    const uint32_t li = blockRow * n + px % (pxPerMB / 2) + shift;
+                    ASSERT_EQ((m * 64 + lumaBlock * 8 + int(li)) & 0xFF, out[r * pitch + 2 * x]) << r << " " << x;
+                    const int cbBlock = l < 8 ? 4 : 5;
+                    if (x % 2 == 0) {
+                        ASSERT_EQ((m * 64 + cbBlock * 8 + int(blockRow * n + px / 2 + shift)) & 0xFF,
+                                  out[r * pitch + 2 * x + 1]);
+                    }
                 }
             }
         }
@@ -192,6 +200,39 @@ TEST(OutputYuvUchar, StatusesAndEmptyCalls) {
     EXPECT_EQ(0, f.ExtractInterleavedDataFromMBData2(buf, buf, 0, &o));
     EXPECT_EQ(before, std::vector<uint8_t>(buf, buf + 64));
     EXPECT_EQ(0, f.ExtractPlanarDataFromMBData(buf, buf, 0, 0, &o));
+}
+
+// Field-pair and strip macroblocks (which the decoder never passes), with and
+// without partial last rows, at every structure: every write stays inside
+// the rows and columns the layout gives them.
+TEST(OutputYuvUchar, FieldPairAndStripOptionsStayInsideTheBuffer) {
+    const uint16_t width = 32, lines = 32;
+    const uint32_t rowBytes = 4 * width;  // room for the strip's second macroblock column
+    for (uint32_t structure : {1u, 4u, 8u, 16u, 32u, 64u, 128u, 256u, 512u, 1024u}) {
+        for (uint32_t res : {1u, 2u, 4u}) {
+            for (uint32_t onePicture : {0u, 1u}) {
+                for (int flags = 0; flags < 4; ++flags) {
+                    for (uint16_t padding : {0, 4, 12}) {
+                        CBaseDCTOutputFormatter_YUV_UCHAR f;
+                        auto info = vog_test::OutputInfo(width, lines, structure, 1, res, onePicture);
+                        info.dstRowBytes = rowBytes;
+                        info.paddingLines = padding;
+                        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+                        auto mb = vog_test::Macroblocks422(2, Named);
+                        GuardedBuffer<uint8_t> out(size_t(rowBytes) * (lines + 2), kFill);
+                        OutPutFormattingStruct o;
+                        o.fieldCall = flags & 1;
+                        o.sideBySide = uint8_t(flags >> 1);
+                        o.lastRowPartial = padding != 0;
+                        ASSERT_EQ(0, f.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()),
+                                                                        out.data(), 0, 2, &o));
+                        ASSERT_TRUE(out.GuardsIntact()) << structure << " " << res << " " << onePicture << " "
+                                                        << flags << " " << padding;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // The exact-width entry writes what the macroblock entry writes for the
@@ -242,7 +283,20 @@ TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
     EXPECT_EQ(21, semi[16 + 1]);
     EXPECT_EQ(21, semi[24 + 1]);
     EXPECT_TRUE(semi.GuardsIntact());
+    // Half resolution: every second luma line and sample, one chroma line per
+    // output line, the last odd line repeating the edge chroma line.
+    info.resolution = 2;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    for (int i = 0; i < 32; ++i) yp[i] = uint8_t(i);
+    semi.Fill(kFill);
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 2, &o));
+    EXPECT_EQ((std::vector<uint8_t>{0, 10, 2, 0}), std::vector<uint8_t>(semi.data(), semi.data() + 4));
+    EXPECT_EQ(16, semi[8]);  // luma line 2
+    EXPECT_EQ(10, semi[9]);  // chroma line 1 does not exist in a two-line call: line 0 repeated
+    EXPECT_TRUE(semi.GuardsIntact());
+
     info.dstRowBytes = 0;  // no row length: nothing written
+    info.resolution = 1;
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
     semi.Fill(kFill);
     ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 4, &o));

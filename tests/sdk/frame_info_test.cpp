@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -133,6 +136,32 @@ TEST(UserData, WrittenIntoEveryPictureOfTheFrame) {
     EXPECT_EQ(std::memcmp(back, payload, 5), 0);
     EXPECT_EQ(back[259], 0);
     EXPECT_EQ(back[260], 0xCC) << "at most 260 bytes are copied";
+}
+
+// A frame budget past 2^31 bytes (a resolution-independent profile at a
+// huge raster) in a sparse mapping of exactly the budget, followed by an
+// inaccessible page: the entry must write its header bytes and stop there.
+TEST(UserData, BudgetPast2GiBWritesNothingBeyondTheFrame) {
+    VOG_CompressedParams_t p;
+    VOG_MakeCompressedParamsRI(&p, 1270, 49456, 49456, 1, 10);
+    const size_t budget = VOG_GetCompressedBufferSize(&p);
+    ASSERT_GT(budget, size_t(1) << 31);
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    ASSERT_EQ(budget % page, 0u);
+    void* map = mmap(nullptr, budget + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                     -1, 0);
+    if (map == MAP_FAILED) GTEST_SKIP() << "no address space for a sparse mapping of " << budget << " bytes";
+    uint8_t* frame = static_cast<uint8_t*>(map);
+    ASSERT_EQ(mprotect(frame + budget, page, PROT_NONE), 0);  // any write past the frame faults
+
+    const auto header = MakeFrame(0x60, 1270, 49456, 49456, 0x58, 0x88, 0x80);
+    std::memcpy(frame, header.data(), header.size());
+    const uint8_t payload[4] = {4, 3, 2, 1};
+    EXPECT_EQ(VOG_SetUserData(frame, budget, 5, payload, sizeof payload), 0);
+    EXPECT_EQ(frame[0x5F], 0x51);
+    EXPECT_EQ(std::memcmp(frame + 0x60, payload, 4), 0);
+    EXPECT_EQ(VOG_SetUserData(frame, budget - 1, 5, payload, sizeof payload), -1003);
+    munmap(map, budget + page);
 }
 
 TEST(UserData, LabelZeroClearsAndReadsAsNone) {

@@ -211,6 +211,8 @@ const int kRev[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct FullModel12 {
     static int R(int x, int c, int s) { return Wrap32(Wrap32(static_cast<long long>(x) * c) + (1LL << (s - 1))) >> s; }
+    // The product that legal pictures take past 32 bits, taken exactly.
+    static int RW(int x, int c, int s) { return int((static_cast<long long>(x) * c + (1LL << (s - 1))) >> s); }
     static int A(int a, int b) { return Wrap32(static_cast<long long>(a) + b); }
     static int S(int a, int b) { return Wrap32(static_cast<long long>(a) - b); }
 
@@ -218,7 +220,7 @@ struct FullModel12 {
     static void Butterfly(const int* p, bool second, int* y) {
         const int m2 = R(A(p[2], p[3]), 23170, 15), m1 = R(A(p[5], p[6]), 23170, 15);
         const int t = A(p[4], p[6]);
-        const int m3 = R(A(A(p[5], p[7]), t), 23170, 15);
+        const int m3 = RW(A(A(p[5], p[7]), t), 23170, 15);
         const int e0 = A(p[0], p[1]), e1 = S(p[0], p[1]);
         const int k0 = second ? R(A(p[2], m2) >> 1, 17734, 14) : R(A(p[2], m2), 17734, 15);
         const int k1 = R(S(p[2], m2), 21407, 14);
@@ -286,13 +288,15 @@ struct FullModel12 {
 
 struct ReducedModel12 {
     static int MH(int a, int c) { return int((long(int16_t(a)) * int16_t(c)) >> 16); }
+    // High product of x (16 bits) and c x 2^p: the pre-shift does not wrap.
+    static int MHW(int x, int c, int p) { return Wrap16((long(int16_t(x)) * (long(c) << p)) >> 16); }
     // The six product forms.
-    static int Q15a(int x, int c) { return Wrap16(MH(Wrap16(2 * x), c)); }
+    static int Q15a(int x, int c) { return MHW(x, c, 1); }
     static int Q15b(int x, int c) { return Wrap16(2 * MH(x, c)); }
-    static int Q14a(int x, int c) { return Wrap16(2 * MH(Wrap16(2 * x), c)); }
+    static int Q14a(int x, int c) { return Wrap16(2 * MHW(x, c, 1)); }
     static int Q14b(int x, int c) { return Wrap16(4 * MH(x, c)); }
-    static int Q13a(int x, int c) { return Wrap16(4 * MH(Wrap16(2 * x), c)); }
-    static int Q13c(int x, int c) { return Wrap16(2 * MH(Wrap16(4 * x), c)); }
+    static int Q13a(int x, int c) { return Wrap16(4 * MHW(x, c, 1)); }
+    static int Q13c(int x, int c) { return Wrap16(2 * MHW(x, c, 2)); }
     static int Avg(int a, int b) { return (a + b + 1) >> 1; }
 
     // z[line][x] of one block.

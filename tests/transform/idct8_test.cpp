@@ -435,12 +435,14 @@ struct FullModel {
 
 struct ReducedModel {
     static int MH(int a, int c) { return int((long(int16_t(a)) * int16_t(c)) >> 16); }
-    static int Q15a(int x, int c) { return Wrap(MH(Wrap(2 * x), c)); }
+    // High product of x (16 bits) and c x 2^p: the pre-shift does not wrap.
+    static int MHW(int x, int c, int p) { return Wrap((long(int16_t(x)) * (long(c) << p)) >> 16); }
+    static int Q15a(int x, int c) { return MHW(x, c, 1); }
     static int Q15b(int x, int c) { return Wrap(2 * MH(x, c)); }
-    static int Q14a(int x, int c) { return Wrap(2 * MH(Wrap(2 * x), c)); }
+    static int Q14a(int x, int c) { return Wrap(2 * MHW(x, c, 1)); }
     static int Q14b(int x, int c) { return Wrap(4 * MH(x, c)); }
-    static int Q13a(int x, int c) { return Wrap(4 * MH(Wrap(2 * x), c)); }
-    static int Q13c(int x, int c) { return Wrap(2 * MH(Wrap(4 * x), c)); }
+    static int Q13a(int x, int c) { return Wrap(4 * MHW(x, c, 1)); }
+    static int Q13c(int x, int c) { return Wrap(2 * MHW(x, c, 2)); }
 
     static void Vertical(const int* p, bool lumaM2, int* V) {
         const int e0 = Wrap(p[0] + p[1]), e1 = Wrap(p[0] - p[1]);
@@ -535,7 +537,7 @@ struct ReducedModel {
             int V[8][4], S[8][4];
             Core(x, luma, V);
             for (int y = 0; y < 8; ++y)
-                for (int k = 0; k < 4; ++k) S[y][k] = ClampTo(Wrap(V[y][k] + (luma ? 8224 : 0)) >> 6, 0, 255);
+                for (int k = 0; k < 4; ++k) S[y][k] = ClampTo(Sat(V[y][k] + (luma ? 8224 : 0)) >> 6, 0, 255);
             auto Q = [&](int a, int b, int col) {  // 2x2 mean at the 14-bit scale
                 return Avg((S[a][2 * col] * 64 + S[b][2 * col] * 64) >> 1,
                            (S[a][2 * col + 1] * 64 + S[b][2 * col + 1] * 64) >> 1);
@@ -550,7 +552,7 @@ struct ReducedModel {
                 if (parity < 0) continue;
                 int A[8][4];
                 for (int y = 0; y < 8; ++y)
-                    for (int k = 0; k < 4; ++k) A[y][k] = std::max(Wrap(V[y][k] + 8224) >> 6, 0);
+                    for (int k = 0; k < 4; ++k) A[y][k] = std::max(Sat(V[y][k] + 8224) >> 6, 0);
                 const int sel[4] = {parity, parity + 2, parity + 4, parity + 6};
                 if (half) {
                     for (int y : sel)

@@ -128,11 +128,33 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMixedPlanar
         for (unsigned long j = 0; j < count; ++j) line(j, y + j * span, c + j * span, nullptr);
         return kFmtSuccess;
     }
-    if (samplingMode != 256 || f != 1) return kFmtSuccess;
+    if (samplingMode != 256) return kFmtSuccess;
 
-    // 4:2:0 chroma at full resolution. Chroma lines outside the call's own
-    // are never read: the edge line is repeated instead.
+    // 4:2:0 chroma. Chroma lines outside the call's own are never read: the
+    // edge line is repeated instead.
     const bool oddPhase = opts != nullptr && opts->chromaOnOddRows != 0;
+    const bool everyRow = opts != nullptr && opts->chromaEveryRow == 1;
+    if (f == 2) {
+        // Every second luma line; each output line takes one chroma line.
+        const unsigned long h = n / 2;
+        const unsigned long count = everyRow ? n : 2 * h;
+        for (unsigned long i = 0; i < count; ++i) {
+            unsigned long ci;  // chroma line, R (every row) or 2R (shared) apart
+            if (everyRow) ci = oddPhase && i + 1 == n && n >= 2 ? n - 2 : i;
+            else if (oddPhase || (i & 1) == 0) ci = i / 2;
+            else ci = i / 2 + 1 < h ? i / 2 + 1 : h - 1;
+            line(i, y + uint64_t(i) * 2 * R, c + uint64_t(ci) * (everyRow ? R : 2 * R), nullptr);
+        }
+        return kFmtSuccess;
+    }
+    if (f == 4) {
+        for (unsigned long j = 0; j < n / 2; ++j) {
+            const uint8_t* yl = y + uint64_t(j) * 8 * R;
+            if (!oddPhase || j == 0) line(j, yl, c + uint64_t(j) * 4 * R, nullptr);
+            else line(j, yl, c + (uint64_t(j) * 4 - 2) * R, c + uint64_t(j) * 4 * R);
+        }
+        return kFmtSuccess;
+    }
     if (opts != nullptr && opts->chromaEveryRow == 1) {
         auto C = [&](long i) { return c + uint64_t(i < 0 ? 0 : i) * (R / 2); };
         for (unsigned long j = 0; j < n; ++j) {

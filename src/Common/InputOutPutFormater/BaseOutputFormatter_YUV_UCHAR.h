@@ -32,7 +32,7 @@ public:
                                                  unsigned long firstLine, unsigned long lineCount,
                                                  OutPutFormattingStruct* opts) override;
     // An 8-bit luma plane and an interleaved Cb Cr plane, lines `rowBytes`
-    // apart; full resolution for 4:2:0 chroma (sampling mode 256).
+    // apart, 4:2:2 (sampling mode 1) or 4:2:0 (sampling mode 256) chroma.
     int32_t ExtractInterleavedDataFromMixedPlanarData(uint8_t* yLine, uint8_t* cbcrLine, uint8_t* dst,
                                                       unsigned long, unsigned long lineCount,
                                                       OutPutFormattingStruct* opts) override;

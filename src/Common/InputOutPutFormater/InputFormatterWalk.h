@@ -139,13 +139,13 @@ inline uint8_t* BlockRow(uint8_t* mb, const Formatter& f, int entry, unsigned ro
     return mb + std::size_t(f.blockOffsets[entry]) * 16 + std::size_t(row) * 16;
 }
 
-// Checks every operation makes before it writes: configured, buffers,
-// coded depth, and mode word 1 (4:2:2 macroblocks) unless told otherwise.
+// The first checks of every operation: configured, then buffers.
 inline int32_t CommonChecks(const CDCTInputFormatter& f, const void* src, const void* dst) {
     if (f.ready == 0) return kFmtNotConfigured;
     if (src == nullptr || dst == nullptr) return kFmtNullBuffer;
     return kFmtSuccess;
 }
+// Coded depths whose shifts stay defined for every source (8 to 16 bits).
 inline bool DepthServed(const Formatter& f) { return f.bitDepth >= 8 && f.bitDepth <= 16; }
 
 // One macroblock row: checks the structure, pre-fills a partial last row
@@ -310,46 +310,75 @@ private:
 // pair (an odd width's last pixel has no complete pair in the buffer).
 inline uint64_t LastWholePairPixel(const Formatter& f) { return uint64_t(f.width / 2u) * 2 - 1; }
 
+// The row and line loops of every 4:2:2 family once its checks are done:
+// `source` yields clamped pair codes, `locate(offset)` the SourceLine.
+template <class Source, class Locate>
+int32_t MacroblockRow422(const Formatter& f, Source& source, Locate locate, uint8_t* dst, unsigned long nMB,
+                         const InPutFormattingStruct* opts, uint64_t pitch, uint64_t fieldOffset, int32_t shift,
+                         uint64_t lastPixel) {
+    return WalkMacroblockRow(f, opts, dst, nMB, kMB422Bytes, LevelShift(f) - 1, pitch, fieldOffset,
+                             [&](const LineOffset& off, unsigned y) {
+                                 Convert422MacroblockLine(source, f, locate(off), dst, nMB, y, lastPixel, shift);
+                             });
+}
+
+template <class Source, class Locate>
+int32_t PlanarLines422(Formatter& f, Source& source, Locate locate, uint8_t* dst, unsigned long firstLine,
+                       unsigned long endLine, uint64_t pitch, uint64_t fieldOffset, int32_t shift,
+                       uint64_t lastPixel) {
+    return WalkPlanarLines(f, dst, firstLine, endLine, pitch, fieldOffset,
+                           [&](const LineOffset& off, uint8_t* yRow, uint8_t* cbRow, uint8_t* crRow) {
+                               Convert422PlanarLine(source, f, locate(off), yRow, cbRow, crRow, lastPixel, shift);
+                           });
+}
+
+// Lines of a single interleaved image at `src`.
+struct ImageLines {
+    const uint8_t* src;
+    SourceLine operator()(const LineOffset& off) const {
+        SourceLine line;
+        line.main = src + off.lines + off.field;
+        return line;
+    }
+};
+
+// The checks every 4:2:2 operation with one source image makes before it
+// writes anything: configured, buffers, 4:2:2 mode, a served depth, and at
+// least one whole pixel pair.
+// `samplesPerPixel`, when non-zero, is stored as the pixel step once the
+// buffers are known good.
+inline int32_t Checks422(CDCTInputFormatter& f, const void* src, const void* dst, uint8_t samplesPerPixel = 0) {
+    const int32_t status = CommonChecks(f, src, dst);
+    if (status != kFmtSuccess) return status;
+    if (samplesPerPixel != 0) f.samplesPerPixel = samplesPerPixel;
+    if (f.samplingMode != 1 || !DepthServed(f) || f.width < 2) return kFmtNotProvided;
+    return kFmtSuccess;
+}
+
 // The macroblock and planar operations of a 4:2:2 YCbCr family with one
 // source image (no split planes). `honoursSkip`: the macroblock path skips
 // the level shift when the caller asks.
 template <class Codec>
 int32_t YCbCrMacroblockRow(CDCTInputFormatter& f, const Codec& codec, uint8_t* src, uint8_t* dst, unsigned long nMB,
                            InPutFormattingStruct* opts, uint64_t defaultPitch, bool honoursSkip) {
-    int32_t status = CommonChecks(f, src, dst);
+    const int32_t status = Checks422(f, src, dst, 2);
     if (status != kFmtSuccess) return status;
-    f.samplesPerPixel = 2;
-    if (f.samplingMode != 1 || !DepthServed(f) || f.width < 2) return kFmtNotProvided;
     const uint64_t pitch = f.srcRowBytes != 0 ? f.srcRowBytes : defaultPitch;
-    const int32_t shift = MacroblockShift(f, opts, honoursSkip);
-    const int32_t fill = LevelShift(f) - 1;
     YCbCrPairSource<Codec> source(f, codec);
-    const uint64_t last = LastWholePairPixel(f);
-    return WalkMacroblockRow(f, opts, dst, nMB, kMB422Bytes, fill, pitch, FieldOffset(f, pitch),
-                             [&](const LineOffset& off, unsigned y) {
-                                 SourceLine line;
-                                 line.main = src + off.lines + off.field;
-                                 Convert422MacroblockLine(source, f, line, dst, nMB, y, last, shift);
-                             });
+    return MacroblockRow422(f, source, ImageLines{src}, dst, nMB, opts, pitch, FieldOffset(f, pitch),
+                            MacroblockShift(f, opts, honoursSkip), LastWholePairPixel(f));
 }
 
 template <class Codec>
 int32_t YCbCrPlanarLines(CDCTInputFormatter& f, const Codec& codec, uint8_t* src, uint8_t* dst,
                          unsigned long firstLine, unsigned long endLine, InPutFormattingStruct* opts,
                          uint64_t defaultPitch) {
-    int32_t status = CommonChecks(f, src, dst);
+    const int32_t status = Checks422(f, src, dst);
     if (status != kFmtSuccess) return status;
-    if (f.samplingMode != 1 || !DepthServed(f) || f.width < 2) return kFmtNotProvided;
     const uint64_t pitch = f.srcRowBytes != 0 ? f.srcRowBytes : defaultPitch;
-    const int32_t shift = PlanarShift(f, opts);
     YCbCrPairSource<Codec> source(f, codec);
-    const uint64_t last = LastWholePairPixel(f);
-    return WalkPlanarLines(f, dst, firstLine, endLine, pitch, FieldOffset(f, pitch),
-                           [&](const LineOffset& off, uint8_t* yRow, uint8_t* cbRow, uint8_t* crRow) {
-                               SourceLine line;
-                               line.main = src + off.lines + off.field;
-                               Convert422PlanarLine(source, f, line, yRow, cbRow, crRow, last, shift);
-                           });
+    return PlanarLines422(f, source, ImageLines{src}, dst, firstLine, endLine, pitch, FieldOffset(f, pitch),
+                          PlanarShift(f, opts), LastWholePairPixel(f));
 }
 
 }  // namespace inputwalk
