@@ -143,7 +143,7 @@ inline const LayoutInfo* FindLayout(const char* name) {
 }
 
 // Colour-volume flag of the compressed record that goes with a layout.
-inline uint32_t VolumeFlag(const LayoutInfo& l) { return l.order == 1 || l.order == 2 ? 1u : 2u; }
+inline uint32_t VolumeFlag(const LayoutInfo& l) { return l.order == 1 || l.order == 2 || l.order == 0x2000 ? 1u : 2u; }
 
 // Bytes of one line of the layout at width w (the 2-bit plane not counted).
 inline size_t LineBytes(Layout layout, uint32_t w) {

@@ -5,17 +5,19 @@
 
 namespace vog {
 
-// No resampler class is built yet: the factory hands out none, so a
-// thin-raster handler is never ready and these are not reached.
-int32_t ConfigureEncoderResampler(CResampler* resampler, const ICodecResampleData_t*) {
-    return resampler == nullptr ? kErrNoInitialization : kErrOperationNotSupported;
+int32_t ConfigureEncoderResampler(CResampler* resampler, const ICodecResampleData_t* data) {
+    if (resampler == nullptr) return kErrNoInitialization;
+    return resampler->SetResamplerParameters(data);
 }
 
-int32_t ResampleEncoderRows(CResampler* resampler, short*, short*, uint32_t, uint32_t) {
-    return resampler == nullptr ? kErrNoInitialization : kErrOperationNotSupported;
+int32_t ResampleEncoderRows(CResampler* resampler, short* src, short* dst, uint32_t firstLine, uint32_t lineCount) {
+    if (resampler == nullptr) return kErrNoInitialization;
+    FilterStruct rows;
+    rows.firstRow = int32_t(firstLine);
+    rows.rowCount = int32_t(lineCount);
+    return resampler->Resample(src, dst, nullptr, &rows);
 }
 
-// The factory now builds resamplers: what it handed out is released here.
 void DeleteEncoderResampler(CResampler* resampler) { delete resampler; }
 
 }  // namespace vog

@@ -92,6 +92,7 @@ public:
     const uint16_t* QuantLevelTable() const { return m_quantLevels.get(); }
     const uint16_t* ChosenBitsTable() const { return m_chosenBits.get(); }
     const uint16_t* EstimatedBitsTable() const { return m_estimatedBits.data(); }
+    const uint16_t* DCBitsTable() const { return m_dcBits.data(); }
     const short* CoefficientBuffer() const { return m_coefficients.data(); }
     const uint32_t* FieldModeFlags() const { return m_fieldModeFlags.get(); }
     const uint32_t* ColourTransformFlags() const { return m_colourTransformFlags.get(); }

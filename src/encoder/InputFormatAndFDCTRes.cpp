@@ -193,13 +193,32 @@ int32_t InputFormatAndFDCTRes::FormatRow(__InputFormattingFDCT_Job__struct_t_& r
         if (profile->onePicture == 0) m_linesBeyond /= 2;
     }
     uint8_t* src = record.splitLayout ? lowBits : image;
+    const uint32_t lines = kLinesPerRow - m_linesBeyond;
     int32_t status = m_formatter->ExtractPlanarDataFromInterleavedData(
-        src, reinterpret_cast<uint8_t*>(m_planarInput.data()), 0, kLinesPerRow - m_linesBeyond, &options);
+        src, reinterpret_cast<uint8_t*>(m_planarInput.data()), 0, lines, &options);
     if (status != kSuccessful) return status;
+    // The plane rows below the picture would otherwise hold whatever row this
+    // handler did last, and the frame's bytes would depend on which handler
+    // took which job. The last picture line is repeated instead.
+    if (lines < kLinesPerRow) ExtendPlanesDown(lines);
     status = ResampleEncoderRows(m_resampler, m_planarInput.data(), m_resampledPlanes.data(), m_filter.firstLine,
                                  m_filter.lineCount);
     if (status != kSuccessful) return status;
     return GetMBDataFromPlannarData();
+}
+
+void InputFormatAndFDCTRes::ExtendPlanesDown(uint32_t lines) {
+    const ICodecResampleData_t* rd = m_resources->resampleData;
+    const size_t planeLines = rd != nullptr && rd->planeLines > 0 ? size_t(rd->planeLines) : m_height;
+    const size_t yWidth = m_width, cWidth = m_width / 2;
+    short* y = m_planarInput.data();
+    short* planes[3] = {y, y + planeLines * yWidth, y + planeLines * yWidth + planeLines * cWidth};
+    const size_t widths[3] = {yWidth, cWidth, cWidth};
+    if (lines == 0 || planeLines < kLinesPerRow || planes[2] + planeLines * cWidth > y + m_planarInput.size()) return;
+    for (int p = 0; p < 3; ++p) {
+        for (uint32_t row = lines; row < kLinesPerRow; ++row)
+            std::memcpy(planes[p] + row * widths[p], planes[p] + (lines - 1) * widths[p], widths[p] * sizeof(short));
+    }
 }
 
 int32_t InputFormatAndFDCTRes::GetMBDataFromPlannarData() {
@@ -287,7 +306,10 @@ int32_t InputFormatAndFDCTRes::RunRows(Job* job, __InputFormattingFDCT_Job__stru
 
         if (m_rateControlType == kRateControlRD) {
             std::memset(record.lastCoefficient, 0, size_t(n) * blocks);
-            MeasureMacroblockRow(record.coefficients, n, measure, record.coefStats, record.dcBits);
+            if (m_simdLevel >= 3)
+                MeasureMacroblockRow_SSE2(record.coefficients, n, measure, record.coefStats, record.dcBits);
+            else
+                MeasureMacroblockRow(record.coefficients, n, measure, record.coefStats, record.dcBits);
             EstimateRowBitCosts(m_resources->profile->compressionID, record.coefStats, record.dcBits, endOfBlockBits, n,
                                 record.estimatedBits);
         }

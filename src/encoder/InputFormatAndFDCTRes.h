@@ -82,6 +82,7 @@ public:
 private:
     int32_t RunRows(Job* job, __InputFormattingFDCT_Job__struct_t_& record);
     int32_t FormatRow(__InputFormattingFDCT_Job__struct_t_& record, uint32_t row, bool lastRow);
+    void ExtendPlanesDown(uint32_t lines);
     void ColourStep(__InputFormattingFDCT_Job__struct_t_& record, uint32_t n);
     static int32_t Fail(Job* job, int32_t code);
 

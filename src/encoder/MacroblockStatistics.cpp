@@ -1,5 +1,7 @@
 #include "encoder/MacroblockStatistics.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,59 @@ void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasur
         }
         dcBits[mb] = uint16_t(bits);
         for (int k = 0; k < kStatClasses; ++k) stats[mb * kStatClasses + k] = uint16_t(counts[k]);
+    }
+}
+
+void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
+                               uint16_t* dcBits) {
+    alignas(16) int16_t luma[64], chroma[64];
+    for (int i = 0; i < 64; ++i) {
+        luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
+        chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
+    }
+    __m128i thresholds[kStatClasses];
+    for (int k = 0; k < kStatClasses; ++k) thresholds[k] = _mm_set1_epi16(iQshiftVal[k]);
+    // Coefficient 0 is the DC term and takes no part in the counts.
+    const __m128i acMask = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
+    const __m128i zero = _mm_setzero_si128();
+    int16_t predictors[3] = {0, 0, 0};
+    const short* block = coefficients;
+    for (uint32_t mb = 0; mb < n; ++mb) {
+        // Per class and lane at most 8 x 12 counts: 16-bit lanes suffice.
+        __m128i lanes[kStatClasses];
+        for (auto& l : lanes) l = zero;
+        uint32_t bits = 0;
+        for (uint32_t b = 0; b < p.blocks; ++b, block += 64) {
+            int component;
+            const int16_t* weights;
+            if (p.blocks == 12) {
+                component = int(b % 6) / 2;
+                weights = luma;
+            } else {
+                component = b < 4 ? 0 : b < 6 ? 1 : 2;
+                weights = b < 4 ? luma : chroma;
+            }
+            const int32_t d = int16_t(uint16_t(block[0]) - uint16_t(predictors[component]));
+            predictors[component] = block[0];
+            bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
+            for (int i = 0; i < 64; i += 8) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+                // |c| saturated (|-32768| is 32767), then x4 saturated.
+                __m128i a = _mm_max_epi16(c, _mm_subs_epi16(zero, c));
+                a = _mm_adds_epi16(a, a);
+                a = _mm_adds_epi16(a, a);
+                const __m128i m = _mm_mulhi_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(weights + i)));
+                const __m128i valid = i == 0 ? acMask : _mm_cmpeq_epi16(zero, zero);
+                for (int k = 0; k < kStatClasses; ++k)
+                    lanes[k] = _mm_sub_epi16(lanes[k], _mm_and_si128(_mm_cmpgt_epi16(m, thresholds[k]), valid));
+            }
+        }
+        dcBits[mb] = uint16_t(bits);
+        for (int k = 0; k < kStatClasses; ++k) {
+            alignas(16) uint16_t v[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(v), lanes[k]);
+            stats[mb * kStatClasses + k] = uint16_t(v[0] + v[1] + v[2] + v[3] + v[4] + v[5] + v[6] + v[7]);
+        }
     }
 }
 

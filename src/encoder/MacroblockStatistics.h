@@ -37,6 +37,10 @@ struct RowMeasureParams {
 void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                           uint16_t* dcBits);
 
+// The same, eight coefficients at a time with SSE2; equal to the scalar form.
+void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
+                               uint16_t* dcBits);
+
 // Estimated bits of n macroblocks at the 11 levels (11 per MB), modulo
 // 65536. 0, or -1 with every estimate 0 when the ID has no model record.
 int32_t EstimateRowBitCosts(uint32_t compressionID, const uint16_t* stats, const uint16_t* dcBits,

@@ -56,14 +56,12 @@ int32_t RDOptController::AssignQLevelLimits(const uint8_t* limits) {
     if (limits == nullptr) return -8;
     m_limits = limits;
     m_limitsOn = 1;
-    m_search = &RDOptController::FindMinJLambdaFixedDisForModelQ;
     return 0;
 }
 
 void RDOptController::ClearQLevelLimits() {
     m_limitsOn = 0;
     m_limits = nullptr;
-    m_search = &RDOptController::FindMinJLambdaFixedDis;
 }
 
 unsigned RDOptController::ChooseLevel(uint32_t mb, double lambda, bool limited) const {
@@ -125,7 +123,7 @@ void RDOptController::FindMinJLambdaFixedDisForModelQ(double lambda, unsigned lo
 }
 
 unsigned long RDOptController::SelectQHatFixedDis(double lambda) {
-    const bool limited = m_search == &RDOptController::FindMinJLambdaFixedDisForModelQ && m_limits != nullptr;
+    const bool limited = m_limitsOn != 0 && m_limits != nullptr;
     uint32_t total = 0;
     ForEachJobMacroblock([&](uint32_t mb) {
         const unsigned l = ChooseLevel(mb, lambda, limited);
@@ -143,7 +141,11 @@ int32_t RDOptController::PerformRDOptFixedDis() {
     auto evaluate = [&](double lambda, double& r, double& d) {
         unsigned long bits = 0;
         unsigned long long dist = 0;
-        (this->*m_search)(lambda, &bits, &dist);
+        // Chosen once per evaluation, not per macroblock.
+        if (m_limitsOn != 0)
+            FindMinJLambdaFixedDisForModelQ(lambda, &bits, &dist);
+        else
+            FindMinJLambdaFixedDis(lambda, &bits, &dist);
         r = double(bits);
         d = double(dist);
     };

@@ -62,8 +62,6 @@ private:
     std::vector<uint16_t> m_jobTable;
     long m_jobIndex = -1;
     uint32_t m_ceiling = 0xFFFFFFFFu;
-    void (RDOptController::*m_search)(double, unsigned long*, unsigned long long*) =
-        &RDOptController::FindMinJLambdaFixedDis;
 };
 
 }  // namespace vog

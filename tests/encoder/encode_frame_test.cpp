@@ -26,6 +26,12 @@ namespace {
 
 using vogpic::Layout;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;  // a few thread counts: the full set runs in the plain builds
+#else
+constexpr bool kSanitized = false;
+#endif
+
 struct LayoutSpec {
     const char* name;
     Layout layout;
@@ -41,6 +47,7 @@ const LayoutSpec kLayouts[] = {
     {"BGRA8", Layout::BGRA8, 0x1, 8},                 {"ARGB10_6", Layout::ARGB16_10_6, 0x4, 4},
     {"ARGB2_14", Layout::ARGB2_14, 0x8, 4},           {"ARGB16", Layout::ARGB16, 0x10, 4},
     {"ARGB12_4", Layout::ARGB16_12_4, 0x20000, 4},
+    {"YCbCr444_2_14", Layout::ARGB2_14, 0x8, 0x2000},  // 4:4:4 YCbCr words; the picture's RGB serves as data
 };
 
 struct ProfileSpec {
@@ -57,7 +64,7 @@ const ProfileSpec kProfiles[] = {
     {1270, 320, 176, 64}, {1271, 320, 176, 64}, {1272, 288, 160, 64}, {1273, 256, 128, 64}, {1274, 400, 240, 64},
 };
 
-uint32_t VolumeFlag(const LayoutSpec& l) { return l.order == 1 || l.order == 2 ? 1u : 2u; }
+uint32_t VolumeFlag(const LayoutSpec& l) { return l.order == 1 || l.order == 2 || l.order == 0x2000 ? 1u : 2u; }
 
 struct Encoded {
     int32_t createStatus = -1;
@@ -161,11 +168,23 @@ TEST_P(EveryProfileAndLayout, EncodesIntoExactlyTheFrameSizeOnAnyThreadCount) {
     const FrameCase& c = GetParam();
     std::string why;
     if (!Buildable(c.profile, c.layout, why)) GTEST_SKIP() << why;
-    // Every thread count for the native layout; one odd count for the others
-    // keeps the run short while still splitting fields unevenly.
-    const bool native = c.layout.layout == Layout::YCbCr8_CbY0CrY1 || c.layout.layout == Layout::YCbCr16_10_6 ||
-                        c.layout.layout == Layout::ARGB16_10_6;
-    const std::vector<uint32_t> counts = native ? std::vector<uint32_t>{1, 2, 8, 48} : std::vector<uint32_t>{3};
+    // Every thread count for the profile's native layout; one odd count for
+    // the others keeps the run short while still splitting fields unevenly.
+    const uint32_t id = c.profile.id;
+    const vog::CompInfo_t* comp = vog::FindCompInfo(id);
+    const Layout nativeLayout = id == 1256 || id == 1270                                       ? Layout::ARGB16_10_6
+                                : comp != nullptr && comp->bitDepthCode == vog::kBitDepthCode10 ? Layout::YCbCr16_10_6
+                                                                                               : Layout::YCbCr8_CbY0CrY1;
+    const bool native = c.layout.layout == nativeLayout;
+    std::vector<uint32_t> counts = native ? std::vector<uint32_t>{1, 2, 8, 48} : std::vector<uint32_t>{3};
+    if (kSanitized) {
+        // The other layouts meet every picture structure in a few profiles:
+        // small resolution-independent pictures, 720 lines, fields one after
+        // the other, interleaved fields of a thin raster.
+        const bool structures = vog::IsResolutionIndependentID(id) || id == 1251 || id == 1242 || id == 1244;
+        if (!native && !structures) GTEST_SKIP() << "covered by the plain builds";
+        if (native) counts = {1, 48};
+    }
     for (uint32_t threads : counts) {
         Encoded e;
         Encode(c.profile, c.layout, threads, e);
@@ -182,9 +201,32 @@ INSTANTIATE_TEST_SUITE_P(Frames, EveryProfileAndLayout, testing::ValuesIn(AllFra
                              return "Id" + std::to_string(info.param.profile.id) + "_" + info.param.layout.name;
                          });
 
+// 12-bit coding of the two profiles that offer it, from the layouts precise enough for it.
+TEST(EncodeFrame, TwelveBitCodingFromPreciseLayouts) {
+    const ProfileSpec profiles[] = {{1270, 320, 176, 64}, {1271, 320, 176, 64}};
+    int encoded = 0;
+    for (const ProfileSpec& p : profiles) {
+        for (const LayoutSpec& l : kLayouts) {
+            if (l.componentType != 0x8 && l.componentType != 0x20000 && l.componentType != 0x10) continue;
+            std::string why;
+            if (!Buildable(p, l, why)) continue;
+            for (uint32_t threads : {1u, 5u}) {
+                Encoded e;
+                Encode(p, l, threads, e, 5, 12);
+                ASSERT_EQ(e.createStatus, 0) << p.id << " " << l.name;
+                ASSERT_EQ(e.status, 0) << p.id << " " << l.name << " " << threads;
+                EXPECT_EQ(e.handle->InitRecord().bitDepth, 12);
+                ExpectReadableFrame(e);
+                ++encoded;
+            }
+        }
+    }
+    if (encoded == 0) GTEST_SKIP() << "no 12-bit-capable input formatter in this build";
+}
+
 TEST(EncodeFrame, SamePictureAndThreadCountGiveTheSameBytes) {
     const ProfileSpec p{1238, 0, 0, 64};
-    for (uint32_t threads : {1u, 8u}) {
+    for (uint32_t threads : kSanitized ? std::vector<uint32_t>{8} : std::vector<uint32_t>{1, 8}) {
         Encoded a, b;
         Encode(p, kLayouts[1], threads, a);
         Encode(p, kLayouts[1], threads, b);
@@ -243,7 +285,7 @@ double CoefficientPsnr(const Encoded& e) {
 TEST(EncodeFrame, QualityAcrossThreadCountsStaysWithinHalfADecibel) {
     const ProfileSpec p{1238, 0, 0, 64};
     std::vector<double> psnr;
-    for (uint32_t threads : {1u, 2u, 8u, 48u}) {
+    for (uint32_t threads : kSanitized ? std::vector<uint32_t>{1, 48} : std::vector<uint32_t>{1, 2, 8, 48}) {
         Encoded e;
         Encode(p, kLayouts[1], threads, e);
         ASSERT_EQ(e.status, 0);

@@ -195,6 +195,23 @@ TEST(EncoderDriver, FieldThatCannotFitAtTheCoarsestLevelOverflows) {
     }
 }
 
+// The one-picture interlaced thin raster stores its scale in 10 bits: its
+// coarsest level is 9, and the fit loop never goes past it.
+TEST(EncoderDriver, ScaleLimitedProfileStopsRaisingAtLevelNine) {
+    encoder_test::InitSdk();
+    Rig rig;
+    rig.engine->forcedBits = 2000;
+    ASSERT_EQ(rig.SetUp(PictureSpec{1260, 0, 0, 0x1, 2, 1}, 4, 8), 0);
+    std::vector<uint8_t> source(rig.sourceBytes, 128), coded(rig.codedBytes, 0);
+    const int32_t status = rig.engine->doEncoding(source.data(), coded.data());
+    if (status == vog::kErrNoInitialization) GTEST_SKIP() << "no resampler in this build";
+    EXPECT_EQ(status, vog::kErrEncodeBufferOverflow);
+    const uint32_t mbs = uint32_t(rig.sdk->FormatterInfo().mbRows) * rig.sdk->FormatterInfo().mbColumns;
+    const uint16_t* levels = rig.engine->QuantLevelTable();
+    EXPECT_EQ(*std::max_element(levels, levels + mbs), 9);
+    EXPECT_EQ(*std::min_element(levels, levels + mbs), 9);
+}
+
 TEST(EncoderDriver, FirstFailingJobOfAStageIsTheResult) {
     encoder_test::InitSdk();
     Rig rig;
@@ -232,7 +249,11 @@ TEST(EncoderInputStage, FlatPictureCostsOnlyEndOfBlockAndDC) {
         for (int b = 0; b < 8; ++b)
             for (int i = 1; i < 64; ++i) ASSERT_EQ(c[64 * b + i], 0) << m << " " << b << " " << i;
     }
-    EXPECT_EQ(est[11] - rig.engine->ACBitLengthTable()[0], est[11] - e.ACBitLengthTable()[0]);
+    for (uint32_t m = 0; m < mbs; ++m)
+        ASSERT_EQ(est[m * 11], e.ACBitLengthTable()[0] + e.DCBitsTable()[m]) << m;
+    // Row starts code their DC against 0, the rest of a flat row against the same value.
+    EXPECT_GT(e.DCBitsTable()[0], e.DCBitsTable()[1]);
+    EXPECT_EQ(e.DCBitsTable()[1], e.DCBitsTable()[15]);
 }
 
 }  // namespace

@@ -166,6 +166,23 @@ TEST(EncoderEntries, FrameCallChecksBufferSizesFirst) {
     VOG_DeleteEncoder(encoder);
 }
 
+// A two-field profile from a buffer holding one field: the size rules accept
+// it, but the frame has no source for its second field.
+TEST(EncoderEntries, OneFieldBufferForTwoFieldProfileIsRefusedBeforeAnythingIsWritten) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    Records r;
+    VOG_MakeCompressedParamsHD(&r.cp, 1242);
+    r.up.fieldOrder = 16;
+    _VOG_Encoder* encoder = nullptr;
+    ASSERT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), 0);
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1);
+    const uint32_t codedBytes = VOG_GetCompressedBufferSize(&r.cp);
+    std::vector<uint8_t> src(srcBytes, 100), dst(codedBytes, 0x5A);
+    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), dst.data(), srcBytes, codedBytes, nullptr), -18);
+    EXPECT_EQ(dst[0], 0x5A);
+    VOG_DeleteEncoder(encoder);
+}
+
 TEST(EncoderEntries, StatusTextsOfEngineCodes) {
     char text[60];
     VOG_GetErrorString(-17, text);
