@@ -56,10 +56,13 @@ inline int32_t FuzzDecodeOne(const uint8_t* data, size_t size) {
     }
     const uint32_t threads = 1 + (opt[1] % 4);
 
+    // RGB-coded profiles decode into ARGB, the others into 4:2:2 YCbCr.
+    const bool rgb = id == 1256 || id == 1270;
     VOG_CompressedParams_t c;
-    VOG_MakeCompressedParamsRI(&c, id, info.width, info.height, 1, info.bitDepth);
+    VOG_MakeCompressedParamsRI(&c, id, info.width, info.height, rgb ? 2 : 1, info.bitDepth);
     VOG_UncompressedParams_t u;
-    VOG_MakeUncompressedParams(&u, 0x1, (opt[1] >> 4) & 1 ? 2 : 1, layout, 4, 0, 0);
+    const uint32_t order = rgb ? ((opt[1] >> 4) & 1 ? 8 : 4) : ((opt[1] >> 4) & 1 ? 2 : 1);
+    VOG_MakeUncompressedParams(&u, rgb ? 0x4 : 0x1, order, layout, 4, 0, 0);
     VOG_DecodeOperationParams_t o;
     VOG_MakeDecodeOperationParams(&o, resolution, threads);
     _VOG_Decoder* d = nullptr;
