@@ -8,6 +8,7 @@
 
 #include "decoder/DecodeHarness.h"
 #include "format/ByteOrder.h"
+#include "format/MetaDataPackets.h"
 #include "sdk/VOGDecoder.h"
 #include "sdk/VOG_Status.h"
 #include "support/TestSupport.h"
@@ -311,6 +312,30 @@ TEST(FrameServices, ExtractMetadataWithoutPackets) {
     const auto& frame = SharedFrames().ri.bytes;
     EXPECT_EQ(static_cast<vog::VOGDecoder*>(d.get())->extract_metadata(frame.data(), frame.size(), out), 0);
     for (uint8_t b : out) ASSERT_EQ(b, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Packets placed by the metadata writer come back from the frame, field by
+// field, followed by zeros.
+TEST(FrameServices, ExtractMetadataOfTwoFields) {
+    DecodeSetup s = FieldSetup();
+    DecoderHandle d;
+    ASSERT_EQ(MakeDecoder(s, d), 0);
+    std::vector<uint8_t> frame = SharedFrames().fields.bytes;
+    const uint8_t packets[] = {0xFF, 0x89, 0x00, 1, 2, 2, 0xA1, 0xA2, 0xC0,   // line 9: first field
+                               0xFF, 0xBC, 0x04, 1, 2, 1, 0xB1, 0xC0,         // line 572: second field
+                               0x00};
+    ASSERT_EQ(vog::InsertMetaDataPackets(frame.data(), uint32_t(frame.size()), false, packets), 0);
+    uint8_t out[256];
+    std::memset(out, 0xAB, sizeof out);
+    ASSERT_EQ(static_cast<vog::VOGDecoder*>(d.get())->extract_metadata(frame.data(), frame.size(), out), 0);
+    EXPECT_EQ(0, std::memcmp(out, packets, 17));
+    for (size_t i = 17; i < sizeof out; ++i) ASSERT_EQ(out[i], 0) << i;
+    // A frame shorter than the profile's is refused.
+    EXPECT_LT(static_cast<vog::VOGDecoder*>(d.get())->extract_metadata(frame.data(), frame.size() / 2, out), 0);
 }
 
 }  // namespace
