@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestPicture.h"
+#include "demo_decode.h"
 #include "sdk/ProfileTable.h"
 #include "sdk/VOG_SDK.h"
 #include "threads/CpuDetect.h"
@@ -98,8 +99,8 @@ void PictureSize(uint32_t id, uint32_t riWidth, uint32_t riHeight, uint32_t& w, 
 
 int RunTable(uint32_t threads) {
     std::printf("Generated 1920x1080 picture (RI profiles at 1920x1080), %u threads\n\n", threads);
-    std::printf("%-6s %-9s %-8s %-9s %12s %10s  %s\n", "ID", "label", "family", "layout", "coded bytes", "frames/s",
-                "status");
+    std::printf("%-6s %-9s %-8s %-9s %12s %10s %10s %8s  %s\n", "ID", "label", "family", "layout", "coded bytes",
+                "enc fps", "dec fps", "PSNR", "status");
     for (uint32_t id : vog::valid_comp_ids) {
         const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
         Job job;
@@ -114,12 +115,17 @@ int RunTable(uint32_t threads) {
             vogpic::Pack(job.layout->layout, w, h, job.layout->layout == vogpic::Layout::YCbCr10_2_8 ? rowBytes * 4 / 5 : rowBytes,
                          src.data());
         });
-        if (r.status == 0)
-            std::printf("%-6u %-9s %-8s %-9s %12u %10.1f  ok\n", id, e->label, e->family, job.layout->name, r.bytes,
-                        r.fps);
+        const vogdemo::DecodeReport dec =
+            r.status == 0 ? vogdemo::DecodeAndCompare(id, w, h, threads, r.coded, job.frames) : vogdemo::DecodeReport{};
+        if (r.status == 0 && dec.status == 0)
+            std::printf("%-6u %-9s %-8s %-9s %12u %10.1f %10.1f %8.2f  ok\n", id, e->label, e->family, job.layout->name,
+                        r.bytes, r.fps, dec.fps, dec.psnr);
+        else if (r.status == 0)
+            std::printf("%-6u %-9s %-8s %-9s %12u %10.1f %10s %8s  decode %d %s\n", id, e->label, e->family,
+                        job.layout->name, r.bytes, r.fps, "-", "-", dec.status, StatusText(dec.status).c_str());
         else
-            std::printf("%-6u %-9s %-8s %-9s %12s %10s  %d %s\n", id, e->label, e->family, job.layout->name, "-", "-",
-                        r.status, StatusText(r.status).c_str());
+            std::printf("%-6u %-9s %-8s %-9s %12s %10s %10s %8s  %d %s\n", id, e->label, e->family, job.layout->name, "-",
+                        "-", "-", "-", r.status, StatusText(r.status).c_str());
     }
     return 0;
 }
@@ -289,8 +295,9 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) return RunEncode(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "profiles") == 0) return RunProfiles();
+    if (argc >= 2 && std::strcmp(argv[1], "decode") == 0) return vogdemo::RunDecode(argc, argv);
     if (argc >= 2) {
-        std::fprintf(stderr, "usage: vog_demo [encode IN OUT [options] | profiles]\n");
+        std::fprintf(stderr, "usage: vog_demo [encode IN OUT [options] | decode IN OUT.ppm [options] | profiles]\n");
         return 2;
     }
     uint32_t major = 0, minor = 0, revision = 0, build = 0;
