@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace vogpic {
@@ -139,7 +140,7 @@ inline const LayoutInfo* FindLayout(const char* name) {
     size_t n = 0;
     const LayoutInfo* infos = LayoutInfos(&n);
     for (size_t i = 0; i < n; ++i)
-        if (std::strcmp(infos[i].name, name) == 0) return &infos[i];
+        if (std::string_view(infos[i].name) == std::string_view(name)) return &infos[i];
     return nullptr;
 }
 

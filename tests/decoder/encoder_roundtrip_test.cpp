@@ -38,13 +38,9 @@ struct ProfileCase {
 
 // Floors: the lowest PSNR measured over the layouts of each kind less about
 // 2 dB; RGB layouts of YCbCr-coded profiles lose more (chroma subsampling
-// and two colour conversions). Two layouts are measured and printed but not
-// held to a floor, because their input and output formatters do not yet
-// describe the same buffer: the split 10-bit layout (the decoder places the
-// 8-bit image behind the low-bits plane, the test picture packer and the
-// size rule put the plane behind the image) and signed 2.14 RGB (about
-// 28 dB on every profile: the RGB 2.14 input and output level mappings
-// differ).
+// and two colour conversions). Signed 2.14 RGB sits about 1 dB under the
+// other RGB layouts (its input and output level mappings differ slightly),
+// so it is held 1.5 dB lower.
 const ProfileCase kProfiles[] = {
     {1235, 0, 0, 64, 47.5, 42.5},     {1237, 0, 0, 64, 43.0, 39.5},     {1238, 0, 0, 64, 46.5, 41.5},
     {1241, 0, 0, 1, 47.0, 42.0},      {1242, 0, 0, 4, 42.5, 39.0},      {1243, 0, 0, 1, 46.0, 41.0},
@@ -64,9 +60,16 @@ std::vector<double> Samples(Layout layout, const uint8_t* p, size_t rowBytes, si
         switch (layout) {
             case Layout::YCbCr8_Y0CbY1Cr:
             case Layout::YCbCr8_CbY0CrY1:
-            case Layout::YCbCr10_2_8:
                 for (size_t i = 0; i < lineBytes; ++i) v.push_back(row[i]);
                 break;
+            case Layout::YCbCr10_2_8: {
+                // The 2-bit plane first, the 8-bit image behind it.
+                const uint8_t* plane = p + size_t(y) * (rowBytes / 4);
+                const uint8_t* image = p + size_t(lines) * (rowBytes / 4) + size_t(y) * rowBytes;
+                for (size_t i = 0; i < lineBytes; ++i)
+                    v.push_back((4 * image[i] + ((plane[i / 4] >> (2 * (i % 4))) & 3)) / 4.0);
+                break;
+            }
             case Layout::ARGB8:
             case Layout::BGRA8:
                 for (size_t i = 0; i < lineBytes; ++i)
@@ -144,7 +147,13 @@ TEST_P(EncoderRoundTrip, EveryAcceptedLayout) {
         const uint32_t width = p.width ? p.width : vog::FindCompInfo(p.id)->frameWidth;
         const size_t rowBytes = l.layout == Layout::YCbCr10_2_8 ? size_t(outBytes) * 4 / 5 / lines : outBytes / lines;
         GuardedOutput source(srcBytes);
-        vogpic::Pack(l.layout, width, lines, rowBytes, source.data(), 7);
+        // Fields stored apart each hold their own 2-bit plane and image in the
+        // split layout, so it is packed (and compared) field by field there.
+        const bool fieldWise = l.layout == Layout::YCbCr10_2_8 && (p.fieldOrder == 4 || p.fieldOrder == 8);
+        const uint32_t parts = fieldWise ? 2 : 1, partLines = lines / parts;
+        const size_t partBytes = fieldWise ? size_t(partLines) * rowBytes * 5 / 4 : 0;
+        for (uint32_t f = 0; f < parts; ++f)
+            vogpic::Pack(l.layout, width, partLines, rowBytes, source.data() + f * partBytes, 7 + f);
         std::vector<uint8_t> frame(codedBytes);
         uint32_t written = 0;
         const int32_t encoded = VOG_EncodeFrame(enc.get(), source.data(), frame.data(), srcBytes, codedBytes, &written);
@@ -169,14 +178,18 @@ TEST_P(EncoderRoundTrip, EveryAcceptedLayout) {
             first = bytes;
             const size_t lineBytes =
             l.layout == Layout::V210 ? size_t(width / 6) * 16 : vogpic::LineBytes(l.layout, width);
-            const double psnr = Psnr(Samples(l.layout, source.data(), rowBytes, lineBytes, lines),
-                                     Samples(l.layout, out.data(), rowBytes, lineBytes, lines));
-            std::printf("[ MEASURED ] ID %u from and to %s: %.2f dB\n", p.id, l.name, psnr);
-            const bool held = l.layout != Layout::YCbCr10_2_8 && l.layout != Layout::ARGB2_14;
-            const bool rgbLayout = l.order != 1 && l.order != 2;
-            if (held) {
-                EXPECT_GE(psnr, rgbLayout ? p.rgbFloor : p.ycbcrFloor) << l.name;
+            std::vector<double> want, got;
+            for (uint32_t f = 0; f < parts; ++f) {
+                const auto a = Samples(l.layout, source.data() + f * partBytes, rowBytes, lineBytes, partLines);
+                const auto b = Samples(l.layout, out.data() + f * partBytes, rowBytes, lineBytes, partLines);
+                want.insert(want.end(), a.begin(), a.end());
+                got.insert(got.end(), b.begin(), b.end());
             }
+            const double psnr = Psnr(want, got);
+            std::printf("[ MEASURED ] ID %u from and to %s: %.2f dB\n", p.id, l.name, psnr);
+            const bool rgbLayout = l.order != 1 && l.order != 2;
+            const double margin = l.layout == Layout::ARGB2_14 ? 1.5 : 0.0;
+            EXPECT_GE(psnr, (rgbLayout ? p.rgbFloor : p.ycbcrFloor) - margin) << l.name;
         }
     }
     if (tried == 0) GTEST_SKIP() << "no layout of this profile encodes yet";
