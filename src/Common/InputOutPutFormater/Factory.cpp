@@ -1,10 +1,19 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
+<<<<<<< HEAD
 #include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
 #include "Common/InputOutPutFormater/InputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
+=======
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
+>>>>>>> outputfmt
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -64,6 +73,7 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
             p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
             break;
+<<<<<<< HEAD
         // Input formatters. Until a layout's SIMD class lands, its optimised
         // choice is served by the reference class (the same results).
         case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
@@ -121,6 +131,81 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
         case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
             p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
+=======
+        // Reference output formatters. Until a layout's SIMD class lands, its
+        // optimised choice is served by the reference class as well.
+        case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR:
+        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR:
+            p.output = new CBaseDCTOutputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn:
+            p.output = new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_UCHAR:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_UCHAR:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseOutputFormatter_YUV_10Bit_2_8:
+        case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8:
+            p.output = new CBaseOutputFormatter_YUV_10Bit_2_8;
+            break;
+        case FactoryProduct::CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn:
+        case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8_10BitIn:
+            p.output = new CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_10Bit_2_8:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_FLOAT:
+        case FactoryProduct::COptDCTOutputFormatter_YUV_FLOAT:
+            p.output = new CBaseDCTOutputFormatterYUV_FLOAT;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_FLOAT_10BitIn:
+        case FactoryProduct::COptDCTOutputFormatter_YUV_FLOAT_10BitIn:
+            p.output = new CBaseDCTOutputFormatterYUV_FLOAT_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_FLOAT:
+        case FactoryProduct::COptDCTRGBOutputFormatter_YUV_FLOAT:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_FLOAT;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_USHORT_10_6:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_10_6:
+            p.output = new CBaseDCTOutputFormatterYUV_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn:
+            p.output = new CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_USHORT_10_6:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_USHORT_2_14:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_2_14:
+            p.output = new CBaseDCTOutputFormatterYUV_USHORT_2_14;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn:
+            p.output = new CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_USHORT_2_14:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_V210:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210:
+            p.output = new CBaseDCTOutputFormatterYUV_V210;
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatterYUV_V210_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210_10BitIn:
+            p.output = new CBaseDCTOutputFormatterYUV_V210_10BitIn;
+            break;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
+            p.output = new CBaseDCTRGBOutputFormatter_YUV_V210;
+>>>>>>> outputfmt
             break;
         default:
             break;

@@ -18,21 +18,25 @@ struct InPutFormattingStruct {
 };
 
 // Filled by the row decoder for each macroblock row (the resamplers pass
-// records of their own).
+// records of their own). Holds no ownership: both pointers point into the
+// caller's client buffer.
 struct OutPutFormattingStruct {
-    uint32_t lastRowPartial = 0;   // the row is the picture's partial last macroblock row
+    uint32_t lastRowPartial = 0;   // exactly 1: write only the lines inside the picture
     uint32_t fieldCall = 0;        // top 8 lines of each macroblock in one field, bottom 8 in the other
-    uint32_t splitChromaHalves = 0;
+    uint32_t splitChromaHalves = 0;  // chroma pre-pass widens each half of a row on its own
     uint8_t sideBySide = 0;        // bottom 8 lines written beside the top 8
     uint8_t twoPlaneLayout = 0;    // split 10-bit layout; set by its formatters before SetOutBufParams
-    uint8_t* lowBitsPlane = nullptr;
-    uint8_t* highBitsImage = nullptr;
+    uint8_t* lowBitsPlane = nullptr;   // split 10-bit layout: this row in the low-bits plane
+    uint8_t* highBitsImage = nullptr;  // ... and in the 8-bit image
     // Options of the planar and semi-planar operations.
-    uint32_t chromaOnOddRows = 0;
-    uint32_t chromaEveryRow = 0;
-    uint8_t rowSpacing = 0;
-    uint32_t atPictureTop = 0;
-    uint32_t atPictureBottom = 0;
+    uint32_t chromaOnOddRows = 0;  // odd output lines take a chroma line unchanged, even ones averaged
+    uint32_t chromaEveryRow = 0;   // semi-planar: every output line has a chroma line of its own
+    uint8_t rowSpacing = 0;        // spacing of consecutive output lines, in rows
+    uint32_t atPictureTop = 0;     // first output line takes chroma line 0 unchanged
+    uint32_t atPictureBottom = 0;  // last odd output line takes the last chroma line unchanged
+    // v210 macroblock entries: word phase at which a one-macroblock call
+    // starts; never written back.
+    uint32_t carriedV210Phase = 0;
 };
 
 }  // namespace vog

@@ -1,0 +1,66 @@
+// The factory builds the reference YCbCr and v210 output classes for their
+// baseline choices, and for the optimised choices of layouts whose SIMD class
+// has not landed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <typeinfo>
+
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/Factory.h"
+
+namespace {
+
+using namespace vog;
+
+TEST(OutputFactory, YCbCrAndV210LayoutsGetTheirReferenceClass) {
+    const struct {
+        bool compressedRGB;
+        uint32_t type, resolution;
+        bool resample;
+        uint32_t space;
+        const std::type_info& type_;
+    } cases[] = {
+        {false, DF_COMPONENT_8BIT, 1, false, 8, typeid(CBaseDCTOutputFormatter_YUV_UCHAR)},
+        {false, DF_COMPONENT_8BIT, 2, true, 8, typeid(CBaseDCTOutputFormatter_YUV_UCHAR)},
+        {false, DF_COMPONENT_16BIT, 4, true, 4, typeid(CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn)},
+        {false, DF_COMPONENT_8BIT, 1, true, 8, typeid(CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn)},
+        {true, DF_COMPONENT_8BIT, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_UCHAR)},
+        {false, DF_COMPONENT_10BIT_2_8, 1, false, 8, typeid(CBaseOutputFormatter_YUV_10Bit_2_8)},
+        {false, DF_COMPONENT_10BIT_2_8, 1, true, 4, typeid(CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn)},
+        {true, DF_COMPONENT_10BIT_2_8, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8)},
+        {false, DF_COMPONENT_V210, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_V210)},
+        {false, DF_COMPONENT_V210, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_V210_10BitIn)},
+        {true, DF_COMPONENT_V210, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_V210)},
+        {false, DF_COMPONENT_FLOAT, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_FLOAT)},
+        {false, DF_COMPONENT_FLOAT, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_FLOAT_10BitIn)},
+        {true, DF_COMPONENT_FLOAT, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_FLOAT)},
+        {false, DF_COMPONENT_16BIT_10_6, 1, false, 4, typeid(CBaseDCTOutputFormatterYUV_USHORT_10_6)},
+        {false, DF_COMPONENT_16BIT_10_6, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn)},
+        {true, DF_COMPONENT_16BIT_10_6, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6)},
+        {false, DF_COMPONENT_S2_14, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_2_14)},
+        {false, DF_COMPONENT_S2_14, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn)},
+        {true, DF_COMPONENT_S2_14, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14)},
+    };
+    Factory factory;
+    for (const auto& c : cases) {
+        for (int baseline : {1, 0}) {
+            for (int level : {3, 4}) {
+                factory.SetBaseline(baseline);
+                factory.SetCompressedRGB(c.compressedRGB);
+                std::unique_ptr<CDCTOutputFormatter> f(factory.NewCDCTOutputFormatter(
+                    DF_ComponentType_t(c.type), DF_Resolution_t(c.resolution), c.resample,
+                    DF_ColorSpace_t(c.space), 1, level));
+                ASSERT_NE(nullptr, f) << c.type_.name() << " baseline " << baseline;
+                EXPECT_TRUE(typeid(*f) == c.type_) << c.type_.name() << " baseline " << baseline;
+            }
+        }
+    }
+}
+
+}  // namespace
