@@ -9,19 +9,16 @@
 
 #include "Common/InputOutPutFormater/ColorConversion.h"
 #include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/InputFormatter_V210.h"
 
 namespace vog {
 
-// Bit phase inside the last word a packing run touched: 0 on a group
-// boundary; 10 after two pixels of a group (word 1 holds only Y1); 20 after
-// four (word 2 holds only Cr1 and Y3). A run ending mid-group writes that
-// word whole with zeros in the missing fields; the next run, given the phase
-// and a pointer to that word, ORs them in.
-enum V210_BROKEN_LONG : uint32_t {
-    V210_PHASE_0 = 0,
-    V210_PHASE_10 = 10,
-    V210_PHASE_20 = 20,
-};
+// V210_BROKEN_LONG (from the v210 input formatter's header) is the bit phase
+// inside the last word a packing run touched: 0 on a group boundary; 10 after
+// two pixels of a group (word 1 holds only Y1); 20 after four (word 2 holds
+// only Cr1 and Y3). A run ending mid-group writes that word whole with zeros
+// in the missing fields; the next run, given the phase and a pointer to that
+// word, ORs them in.
 
 // Bytes of a v210 line of `width` pixels rounded up to whole groups.
 inline uint32_t V210LineBytes(uint32_t width) { return 16 * ((width + 5) / 6); }

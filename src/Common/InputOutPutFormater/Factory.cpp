@@ -1,19 +1,16 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
-<<<<<<< HEAD
 #include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
 #include "Common/InputOutPutFormater/InputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/InputFormatter_V210.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
-=======
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_10_6.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
->>>>>>> outputfmt
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -73,7 +70,6 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
             p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
             break;
-<<<<<<< HEAD
         // Input formatters. Until a layout's SIMD class lands, its optimised
         // choice is served by the reference class (the same results).
         case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
@@ -131,7 +127,7 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
         case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
             p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
-=======
+            break;
         // Reference output formatters. Until a layout's SIMD class lands, its
         // optimised choice is served by the reference class as well.
         case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR:
@@ -205,7 +201,6 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
         case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
             p.output = new CBaseDCTRGBOutputFormatter_YUV_V210;
->>>>>>> outputfmt
             break;
         default:
             break;
