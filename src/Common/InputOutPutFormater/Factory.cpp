@@ -11,6 +11,8 @@
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
 #include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
@@ -131,12 +133,16 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         // Reference output formatters. Until a layout's SIMD class lands, its
         // optimised choice is served by the reference class as well.
         case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR:
-        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR:
             p.output = new CBaseDCTOutputFormatter_YUV_UCHAR;
             break;
+        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR:
+            p.output = createOptDCTOutputFormatter_YUV_UCHAR(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn:
-        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn:
             p.output = new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn;
+            break;
+        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn:
+            p.output = createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_UCHAR:
         case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_UCHAR:
@@ -191,12 +197,16 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.output = new CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14;
             break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_V210:
-        case FactoryProduct::createOptDCTOutputFormatterYUV_V210:
             p.output = new CBaseDCTOutputFormatterYUV_V210;
             break;
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210:
+            p.output = createOptDCTOutputFormatterYUV_V210(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_V210_10BitIn:
-        case FactoryProduct::createOptDCTOutputFormatterYUV_V210_10BitIn:
             p.output = new CBaseDCTOutputFormatterYUV_V210_10BitIn;
+            break;
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210_10BitIn:
+            p.output = createOptDCTOutputFormatterYUV_V210_10BitIn(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
         case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:

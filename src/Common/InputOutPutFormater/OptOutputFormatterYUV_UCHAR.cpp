@@ -1,0 +1,215 @@
+#include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
+
+#include "Common/InputOutPutFormater/OutputChromaPrePass.h"
+#include "Common/InputOutPutFormater/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/OutputToolkit.h"
+
+namespace vog {
+
+template <bool Clamp>
+int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::OutputDataFormatSetParameters(const FormatterInfo_t* info) {
+    const int32_t status = CBaseDCTOutputFormatter_YUV_UCHAR::OutputDataFormatSetParameters(info);
+    if (info != nullptr) optConverter.SetParameters(info);
+    return status;
+}
+
+template <bool Clamp>
+int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::WriteMBRow(uint8_t* mbData, uint8_t* dst, uint64_t mbCount,
+                                                            uint64_t pixelLimit, OutPutFormattingStruct* opts,
+                                                            bool widthEntry) {
+    if (ready == 0) return kFmtNotConfigured;
+    if (mbData == nullptr || dst == nullptr) return kFmtNullBuffer;
+    OutPutFormattingStruct none;
+    OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
+    uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
+
+    samplesPerPixel = 2;
+    if (!widthEntry && (samplingMode == 32 || samplingMode == 8) && mbCount != 0)
+        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
+    o.twoPlaneLayout = 0;
+    SetOutBufParams(&o, 1);
+    if (!widthEntry && colorConversion != 0 && mbCount != 0)
+        optConverter.PerformColorConversion(mb, mb, uint16_t(mbCount > 0xFFFF ? 0xFFFF : mbCount), &o);
+    outwalk::ApplyPartialRow(*this, o);
+    if (widthEntry && samplingMode != 1) return kFmtSimdModeNotProvided;
+    if (resolution != 1 && resolution != 2 && resolution != 4) return kFmtSuccess;
+    // The macroblock entry writes only the two defined orders; the width
+    // entry writes any other as order 1.
+    if (!widthEntry && componentOrder != 1 && componentOrder != 2) return kFmtSuccess;
+    const bool order2 = componentOrder == 2;
+
+    const uint32_t visible = outkit::RowVisiblePixels(*this, true, widthEntry ? pixelLimit : ~0ull);
+    outwalk::WalkOptions w;
+    w.stripAdvance = samplesPerMB;
+    const uint32_t n = 8 / (columnStep != 0 && columnStep <= 4 ? columnStep : 1);
+    outkit::WalkRow(*this, o, mb, mbCount, visible, w, [&](const outkit::RowLine& r) {
+        uint8_t* out = dst + r.dst;
+        if (n == 8) outkit::MBLine422To8<Clamp, 8>(r, out, order2);
+        else if (n == 4) outkit::MBLine422To8<Clamp, 4>(r, out, order2);
+        else outkit::MBLine422To8<Clamp, 2>(r, out, order2);
+    });
+    return kFmtSuccess;
+}
+
+template <bool Clamp>
+int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst,
+                                                                                  unsigned long, unsigned long mbCount,
+                                                                                  OutPutFormattingStruct* opts) {
+    return WriteMBRow(mbData, dst, mbCount, ~0ull, opts, false);
+}
+
+template <bool Clamp>
+int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst,
+                                                                                   unsigned long pixels,
+                                                                                   OutPutFormattingStruct* opts) {
+    // Pixels of the line at the configured resolution; macroblocks covering them.
+    const uint32_t r = resolution == 2 ? 2 : resolution == 4 ? 4 : 1;
+    const uint64_t perMB = 16 / r;
+    const uint64_t lineWidth = uint64_t(pixels) / r;
+    return WriteMBRow(mbData, dst, (lineWidth + perMB - 1) / perMB, lineWidth, opts, true);
+}
+
+template <bool Clamp>
+int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractPlanarDataFromMBData(uint8_t*, uint8_t*, unsigned long,
+                                                                             unsigned long, OutPutFormattingStruct*) {
+    return kFmtSuccess;
+}
+
+template <bool Clamp>
+int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromPlanarData(
+    uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst, unsigned long firstLine, unsigned long nLines,
+    OutPutFormattingStruct* opts) {
+    if (ready == 0) return kFmtNotConfigured;
+    if (y == nullptr || cb == nullptr || cr == nullptr || dst == nullptr) return kFmtNullBuffer;
+    if (samplingMode != 1) {
+        // 4:2:0 planes: the reference's walk, which reads only the call's lines.
+        if (samplingMode != 256) return kFmtSuccess;
+        return CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromPlanarData(y, cb, cr, dst, firstLine,
+                                                                                      nLines, opts);
+    }
+    const uint32_t W = width;
+    pitch = 2 * W;
+    if (W & 1u) return kFmtOddWidth;
+    if (nLines == 0 || W == 0) return kFmtSuccess;
+    const uint64_t R = dstRowBytes != 0 ? dstRowBytes : 2 * W;
+    // A line never runs past one row of the client's buffer.
+    const uint32_t pairs = uint64_t(W / 2) < R / 4 ? W / 2 : uint32_t(R / 4);
+    const uint32_t G = W >> 4;
+    uint64_t rowStep = R, lumaStride = 0, chromaStride = 0, first = 0;
+    if (nLines >= 2) {
+        const uint32_t m = opts != nullptr ? opts->rowSpacing : 1;
+        rowStep = m * R;
+        lumaStride = 32ull * G;
+        chromaStride = 16ull * G;
+        first = firstLine;
+    }
+    const bool correct = colorConversion == 1;
+    if (correct && (lumaLine == nullptr || cbLine == nullptr || crLine == nullptr)) return kFmtLineBufferAlloc;
+    const bool order2 = componentOrder == 2;
+    for (unsigned long k = 0; k < nLines; ++k) {
+        const uint64_t L = first + k;
+        const uint8_t* yl = y + L * lumaStride;
+        const uint8_t* cbl = cb + L * chromaStride;
+        const uint8_t* crl = cr + L * chromaStride;
+        if (correct) {
+            optConverter.PerformPlanarColorConversion_8Bit(yl, cbl, crl, lumaLine, cbLine, crLine);
+            yl = lumaLine, cbl = cbLine, crl = crLine;
+        }
+        outkit::PlanarLine8To422(yl, cbl, crl, pairs, order2, dst + k * rowStep);
+    }
+    return kFmtSuccess;
+}
+
+// ---- 10-bit planar input -------------------------------------------------
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::OutputDataFormatSetParameters(const FormatterInfo_t* info) {
+    if (info == nullptr) {
+        this->ready = 0;
+        return kFmtNullBuffer;
+    }
+    this->SetParameters(info);
+    planarConverter.SetParameters(info);
+    if (!outwalk::SizePlanarScratch(scratch_, this->width)) {
+        this->ready = 0;
+        return kFmtLineBufferAlloc;
+    }
+    this->ready = 1;
+    return kFmtSuccess;
+}
+
+namespace {
+template <ClippingControl CC>
+void Line10(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint32_t pairs, bool order2, uint8_t* dst) {
+    if (CC == kClipSSE41) outkit::Line10To422_SSE41(y, cb, cr, pairs, order2, dst);
+    else if (CC == kClipSSE2) outkit::PlanarLine16To422<outkit::Map10SSE2>(y, cb, cr, pairs, order2, dst);
+    else outkit::PlanarLine16To422<outkit::Map10None>(y, cb, cr, pairs, order2, dst);
+}
+}  // namespace
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::ExtractInterleavedDataFromPlanarData(
+    uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst, unsigned long first, unsigned long n,
+    OutPutFormattingStruct* opts) {
+    if (this->ready == 0) return kFmtNotConfigured;
+    if (yLine == nullptr || cbLine == nullptr || crLine == nullptr || dst == nullptr) return kFmtNullBuffer;
+    const uint32_t W = this->width;
+    const uint32_t P = this->dstRowBytes != 0 ? this->dstRowBytes : 2 * W;
+    this->pitch = P;
+    const outwalk::PlanarPlacement place = outwalk::PlacePlanarRows(
+        dst, this->pictureStructure, n, first, P, uint64_t(this->lines / 2) * P + this->interFieldGap);
+    if (place.status != kFmtSuccess) {
+        this->pitch = 2 * W;
+        return place.status;
+    }
+    const bool order2 = this->componentOrder == 2;
+    uint16_t* y = reinterpret_cast<uint16_t*>(yLine);
+    uint16_t* cb = reinterpret_cast<uint16_t*>(cbLine);
+    uint16_t* cr = reinterpret_cast<uint16_t*>(crLine);
+    const bool convert = this->colorConversion != 0;
+
+    if (this->resolution == 2 || this->resolution == 4) {
+        // Every second (fourth) line and sample; rare, so pair by pair.
+        if (this->samplingMode != 1) return kFmtSuccess;
+        const uint32_t f = this->resolution;
+        const uint32_t pairs = W / (2 * f) < P / 4 ? W / (2 * f) : P / 4;
+        for (unsigned long i = 0; i < n / f; ++i) {
+            uint16_t* yl = y + uint64_t(i) * f * W;
+            uint16_t* cbl = cb + uint64_t(i) * f * (W / 2);
+            uint16_t* crl = cr + uint64_t(i) * f * (W / 2);
+            if (convert && planarConverter.PerformPlanarColorConversion_10Bit(yl, cbl, crl, yl, cbl, crl) != 0)
+                return kFmtNotProvided;
+            uint8_t* out = dst + uint64_t(i) * P;
+            for (uint32_t k = 0; k < pairs; ++k)
+                outkit::PutPair422(out + 4 * k, outkit::Map10To8<CC>(yl[2 * f * k]),
+                                   outkit::Map10To8<CC>(yl[2 * f * k + f]), outkit::Map10To8<CC>(cbl[f * k]),
+                                   outkit::Map10To8<CC>(crl[f * k]), order2);
+        }
+        return kFmtSuccess;
+    }
+    if (this->resolution != 1) return kFmtSuccess;
+    const uint32_t pairs = W / 2 < P / 4 ? W / 2 : P / 4;
+    const uint32_t s = opts != nullptr && opts->rowSpacing != 0 ? opts->rowSpacing : 1;
+    return outwalk::WalkPlanar10(this->samplingMode, W, convert, planarConverter, scratch_, y, cb, cr, n, opts, false,
+                                 [&](uint32_t i, const outwalk::PlanarRow& row, bool mode256) {
+                                     uint8_t* out = mode256 ? dst + uint64_t(i) * s * P : place.Row(i);
+                                     Line10<CC>(row.y, row.cb, row.cr, pairs, order2, out);
+                                 });
+}
+
+template class COptDCTOutputFormatter_YUV_UCHAR<true>;
+template class COptDCTOutputFormatter_YUV_UCHAR<false>;
+template class COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipNone>;
+template class COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipSSE2>;
+template class COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipSSE41>;
+
+CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR(int, bool clip) {
+    return outkit::CreateByClampFlag<COptDCTOutputFormatter_YUV_UCHAR>(clip);
+}
+
+CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(int level, bool clip) {
+    return outkit::CreateByClippingControl<COptDCTOutputFormatter_YUV_UCHAR_10BitIn>(level, clip);
+}
+
+}  // namespace vog
