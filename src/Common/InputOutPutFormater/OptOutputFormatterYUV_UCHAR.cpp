@@ -82,12 +82,8 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromPlana
     OutPutFormattingStruct* opts) {
     if (ready == 0) return kFmtNotConfigured;
     if (y == nullptr || cb == nullptr || cr == nullptr || dst == nullptr) return kFmtNullBuffer;
-    if (samplingMode != 1) {
-        // 4:2:0 planes: the reference's walk, which reads only the call's lines.
-        if (samplingMode != 256) return kFmtSuccess;
-        return CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromPlanarData(y, cb, cr, dst, firstLine,
-                                                                                      nLines, opts);
-    }
+    if (samplingMode == 256) return Planar420(y, cb, cr, dst, nLines, opts);
+    if (samplingMode != 1) return kFmtSuccess;
     const uint32_t W = width;
     pitch = 2 * W;
     if (W & 1u) return kFmtOddWidth;
@@ -118,6 +114,65 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromPlana
         }
         outkit::PlanarLine8To422(yl, cbl, crl, pairs, order2, dst + k * rowStep);
     }
+    return kFmtSuccess;
+}
+
+template <bool Clamp>
+int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::Planar420(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                                                           uint8_t* dst, unsigned long nLines,
+                                                           const OutPutFormattingStruct* opts) {
+    const uint32_t f = resolution;
+    if (f != 1 && f != 2 && f != 4) return kFmtSuccess;
+    const uint32_t W = width, G = W >> 4;
+    const uint32_t R = dstRowBytes;
+    const uint32_t m = opts != nullptr ? opts->rowSpacing : 1;
+    const uint64_t rowPitch = uint64_t(m) * 16 * (R / 16);
+    outkit::Chroma420Request q;
+    q.lines = nLines;
+    q.perLine = opts != nullptr && opts->chromaEveryRow == 1;
+    q.phase = opts != nullptr && opts->chromaOnOddRows != 0;
+    q.topEdge = opts != nullptr && opts->atPictureTop != 0;
+    q.bottomEdge = opts != nullptr && opts->atPictureBottom != 0;
+    q.resolution = f;
+    const uint64_t lumaStride = 32ull * G, chromaStride = q.perLine ? 8ull * G : 16ull * G;
+    uint32_t pairs = W / (2 * f);
+    if (R != 0 && pairs > R / 4) pairs = R / 4;  // never past the client's row
+    const bool correct = colorConversion != 0 && outkit::Correction8Defined(colorSpace);
+    const bool order2 = componentOrder != 1;
+    const uint32_t cs = colorSpace;
+    outkit::ScheduleChroma420(q, [&](const outkit::Chroma420Row& row) {
+        const uint8_t* yl = y + uint64_t(f == 4 ? 2 * row.row : row.row) * lumaStride;
+        const uint8_t* ba = cb + row.a * chromaStride;
+        const uint8_t* ra = cr + row.a * chromaStride;
+        const uint8_t* bb = cb + row.b * chromaStride;
+        const uint8_t* rb = cr + row.b * chromaStride;
+        auto chroma = [&](uint32_t k, int* b, int* r) {
+            *b = row.mean ? (ba[k] + bb[k] + 1) >> 1 : ba[k];
+            *r = row.mean ? (ra[k] + rb[k] + 1) >> 1 : ra[k];
+        };
+        uint8_t* out = dst + row.row * rowPitch;
+        for (uint32_t i = 0; i < pairs; ++i) {
+            const uint32_t k0 = f * i;          // chroma pair written
+            int b, r;
+            chroma(k0, &b, &r);
+            int y0 = yl[2 * k0], y1 = yl[2 * k0 + f];
+            if (correct) {
+                const outkit::Correction8 c0 = outkit::Correction8For(cs, b, r);
+                // The second luma sample is corrected by its own source pair,
+                // except on the phase-shifted quarter rows, which correct
+                // after sampling.
+                int d1 = c0.dY;
+                if (f != 1 && !(f == 4 && q.phase)) {
+                    int b1, r1;
+                    chroma(k0 + f / 2, &b1, &r1);
+                    d1 = outkit::Correction8For(cs, b1, r1).dY;
+                }
+                y0 -= c0.dY, y1 -= d1, b += c0.dCb, r += c0.dCr;
+            }
+            outkit::PutPair422(out + 4 * i, outkit::Clamp255(y0), outkit::Clamp255(y1), outkit::Clamp255(b),
+                               outkit::Clamp255(r), order2);
+        }
+    });
     return kFmtSuccess;
 }
 

@@ -34,6 +34,9 @@ public:
                                                  OutPutFormattingStruct* opts) override;
 
 protected:
+    // 4:2:0 planes (sampling mode 256) at full, half and quarter resolution.
+    int32_t Planar420(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* dst, unsigned long nLines,
+                      const OutPutFormattingStruct* opts);
     int32_t WriteMBRow(uint8_t* mbData, uint8_t* dst, uint64_t mbCount, uint64_t pixelLimit,
                        OutPutFormattingStruct* opts, bool widthEntry);
     OptColorConversion optConverter;

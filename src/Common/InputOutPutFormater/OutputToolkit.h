@@ -295,6 +295,122 @@ inline void PlanarLine8To422(const uint8_t* y, const uint8_t* cb, const uint8_t*
     for (; p < pairs; ++p) PutPair422(dst + 4 * p, y[2 * p], y[2 * p + 1], cb[p], cr[p], order2);
 }
 
+// ---- Rec.601 / Rec.709 correction of 8-bit YCbCr (scalar twin) -----------
+
+// Corrections of one chroma pair: luma (Q17) subtracted from each luma
+// sample it serves, chroma (Q18) added, all signed by the direction (+1
+// Rec.601 to Rec.709 for colour space 8, -1 the other way for 4).
+struct Correction8 {
+    int dY = 0, dCb = 0, dCr = 0;
+};
+inline bool Correction8Defined(uint32_t colorSpace) { return colorSpace == 8 || colorSpace == 4; }
+inline Correction8 Correction8For(uint32_t colorSpace, int cbCode, int crCode) {
+    static const int k709[6] = {15145, 27255, 4886, 30046, 19674, 6639};
+    static const int k601[6] = {13017, 25126, 2660, 29007, 18993, 4352};
+    const int* k = colorSpace == 4 ? k601 : k709;
+    const int s = colorSpace == 4 ? -1 : 1;
+    const int b = cbCode - 128, r = crCode - 128;
+    // Arithmetic shifts of the 32-bit sums: rounding towards minus infinity
+    // before the sign is applied.
+    auto shr = [](int v, int n) { return v >= 0 ? v >> n : -((-v + (1 << n) - 1) >> n); };
+    Correction8 c;
+    c.dY = s * shr(k[0] * b + k[1] * r + 65536, 17);
+    c.dCb = s * shr(k[2] * b + k[3] * r + 131072, 18);
+    c.dCr = s * shr(k[4] * b + k[5] * r + 131072, 18);
+    return c;
+}
+inline uint8_t Clamp255(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// ---- 4:2:0 chroma schedule --------------------------------------------------
+
+// Rows of a 4:2:0 planar call and the chroma lines each takes: a single line
+// or the rounded mean (a + b + 1) >> 1 of two. Only lines of the call are
+// named: where a rule reaches the line before the first or after the last,
+// the edge line is taken alone. Rows come in the write order.
+struct Chroma420Row {
+    uint32_t row = 0;
+    uint32_t a = 0, b = 0;
+    bool mean = false;
+};
+struct Chroma420Request {
+    unsigned long lines = 0;  // the call's line count
+    bool perLine = false;     // a chroma line per output row (else one per two rows)
+    bool phase = false;       // chroma-phase flag
+    bool topEdge = false, bottomEdge = false;
+    uint32_t resolution = 1;  // 1 full, 2 half (no means), 4 quarter
+};
+template <class Fn>
+void ScheduleChroma420(const Chroma420Request& q, Fn&& fn) {
+    auto emit = [&](uint32_t row, long a, long b, long count) {
+        // Lines outside 0..count-1 are never read.
+        if (count <= 0) return;
+        const bool aIn = a >= 0 && a < count, bIn = b >= 0 && b < count;
+        Chroma420Row r;
+        r.row = row;
+        if (aIn && bIn && a != b) r.a = uint32_t(a), r.b = uint32_t(b), r.mean = true;
+        else r.a = r.b = uint32_t(aIn ? a : bIn ? b : (a < 0 ? 0 : count - 1));
+        fn(r);
+    };
+    const unsigned long n = q.lines;
+    if (q.resolution == 4) {
+        // Row r from luma line 2r; H = n / 2 rows, never more.
+        const unsigned long H = n / 2;
+        const long count = long(q.perLine ? n : n / 2);
+        auto one = [&](uint32_t r) {
+            const long c = q.perLine ? 2L * r : long(r);
+            if (!q.phase) emit(r, c, c, count);
+            else if (r == 0) emit(r, 0, 0, count);
+            else emit(r, c - 1, c, count);
+        };
+        if (q.perLine && (H & 1)) {
+            for (uint32_t r = 0; r < H; ++r) one(r);
+        } else {
+            for (uint32_t r = 0; r < H; r += 2) one(r);
+            for (uint32_t r = 1; r < H; r += 2) one(r);
+        }
+        return;
+    }
+    if (q.perLine) {
+        const long count = long(n);
+        for (uint32_t r = 0; r < n; ++r) {
+            if (!q.phase) emit(r, r, r, count);
+            else if (q.resolution == 2) emit(r, long(r) - 1, long(r) - 1, count);
+            else if (q.bottomEdge && r + 1 == n && n >= 2) emit(r, long(n) - 2, long(n) - 2, count);
+            else emit(r, long(r) - 1, r, count);
+        }
+        return;
+    }
+    const unsigned long P = n >> 1;
+    const long count = long(P);
+    auto row = [&](uint32_t r) {
+        const long j = r >> 1;
+        const bool last = r + 1 == 2 * P;
+        if (q.resolution == 2) {
+            if (!q.phase && (r & 1)) emit(r, q.bottomEdge && last ? j : j + 1, q.bottomEdge && last ? j : j + 1, count);
+            else emit(r, j, j, count);
+            return;
+        }
+        if (!q.phase) {
+            if ((r & 1) == 0 || (q.bottomEdge && last)) emit(r, j, j, count);
+            else emit(r, j, j + 1, count);
+        } else {
+            if (r & 1) emit(r, j, j, count);
+            else if (r == 0 && q.topEdge) emit(r, 0, 0, count);
+            else emit(r, j - 1, j, count);
+        }
+    };
+    // Two-row chroma: even rows then odd ones (phase 0), or row 0, the odd
+    // rows and the other even rows (phase set).
+    if (!q.phase) {
+        for (uint32_t r = 0; r < 2 * P; r += 2) row(r);
+        for (uint32_t r = 1; r < 2 * P; r += 2) row(r);
+    } else if (P != 0) {
+        row(0);
+        for (uint32_t r = 1; r < 2 * P; r += 2) row(r);
+        for (uint32_t r = 2; r < 2 * P; r += 2) row(r);
+    }
+}
+
 // ---- v210 ------------------------------------------------------------------
 
 // Packs `pairs` pixel pairs of 10-bit fields (already in range) from phase
