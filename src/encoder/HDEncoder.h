@@ -1,26 +1,102 @@
-// The frame encoder. This holds the state the coded-frame writers read and
-// the operations that write everything of a picture except macroblock data:
-// the picture header with its blocks, the trailer and metadata packets. The
-// job stages of the engine are built around it.
+// The frame encoder: one per encoder handle. It owns the three job stages
+// (input formatting and transform, rate control, entropy coding), their job
+// lists, handlers and records, the per-macroblock tables they share, and the
+// thread foreman that runs them; it writes the picture headers, sizes the
+// macroblock rows and closes every picture with padding and its trailer.
 #ifndef VOG_ENCODER_HDENCODER_H
 #define VOG_ENCODER_HDENCODER_H
 
 #include <cstdint>
+#include <memory>
 
+#include "encoder/EncoderRecords.h"
 #include "format/BitWriter.h"
 #include "format/FrameLayout.h"
 #include "sdk/CodecDescriptions.h"
 #include "sdk/DF_Types.h"
 #include "sdk/ProfileTable.h"
+#include "swl/memory_buffer.h"
+
+class Job;
+class IJobHandler;
+class JobListMgr;
+class ThreadForeman;
 
 namespace vog {
 
+class InputFormatAndFDCTRes;
+class HDEncMainBody;
+class HDBitStreamGen;
+
 class HDEncoder {
 public:
+    // Idle: three empty job lists and a foreman without threads. The status
+    // word is -1 when the lists or the foreman could not be had.
     HDEncoder();
+    // Stops the workers first, then frees everything the encoder owns.
     virtual ~HDEncoder();
     HDEncoder(const HDEncoder&) = delete;
     HDEncoder& operator=(const HDEncoder&) = delete;
+
+    // ---- set-up (calling thread, never during a frame)
+
+    // Full set-up from the SDK object's record: tables, handlers and jobs for
+    // the record's thread count. 0, or -7 when memory or a job list fails,
+    // -35 for a profile bit depth other than 8 or 10.
+    int32_t InitializeEncoder(__EncoderInitialize__struct_t_* record);
+    // Enough for metadata insertion: the record, the profile and the two
+    // reciprocal tables. 0.
+    int32_t InitializeEncoder_MetaData(__EncoderInitialize__struct_t_* record);
+    // Rebuilds handlers, job records, jobs and job lists for n threads (0
+    // counts as 1). 0 or -7.
+    int32_t CreateResources(long n);
+    // Source row bytes (0: derived from the layout) and the split-plane offset. 0.
+    int32_t SetEncoderRowBytes(long rowBytes);
+    int32_t SetEncoderInterFieldGap(long bytes);
+    // Macroblock rows per field x fields per frame; 0 before set-up.
+    long GetMaxResources() const;
+    int32_t CreateThread(long n);
+    int32_t DestroyThreads();
+    int32_t SetFormatterInfo(FormatterInfo_t* info);
+
+    // ---- one frame
+
+    // Encodes the picture at src into exactly the profile's coded frame
+    // bytes at dst. 0, or the first failing status.
+    int32_t doEncoding(unsigned char* src, unsigned char* dst);
+
+    int32_t Status() const { return m_status; }
+    // Wall-clock seconds of the last frame's parts: 0..2 the three stages,
+    // 3 the row sizing and fit loop, 4 headers, records and padding.
+    double StageSeconds(int part) const { return part >= 0 && part < 5 ? m_stageSeconds[part] : 0.0; }
+    int32_t RateControlType() const { return m_RateControlType; }
+    int32_t SimdLevel() const { return m_simdLevel; }
+    long ThreadCount() const { return m_requestedThreads; }
+    long Stage1JobCount() const { return m_stage1JobCount; }
+    long Stage2JobCount() const { return m_stage2JobCount; }
+    long Stage3JobCount() const { return m_stage3JobCount; }
+    long Stage1HandlerCount() const { return m_stage1HandlerCount; }
+    long Stage2HandlerCount() const { return m_stage2HandlerCount; }
+    long Stage3HandlerCount() const { return m_stage3HandlerCount; }
+    const uint16_t* RowShareTable() const { return m_rowShare; }
+    const uint8_t* ACBitLengthTable() const { return m_acBitLengths; }
+    const uint8_t* RunBitLengthTable() const { return m_runBitLengths; }
+    const uint16_t* QuantReciprocalTable() const { return m_quantTable; }
+    const __HDEncMainBodyResStruct_t_& MainBodyResources() const { return m_mainBodyRes; }
+    const __InputFormattingFDCT_Res__struct_t_& InputResources() const { return m_inputRes; }
+    const __BitStreamGenResStruct_t_& BitStreamResources() const { return m_bitStreamRes; }
+    uint32_t SourceRowBytes() const { return m_srcRowBytes; }
+    uint32_t SplitPlaneOffset() const { return m_splitPlaneOffset; }
+    uint32_t FieldsPerFrame() const { return m_fieldsPerFrame; }
+    // Per-macroblock tables, for tests and diagnostics.
+    const uint16_t* QuantLevelTable() const { return m_quantLevels.get(); }
+    const uint16_t* ChosenBitsTable() const { return m_chosenBits.get(); }
+    const uint16_t* EstimatedBitsTable() const { return m_estimatedBits.data(); }
+    const short* CoefficientBuffer() const { return m_coefficients.data(); }
+    const uint32_t* FieldModeFlags() const { return m_fieldModeFlags.get(); }
+    const uint32_t* ColourTransformFlags() const { return m_colourTransformFlags.get(); }
+    uint32_t TableMBCount() const { return m_tableMBCount; }
+    uint32_t BlocksPerMB() const { return m_compressionType == kCompressionVog444 ? 12u : 8u; }
 
     // The SDK object's copy of the profile entry (completed for the
     // resolution-independent IDs); the encoder keeps the pointer. Enough for
@@ -64,6 +140,15 @@ public:
     bool Interlaced() const { return m_interlaced != 0; }
 
 protected:
+    // Stage-2 and stage-3 handlers; a test can substitute its own.
+    virtual IJobHandler* NewMainBodyHandler(const __HDEncMainBodyResStruct_t_& resources, long index);
+    virtual IJobHandler* NewBitStreamHandler(const __BitStreamGenResStruct_t_& resources, long index);
+    // Bits of macroblock mb (frame index) once the fit loop has raised it to
+    // level; what the row sizing reserves for it.
+    virtual uint32_t RaisedMacroblockBits(uint32_t mb, int level) const;
+    // Handed the stage-3 handler paired with a stage-2 handler.
+    static HDBitStreamGen* AsBitStreamGen(IJobHandler* handler);
+
     uint8_t HeaderFormatByte() const;
     uint8_t FlagsByte() const;
     uint8_t CodingByte() const;
@@ -80,6 +165,123 @@ protected:
     Vog_Compression_Type m_compressionType = kCompressionStandard;
     const struct_vc_id* m_profile = nullptr;
     const FormatterInfo_t* m_formatterInfo = nullptr;
+
+private:
+    template <typename T>
+    using Plain = std::unique_ptr<T[]>;
+    using ShortBuffer = swl::memory::aligned_buffer<short>;
+    using UShortBuffer = swl::memory::aligned_buffer<unsigned short>;
+
+    int32_t AllocateTables();
+    int32_t AllocateModelTables();
+    void BuildBitLengthTables();
+    int32_t GenerateQuantTables();
+    void FillResourceRecords();
+    void DeleteHandlers();
+    void DeleteJobRecords();
+    void DeleteJobs();
+    void ComputeRowShare();
+    int32_t LoadListManagers();
+
+    // Frame driver steps.
+    int32_t RunStage(JobListMgr* list, Job** jobs, long count);
+    void SetFieldSources(uint32_t field, unsigned char* src);
+    int32_t SizeFields(unsigned char* dst);
+    uint32_t SizeFieldRows(uint32_t field, unsigned char* dataStart);
+    int32_t RaiseFieldLevels(uint32_t field, uint32_t overBytes);
+    void FillStage3Records();
+    int32_t PadFields(unsigned char* dst);
+
+    int32_t m_status = 0;
+    int32_t m_RateControlType = kRateControlRD;
+    uint32_t m_rgbCoded = 0;
+    uint32_t m_colourTransformBypass = 0;
+    uint32_t m_componentType = 0;
+    uint32_t m_srcColorSpace = 0;
+    uint8_t m_planar = 0;
+    const UncompInfo_t* m_uncompInfo = nullptr;
+    const CompInfo_t* m_compInfo = nullptr;
+
+    ThreadForeman* m_foreman = nullptr;
+
+    // Stage 1.
+    __InputFormattingFDCT_Job__struct_t_* m_stage1Records = nullptr;
+    __InputFormattingFDCT_Res__struct_t_ m_inputRes;
+    Job** m_stage1Jobs = nullptr;
+    IJobHandler** m_stage1Handlers = nullptr;
+    JobListMgr* m_stage1List = nullptr;
+    long m_stage1JobCount = 0;
+    long m_stage1HandlerCount = 0;
+    // Stage 2.
+    long m_stage2HandlerCount = 0;
+    long m_stage2JobCount = 0;
+    JobListMgr* m_stage2List = nullptr;
+    IJobHandler** m_stage2Handlers = nullptr;
+    __HDEncMainBodyJobStruct_t_* m_stage2Records = nullptr;
+    __HDEncMainBodyResStruct_t_ m_mainBodyRes;
+    Job** m_stage2Jobs = nullptr;
+    // Stage 3.
+    long m_stage3HandlerCount = 0;
+    long m_stage3JobCount = 0;
+    JobListMgr* m_stage3List = nullptr;
+    IJobHandler** m_stage3Handlers = nullptr;
+    __BitStreamGenJobStruct_t_* m_stage3Records = nullptr;
+    __BitStreamGenResStruct_t_ m_bitStreamRes;
+    Job** m_stage3Jobs = nullptr;
+
+    __EncoderInitialize__struct_t_* m_initRecord = nullptr;
+    const uint32_t* m_lumaReciprocals = nullptr;
+    const uint32_t* m_chromaReciprocals = nullptr;
+    const uint32_t* m_dcCodes = nullptr;
+    uint16_t* m_quantTable = nullptr;  // 16-byte aligned view of m_quantBlock
+    uint8_t m_resampling = 0;
+    const ICodecResampleData_t* m_resampleData = nullptr;
+    const DCTInfo_t* m_dctInfo = nullptr;
+
+    // Per-frame positions.
+    unsigned char* m_fieldImage = nullptr;
+    unsigned char* m_fieldPlane = nullptr;
+    bool m_fieldSourcesKnown = false;
+    unsigned char* m_fieldOutput[2] = {nullptr, nullptr};
+    uint32_t m_fieldDataBytes[2] = {0, 0};
+
+    uint32_t m_fieldLayout = 0;
+    uint16_t m_mbRowsPerField = 0;
+    uint16_t m_mbColumns = 0;
+    uint32_t m_srcRowBytes = 0;
+    uint32_t m_interFieldGap = 0;
+    uint32_t m_pictureHeight = 0;
+    uint32_t m_pictureWidth = 0;
+    long m_requestedThreads = 1;
+    uint32_t m_fieldsPerFrame = 1;
+    uint32_t m_splitPlaneOffset = 0;
+    uint32_t m_tableMBCount = 0;
+
+    // Per-macroblock tables (rate-distortion path).
+    ShortBuffer m_coefficients;
+    ShortBuffer m_colourTransformBuffer;
+    UShortBuffer m_estimatedBits;   // 11 per MB
+    Plain<uint16_t> m_quantLevels;
+    Plain<uint16_t> m_chosenBits;
+    Plain<uint8_t> m_lastCoefficient;  // 12 per MB
+    Plain<uint32_t> m_mbWords;
+    UShortBuffer m_dcBits;
+    UShortBuffer m_coefStats;       // 14 per MB
+    Plain<uint8_t> m_levelLimits;   // 2 per MB
+    Plain<uint32_t> m_colourTransformFlags;
+    Plain<uint32_t> m_fieldModeFlags;
+    Plain<uint32_t> m_rowOffsets;   // one per macroblock row of the frame
+    Plain<uint32_t> m_rowEnds;      // where each row's room ends
+    // Model path (rate-control type 0).
+    UShortBuffer m_modelWords;
+    Plain<uint8_t> m_modelTables[11];
+
+    uint8_t m_acBitLengths[kACBitLengthEntries] = {};
+    uint8_t m_runBitLengths[kRunBitLengthEntries] = {};
+    Plain<uint8_t> m_quantBlock;   // 4128 bytes
+    uint16_t m_rowShare[48] = {};
+    int32_t m_simdLevel = 0;
+    double m_stageSeconds[5] = {};
 };
 
 }  // namespace vog

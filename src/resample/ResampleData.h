@@ -5,6 +5,14 @@
 
 #include <cstdint>
 
+// Raster kind of a resampler: which pair of rasters it converts between.
+enum DF_FilterType_t : int32_t {
+    DF_FILTER_1440_1920 = 1,
+    DF_FILTER_1280_1920 = 2,
+    DF_FILTER_960_1280 = 3,
+    DF_FILTER_320_1280 = 4,
+};
+
 struct ICodecResampleData_t {
     uint8_t upsample = 0;       // 1: thin coded raster to full raster (decoding); 0: full to thin
     int32_t inputWidth = 0;     // luma samples per input line

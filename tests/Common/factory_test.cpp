@@ -8,6 +8,8 @@
 #include <typeinfo>
 
 #include "Common/InputOutPutFormater/Factory.h"
+#include "resample/DraftPolyLine.h"
+#include "resample/QualityPolyLine.h"
 #include "transform/IDCT_8Bit.h"
 #include "Common/InputOutPutFormater/FactoryChoice.h"
 #include "threads/CpuDetect.h"
@@ -319,6 +321,15 @@ TEST(FactoryConstruction, BuildsTheChosenClassOrNull) {
         {P::COptIDCT_8Bit_FullRes_IEEE, typeid(COptIDCT_8Bit_FullRes_IEEE)},
         {P::COptIDCT_8Bit_Half_QuartRes_IEEE, typeid(COptIDCT_8Bit_Half_QuartRes_IEEE)},
     };
+    const struct {
+        P product;
+        const std::type_info& type;
+    } resamplers[] = {
+        {P::CBaseQualityPolyLine, typeid(CBaseQualityPolyLine)},
+        {P::CBaseDraftPolyLine, typeid(CBaseDraftPolyLine)},
+        {P::COptQualityPolyLine, typeid(COptQualityPolyLine)},
+        {P::COptiDraftPolyLine, typeid(COptiDraftPolyLine)},
+    };
     for (int i = 0; i <= int(P::createOptDCTOutputFormatter_RGB_SHORT_10BitIn); ++i) {
         FactoryChoice choice;
         choice.product = P(i);
@@ -332,9 +343,17 @@ TEST(FactoryConstruction, BuildsTheChosenClassOrNull) {
         } else {
             EXPECT_EQ(nullptr, p.inverseDCT) << FactoryProductName(choice.product);
         }
-        delete p.input;   // input families are checked by their own tests
+        delete p.input;  // which input class each product builds: input_factory_test.cpp
         delete p.output;  // output families are checked by their own tests
-        EXPECT_EQ(nullptr, p.resampler);
+        const auto* resampler = std::find_if(std::begin(resamplers), std::end(resamplers),
+                                             [&](const auto& b) { return b.product == choice.product; });
+        if (resampler != std::end(resamplers)) {
+            ASSERT_NE(nullptr, p.resampler) << FactoryProductName(choice.product);
+            EXPECT_TRUE(typeid(*p.resampler) == resampler->type) << FactoryProductName(choice.product);
+            delete p.resampler;
+        } else {
+            EXPECT_EQ(nullptr, p.resampler) << FactoryProductName(choice.product);
+        }
     }
 }
 
@@ -355,7 +374,9 @@ TEST(FactoryConstruction, InverseDCTFollowsBaselineAndResolution) {
         }
     }
     f.SetBaseline(0);
-    EXPECT_EQ(nullptr, f.NewResampler(DF_RES_HALF));
+    std::unique_ptr<CResampler> draft(f.NewResampler(DF_RES_HALF));
+    ASSERT_NE(nullptr, draft);
+    EXPECT_TRUE(typeid(*draft) == typeid(COptiDraftPolyLine));
     EXPECT_EQ(nullptr,
               f.NewCDCTOutputFormatter(DF_COMPONENT_16BIT_12_4, DF_RES_FULL, 0, DF_COLORSPACE_YCBCR_709, 0, 4));
 }

@@ -1,19 +1,24 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
-#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
-#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
-#include "Common/InputOutPutFormater/InputFormatter_V210.h"
-#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
-#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_10_6.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/DCTOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/DCTOutputFormatter_RGB_10BitIn.h"
+#include "Common/InputOutPutFormater/DCTRGBOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/InputFormatter_V210.h"
+#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 #include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
 #include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
 #include "threads/CpuDetect.h"
+#include "resample/DraftPolyLine.h"
+#include "resample/QualityPolyLine.h"
 #include "transform/IDCT_8Bit.h"
 
 namespace vog {
@@ -72,63 +77,55 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
             p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
             break;
-        // Input formatters. Until a layout's SIMD class lands, its optimised
-        // choice is served by the reference class (the same results).
-        case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
-        case FactoryProduct::COptDCTInputFormatter_YUV_UCHAR:
-            p.input = new CBaseDCTInputFormatter_YUV_UCHAR;
+        // RGB output. Until a layout's SIMD class lands, its creation
+        // function is served by the reference class of that layout.
+        case FactoryProduct::CBaseDCTOutputFormatter_RGB_UCHAR:
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_UCHAR:
+            p.output = new CBaseDCTOutputFormatter_RGB_UCHAR;
             break;
-        case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
-        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
-            p.input = new CBaseDCTInputFormatter_YUV_USHORT_10_6;
+        case FactoryProduct::CBaseDCTOutputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_USHORT_10_6:
+            p.output = new CBaseDCTOutputFormatter_RGB_USHORT_10_6;
             break;
-        case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
-        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
-            p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
+        case FactoryProduct::BaseOutputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::createOptOutputFormatter_RGB_USHORT_2_14:
+            p.output = new BaseOutputFormatter_RGB_USHORT_2_14;
             break;
-        case FactoryProduct::CBaseInputFormatterYUV_V210:
-        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
-            p.input = new CBaseInputFormatterYUV_V210;
+        case FactoryProduct::CBaseDCTOutputFormatter_RGB_SHORT:
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_SHORT:
+            p.output = new CBaseDCTOutputFormatter_RGB_SHORT;
             break;
-        case FactoryProduct::CBaseInputFormatterYUV_10_2_8:
-        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
-            p.input = new CBaseInputFormatterYUV_10_2_8;
+        case FactoryProduct::CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_UCHAR_10BitIn:
+            p.output = new CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn;
             break;
-        case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
-        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
-            p.input = new CBaseInputFormatterYUV_Short_2_14;
+        case FactoryProduct::CBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn:
+            p.output = new CBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn;
             break;
-        case FactoryProduct::CBaseDCTInputFormatter_RGB_UCHAR:
-        case FactoryProduct::COptDCTInputFormatter_RGB_UCHAR:
-            p.input = new CBaseDCTInputFormatter_RGB_UCHAR;
+        case FactoryProduct::BaseOutputFormatter_RGB_USHORT_2_14_10BitIn:
+        case FactoryProduct::createOptOutputFormatter_RGB_USHORT_2_14_10BitIn:
+            p.output = new BaseOutputFormatter_RGB_USHORT_2_14_10BitIn;
             break;
-        case FactoryProduct::CBaseDCTInputFormatter_RGB_SHORT:
-        case FactoryProduct::COptDCTInputFormatter_RGB_SHORT:
-            p.input = new CBaseDCTInputFormatter_RGB_SHORT;
+        case FactoryProduct::CBaseDCTOutputFormatter_RGB_SHORT_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_SHORT_10BitIn:
+            p.output = new CBaseDCTOutputFormatter_RGB_SHORT_10BitIn;
             break;
-        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_10_6:
-            p.input = new CBaseDCTInputFormatter_RGB_USHORT_10_6;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_UCHAR:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_UCHAR:
+            p.output = new CBaseDCTRGBOutputFormatter_RGB_UCHAR;
             break;
-        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_2_14:
-            p.input = new CBaseDCTInputFormatter_RGB_USHORT_2_14;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_10_6:
+            p.output = new CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6;
             break;
-        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_UCHAR:
-        case FactoryProduct::COptDCTRGBInputFormatter_RGB_UCHAR:
-            p.input = new CBaseDCTRGBInputFormatter_RGB_UCHAR;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14:
+            p.output = new CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14;
             break;
-        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_SHORT:
-        case FactoryProduct::COPtDCTRGBInputFormatter_RGB_SHORT:
-            p.input = new CBaseDCTRGBInputFormatter_RGB_SHORT;
-            break;
-        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_10_6:
-            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_10_6;
-            break;
-        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
-            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
+        case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_SHORT:
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_SHORT:
+            p.output = new CBaseDCTRGBOutputFormatter_RGB_SHORT;
             break;
         // Reference output formatters. Until a layout's SIMD class lands, its
         // optimised choice is served by the reference class as well.
@@ -211,6 +208,76 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
         case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
             p.output = new CBaseDCTRGBOutputFormatter_YUV_V210;
+            break;
+        case FactoryProduct::CBaseQualityPolyLine:
+            p.resampler = new CBaseQualityPolyLine;
+            break;
+        case FactoryProduct::CBaseDraftPolyLine:
+            p.resampler = new CBaseDraftPolyLine;
+            break;
+        case FactoryProduct::COptQualityPolyLine:
+            p.resampler = new COptQualityPolyLine;
+            break;
+        case FactoryProduct::COptiDraftPolyLine:
+            p.resampler = new COptiDraftPolyLine;
+            break;
+        // Input formatters. Until a layout's SIMD class lands, its optimised
+        // choice is served by the reference class (the same results).
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
+        case FactoryProduct::COptDCTInputFormatter_YUV_UCHAR:
+            p.input = new CBaseDCTInputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
+        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
+            p.input = new CBaseDCTInputFormatter_YUV_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
+        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
+            p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_V210:
+        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
+            p.input = new CBaseInputFormatterYUV_V210;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_10_2_8:
+        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
+            p.input = new CBaseInputFormatterYUV_10_2_8;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
+        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
+            p.input = new CBaseInputFormatterYUV_Short_2_14;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_UCHAR:
+        case FactoryProduct::COptDCTInputFormatter_RGB_UCHAR:
+            p.input = new CBaseDCTInputFormatter_RGB_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_SHORT:
+        case FactoryProduct::COptDCTInputFormatter_RGB_SHORT:
+            p.input = new CBaseDCTInputFormatter_RGB_SHORT;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_10_6:
+            p.input = new CBaseDCTInputFormatter_RGB_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_2_14:
+            p.input = new CBaseDCTInputFormatter_RGB_USHORT_2_14;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_UCHAR:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_UCHAR:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_SHORT:
+        case FactoryProduct::COPtDCTRGBInputFormatter_RGB_SHORT:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_SHORT;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_10_6:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
             break;
         default:
             break;

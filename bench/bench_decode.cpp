@@ -1,0 +1,135 @@
+// Whole-frame decoding through the SDK entries: frames and megapixels per
+// second per profile and output layout, on one thread and on every hardware
+// thread, and at half and quarter resolution. Frames come from the encoder
+// entries fed with the generated test picture.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "../tools/TestPicture.h"
+#include "sdk/VOG_SDK.h"
+
+namespace {
+
+struct Case {
+    uint32_t id;
+    uint32_t width, height;  // the picture the encoder is given
+    uint32_t fieldOrder;     // full-resolution layout
+    const char* layout;      // output layout
+    uint32_t resolution;
+};
+
+bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || id == 1244 || id == 1260; }
+
+// One coded frame per profile, encoded on first use from the layout the
+// encoder takes for it.
+const std::vector<uint8_t>* CodedFrame(const Case& c) {
+    static std::map<uint32_t, std::vector<uint8_t>> frames;
+    auto found = frames.find(c.id);
+    if (found != frames.end()) return found->second.empty() ? nullptr : &found->second;
+    std::vector<uint8_t>& coded = frames[c.id];
+    const bool rgb = c.id == 1256 || c.id == 1270;
+    const vogpic::LayoutInfo* in = vogpic::FindLayout(rgb ? "argb16" : "yuv16");
+    VOG_CompressedParams_t cp;
+    VOG_UncompressedParams_t up;
+    VOG_EncodeOperationParams_t op;
+    VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*in), 10);
+    VOG_MakeUncompressedParams(&up, in->componentType, in->order, Interlaced(c.id) ? 1 : 64, 1, 0, 0);
+    VOG_MakeEncodeOperationParams(&op, std::max(1u, std::thread::hardware_concurrency()));
+    _VOG_Encoder* encoder = nullptr;
+    if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) return nullptr;
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+    std::vector<uint8_t> source(srcBytes, 0);
+    vogpic::Pack(in->layout, c.width, c.height, srcBytes / c.height, source.data());
+    coded.assign(VOG_GetCompressedBufferSize(&cp), 0);
+    uint32_t written = 0;
+    const int32_t status =
+        VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written);
+    VOG_DeleteEncoder(encoder);
+    if (status != 0) coded.clear();
+    return coded.empty() ? nullptr : &coded;
+}
+
+void BM_DecodeFrame(benchmark::State& state, Case c) {
+    if (VOG_Initialize() != 0) {
+        state.SkipWithError("VOG_Initialize failed");
+        return;
+    }
+    const std::vector<uint8_t>* coded = CodedFrame(c);
+    if (coded == nullptr) {
+        state.SkipWithError("this build cannot encode the profile");
+        return;
+    }
+    const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
+    const uint32_t threads = state.range(0) == 0 ? std::max(1u, std::thread::hardware_concurrency())
+                                                 : uint32_t(state.range(0));
+    const uint32_t fieldOrder = c.resolution == 1 ? c.fieldOrder : (Interlaced(c.id) ? 16 : 512);
+    VOG_CompressedParams_t cp;
+    VOG_UncompressedParams_t up;
+    VOG_DecodeOperationParams_t op;
+    VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
+    VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
+    VOG_MakeDecodeOperationParams(&op, c.resolution, threads);
+    _VOG_Decoder* decoder = nullptr;
+    if (VOG_CreateDecoder(&cp, &up, &op, &decoder) != 0) {
+        state.SkipWithError("this build cannot decode into the layout");
+        return;
+    }
+    const uint32_t outBytes = VOG_GetUncompressedBufferSize(&cp, &up, c.resolution);
+    std::vector<uint8_t> out(size_t(outBytes) + 16);
+    uint8_t* dst = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
+    for (auto _ : state) {
+        if (VOG_DecodeFrame(decoder, coded->data(), dst, uint32_t(coded->size()), outBytes) != 0) {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        benchmark::DoNotOptimize(dst);
+    }
+    VOG_DeleteDecoder(decoder);
+    const double pixels = double(c.width) * c.height / (double(c.resolution) * c.resolution);
+    state.counters["threads"] = threads;
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
+}
+
+void Register(const Case& c) {
+    std::string name = "BM_DecodeFrame/" + std::to_string(c.id) + "/" + c.layout;
+    if (c.resolution != 1) name += c.resolution == 2 ? "/half" : "/quarter";
+    benchmark::RegisterBenchmark(name.c_str(), BM_DecodeFrame, c)
+        ->Arg(1)
+        ->Arg(0)  // every hardware thread
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+const bool registered = [] {
+    struct Profile {
+        uint32_t id, width, height;
+    };
+    const Profile profiles[] = {{1235, 1920, 1080}, {1237, 1920, 1080}, {1238, 1920, 1080}, {1241, 1920, 1080},
+                                {1243, 1920, 1080}, {1244, 1920, 1080}, {1250, 1280, 720},  {1252, 1280, 720},
+                                {1253, 1920, 1080}, {1256, 1920, 1080}, {1258, 1280, 720},  {1259, 1920, 1080},
+                                {1260, 1920, 1080}, {1270, 1920, 1080}, {1271, 1920, 1080}, {1273, 1920, 1080},
+                                {1274, 3840, 2160}};
+    for (const Profile& p : profiles) {
+        const bool rgb = p.id == 1256 || p.id == 1270;
+        const uint32_t order = Interlaced(p.id) ? 1 : 64;
+        std::vector<const char*> layouts;
+        if (rgb) layouts = {"argb8", "argb16", "argbs16"};
+        else if (p.id >= 1271) layouts = {"uyvy8", "yuv16", "v210"};
+        else layouts = {"uyvy8", "yuv16", "v210", "yuv2+8", "argb8"};
+        for (const char* l : layouts) Register({p.id, p.width, p.height, order, l, 1});
+        if (!rgb) {
+            Register({p.id, p.width, p.height, order, "uyvy8", 2});
+            Register({p.id, p.width, p.height, order, "uyvy8", 4});
+        }
+    }
+    return true;
+}();
+
+}  // namespace

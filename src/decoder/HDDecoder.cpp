@@ -1,0 +1,197 @@
+#include "decoder/HDDecoder.h"
+
+#include <cstring>
+
+#include "Common/InputOutPutFormater/ColorConversionDCT.h"
+#include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/Formatter.h"
+#include "decoder/FieldOrderHelpers.h"
+#include "decoder/HDDecoderRowImpl.h"
+#include "format/ByteOrder.h"
+#include "sdk/VOG_Status.h"
+#include "threads/CpuDetect.h"
+#include "transform/InverseDCT.h"
+
+namespace vog {
+
+namespace {
+
+constexpr uint32_t kIdVog100Interlaced = 1260;  // always transformed at full resolution
+constexpr uint32_t kId1271 = 1271;
+
+constexpr uint8_t kBlockTypes422[12] = {1, 1, 1, 1, 2, 2, 3, 3, 0, 0, 0, 0};
+constexpr uint8_t kBlockTypes444[12] = {4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6};
+
+bool FieldsInFrameLayout(uint32_t layout) {
+    return layout == DF_FIELDS_INTERLEAVED || layout == 2 || layout == DF_PROGRESSIVE;
+}
+
+// A transform's, formatter's or resampler's non-zero answer as the row's
+// status: a missing buffer is a memory fault, anything else means the row
+// was not written as asked.
+int32_t PartStatus(int32_t s) {
+    if (s == 0) return kSuccessful;
+    return s == -2 ? kErrMemoryAllocation : kErrNoInitialization;
+}
+
+}  // namespace
+
+HDDecoder::HDDecoder(const UncompInfo_t* buffer, const CompInfo_t* profile, const struct_vc_id*,
+                     ColorVolume volume) {
+    const UncompInfo_t noBuffer{};
+    const UncompInfo_t& buf = buffer != nullptr ? *buffer : noBuffer;
+    CompInfo_t noProfile;
+    std::memset(&noProfile, 0, sizeof noProfile);
+    const CompInfo_t& comp = profile != nullptr ? *profile : noProfile;
+
+    resampleAtConstruction_ = comp.codedWidth != comp.frameWidth && buf.widthSource == 1 ? 1 : 0;
+    simdLevel_ = uint32_t(SimdLevelFromCapabilities(get_cpu_capabilities()));
+    compressionID_ = comp.compressionID;
+    if (comp.codingFamily == kCodingFamilyRGB444) {
+        mode_ = kDecodeModeRGB444;
+        if (simdLevel_ != 0) {
+            colorTransform_ = new OptColorConversionDCT;
+        } else {
+            colorTransform_ = new BaseColorConversionDCT;
+        }
+    } else {
+        mode_ = std::strncmp(comp.familyName, "Vog100", sizeof comp.familyName) == 0 ? kDecodeModeVog100
+                                                                                      : kDecodeMode422;
+    }
+    interlaced_ = comp.scan != kScanProgressive ? 1 : 0;
+    bitDepth_ = comp.bitDepthCode == kBitDepthCode12 ? 12 : comp.bitDepthCode == kBitDepthCode10 ? 10 : 8;
+    std::memcpy(blockTypes_, mode_ == kDecodeModeRGB444 ? kBlockTypes444 : kBlockTypes422, sizeof blockTypes_);
+
+    factory_ = new Factory;
+    factory_->SetBaseline(0);
+    factory_->SetCompressedRGB(mode_ == kDecodeModeRGB444 ? 1 : 0);
+    resolution = buf.resolution;
+    const DF_Resolution_t r = DF_Resolution_t(buf.resolution);
+    const DF_Resolution_t transformRes = compressionID_ == kIdVog100Interlaced ? DF_RES_FULL : r;
+    switch (bitDepth_) {
+        case 8: idct_ = factory_->NewCInverseDCT8Bit(transformRes); break;
+        case 10: idct_ = createIDCT_10Bit_IEEE(0, transformRes, long(simdLevel_)); break;
+        default: idct_ = createInverseDCT12Bit(r, long(simdLevel_)); break;
+    }
+    formatter_ = factory_->NewCDCTOutputFormatter(DF_ComponentType_t(buf.componentType), r, resampleAtConstruction_,
+                                                  DF_ColorSpace_t(buf.colorSpace), volume, int32_t(simdLevel_));
+    if (resampleAtConstruction_) resampler_ = factory_->NewResampler(r);
+    componentType_ = buf.componentType;
+}
+
+HDDecoder::~HDDecoder() {
+    delete idct_;
+    idct_ = nullptr;
+    delete formatter_;
+    formatter_ = nullptr;
+    delete factory_;
+    factory_ = nullptr;
+    DeleteResampler();
+    delete colorTransform_;
+    colorTransform_ = nullptr;
+}
+
+void HDDecoder::ReplaceOutputFormatterForTest(CDCTOutputFormatter* formatter) {
+    delete formatter_;
+    formatter_ = formatter;
+}
+
+void HDDecoder::SizeFlagArrays(size_t macroblocks) {
+    colorFlags_.resize(macroblocks, 0);
+    fieldSwapFlags_.resize(macroblocks, 0);
+}
+
+unsigned HDDecoder::DequantShift() const {
+    if (compressionID_ == kId1271 || mode_ == kDecodeModeRGB444) return 5;
+    const unsigned depth = profileEntry != nullptr ? profileEntry->bitDepth : 8;
+    return depth == 10 ? 3 : 5;
+}
+
+bool HDDecoder::RowExtent(const unsigned char** start, size_t* bytes) const {
+    if (scanIndex == nullptr || fieldData == nullptr || rowIndex < 0 || uint32_t(rowIndex) >= macroblockRows)
+        return false;
+    const uint32_t row = uint32_t(rowIndex);
+    const size_t offset = LoadBE32(scanIndex + 4 * size_t(row)) & ~3u;
+    const size_t end = row + 1 < macroblockRows ? size_t(LoadBE32(scanIndex + 4 * size_t(row) + 4) & ~3u)
+                                                : fieldDataBytes;
+    if (offset > end || end > fieldDataBytes) return false;
+    *start = fieldData + offset;
+    *bytes = end - offset;
+    return true;
+}
+
+int32_t HDDecoder::DecodeRowCoefficients() {
+    return DecodeRowWith(rowsyntax::GenericDequantPolicy{DequantShift()});
+}
+
+void HDDecoder::ComputeDestination() {
+    const uint32_t shift = resolution == DF_RES_HALF ? 1 : resolution == DF_RES_QUARTER ? 2 : 0;
+    const uint32_t tShift = resolution == DF_RES_HALF ? 1 : resolution == DF_RES_QUARTER ? 3 : 0;
+    size_t R = rowBytes;
+    if (R == 0) R = (size_t(pixelPatternLength) * frameWidth) >> shift;
+    const bool frameLayout = FieldsInFrameLayout(bufferFieldOrder);
+    const bool twoFields = profileEntry != nullptr && profileEntry->onePicture == 0;
+
+    size_t planeOffset = 0;
+    if (componentType_ == DF_COMPONENT_10BIT_2_8) {
+        planeOffset = frameLayout ? (R - R / 4) * fieldIndex + size_t(frameHeight) * R / 4
+                                  : size_t(frameHeight / 2) * R / 4;
+    }
+    const size_t Rp = R << shift;
+    const size_t y = rowIndex < 0 ? 0 : size_t(rowIndex);
+    size_t O;
+    if (frameLayout) {
+        O = y * Rp * (twoFields ? 32 : 16);
+    } else {
+        O = (y * Rp * (twoFields ? 16 : 8)) >> tShift;
+    }
+    imagePointer_ = destination != nullptr ? destination + planeOffset + O : nullptr;
+    lowBitsPointer_ = destination != nullptr ? destination + O / 4 : nullptr;
+    outputOptions_.twoPlaneLayout = componentType_ == DF_COMPONENT_10BIT_2_8 ? 1 : 0;
+    outputOptions_.lowBitsPlane = lowBitsPointer_;
+    outputOptions_.highBitsImage = imagePointer_;
+}
+
+int32_t HDDecoder::performVLDAndIDCTAndOutputFormatting() {
+    ComputeDestination();
+    const int32_t status = DecodeRowCoefficients();
+    if (status != kSuccessful) return status;
+    return resampleFlag ? ReconstructResampled() : ReconstructMacroblocks();
+}
+
+int32_t HDDecoder::ReconstructMacroblocks() {
+    const uint32_t n = macroblocksPerRow;
+    const uint32_t blocks = n * (mode_ == kDecodeModeRGB444 ? 12u : 8u);
+    if (idct_ == nullptr || formatter_ == nullptr || blocks > 0xFFFF) return kErrNoInitialization;
+    if (mode_ == kDecodeModeRGB444 && colorTransform_ != nullptr) {
+        colorTransform_->YCbCr2RGB_dec(coefficients, coefficients, uint16_t(n), colorFlags_.data());
+    }
+    int32_t s = idct_->InverseDCT(coefficients, coefficients, uint16_t(blocks), blockTypes_, &idctOptions_);
+    if (s != 0) return PartStatus(s);
+    if (mode_ == kDecodeModeVog100 && interlaced_) {
+        SwapMBRowsRevert_SSE2(coefficients, uint16_t(n), fieldSwapFlags_.data());
+    }
+    outputOptions_.lastRowPartial = lastRowPartial;
+    outputOptions_.fieldCall = 0;
+    outputOptions_.sideBySide = 0;
+    if (frameWidth % 16 == 0 && frameHeight % 8 == 0) {
+        s = formatter_->ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(coefficients), imagePointer_, 0, n,
+                                                         &outputOptions_);
+    } else {
+        s = formatter_->ExtractInterleavedDataFromMBData2(reinterpret_cast<uint8_t*>(coefficients), imagePointer_,
+                                                          frameWidth, &outputOptions_);
+    }
+    return PartStatus(s);
+}
+
+void HDDecoder::RestoreFieldOrderPlanar(uint16_t mbCount) {
+    SwapMBRowsRevertPlanar_Base(planes, mbCount, fieldSwapFlags_.data());
+}
+
+// ---------------------------------------------------------------- SIMD class
+
+HDDecoder_IntelSSE2::HDDecoder_IntelSSE2(const UncompInfo_t* buffer, const CompInfo_t* profile,
+                                         const struct_vc_id* entry, ColorVolume volume)
+    : HDDecoder(buffer, profile, entry, volume), zigZag_(IZigZag88) {}
+
+}  // namespace vog

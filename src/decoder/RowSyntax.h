@@ -1,0 +1,252 @@
+// Macroblock-row syntax as the decoder reads it: macroblock headers, DC
+// differences, AC codes with escapes and runs. One parser serves the row
+// decoders (which dequantise and store) and the frame verification (which
+// only walks); a sink receives what the parser finds.
+//
+// Every table entry that the designed code tables never produce is refused,
+// so a damaged or hand-made table cannot move an index out of its block.
+#ifndef VOG_DECODER_ROWSYNTAX_H
+#define VOG_DECODER_ROWSYNTAX_H
+
+#include <cstdint>
+
+#include "decoder/RowBitReader.h"
+#include "sdk/DCAmpVal.h"
+#include "sdk/DF_Types.h"
+#include "sdk/ProfileTable.h"
+#include "sdk/VOG_Status.h"
+#include "transform/ZigZagTables.h"
+
+namespace vog {
+
+struct RowCodeTables {
+    const uint16_t* ac1 = nullptr;
+    const uint16_t* ac2 = nullptr;
+    const uint16_t* ac3 = nullptr;
+    const uint16_t* run = nullptr;
+    const uint8_t* dc = nullptr;
+    uint32_t limit1 = 0;
+    uint32_t limit2 = 0;
+    unsigned dcBits = 0;      // 6 or 7
+    unsigned escapeBits = 0;  // profile bit depth - 4
+
+    static RowCodeTables Of(const struct_vc_id& p) {
+        RowCodeTables t;
+        t.ac1 = p.acDecode1;
+        t.ac2 = p.acDecode2;
+        t.ac3 = p.acDecode3;
+        t.run = p.runDecode;
+        t.dc = p.dcDecode;
+        t.limit1 = p.acTable1Limit;
+        t.limit2 = p.acTable2Limit;
+        t.dcBits = p.dcIndexBits;
+        t.escapeBits = p.bitDepth >= 4 ? p.bitDepth - 4u : 0u;
+        return t;
+    }
+    // Tables a row can be parsed with at all.
+    bool Usable() const { return dcBits >= 1 && dcBits <= 7 && escapeBits <= 8; }
+};
+
+// How the macroblock header reads and how many blocks follow it.
+struct RowLayout {
+    uint32_t mode = 0;        // 0 YCbCr 4:2:2, 1 RGB-coded 4:4:4, 2 thin-raster family
+    bool interlaced = false;  // with mode 2: field-swap flag in the header
+    unsigned BlocksPerMacroblock() const { return mode == 1 ? 12u : 8u; }
+};
+
+namespace rowsyntax {
+
+constexpr uint16_t kAcFiller = 0xFFFF;
+constexpr uint16_t kAcEndOfBlock = 0x80;
+constexpr uint16_t kAcEscape = 0x40;
+constexpr uint16_t kAcRun = 0x20;
+constexpr unsigned kMaxAcCodeBits = 16;
+constexpr unsigned kRunIndexBits = 10;
+
+// 4:2:2 bitstream block -> storage block, and whether it is chroma.
+constexpr uint8_t kStorage422[8] = {0, 1, 4, 6, 2, 3, 5, 7};
+constexpr uint8_t kPredictor422[8] = {0, 0, 1, 2, 0, 0, 1, 2};
+
+// Dequantisation of one level: w = W x Q; (level x w + w/2 + rounding) >> s,
+// the rounding term 2^(s-1) left out when w is exactly 2^s.
+inline int32_t DequantLevel(uint32_t magnitude, uint32_t w, unsigned s) {
+    const uint64_t v = uint64_t(magnitude) * w + (w >> 1) + (w == (1u << s) ? 0u : (1u << (s - 1)));
+    return int32_t(v >> s);
+}
+
+// The three forms of the weight product; all give DequantLevel's results.
+struct DequantAnyQ {
+    uint32_t q;
+    unsigned s;
+    int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, weight * q, s); }
+};
+struct DequantQ1 {
+    unsigned s;
+    int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, weight, s); }
+};
+struct DequantPow2 {
+    unsigned log2q;
+    unsigned s;
+    int32_t operator()(uint32_t magnitude, uint32_t weight) const {
+        return DequantLevel(magnitude, weight << log2q, s);
+    }
+};
+
+// Decodes one block. Sink::Dc(value) takes the new DC predictor value,
+// Sink::Ac(scanIndex, coefficient) a dequantised coefficient (Dequant is
+// called only when the sink asks for values).
+template <class Sink, class Dequant>
+inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink,
+                           const Dequant& dequant) {
+    br.Refill();
+    const uint8_t dcEntry = t.dc[br.Peek(t.dcBits)];
+    const unsigned dcLength = dcEntry & 0x0Fu;
+    const unsigned dcSize = dcEntry >> 4;
+    if (dcLength == 0 || dcLength > t.dcBits || dcSize > 13) return kErrHuffmanDecode;
+    br.Skip(dcLength);
+    if (dcSize != 0) {
+        const uint32_t amplitude = br.Read(dcSize);
+        predictor = int16_t(uint16_t(predictor) + uint16_t(DCAmpVal[(1u << dcSize) - 1 + amplitude]));
+    }
+    sink.Dc(predictor);
+
+    unsigned k = 1;
+    for (;;) {
+        br.Refill();
+        const uint32_t p = br.Peek(16);
+        uint16_t e;
+        if ((p >> 8) <= t.limit1) {
+            e = t.ac1[p >> 8];
+            if (e != kAcFiller && (e & kAcEndOfBlock) != 0) {
+                const unsigned length = e & 0x1Fu;
+                if (length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
+                br.Skip(length);
+                return kSuccessful;
+            }
+        } else if ((p >> 4) <= t.limit2) {
+            e = t.ac2[(p >> 4) & 0xFFu];
+        } else {
+            e = t.ac3[p & 0x1FFu];
+        }
+        const unsigned length = e & 0x1Fu;
+        if (e == kAcFiller || length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
+        br.Skip(length);
+        const bool negative = br.Read(1) != 0;
+        uint32_t magnitude = e >> 9;
+        if (e & kAcEscape) magnitude += br.Read(t.escapeBits) << 6;
+        if (e & kAcRun) {
+            // A level, its sign, escape bits and run code may take more bits
+            // than one refill guarantees for the level alone.
+            br.Refill();
+            const uint16_t r = t.run[br.Peek(kRunIndexBits)];
+            const unsigned runLength = r & 0xFFu;
+            const int run = int8_t(uint8_t(r >> 8));
+            if (runLength == 0 || runLength > kRunIndexBits || run <= 0) return kErrHuffmanDecode;
+            br.Skip(runLength);
+            k += unsigned(run);
+        }
+        if (k > 63) return kErrHuffmanDecode;
+        if (Sink::kWantsValues) {
+            const int32_t v = dequant(magnitude, sink.Weight(k));
+            sink.Ac(k, int16_t(uint16_t(negative ? -v : v)));
+        }
+        ++k;
+    }
+}
+
+// Parses `mbCount` macroblocks. Sink::Macroblock(m, q, flag) is told each
+// header and answers nothing; Sink::Block(storage, chroma) precedes each
+// block. policy.Run(q, fn) calls fn with the dequantiser for scale q.
+template <class Sink, class Policy>
+inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const RowLayout& layout, uint32_t mbCount,
+                               Sink& sink, const Policy& policy) {
+    int16_t predictors[3] = {0, 0, 0};
+    const bool fieldSwapHeader = layout.mode == 2 && layout.interlaced;
+    const unsigned blocks = layout.BlocksPerMacroblock();
+    for (uint32_t m = 0; m < mbCount; ++m) {
+        br.Refill();
+        const uint32_t header = br.Read(12);
+        uint32_t q, flag = 0;
+        if (fieldSwapHeader) {
+            flag = header >> 11;
+            q = (header >> 1) & 0x3FFu;
+        } else {
+            q = header >> 1;
+            if (layout.mode == 1) flag = header & 1u;
+        }
+        sink.Macroblock(m, q, flag);
+        const int32_t status = policy.Run(q, [&](const auto& dequant) -> int32_t {
+            for (unsigned b = 0; b < blocks; ++b) {
+                unsigned storage, predictor;
+                bool chroma;
+                if (blocks == 12) {
+                    storage = b;
+                    predictor = (b % 6) / 2;
+                    chroma = false;
+                } else {
+                    storage = kStorage422[b];
+                    predictor = kPredictor422[b];
+                    chroma = predictor != 0;
+                }
+                sink.Block(storage, chroma);
+                const int32_t s = DecodeBlock(br, t, predictors[predictor], sink, dequant);
+                if (s != kSuccessful) return s;
+            }
+            return kSuccessful;
+        });
+        if (status != kSuccessful) return status;
+        // Zeros shifted in past the row end decode as codes too; a row that
+        // needed them is damaged.
+        if (br.Overrun()) return kErrHuffmanDecode;
+    }
+    return kSuccessful;
+}
+
+// Sink that stores dequantised coefficients into a row of macroblocks.
+struct StoreSink {
+    static constexpr bool kWantsValues = true;
+    int16_t* row = nullptr;            // macroblocks x blocks x 64
+    unsigned blocksPerMacroblock = 8;
+    const uint16_t* lumaWeights = nullptr;    // scan order
+    const uint16_t* chromaWeights = nullptr;
+    _zelBool* flags = nullptr;         // per macroblock, may be null
+    int16_t* mb = nullptr;
+    int16_t* block = nullptr;
+    const uint16_t* weights = nullptr;
+
+    void Macroblock(uint32_t m, uint32_t, uint32_t flag) {
+        mb = row + size_t(m) * blocksPerMacroblock * 64;
+        if (flags != nullptr) flags[m] = _zelBool(flag);
+    }
+    void Block(unsigned storage, bool chroma) {
+        block = mb + size_t(storage) * 64;
+        weights = chroma ? chromaWeights : lumaWeights;
+    }
+    void Dc(int16_t v) { block[0] = v; }
+    uint32_t Weight(unsigned k) const { return weights[k]; }
+    void Ac(unsigned k, int16_t v) { block[IZigZag88[k]] = v; }
+};
+
+// Sink that only walks the syntax.
+struct WalkSink {
+    static constexpr bool kWantsValues = false;
+    void Macroblock(uint32_t, uint32_t, uint32_t) {}
+    void Block(unsigned, bool) {}
+    void Dc(int16_t) {}
+    uint32_t Weight(unsigned) const { return 0; }
+    void Ac(unsigned, int16_t) {}
+};
+
+// One dequantiser for every scale.
+struct GenericDequantPolicy {
+    unsigned s;
+    template <class Fn>
+    int32_t Run(uint32_t q, Fn&& fn) const {
+        return fn(DequantAnyQ{q, s});
+    }
+};
+
+}  // namespace rowsyntax
+}  // namespace vog
+
+#endif

@@ -1,0 +1,166 @@
+#include "encoder/HDEncMainBody.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "encoder/HDBitStreamGen.h"
+#include "encoder/RDOptController.h"
+#include "sdk/VOG_Status.h"
+
+namespace vog {
+namespace {
+
+int32_t FailJob(Job* job, int32_t code) {
+    job->SetJobStatus(kJobFailed);
+    job->SetJobError(code);
+    job->SetJobErrorString(StatusText(code));
+    return code;
+}
+
+bool InterlacedProfile(const struct_vc_id* profile) {
+    return profile != nullptr && std::strcmp(profile->scan, "Interlaced") == 0;
+}
+
+}  // namespace
+
+HDEncMainBody::HDEncMainBody() = default;
+
+HDEncMainBody::~HDEncMainBody() = default;
+
+int32_t HDEncMainBody::InitEncoderMainBody(const __HDEncMainBodyResStruct_t_* res, _RateControlType type) {
+    if (res == nullptr) {
+        m_initialised = false;
+        return kErrNoInitialization;
+    }
+    m_rateControlType = type;
+    m_res = *res;
+    m_bitStreamGen = res->pairedBitStreamGen;
+    m_targetBits = res->targetBitsPerJob;
+    m_codingUnitSize = res->mbsPerJob;
+    m_interleave = res->jobsPerField;
+    m_family = res->compressionType;
+    SetJobInterleavingOffsets(m_jobTable, m_interleave);
+    if (m_bitStreamGen == nullptr) {
+        m_initialised = false;
+        return kErrNoInitialization;
+    }
+    m_controller.reset();
+    if (type == kRateControlModel) {
+        // The model controller is not part of this engine.
+        m_initialised = false;
+        return kErrMemoryAllocation;
+    }
+    m_tablesReady = InitMBCoderTables(m_tables, res->profile, res->dcCodes, res->lumaReciprocals,
+                                      res->chromaReciprocals, res->compressionType,
+                                      InterlacedProfile(res->profile)) == 0;
+    if (!m_tablesReady) {
+        m_initialised = false;
+        return kErrNoInitialization;
+    }
+    auto controller = std::make_unique<RDOptController>();
+    // Where the scale field cannot hold the coarsest scale, neither pass may choose it.
+    controller->SetLevelCeiling(m_tables.maxLevel);
+    controller->InitRateControl(res->mbColumns32, res->mbRowsPerField, res->mbColumns);
+    controller->SetTargetBitRate(m_targetBits);
+    controller->SetCodingUnitSize(m_codingUnitSize);
+    m_controller = std::move(controller);
+    m_initialised = true;
+    return kSuccessful;
+}
+
+template <class Visit>
+void HDEncMainBody::ForEachJobMacroblock(long jobIndex, Visit visit) const {
+    const uint32_t n = m_interleave;
+    if (n == 0 || jobIndex < 0 || uint32_t(jobIndex) >= n) return;
+    const uint16_t* offsets = m_jobTable.data() + size_t(jobIndex) * n;
+    const uint32_t perRow = m_res.mbColumns;
+    for (uint32_t r = 0; r < m_res.mbRowsPerField; ++r)
+        for (uint32_t c = offsets[r % n]; c < perRow; c += n) visit(r * perRow + c, c);
+}
+
+void HDEncMainBody::ComputeBitCosts(long jobIndex) {
+    if (m_job == nullptr || !m_tablesReady) return;
+    const __HDEncMainBodyJobStruct_t_& rec = *m_job;
+    const unsigned blocks = m_tables.blocks;
+    const size_t mbShorts = size_t(blocks) * 64;
+    const int maxLevel = int(m_tables.maxLevel);
+    ForEachJobMacroblock(jobIndex, [&](uint32_t mb, uint32_t column) {
+        int level = int16_t(rec.quantLevels[mb]);
+        level = std::clamp(level, 0, maxLevel);
+        const int lo = std::max(level - 1, 0);
+        const int hi = std::min(level + 1, maxLevel);
+        rec.levelLimits[2 * mb] = uint8_t(lo);
+        rec.levelLimits[2 * mb + 1] = uint8_t(hi);
+        const short* coefs = rec.coefficients + mb * mbShorts;
+        uint32_t bits[kQuantLevelCount];
+        CountMacroblockLevels(m_tables, coefs, column == 0 ? nullptr : coefs - mbShorts, unsigned(lo),
+                              unsigned(hi - lo + 1), rec.lastCoefficient + size_t(mb) * blocks, bits);
+        uint16_t* estimates = rec.estimatedBits + size_t(mb) * kQuantLevels;
+        // A count beyond 16 bits is kept at the largest value, which the row
+        // room check then refuses rather than under-reserving.
+        for (int l = lo; l <= hi; ++l) estimates[l] = uint16_t(std::min<uint32_t>(bits[l - lo], UINT16_MAX));
+    });
+}
+
+int32_t HDEncMainBody::RunPass(long jobIndex) {
+    auto* c = static_cast<RDOptController*>(m_controller.get());
+    const __HDEncMainBodyJobStruct_t_& rec = *m_job;
+    m_bitStreamGen->SetJobStruct(m_job);
+    int32_t status = c->SetQuantLevels(kQuantLevels, QuantLevels);
+    if (status == 0) status = c->AssignBitCosts(rec.estimatedBits, m_interleave);
+    if (status == 0) status = c->SetDistortionType(RDOPT_DISTORTION_FIXED);
+    if (status == 0)
+        status = c->DoRateControl(rec.quantLevels, rec.chosenBits, false, jobIndex, m_res.pictureWidth,
+                                  m_res.pictureHeight);
+    return status;
+}
+
+int32_t HDEncMainBody::DoRDOpt(long jobIndex) {
+    if (m_job == nullptr || !m_initialised || !m_controller) return kErrNoInitialization;
+    return RunPass(jobIndex);
+}
+
+int32_t HDEncMainBody::RunJob(long jobIndex) {
+    const __HDEncMainBodyJobStruct_t_& rec = *m_job;
+    if (rec.coefficients == nullptr || rec.estimatedBits == nullptr || rec.quantLevels == nullptr ||
+        rec.chosenBits == nullptr || rec.lastCoefficient == nullptr || rec.levelLimits == nullptr)
+        return kErrNoInitialization;
+    int32_t status = RunPass(jobIndex);
+    if (status != kSuccessful) return status;
+    ComputeBitCosts(jobIndex);
+    auto* c = static_cast<RDOptController*>(m_controller.get());
+    status = c->AssignQLevelLimits(rec.levelLimits);
+    // The controller must start every job without limits, whatever pass 2 does.
+    try {
+        if (status == 0) status = RunPass(jobIndex);
+    } catch (...) {
+        c->ClearQLevelLimits();
+        throw;
+    }
+    c->ClearQLevelLimits();
+    return status;
+}
+
+int32_t HDEncMainBody::doJob(Job* job) {
+    if (job == nullptr) return kErrFile;
+    void* record = nullptr;
+    job->GetCodecJob(&record);
+    if (record == nullptr) return FailJob(job, kErrNoInitialization);
+    m_job = static_cast<__HDEncMainBodyJobStruct_t_*>(record);
+    const long jobIndex = job->GetJobIdentifier();
+    if (!m_initialised || !m_controller || m_rateControlType == kRateControlModel)
+        return FailJob(job, kErrNoInitialization);
+    int32_t status;
+    try {
+        status = RunJob(jobIndex);
+    } catch (...) {
+        return FailJob(job, kErrFatalException);
+    }
+    if (status != kSuccessful) return FailJob(job, status);
+    job->SetJobError(0);
+    job->SetJobErrorString(StatusText(kSuccessful));
+    job->SetJobStatus(kJobDone);
+    return kSuccessful;
+}
+
+}  // namespace vog

@@ -1,0 +1,81 @@
+// Stage 2 of the encoder: each job chooses a quantiser level for its share of
+// a field's macroblocks, first on the stage-1 estimates, then again on exact
+// bit counts of the levels around that first choice.
+#ifndef VOG_ENCODER_HDENCMAINBODY_H
+#define VOG_ENCODER_HDENCMAINBODY_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "encoder/EncoderRecords.h"
+#include "encoder/MBEntropyCoder.h"
+#include "encoder/RDRateController.h"
+#include "threads/Job.h"
+
+namespace vog {
+
+class HDBitStreamGen;
+
+class HDEncMainBody : public IJobHandler {
+public:
+    HDEncMainBody();
+    ~HDEncMainBody() override;
+    HDEncMainBody(const HDEncMainBody&) = delete;
+    HDEncMainBody& operator=(const HDEncMainBody&) = delete;
+
+    // Binds the handler to the stage's resource record (copied) and builds
+    // its controller. 0; -8 without a paired stage-3 handler or coder tables;
+    // -7 when no controller can be had (the model path has none here).
+    int32_t InitEncoderMainBody(const __HDEncMainBodyResStruct_t_* res, _RateControlType type);
+
+    int32_t doJob(Job* job) override;
+    int32_t doJobCompletion(Job*) override { return 0; }
+    int32_t PrepareJob(Job*) override { return 0; }
+    int32_t SetJobType(long type) override {
+        m_jobType = type;
+        return 0;
+    }
+    int32_t GetJobType(long*) override { return int32_t(m_jobType); }
+
+    // Exact bits of every macroblock of the job at its pass-1 level and the
+    // levels next to it, the level limits of pass 2 and the last-coefficient
+    // entries, for the current job record.
+    void ComputeBitCosts(long jobIndex);
+    // Pass 1 alone on the current job record.
+    int32_t DoRDOpt(long jobIndex);
+    int32_t EmergencyComputeBitCosts(long) { return 0; }
+
+    bool Initialised() const { return m_initialised; }
+    RDRateController* Controller() const { return m_controller.get(); }
+    const MBCoderTables& CoderTables() const { return m_tables; }
+
+    // The records a job reads, set by doJob; tests may set it to run the
+    // passes without a Job.
+    void SetJobRecord(__HDEncMainBodyJobStruct_t_* record) { m_job = record; }
+
+private:
+    int32_t RunPass(long jobIndex);
+    int32_t RunJob(long jobIndex);
+    template <class Visit>
+    void ForEachJobMacroblock(long jobIndex, Visit visit) const;
+
+    __HDEncMainBodyJobStruct_t_* m_job = nullptr;
+    __HDEncMainBodyResStruct_t_ m_res;
+    bool m_initialised = true;
+    long m_jobType = 0;
+    HDBitStreamGen* m_bitStreamGen = nullptr;
+    std::unique_ptr<RDRateController> m_controller;
+    uint32_t m_targetBits = 0;
+    uint32_t m_codingUnitSize = 0;
+    _RateControlType m_rateControlType = kRateControlRD;
+    uint32_t m_interleave = 0;
+    uint32_t m_family = 0;
+    std::vector<uint16_t> m_jobTable;
+    MBCoderTables m_tables;
+    bool m_tablesReady = false;
+};
+
+}  // namespace vog
+
+#endif

@@ -1,0 +1,246 @@
+// Macroblock entropy coding: quantisation, the run/level and DC codes of a
+// macroblock, and the two consumers of those codes, a bit counter (rate
+// control) and a row writer (bit-stream generation). Both go through the one
+// template below, so the bits counted for a macroblock are by construction the
+// bits written for it.
+#ifndef VOG_ENCODER_MBENTROPYCODER_H
+#define VOG_ENCODER_MBENTROPYCODER_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "format/FrameLayout.h"
+#include "sdk/ProfileTable.h"
+
+namespace vog {
+
+constexpr unsigned kQuantLevelCount = 11;  // scales 1, 2, 4, ..., 1024
+constexpr unsigned kMaxBlocksPerMB = 12;
+constexpr unsigned kMBHeaderBits = 12;
+
+// Everything the coder reads, fixed at set-up. The code tables belong to the
+// profile entry and the DC table to the SDK object; nothing here is owned.
+struct MBCoderTables {
+    const uint32_t* levelCodes = nullptr;         // 129: [0] end of block, [1..64] levels, [65..128] escapes
+    const uint32_t* levelCodesWithRun = nullptr;  // 128: index i at [i - 1]
+    const uint16_t* runCodes = nullptr;           // 63
+    const uint32_t* dcCodes = nullptr;            // addressed by the DC difference itself
+    int32_t dcLimit = 0;                          // largest |difference| the DC table holds
+    unsigned escapeBits = 0;                      // profile bit depth - 4
+    uint32_t maxMagnitude = 0;                    // 64 << escapeBits: the largest codable magnitude
+    unsigned blocks = 8;                          // 8 (4:2:2) or 12 (4:4:4)
+    uint32_t family = kCompressionStandard;
+    bool fieldModeHeader = false;                 // interlaced "Vog100": field flag + 10-bit scale
+    unsigned maxLevel = kQuantLevelCount - 1;     // 9 where the scale field cannot hold 1024
+    int16_t lumaMultipliers[64] = {};             // reciprocal weight / 4, scan order
+    int16_t chromaMultipliers[64] = {};
+};
+
+// Fills the tables from the profile entry, the encoder DC code table (its
+// centre entry, difference 0) and the reciprocal weight tables (scan order).
+// 0; -8 for a missing table; -35 for a profile bit depth other than 8 or 10.
+int32_t InitMBCoderTables(MBCoderTables& t, const struct_vc_id* profile, const uint32_t* dcCodeTable,
+                          const uint32_t* lumaReciprocals, const uint32_t* chromaReciprocals, uint32_t family,
+                          bool interlaced);
+
+// The highest level a macroblock of these tables can be coded at: larger
+// level indexes are coded (and counted) at this one.
+inline unsigned EffectiveLevel(const MBCoderTables& t, unsigned level) {
+    return level > t.maxLevel ? t.maxLevel : level;
+}
+
+// The 12-bit macroblock header.
+uint32_t MacroblockHeader(const MBCoderTables& t, unsigned level, uint32_t flag);
+
+// Block b in coding order: its stored index, DC predictor class and whether
+// it uses the chroma multipliers.
+struct CodingBlock {
+    uint8_t stored;
+    uint8_t predictor;
+    uint8_t chroma;
+};
+const CodingBlock* CodingOrder(const MBCoderTables& t);
+
+// Level-0 magnitudes of one block: floor(4|c| x M / 65536) computed without
+// the 16-bit wrap, so that every coefficient value gives a defined result.
+// Magnitudes at level L are q0 >> L.
+void QuantiseBlockLevel0(const int16_t* coefs, const int16_t* multipliers, uint16_t* q0);
+
+// Highest scan position in 1..bound whose magnitude at `level` is non-zero; 0 when none.
+inline unsigned LastNonZero(const uint16_t* q0, unsigned level, unsigned bound) {
+    if (bound > 63) bound = 63;
+    for (unsigned k = bound; k >= 1; --k)
+        if ((q0[k] >> level) != 0) return k;
+    return 0;
+}
+
+// DC difference as coded: modulo 2^16, then held inside the DC table (a
+// difference the table cannot hold is coded as the nearest one it can).
+inline int32_t CodedDCDifference(const MBCoderTables& t, int16_t dc, int16_t predictor) {
+    int32_t d = static_cast<int16_t>(static_cast<uint16_t>(dc - predictor));
+    if (d > t.dcLimit) d = t.dcLimit;
+    if (d < -t.dcLimit) d = -t.dcLimit;
+    return d;
+}
+
+inline void PutEntry32(uint32_t entry, uint32_t& code, unsigned& length) {
+    length = entry & 0xFF;
+    if (length > 24) length = 24;  // the code field has 24 bits
+    code = entry >> 8;
+}
+
+// The AC codes of one block at `level`, positions 1..last, then end of block.
+template <class Sink>
+inline void CodeBlockAC(Sink& sink, const MBCoderTables& t, const uint16_t* q0, const int16_t* coefs, unsigned level,
+                        unsigned last) {
+    unsigned run = 0;
+    for (unsigned k = 1; k <= last; ++k) {
+        uint32_t v = q0[k] >> level;
+        if (v == 0) {
+            ++run;
+            continue;
+        }
+        if (v > t.maxMagnitude) v = t.maxMagnitude;
+        // 64 and above take the escape form: index 64 + lo with h = (v - 1) / 64.
+        uint32_t index = v;
+        uint32_t high = 0;
+        const bool escaped = v >= 64;
+        if (escaped) {
+            high = (v - 1) >> 6;
+            index = 64 + (v - (high << 6));
+        }
+        uint32_t code;
+        unsigned length;
+        PutEntry32(run == 0 ? t.levelCodes[index] : t.levelCodesWithRun[index - 1], code, length);
+        sink.Put(code, length);
+        sink.Put(coefs[k] < 0 ? 1u : 0u, 1);
+        if (escaped) sink.Put(high, t.escapeBits);
+        if (run != 0) {
+            const uint16_t r = t.runCodes[run];
+            sink.Put(r >> 4, r & 0xF);
+            run = 0;
+        }
+    }
+    uint32_t code;
+    unsigned length;
+    PutEntry32(t.levelCodes[0], code, length);
+    sink.Put(code, length);
+}
+
+template <class Sink>
+inline void CodeDC(Sink& sink, const MBCoderTables& t, int16_t dc, int16_t& predictor) {
+    const uint32_t entry = t.dcCodes[CodedDCDifference(t, dc, predictor)];
+    predictor = dc;
+    sink.Put(entry >> 8, entry & 0xFF);
+}
+
+// One macroblock without its header: for every block in coding order the DC
+// code, the AC codes and the end of block. `predictors` carries the three DC
+// predictors along the row; `lastCoef` bounds each stored block's last
+// non-zero position. Answers nothing; the sink sees every code.
+template <class Sink>
+inline void CodeMacroblockBody(Sink& sink, const MBCoderTables& t, const int16_t* mb, unsigned level,
+                               const uint8_t* lastCoef, int16_t predictors[3]) {
+    level = EffectiveLevel(t, level);
+    const CodingBlock* order = CodingOrder(t);
+    uint16_t q0[64];
+    for (unsigned p = 0; p < t.blocks; ++p) {
+        const CodingBlock& b = order[p];
+        const int16_t* coefs = mb + 64 * b.stored;
+        CodeDC(sink, t, coefs[0], predictors[b.predictor]);
+        QuantiseBlockLevel0(coefs, b.chroma ? t.chromaMultipliers : t.lumaMultipliers, q0);
+        CodeBlockAC(sink, t, q0, coefs, level, LastNonZero(q0, level, lastCoef[b.stored]));
+    }
+}
+
+// Sums code lengths.
+struct BitCounter {
+    uint32_t bits = 0;
+    void Put(uint32_t, unsigned length) { bits += length; }
+};
+
+// DC predictors at the start of a macroblock: the last DC of each class in
+// the previous macroblock of the row (coding order), or 0 for the row's first.
+void PredictorsAfter(const MBCoderTables& t, const int16_t* previousMB, int16_t predictors[3]);
+
+// Exact bits of one macroblock at `level`, header excluded, given the
+// macroblock before it in its row (null for the row's first).
+uint32_t CountMacroblockBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB, unsigned level,
+                             const uint8_t* lastCoef);
+
+// Exact bits of one macroblock at `count` consecutive levels from `lowest`
+// (header excluded), each block quantised once. Also stores, per stored
+// block, its last non-zero position at `lowest`, which bounds it at every
+// coarser level. Counts equal CountMacroblockBits at each level given that
+// last-coefficient table.
+void CountMacroblockLevels(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB, unsigned lowest,
+                           unsigned count, uint8_t* lastCoef, uint32_t* bits);
+
+// Writes one macroblock row into a bounded room: a 64-bit accumulator filled
+// from its top bit, stored 8 bytes at a time most significant byte first; the
+// row ends padded with zero bits to a multiple of 32. Nothing is stored at or
+// beyond start + room; a row that needs more is reported as overflowed.
+class RowBitWriter {
+public:
+    void Reset(unsigned char* start, size_t room) {
+        m_pos = start;
+        m_end = start + room;
+        m_acc = 0;
+        m_held = 0;
+        m_overflow = false;
+        m_bits = 0;
+    }
+
+    void Put(uint32_t value, unsigned length) {
+        if (length == 0) return;
+        if (length > 32) length = 32;
+        const uint64_t v = length == 32 ? value : (value & ((1u << length) - 1));
+        m_bits += length;
+        if (m_held + length < 64) {
+            m_acc |= v << (64 - m_held - length);
+            m_held += length;
+            return;
+        }
+        const unsigned spill = m_held + length - 64;
+        m_acc |= v >> spill;
+        Store(8);
+        m_acc = spill == 0 ? 0 : v << (64 - spill);
+        m_held = spill;
+    }
+
+    // Stores the bits still held; false when the row did not fit its room.
+    bool Finish() {
+        if (m_held > 32) {
+            Store(8);
+        } else if (m_held > 0) {
+            Store(4);
+        }
+        m_held = 0;
+        m_acc = 0;
+        return !m_overflow;
+    }
+
+    uint64_t BitCount() const { return m_bits; }
+    bool Overflowed() const { return m_overflow; }
+
+private:
+    void Store(unsigned bytes) {
+        if (m_overflow || static_cast<size_t>(m_end - m_pos) < bytes) {
+            m_overflow = true;
+            return;
+        }
+        for (unsigned i = 0; i < bytes; ++i) m_pos[i] = static_cast<unsigned char>(m_acc >> (56 - 8 * i));
+        m_pos += bytes;
+    }
+
+    unsigned char* m_pos = nullptr;
+    unsigned char* m_end = nullptr;
+    uint64_t m_acc = 0;
+    unsigned m_held = 0;
+    bool m_overflow = false;
+    uint64_t m_bits = 0;
+};
+
+}  // namespace vog
+
+#endif

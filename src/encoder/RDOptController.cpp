@@ -1,0 +1,239 @@
+#include "encoder/RDOptController.h"
+
+#include <cmath>
+
+namespace vog {
+
+const uint16_t QuantLevels[11] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
+
+namespace {
+
+constexpr double kLambdaHigh = 100000000.0;
+constexpr double kNoCost = 1e27;
+constexpr int kSearchIterations = 30;
+
+}  // namespace
+
+RDOptController::RDOptController() = default;
+
+int32_t RDOptController::SetQuantLevels(unsigned long count, const uint16_t* scales) {
+    if (scales == nullptr) return -8;
+    if (count == 0) return -29;
+    m_levelCount = static_cast<uint32_t>(count);
+    m_levelScales = scales;
+    return 0;
+}
+
+int32_t RDOptController::AssignBitCosts(const uint16_t* costs, unsigned long n) {
+    if (costs == nullptr) return -8;
+    if (n == 0) return -30;
+    m_bitCosts = costs;
+    m_visitStep = static_cast<uint32_t>(n);
+    m_interleave = static_cast<uint32_t>(n);
+    SetJobInterleavingOffsets(m_jobTable, n);
+    return 0;
+}
+
+int RDOptController::PreComputeDistortion() {
+    if (m_levelScales == nullptr || m_levelCount == 0) return 0;
+    m_distortion.assign(m_levelCount, 0);
+    for (uint32_t l = 0; l < m_levelCount; ++l) m_distortion[l] = uint32_t(m_levelScales[l]) * m_levelScales[l];
+    return 1;
+}
+
+int32_t RDOptController::SetDistortionType(RDOPT_DISTORTION_TYPE_t type) {
+    if (type != RDOPT_DISTORTION_FIXED) return -31;
+    m_distortionType = type;
+    if (PreComputeDistortion() == 0) {
+        m_distortionReady = 0;
+        return -32;
+    }
+    m_distortionReady = 1;
+    return 0;
+}
+
+int32_t RDOptController::AssignQLevelLimits(const uint8_t* limits) {
+    if (limits == nullptr) return -8;
+    m_limits = limits;
+    m_limitsOn = 1;
+    m_search = &RDOptController::FindMinJLambdaFixedDisForModelQ;
+    return 0;
+}
+
+void RDOptController::ClearQLevelLimits() {
+    m_limitsOn = 0;
+    m_limits = nullptr;
+    m_search = &RDOptController::FindMinJLambdaFixedDis;
+}
+
+unsigned RDOptController::ChooseLevel(uint32_t mb, double lambda, bool limited) const {
+    uint32_t lowest = 0;
+    uint32_t highest = m_levelCount - 1;
+    if (m_ceiling < highest) highest = m_ceiling;
+    if (limited) {
+        // Limits come from the table the exact counts were made for; held
+        // inside the level range so a damaged entry cannot reach past it.
+        const uint32_t lo = m_limits[2 * mb];
+        const uint32_t hi = m_limits[2 * mb + 1];
+        if (hi < highest) highest = hi;
+        lowest = lo < highest ? lo : highest;
+    }
+    const uint16_t* costs = m_bitCosts + size_t(mb) * m_levelCount;
+    double best = kNoCost;
+    unsigned chosen = lowest;
+    for (uint32_t l = lowest; l <= highest; ++l) {
+        const double j = double(m_distortion[l]) + lambda * double(costs[l]);
+        if (j < best) {
+            best = j;
+            chosen = l;
+        }
+    }
+    return chosen;
+}
+
+template <class Visit>
+void RDOptController::ForEachJobMacroblock(Visit visit) const {
+    const uint32_t n = m_interleave;
+    if (n == 0 || m_jobIndex < 0 || uint32_t(m_jobIndex) >= n || m_jobTable.size() < size_t(n) * n) return;
+    const uint16_t* offsets = m_jobTable.data() + size_t(m_jobIndex) * n;
+    for (uint32_t r = 0; r < m_mbRows; ++r) {
+        const uint32_t rowStart = r * m_mbPerRow;
+        for (uint32_t c = offsets[r % n]; c < m_mbPerRow; c += m_visitStep) visit(rowStart + c);
+    }
+}
+
+void RDOptController::Evaluate(double lambda, bool limited, unsigned long* bits,
+                               unsigned long long* distortion) const {
+    uint32_t totalBits = 0;
+    unsigned long long totalDistortion = 0;
+    ForEachJobMacroblock([&](uint32_t mb) {
+        const unsigned l = ChooseLevel(mb, lambda, limited);
+        totalBits += m_bitCosts[size_t(mb) * m_levelCount + l];
+        totalDistortion += m_distortion[l];
+    });
+    if (bits != nullptr) *bits = totalBits;
+    if (distortion != nullptr) *distortion = totalDistortion;
+}
+
+void RDOptController::FindMinJLambdaFixedDis(double lambda, unsigned long* bits, unsigned long long* distortion) {
+    Evaluate(lambda, false, bits, distortion);
+}
+
+void RDOptController::FindMinJLambdaFixedDisForModelQ(double lambda, unsigned long* bits,
+                                                      unsigned long long* distortion) {
+    Evaluate(lambda, m_limits != nullptr, bits, distortion);
+}
+
+unsigned long RDOptController::SelectQHatFixedDis(double lambda) {
+    const bool limited = m_search == &RDOptController::FindMinJLambdaFixedDisForModelQ && m_limits != nullptr;
+    uint32_t total = 0;
+    ForEachJobMacroblock([&](uint32_t mb) {
+        const unsigned l = ChooseLevel(mb, lambda, limited);
+        const uint16_t cost = m_bitCosts[size_t(mb) * m_levelCount + l];
+        m_levelOut[mb] = static_cast<uint16_t>(l);
+        m_bitsOut[mb] = cost;
+        total += cost;
+    });
+    return total;
+}
+
+int32_t RDOptController::PerformRDOptFixedDis() {
+    const double target = double(m_targetBits);
+    const double tolerance = 0.0001 * target;
+    auto evaluate = [&](double lambda, double& r, double& d) {
+        unsigned long bits = 0;
+        unsigned long long dist = 0;
+        (this->*m_search)(lambda, &bits, &dist);
+        r = double(bits);
+        d = double(dist);
+    };
+
+    double rHi, dHi, rLo, dLo;
+    evaluate(kLambdaHigh, rHi, dHi);
+    evaluate(0.0, rLo, dLo);
+    double lambdaHi = kLambdaHigh;
+    double lambdaLo = 0.0;
+    double previous = 0.0;
+
+    double lambda = 0.0;
+    bool decided = false;
+    double lastNew = 0.0;
+    double lastR = 0.0;
+    double beforeNew = 0.0;
+    double beforeR = 0.0;
+    bool haveBefore = false;
+    for (int it = 0; it < kSearchIterations && !decided; ++it) {
+        if (it == 0 && rLo < target) {
+            lambda = lambdaLo;
+            decided = true;
+            break;
+        }
+        const double dR = rLo - rHi;
+        if (dR == 0.0) {
+            lambda = lambdaHi;
+            decided = true;
+            break;
+        }
+        const double slope = std::fabs((dLo - dHi) / dR);
+        if (slope - previous == 0.0) {
+            lambda = rLo < target ? lambdaLo : lambdaHi;
+            decided = true;
+            break;
+        }
+        double r, d;
+        evaluate(slope, r, d);
+        if (it > 0) {
+            beforeNew = lastNew;
+            beforeR = lastR;
+            haveBefore = true;
+        }
+        lastNew = slope;
+        lastR = r;
+        if (r == rHi) {
+            lambda = lambdaHi;
+            decided = true;
+            break;
+        }
+        const double spare = target - r;
+        if (spare > 0.0 && spare < tolerance) {
+            lambda = slope;
+            decided = true;
+            break;
+        }
+        if (r > target) {
+            lambdaLo = slope;
+            rLo = r;
+            dLo = d;
+        } else {
+            lambdaHi = slope;
+            rHi = r;
+            dHi = d;
+        }
+        previous = slope;
+    }
+    if (!decided) {
+        // The search ran out. Its last trial over the target falls back to
+        // the trial before it, and when that one is over the target too, to
+        // the high end, which meets the target whenever any trial did.
+        lambda = lastNew;
+        if (lastR > target) lambda = (haveBefore && beforeR <= target) ? beforeNew : lambdaHi;
+    }
+
+    const unsigned long total = SelectQHatFixedDis(lambda);
+    return total > m_targetBits ? -33 : 0;
+}
+
+int32_t RDOptController::DoRateControl(uint16_t* levels, uint16_t* bits, bool, long jobIndex, unsigned long,
+                                       unsigned long) {
+    if (levels == nullptr || bits == nullptr || m_distortionReady == 0) return -8;
+    m_levelOut = levels;
+    m_bitsOut = bits;
+    m_jobIndex = jobIndex;
+    if (m_distortionType != RDOPT_DISTORTION_FIXED) return -32;
+    // A job outside the interleaving table (or no table yet) has no macroblocks to choose for.
+    if (m_bitCosts == nullptr || m_interleave == 0 || jobIndex < 0 || uint32_t(jobIndex) >= m_interleave) return -8;
+    if (m_distortion.size() < m_levelCount) return -32;
+    return PerformRDOptFixedDis();
+}
+
+}  // namespace vog

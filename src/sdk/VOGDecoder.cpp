@@ -1,0 +1,518 @@
+#include "sdk/VOGDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "Common/InputOutPutFormater/Formatter.h"
+#include "decoder/RowSyntax.h"
+#include "format/ByteOrder.h"
+#include "format/FrameCRC.h"
+#include "format/FrameLayout.h"
+#include "format/MetaDataPackets.h"
+#include "resample/Resampler.h"
+#include "sdk/FrameInfo.h"
+#include "sdk/UncompInfo.h"
+#include "sdk/VOG_Status.h"
+#include "threads/CpuDetect.h"
+#include "transform/ZigZagTables.h"
+
+namespace vog {
+
+namespace {
+
+uint32_t CeilDiv16(uint32_t v) { return (v + 15) / 16; }
+
+// The colour-volume code as the header stores it: 5 is written as 6.
+uint32_t StoredVolumeCode(ColorVolume v) { return v == 5 ? 6u : v; }
+
+bool IsTwelveBitBuffer(uint32_t type) { return type == DF_COMPONENT_S2_14 || type == DF_COMPONENT_16BIT_12_4; }
+
+bool RowBytesNeedAlignment(uint32_t type) {
+    return type != DF_COMPONENT_S2_14 && type != DF_COMPONENT_8BIT && type != DF_COMPONENT_16BIT_12_4 &&
+           type != DF_COMPONENT_16BIT_10_6;
+}
+
+void* RunWorkerTask(void* arg) {
+    VOGDecoder::decoder_worker_func(static_cast<decoder_thread_params*>(arg));
+    return arg;
+}
+
+}  // namespace
+
+void decoder_thread_params::Release() {
+    decoder.reset();
+    coefficients.clear();
+    planes.clear();
+    status = 0;
+    counter = nullptr;
+    failed = nullptr;
+}
+
+VOGDecoder::VOGDecoder() : slots_(new decoder_thread_params[kMaxDecoderResources]) {
+    configure_existing_resources();
+}
+
+VOGDecoder::~VOGDecoder() {
+    // The pool member stops and joins its threads after this body; no task
+    // runs between frames, so the slots can go first.
+    for (uint32_t i = kMaxDecoderResources; i-- > 0;) slots_[i].Release();
+}
+
+uint32_t VOGDecoder::ActiveSlots() const {
+    const unsigned long threads = pool_.num_threads();
+    return threads < 2 ? 1u : uint32_t(threads);
+}
+
+// ------------------------------------------------------------ configuration
+
+int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
+                              const VOG_DecodeOperationParams_t* operation) {
+    if (!SdkInitialized()) return kSdkInvalidState;
+    if (compressed == nullptr || uncompressed == nullptr || operation == nullptr) return kSdkInvalidValue;
+    if (compressed->size != sizeof(VOG_CompressedParams_t) || uncompressed->size != sizeof(VOG_UncompressedParams_t) ||
+        operation->size != sizeof(VOG_DecodeOperationParams_t))
+        return kSdkIncompatibleRecordVersion;
+
+    const uint32_t id = compressed->compressionID;
+    if (!IsAcceptedCompressionID(id)) return kSdkInvalidCompressionID;
+    if (IsResolutionIndependentID(id) && (compressed->width < 256 || compressed->height < 120))
+        return kSdkInvalidValue;
+    // The raster fields of the records are 16-bit.
+    if (IsResolutionIndependentID(id) && (compressed->width > 0xFFFF || compressed->height > 0xFFFF))
+        return kSdkInvalidValue;
+
+    const uint32_t type = uncompressed->componentType;
+    const uint32_t order = uncompressed->componentOrder;
+    const uint32_t resolution = operation->resolution;
+    UncompInfo_t info{};
+    ColorVolume volume = 0;
+    int32_t deferred = PopulateUncompInfo(&info, &volume, type, compressed->colorVolume, order,
+                                          uncompressed->widthSource, resolution, uncompressed->fieldOrder);
+
+    CompInfo_t comp;
+    std::memset(&comp, 0, sizeof comp);
+    const bool twelveBit = (id == 1270 || id == 1271) && IsTwelveBitBuffer(type);
+    if (!MakeCompInfo(id, compressed->width, compressed->height, twelveBit, comp)) {
+        if (deferred == kSuccessful) deferred = kSdkInvalidCompressionID;
+    }
+    if (deferred == kSuccessful) {
+        const uint32_t flag = compressed->colorVolume;
+        if (type == DF_COMPONENT_10BIT_2_8 && IsResolutionIndependentID(id)) deferred = kSdkBadUncompressedParams;
+        else if (BaseCheckCompAndUncompInfos(&comp, &info, flag, order) != kSuccessful)
+            deferred = kSdkBadUncompressedParams;
+        else if (id < 1270 && (flag == 4 || flag == 8 || flag == 16 || flag == 32 ||
+                               (flag == 1 && order == DF_PUBLIC_ORDER_444_YCBCR)))
+            deferred = kSdkBadUncompressedParams;
+        else if (type == DF_COMPONENT_S16 && id != 1256)
+            deferred = kSdkBadUncompressedParams;
+    }
+
+    requiredCodedBytes_ = FrameBudgetBytes(id, compressed->width, compressed->height);
+    requiredUncompressedBytes_ = VOG_GetUncompressedBufferSize(compressed, uncompressed, resolution);
+    if (type == DF_COMPONENT_S2_14 && uncompressed->whiteLevel <= uncompressed->blackLevel) return kSdkInvalidValue;
+    if (requiredCodedBytes_ == 0 || requiredUncompressedBytes_ == 0) return kSdkInvalidValue;
+    if (set_levels(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion) !=
+        kSuccessful)
+        return kSdkInvalidValue;
+    if (deferred != kSuccessful) return deferred;
+
+    SetVolume(volume);
+    const int32_t status = set_io_types(&comp, &info, CODEC_OP_DECODE);
+    if (status != kSuccessful) return status;
+
+    uint32_t rowBytes = uncompressed->rowBytes;
+    if (rowBytes == 0) rowBytes = CalcRowBytes(&comp, &info);
+    else if (rowBytes % 16 != 0 && RowBytesNeedAlignment(type))
+        return kErrDecodeRowBytesUnaligned;
+    requestedRowBytes_ = rowBytes;
+    if (!configure_existing_resources()) return kErrInitializationFailed;
+
+    const uint32_t gap = uncompressed->interFieldGap;
+    if (gap != 0) {
+        if (gap % 16 != 0) return kErrInitializationFailed;
+        requestedGap_ = gap;
+        if (!configure_existing_resources()) return kErrInitializationFailed;
+    }
+
+    pool_.set_threads(std::min(operation->threadCount, MAX_THREADS_DECODE));
+    set_num_resources(ActiveSlots());
+    if (!configure_invalid_resources()) return kErrInitializationFailed;
+    return kSuccessful;
+}
+
+int32_t VOGDecoder::set_io_types(const CompInfo_t* profile, const UncompInfo_t* buffer, CodecOperation_t operation) {
+    if (profile == nullptr) return kErrOperationNotSupported;
+    if (operation == CODEC_OP_DECODE && buffer == nullptr) return kErrOperationNotSupported;
+    if (operation != CODEC_OP_DECODE && operation != CODEC_OP_METADATA_EXTRACT) return kErrOperationNotSupported;
+    const int32_t status = setup(profile, buffer, operation, appliedFormatterFlag_, appliedRowBytes_, appliedGap_);
+    if (status != kSuccessful) return status;
+    // The row decoders depend on the profile and buffer: build them anew.
+    for (uint32_t i = 0; i < kMaxDecoderResources; ++i) slots_[i].Release();
+    resourceCount_ = 0;
+    return configure_invalid_resources() ? kSuccessful : kErrInitializationFailed;
+}
+
+bool VOGDecoder::configure_existing_resources() {
+    if (requestedRowBytes_ != appliedRowBytes_) {
+        formatterInfo_.dstRowBytes = requestedRowBytes_;
+        resampleData_.rowBytes = int32_t(requestedRowBytes_);
+        for (uint32_t i = 0; i < resourceCount_; ++i) {
+            HDDecoder* d = slots_[i].decoder.get();
+            if (d == nullptr) continue;
+            if (d->OutputFormatter() != nullptr) d->OutputFormatter()->SetRowBytes(requestedRowBytes_);
+            if (Resampling() && d->Resampler() != nullptr) d->Resampler()->SetResamplerParameters(&resampleData_);
+        }
+        appliedRowBytes_ = requestedRowBytes_;
+    }
+    if (requestedGap_ != appliedGap_) {
+        formatterInfo_.interFieldGap = requestedGap_;
+        for (uint32_t i = 0; i < resourceCount_; ++i) {
+            HDDecoder* d = slots_[i].decoder.get();
+            if (d != nullptr && d->OutputFormatter() != nullptr) d->OutputFormatter()->SetInterFieldGap(requestedGap_);
+        }
+        appliedGap_ = requestedGap_;
+    }
+    if (requestedFormatterFlag_ != appliedFormatterFlag_) {
+        formatterInfo_.flag = requestedFormatterFlag_;
+        for (uint32_t i = 0; i < resourceCount_; ++i) {
+            HDDecoder* d = slots_[i].decoder.get();
+            if (d != nullptr && d->OutputFormatter() != nullptr)
+                d->OutputFormatter()->OutputDataFormatSetParameters(&formatterInfo_);
+        }
+        appliedFormatterFlag_ = requestedFormatterFlag_;
+    }
+    const size_t elements = size_t(mbColumns_) * (StoredCompInfo().codingFamily == kCodingFamilyRGB444 ? 768 : 512);
+    for (uint32_t i = 0; i < resourceCount_; ++i) {
+        decoder_thread_params& s = slots_[i];
+        if (s.coefficients.size() < elements && !s.coefficients.resize(elements)) return false;
+        if (s.planes.size() < elements && !s.planes.resize(elements)) return false;
+    }
+    return true;
+}
+
+bool VOGDecoder::configure_invalid_resources() {
+    const uint32_t n = std::min(ActiveSlots(), kMaxDecoderResources);
+    const bool simd = SimdLevelFromCapabilities(get_cpu_capabilities()) != 0;
+    const size_t elements = size_t(mbColumns_) * (StoredCompInfo().codingFamily == kCodingFamilyRGB444 ? 768 : 512);
+    for (uint32_t i = resourceCount_; i < n; ++i) {
+        decoder_thread_params& s = slots_[i];
+        const UncompInfo_t* buffer = &StoredUncompInfo();
+        const CompInfo_t* comp = &StoredCompInfo();
+        if (simd) s.decoder = std::make_shared<HDDecoder_IntelSSE2>(buffer, comp, &profile_, Volume());
+        else s.decoder = std::make_shared<HDDecoder>(buffer, comp, &profile_, Volume());
+        HDDecoder* d = s.decoder.get();
+        if (d->InverseTransform() == nullptr || d->OutputFormatter() == nullptr) return false;
+        // A picture decoded to another width than it was coded at goes
+        // through the resampler; without one it cannot be decoded.
+        if (Resampling() && d->Resampler() == nullptr) return false;
+        d->InverseTransform()->SetInverseDCTParameters(&DCTInfo());
+        d->OutputFormatter()->OutputDataFormatSetParameters(&formatterInfo_);
+        d->OutputFormatter()->SetRowBytes(appliedRowBytes_);
+        d->OutputFormatter()->SetInterFieldGap(appliedGap_);
+        d->SizeFlagArrays(std::max(CeilDiv16(BufferWidth()), mbColumns_));
+        if (Resampling()) d->Resampler()->SetResamplerParameters(&ResampleData());
+        s.status = 0;
+        if (s.coefficients.size() < elements && !s.coefficients.resize(elements)) return false;
+        if (s.planes.size() < elements && !s.planes.resize(elements)) return false;
+        ++resourceCount_;
+    }
+    return true;
+}
+
+void VOGDecoder::set_num_resources(uint32_t n) {
+    if (n >= resourceCount_) return;
+    for (uint32_t i = n; i < resourceCount_; ++i) slots_[i].Release();
+    resourceCount_ = n;
+}
+
+int32_t VOGDecoder::set_vcid(uint16_t compressionID) { return setup_from_vcid(compressionID) != kSuccessful ? 1 : 0; }
+
+// ------------------------------------------------------------------ decoding
+
+void VOGDecoder::FillWeights(uint16_t* luma, uint16_t* chroma) const {
+    for (int i = 0; i < 64; ++i) {
+        luma[DCT_ZigZag1[i]] = uint16_t(profile_.lumaWeights[i]);
+        chroma[DCT_ZigZag1[i]] = uint16_t(profile_.chromaWeights[i]);
+    }
+    luma[64] = chroma[64] = 0;
+}
+
+int32_t VOGDecoder::CheckPicture(const unsigned char* picture, size_t pictureBytes, PicturePlan& plan) {
+    SetPictureStart(picture, pictureBytes);
+    if (ParsePictureHeader(profile_.height, mbRows_) != kSuccessful) return kErrBitStream;
+    if (LoadBE32(picture + hdr::kCompressionID) != profile_.compressionID) return kErrNoInitialization;
+    if (!profile_.fixedRaster && (ActiveLines() != codedHeight_ || SamplesPerLine() != codedWidth_))
+        return kErrBitStream;
+    if (compressionID_ >= 1270 && (StoredVolumeCode(Volume()) & 1u) != ColorVolumeLowBit())
+        return kErrColorConversionsForbidden;
+
+    // Rows lie between the header and the trailer, in row order; every
+    // offset is checked before any row runs.
+    const size_t header = HeaderSize();
+    if (pictureBytes < header + kTrailerBytes) return kErrBitStream;
+    const size_t dataBytes = pictureBytes - header - kTrailerBytes;
+    uint32_t previous = 0;
+    for (uint32_t r = 0; r < mbRows_; ++r) {
+        const uint32_t offset = ScanIndexEntry(r) & ~3u;
+        if (offset < previous || offset > dataBytes) return kErrBitStream;
+        previous = offset;
+    }
+    plan.picture = picture;
+    plan.scanIndex = ScanIndex();
+    plan.data = MacroblockData();
+    plan.dataBytes = dataBytes;
+    plan.colorTransformBit = uint8_t(ColorVolumeLowBit());
+    return kSuccessful;
+}
+
+void VOGDecoder::decoder_worker_func(decoder_thread_params* slot) {
+    if (slot == nullptr || slot->decoder == nullptr || slot->counter == nullptr) return;
+    HDDecoder& d = *slot->decoder;
+    const uint32_t rows = d.macroblockRows;
+    if (rows == 0) return;
+    try {
+        uint32_t r = 0;
+        while (r < rows) {
+            if (slot->failed != nullptr && slot->failed->load(std::memory_order_relaxed)) return;
+            if (!slot->counter->compare_exchange_weak(r, r + 1)) continue;  // r now holds the current value
+            d.rowIndex = int16_t(r);
+            d.lastRowPartial = (r + 1 == rows && d.linesBeyond != 0) ? 1 : 0;
+            const int32_t status = d.performVLDAndIDCTAndOutputFormatting();
+            slot->status = status;
+            if (status != kSuccessful) {
+                if (slot->failed != nullptr) slot->failed->store(true);
+                return;
+            }
+            ++r;
+        }
+    } catch (...) {
+        slot->status = kErrFatalException;
+        if (slot->failed != nullptr) slot->failed->store(true);
+    }
+}
+
+int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
+    uint16_t luma[65], chroma[65];
+    FillWeights(luma, chroma);
+    const CompInfo_t& comp = StoredCompInfo();
+    const uint32_t height = profile_.height;
+    const uint32_t linesBeyond = profile_.onePicture ? mbRows_ * 16 - height : mbRows_ * 16 - height / 2;
+    const uint32_t pattern = pix_pattern_lenght(StoredUncompInfo().componentType, StoredUncompInfo().colorSpace,
+                                                StoredUncompInfo().componentOrder);
+
+    std::atomic<uint32_t> counter{0};
+    std::atomic<bool> failed{false};
+    const uint32_t n = std::min(ActiveSlots(), resourceCount_);
+    if (n == 0) return kErrNoInitialization;
+    for (uint32_t i = 0; i < n; ++i) {
+        decoder_thread_params& s = slots_[i];
+        HDDecoder* d = s.decoder.get();
+        if (d == nullptr) return kErrNoInitialization;
+        s.counter = &counter;
+        s.failed = &failed;
+        s.status = 0;
+        d->rowBytes = rowBytes;
+        d->interFieldGap = appliedGap_;
+        d->bufferFieldOrder = StoredUncompInfo().fieldOrder;
+        d->resolution = StoredUncompInfo().resolution;
+        d->pixelPatternLength = uint8_t(pattern);
+        d->fieldIndex = plan.fieldIndex;
+        d->colorTransformBit = plan.colorTransformBit;
+        std::memcpy(d->lumaWeights, luma, sizeof luma);
+        std::memcpy(d->chromaWeights, chroma, sizeof chroma);
+        d->profileEntry = &profile_;
+        d->coefficients = s.coefficients.data();
+        d->planes = s.planes.data();
+        d->scratchElements = std::min(s.coefficients.size(), s.planes.size());
+        d->destination = plan.destination;
+        d->scanIndex = plan.scanIndex;
+        d->fieldData = plan.data;
+        d->fieldDataBytes = plan.dataBytes;
+        d->resampleFlag = Resampling() ? 1 : 0;
+        d->frameHeight = comp.linesPerField * comp.fieldsPerFrame;
+        d->frameWidth = BufferWidth();
+        d->linesBeyond = linesBeyond;
+        d->macroblockRows = mbRows_;
+        d->macroblocksPerRow = mbColumns_;
+    }
+    counter.exchange(0);
+
+    if (n > 1) {
+        std::vector<std::shared_ptr<swl::thread_task>> tasks;
+        tasks.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) tasks.push_back(pool_.add_task(RunWorkerTask, &slots_[i]));
+        pool_.wait_all(tasks);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (slots_[i].status != kSuccessful) return slots_[i].status;
+        }
+    }
+    // One slot, or rows that no queued task took: the calling thread
+    // finishes them, so no picture is reported decoded with rows missing.
+    if (counter.load() < mbRows_) {
+        decoder_worker_func(&slots_[0]);
+        if (slots_[0].status != kSuccessful) return slots_[0].status;
+        if (counter.load() < mbRows_) return kErrNoInitialization;
+    }
+    ParsePictureTrailer();
+    return kSuccessful;
+}
+
+int32_t VOGDecoder::decode_frame(const unsigned char* frame, unsigned char* destination, size_t sourceSize,
+                                 size_t destinationSize) {
+    if ((reinterpret_cast<uintptr_t>(destination) & 15) != 0) return kErrOutputBufferUnaligned;
+    if (frame == nullptr || destination == nullptr) return kErrNoInitialization;
+    const size_t frameBytes = profile_.codedFrameBytes;
+    if (frameBytes == 0 || sourceSize < frameBytes || destinationSize < requiredUncompressedBytes_)
+        return kErrNoInitialization;
+    if (LoadBE32(frame + hdr::kCompressionID) != profile_.compressionID) return kErrNoInitialization;
+
+    const UncompInfo_t& buf = StoredUncompInfo();
+    const uint32_t pattern = pix_pattern_lenght(buf.componentType, buf.colorSpace, buf.componentOrder);
+    if (pattern == 0) return kErrDecodeModeNotSupported;
+    const uint64_t rb = appliedRowBytes_ != 0 ? appliedRowBytes_ : uint64_t(BufferWidth()) * pattern;
+
+    const uint32_t type = frame[hdr::kPictureType];
+    const bool split = buf.componentType == DF_COMPONENT_10BIT_2_8;
+    const uint64_t lines = StoredCompInfo().linesPerField;
+    const uint64_t fieldBlock = (split ? rb * lines * 5 / 4 : rb * lines) + appliedGap_;
+
+    PicturePlan plans[2];
+    uint32_t count = 0;
+    uint64_t destOffset[2] = {0, 0};
+    if (type == kPictureOneFrame) {
+        if (profile_.onePicture != 1) return kErrNonHDFormat;
+        plans[0].picture = frame;
+        count = 1;
+    } else if (type == kPictureFirstField || type == kPictureSecondField) {
+        if (profile_.onePicture != 0) return kErrNonHDFormat;
+        const size_t half = frameBytes / 2;
+        bool want[2] = {true, true};
+        switch (buf.fieldOrder) {
+            case DF_FIELDS_INTERLEAVED:
+            case DF_PROGRESSIVE: destOffset[1] = split ? rb / 4 : rb; break;
+            case DF_FIELDS_1_THEN_2:
+            case DF_FIELDS_1_THEN_2_ALT: destOffset[1] = fieldBlock; break;
+            case DF_FIELDS_2_THEN_1:
+            case DF_FIELDS_2_THEN_1_ALT: destOffset[0] = fieldBlock; break;
+            case DF_FIELD_1_ONLY:
+            case DF_FIELD_1_REDUCED: want[1] = false; break;
+            case DF_FIELD_2_ONLY:
+            case DF_FIELD_2_REDUCED: want[0] = false; break;
+            default: return kErrUnCompInfoValidation;
+        }
+        for (uint32_t k = 0; k < 2; ++k) {
+            if (!want[k]) continue;
+            plans[count].picture = frame + k * half;
+            plans[count].fieldIndex = uint8_t(k);
+            destOffset[count] = destOffset[k];
+            ++count;
+        }
+    } else {
+        return kErrNonHDFormat;
+    }
+
+    // Every picture to decode is checked before anything is written.
+    const size_t pictureBytes = FramePictureBytes(profile_);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t fieldIndex = plans[i].fieldIndex;
+        const int32_t status = CheckPicture(plans[i].picture, pictureBytes, plans[i]);
+        if (status != kSuccessful) return status;
+        plans[i].fieldIndex = fieldIndex;
+        if (destOffset[i] >= destinationSize) return kErrUnCompInfoValidation;
+        plans[i].destination = destination + destOffset[i];
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t status = DecodePicture(plans[i], uint32_t(rb));
+        if (status != kSuccessful) return status;
+    }
+    return kSuccessful;
+}
+
+// ------------------------------------------------------------ frame services
+
+int32_t VOGDecoder::verify_frame(uint16_t compressionID, const unsigned char* frame, size_t frameSize) {
+    if (frame == nullptr) return kErrCrcNotOk;
+    // The handle's own profile sizes a resolution-independent frame; any
+    // other ID must be a fixed raster.
+    const struct_vc_id* entry = find_vcid_struct(compressionID);
+    if (entry == nullptr) return kErrVcidNotInList;
+    if (compressionID == compressionID_ && profile_.compressionID == compressionID) entry = &profile_;
+    else if (!entry->fixedRaster) return kErrVcidNotInList;
+
+    const int32_t crc = CheckFrameCRC(frame, frameSize, entry);
+    if (crc < 0) return crc;
+    if ((reinterpret_cast<uintptr_t>(frame) & 15) != 0) return kErrInputBufferUnaligned;
+
+    const uint32_t type = frame[hdr::kPictureType];
+    if (type != kPictureOneFrame && type != kPictureFirstField && type != kPictureSecondField) return kSuccessful;
+    const uint32_t pictures = FramePictureCount(*entry);
+    const size_t pictureBytes = FramePictureBytes(*entry);
+    const uint32_t width = entry == &profile_ ? codedWidth_ : entry->width;
+    const uint32_t pictureLines = entry->onePicture ? entry->height : entry->height / 2u;
+    const uint32_t rows = CeilDiv16(pictureLines);
+    const uint32_t columns = CeilDiv16(width);
+
+    const RowCodeTables tables = RowCodeTables::Of(*entry);
+    if (!tables.Usable()) return kErrHuffmanDecode;
+    RowLayout layout;
+    layout.mode = std::strncmp(entry->family, "Vog444", sizeof entry->family) == 0   ? kDecodeModeRGB444
+                  : std::strncmp(entry->family, "Vog100", sizeof entry->family) == 0 ? kDecodeModeVog100
+                                                                                    : kDecodeMode422;
+    layout.interlaced = std::strncmp(entry->scan, "Interlaced", sizeof entry->scan) == 0;
+
+    for (uint32_t k = 0; k < pictures; ++k) {
+        const unsigned char* picture = frame + k * pictureBytes;
+        SetPictureStart(picture, pictureBytes);
+        if (ParsePictureHeader(entry->height, rows) != kSuccessful) return kErrBitStream;
+        const size_t header = HeaderSize();
+        if (pictureBytes < header + kTrailerBytes) return kErrBitStream;
+        const size_t dataBytes = pictureBytes - header - kTrailerBytes;
+        const unsigned char* data = MacroblockData();
+        for (uint32_t r = 0; r < rows; ++r) {
+            const size_t offset = ScanIndexEntry(r) & ~3u;
+            const size_t end = r + 1 < rows ? size_t(ScanIndexEntry(r + 1) & ~3u) : dataBytes;
+            if (offset > end || end > dataBytes) return kErrMacroblockIndices;
+            RowBitReader reader(data + offset, end - offset);
+            rowsyntax::WalkSink sink;
+            const int32_t status =
+                DecodeRowSyntax(reader, tables, layout, columns, sink, rowsyntax::GenericDequantPolicy{5});
+            if (status != kSuccessful) return status;
+            // The writer pads every row to whole 32-bit words.
+            const uint64_t used = (reader.Consumed() + 31) / 32 * 4;
+            if (r + 1 < rows && used != end - offset) return kErrMacroblockIndices;
+        }
+    }
+    return kSuccessful;
+}
+
+int32_t VOGDecoder::extract_metadata(const unsigned char* frame, size_t frameSize, unsigned char* output) {
+    if (output == nullptr) return kErrNoMetaData;
+    configure_existing_resources();
+    std::memset(output, 0, kMaxFramePacketBytes);
+    const size_t frameBytes = profile_.codedFrameBytes;
+    const size_t headerBytes = PictureHeaderBytes(profile_.height);
+    if (frame == nullptr || frameBytes == 0 || frameSize < frameBytes || headerBytes > FramePictureBytes(profile_))
+        return kErrBitStream;
+    uint32_t used = 0;
+    int32_t status;
+    const uint32_t type = frame[hdr::kPictureType];
+    if (type == kPictureOneFrame) {
+        status = HDDecoder::ExtractMetaData(frame, output, &used, kPictureOneFrame);
+    } else if (type == kPictureFirstField || type == kPictureSecondField) {
+        const unsigned char* second = frame + frameBytes / 2;
+        status = HDDecoder::ExtractMetaData(frame, output, &used, kPictureFirstField);
+        if (status == kSuccessful || status == kErrNoMetaData) {
+            const picture_header_type secondType =
+                second[hdr::kPictureType] == kPictureSecondField ? kPictureSecondField : kPictureFirstField;
+            status = HDDecoder::ExtractMetaData(second, output + used, &used, secondType);
+        }
+    } else {
+        return kErrNonHDFormat;
+    }
+    if (status == kErrNoMetaData) status = kSuccessful;
+    if (used < kMaxFramePacketBytes) std::memset(output + used, 0, kMaxFramePacketBytes - used);
+    return status;
+}
+
+}  // namespace vog

@@ -1,0 +1,316 @@
+// The decoder entries: configuration checks, resources, and frames that are
+// damaged in every part answered with a negative status, nothing written
+// outside the caller's buffer and, for a refused header, nothing at all.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "decoder/DecodeHarness.h"
+#include "format/ByteOrder.h"
+#include "sdk/VOGDecoder.h"
+#include "sdk/VOG_Status.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace dectest;
+
+// A small resolution-independent frame and a two-field frame, encoded once.
+struct Frames {
+    Frames() : ri(1273, 256, 128), fields(1243) {
+        const Picture422 a = NaturalPicture(256, 128, 8, 3);
+        SimpleEncoder(ri.entry, a).Encode(ri);
+        const Picture422 b = NaturalPicture(1920, 1080, 8, 4);
+        SimpleEncoder(fields.entry, b).Encode(fields);
+    }
+    vogtest::CodedFrame ri;
+    vogtest::CodedFrame fields;
+};
+const Frames& SharedFrames() {
+    static const Frames* f = new Frames;
+    return *f;
+}
+
+DecodeSetup RISetup() {
+    DecodeSetup s;
+    s.id = 1273;
+    s.width = 256;
+    s.height = 128;
+    return s;
+}
+
+DecodeSetup FieldSetup() {
+    DecodeSetup s;
+    s.id = 1243;
+    s.fieldOrder = 1;
+    return s;
+}
+
+int32_t Decode(_VOG_Decoder* d, const std::vector<uint8_t>& frame, GuardedOutput& out) {
+    return VOG_DecodeFrame(d, frame.data(), out.data(), uint32_t(frame.size()), uint32_t(out.size()));
+}
+
+TEST(DecoderEntries, ValidFramesDecode) {
+    for (const DecodeSetup& s : {RISetup(), FieldSetup()}) {
+        DecoderHandle d;
+        ASSERT_EQ(MakeDecoder(s, d), 0);
+        const auto& frame = s.id == 1273 ? SharedFrames().ri.bytes : SharedFrames().fields.bytes;
+        GuardedOutput out(OutputBytes(s));
+        EXPECT_EQ(Decode(d.get(), frame, out), 0);
+        EXPECT_TRUE(out.GuardsIntact());
+    }
+}
+
+TEST(DecoderEntries, ConfigurationChecks) {
+    VOG_Initialize();
+    DecodeSetup s = RISetup();
+    DecoderHandle d;
+    EXPECT_EQ(MakeDecoder(s, d), 0);
+    s.width = 200;  // below the minimum picture
+    EXPECT_EQ(MakeDecoder(s, d), vog::kSdkInvalidValue);
+    s = RISetup();
+    s.id = 1254;
+    EXPECT_EQ(MakeDecoder(s, d), vog::kSdkInvalidCompressionID);
+    s = RISetup();
+    s.gap = 8;
+    EXPECT_EQ(MakeDecoder(s, d), vog::kErrInitializationFailed);
+    s = RISetup();
+    s.rowBytes = 520;  // 8-bit rows need no alignment
+    EXPECT_EQ(MakeDecoder(s, d), 0);
+
+    VOG_CompressedParams_t c = CompressedOf(RISetup());
+    VOG_UncompressedParams_t u;
+    VOG_MakeUncompressedParams(&u, 1, 1, 64, 1, 0, 0);
+    VOG_DecodeOperationParams_t o;
+    VOG_MakeDecodeOperationParams(&o, 1, 1);
+    _VOG_Decoder* h = nullptr;
+    EXPECT_EQ(VOG_CreateDecoder(&c, &u, &o, nullptr), vog::kSdkInvalidValue);
+    o.size = 8;
+    EXPECT_EQ(VOG_CreateDecoder(&c, &u, &o, &h), vog::kSdkIncompatibleRecordVersion);
+    EXPECT_EQ(h, nullptr);
+    VOG_DeleteDecoder(nullptr);
+}
+
+// A thin raster decoded to the frame width needs the resampler; a
+// configuration without one is refused rather than failing every row.
+TEST(DecoderEntries, ResampledConfigurationWithoutResamplerIsRefused) {
+    DecodeSetup s;
+    s.id = 1259;
+    s.widthSource = 2;  // frame width, and no resampler is built for this selector
+    DecoderHandle d;
+    EXPECT_EQ(MakeDecoder(s, d), vog::kErrInitializationFailed);
+}
+
+TEST(DecoderEntries, ThreadCountsAndResources) {
+    struct Case {
+        uint32_t threads, resources;
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{3, 3}, Case{100, 32}}) {
+        DecodeSetup s = RISetup();
+        s.threads = c.threads;
+        DecoderHandle d;
+        ASSERT_EQ(MakeDecoder(s, d), 0);
+        EXPECT_EQ(static_cast<vog::VOGDecoder*>(d.get())->ResourceCount(), c.resources) << c.threads;
+        GuardedOutput out(OutputBytes(s));
+        EXPECT_EQ(Decode(d.get(), SharedFrames().ri.bytes, out), 0);
+    }
+}
+
+// A handle of colour volume 5 (full-range order) decodes its own frames,
+// whose header stores 5 as 6; RGB-coded volumes are refused.
+TEST(DecoderEntries, ColorVolumeCheckComparesTheStoredCode) {
+    DecodeSetup s = RISetup();
+    s.order = 0x8000;  // Y0 Cb Y1 Cr, full range: colour volume 5
+    s.colorVolume = 32;
+    DecoderHandle d;
+    ASSERT_EQ(MakeDecoder(s, d), 0);
+    for (uint32_t stored : {6u, 0u, 2u, 1u, 3u}) {
+        std::vector<uint8_t> frame = SharedFrames().ri.bytes;
+        frame[0x2C] = uint8_t((frame[0x2C] & ~7u) | stored);
+        GuardedOutput out(OutputBytes(s));
+        const int32_t status = Decode(d.get(), frame, out);
+        if (stored & 1) EXPECT_EQ(status, vog::kErrColorConversionsForbidden) << stored;
+        else EXPECT_EQ(status, 0) << stored;
+    }
+}
+
+TEST(DecoderEntries, DestinationAndSizes) {
+    DecodeSetup s = RISetup();
+    DecoderHandle d;
+    ASSERT_EQ(MakeDecoder(s, d), 0);
+    const auto& frame = SharedFrames().ri.bytes;
+    GuardedOutput out(OutputBytes(s) + 16);
+    EXPECT_EQ(VOG_DecodeFrame(d.get(), frame.data(), out.data() + 1, uint32_t(frame.size()), uint32_t(out.size() - 1)),
+              vog::kErrOutputBufferUnaligned);
+    EXPECT_EQ(VOG_DecodeFrame(d.get(), frame.data(), out.data(), uint32_t(frame.size() - 1), uint32_t(out.size())),
+              vog::kSdkInvalidValue);
+    EXPECT_EQ(VOG_DecodeFrame(d.get(), frame.data(), out.data(), uint32_t(frame.size()), OutputBytes(s) - 1),
+              vog::kSdkInvalidValue);
+    EXPECT_EQ(VOG_DecodeFrame(nullptr, frame.data(), out.data(), uint32_t(frame.size()), uint32_t(out.size())),
+              vog::kSdkInvalidValue);
+}
+
+// ------------------------------------------------------------ damage table
+
+struct Damage {
+    const char* name;
+    bool twoFields;            // the two-field frame, else the small one
+    bool headerLevel;          // refused before any pixel is written
+    std::function<void(std::vector<uint8_t>&, const vogtest::CodedFrame&)> apply;
+};
+
+uint32_t HeaderBytesOf(const vogtest::CodedFrame& f) { return f.encoder.HeaderBytes(); }
+
+void ZeroFrom(std::vector<uint8_t>& b, size_t from) { std::fill(b.begin() + long(std::min(from, b.size())), b.end(), 0); }
+
+const Damage kDamages[] = {
+    {"cut inside the header", false, true, [](auto& b, auto&) { ZeroFrom(b, 0x30); }},
+    {"cut inside the scan index", false, true, [](auto& b, auto&) { ZeroFrom(b, 0x174); }},
+    {"cut inside the rows", false, false, [](auto& b, auto& f) { ZeroFrom(b, HeaderBytesOf(f) + 700); }},
+    {"cut before the last row", false, false,
+     [](auto& b, auto& f) { ZeroFrom(b, HeaderBytesOf(f) + vog::LoadBE32(b.data() + 0x170 + 4 * 7)); }},
+    {"second field cut", true, true, [](auto& b, auto& f) { ZeroFrom(b, f.PictureBytes()); }},
+    {"second field rows cut", true, false,
+     [](auto& b, auto& f) { ZeroFrom(b, f.PictureBytes() + HeaderBytesOf(f) + 5000); }},
+    {"scan index entry beyond the frame", false, true,
+     [](auto& b, auto&) { vog::StoreBE32(b.data() + 0x170 + 4 * 3, 0x7FFFFFF0); }},
+    {"scan index entry inside the padding", false, false,
+     [](auto& b, auto& f) { vog::StoreBE32(b.data() + 0x170 + 4 * 7, f.PictureBytes() - HeaderBytesOf(f) - 8); }},
+    {"scan index entry on the trailer", false, true,
+     [](auto& b, auto& f) { vog::StoreBE32(b.data() + 0x170 + 4 * 7, f.PictureBytes() - HeaderBytesOf(f)); }},
+    {"scan index out of order", false, true, [](auto& b, auto&) { vog::StoreBE32(b.data() + 0x170 + 4 * 5, 0); }},
+    {"second field scan index beyond", true, true,
+     [](auto& b, auto& f) { vog::StoreBE32(b.data() + f.PictureBytes() + 0x170, 0xFFFFFFFC); }},
+    {"garbage rows", false, false,
+     [](auto& b, auto& f) {
+         std::mt19937 rng(5);
+         for (size_t i = HeaderBytesOf(f); i + 4 < b.size(); ++i) b[i] = uint8_t(rng());
+     }},
+    {"all-ones rows", false, false,
+     [](auto& b, auto& f) { std::fill(b.begin() + HeaderBytesOf(f), b.end() - 4, 0xFF); }},
+    {"rows of zeros", false, false, [](auto& b, auto& f) { std::fill(b.begin() + HeaderBytesOf(f), b.end(), 0); }},
+    {"header size", false, true, [](auto& b, auto&) { vog::StoreBE32(b.data(), 1000); }},
+    {"no scan index marker", false, true, [](auto& b, auto&) { vog::StoreBE32(b.data() + 0x164, 0); }},
+    {"row count", false, true, [](auto& b, auto&) { b[0x16D] = 9; }},
+    {"picture type of two fields", false, true, [](auto& b, auto&) { b[5] = 2; }},
+    {"picture type of one picture", true, true, [](auto& b, auto&) { b[5] = 1; }},
+    {"unknown picture type", false, true, [](auto& b, auto&) { b[5] = 7; }},
+    {"other compression ID", false, true, [](auto& b, auto&) { vog::StoreBE32(b.data() + 0x28, 1274); }},
+    {"second field other ID", true, true,
+     [](auto& b, auto& f) { vog::StoreBE32(b.data() + f.PictureBytes() + 0x28, 1238); }},
+    {"colour-volume code 5", false, true, [](auto& b, auto&) { b[0x2C] = uint8_t((b[0x2C] & ~7u) | 5); }},
+    {"geometry lines", false, true, [](auto& b, auto&) { b[0x19] ^= 0x10; }},
+    {"geometry width", false, true, [](auto& b, auto&) { b[0x1B] ^= 0x20; }},
+};
+
+class DamagedFrames : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedFrames, NegativeStatusNothingOutside) {
+    const Damage& dmg = GetParam();
+    const vogtest::CodedFrame& f = dmg.twoFields ? SharedFrames().fields : SharedFrames().ri;
+    const DecodeSetup s = dmg.twoFields ? FieldSetup() : RISetup();
+    for (uint32_t threads : {1u, 4u}) {
+        DecodeSetup t = s;
+        t.threads = threads;
+        DecoderHandle d;
+        ASSERT_EQ(MakeDecoder(t, d), 0);
+        std::vector<uint8_t> frame = f.bytes;
+        dmg.apply(frame, f);
+        GuardedOutput out(OutputBytes(t), 0xC3);
+        EXPECT_LT(Decode(d.get(), frame, out), 0) << dmg.name;
+        EXPECT_TRUE(out.GuardsIntact()) << dmg.name;
+        if (dmg.headerLevel) {
+            bool untouched = true;
+            for (size_t i = 0; i < out.size(); ++i) untouched &= out.data()[i] == 0xC3;
+            EXPECT_TRUE(untouched) << dmg.name << ": written before the refusal";
+        }
+        // The handle still decodes a good frame afterwards.
+        GuardedOutput again(OutputBytes(t));
+        EXPECT_EQ(Decode(d.get(), f.bytes, again), 0) << dmg.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedFrames, testing::ValuesIn(kDamages), [](const testing::TestParamInfo<Damage>& i) {
+    std::string n = i.param.name;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+// Random single-byte and burst damage anywhere in the frame: every decode
+// ends, and nothing lands outside the buffer.
+TEST(DamagedFramesRandom, EveryDecodeEnds) {
+    std::mt19937 rng(vog_test::TestSeed());
+    const vogtest::CodedFrame& f = SharedFrames().ri;
+    DecodeSetup s = RISetup();
+    s.threads = 3;
+    DecoderHandle d;
+    ASSERT_EQ(MakeDecoder(s, d), 0);
+    GuardedOutput out(OutputBytes(s));
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<uint8_t> frame = f.bytes;
+        const int hits = 1 + int(rng() % 8);
+        for (int h = 0; h < hits; ++h) {
+            const size_t at = trial % 3 == 0 ? rng() % 0x300 : rng() % frame.size();
+            frame[at] = uint8_t(rng());
+        }
+        const int32_t status = Decode(d.get(), frame, out);
+        EXPECT_LE(status, 0);
+        ASSERT_TRUE(out.GuardsIntact()) << "trial " << trial;
+    }
+}
+
+// ------------------------------------------------------- frame services
+
+TEST(FrameServices, VerifyFrame) {
+    DecodeSetup s = RISetup();
+    DecoderHandle d;
+    ASSERT_EQ(MakeDecoder(s, d), 0);
+    auto* dec = static_cast<vog::VOGDecoder*>(d.get());
+    const std::vector<uint8_t>& good = SharedFrames().ri.bytes;
+    GuardedOutput buf(good.size());  // 16-byte aligned copy
+    std::memcpy(buf.data(), good.data(), good.size());
+    EXPECT_EQ(dec->verify_frame(1273, buf.data(), good.size()), 0);
+    EXPECT_EQ(dec->verify_frame(1273, buf.data(), good.size() - 1), vog::kErrCrcNotOk);
+    EXPECT_EQ(dec->verify_frame(1, buf.data(), good.size()), vog::kErrVcidNotInList);
+    // A scan-index entry that is off by one word.
+    std::vector<uint8_t> bad = good;
+    vog::StoreBE32(bad.data() + 0x170 + 4 * 2, vog::LoadBE32(bad.data() + 0x170 + 4 * 2) + 4);
+    std::memcpy(buf.data(), bad.data(), bad.size());
+    EXPECT_EQ(dec->verify_frame(1273, buf.data(), bad.size()), vog::kErrMacroblockIndices);
+    // The handle still decodes after verifying.
+    GuardedOutput out(OutputBytes(s));
+    EXPECT_EQ(Decode(d.get(), good, out), 0);
+}
+
+TEST(FrameServices, VerifyFrameOf444Profile) {
+    // A 4:4:4 frame of DC-only macroblocks: 12 blocks each.
+    vogtest::CodedFrame f(1270, 256, 128);
+    ASSERT_TRUE(BuildFrame(f, [&](uint32_t, uint32_t) {
+        std::vector<MacroblockLevels> row(f.formatter.mbColumns);
+        for (auto& mb : row) mb.blocks.resize(12);
+        return row;
+    }));
+    DecodeSetup s;
+    s.id = 1270, s.width = 256, s.height = 128, s.colorVolume = 2, s.componentType = 0x4, s.order = 4;
+    DecoderHandle d;
+    const int32_t made = MakeDecoder(s, d);
+    if (made != 0) GTEST_SKIP() << "no RGB output formatter yet (" << made << ")";
+    GuardedOutput buf(f.bytes.size());
+    std::memcpy(buf.data(), f.bytes.data(), f.bytes.size());
+    EXPECT_EQ(static_cast<vog::VOGDecoder*>(d.get())->verify_frame(1270, buf.data(), f.bytes.size()), 0);
+}
+
+TEST(FrameServices, ExtractMetadataWithoutPackets) {
+    DecodeSetup s = RISetup();
+    DecoderHandle d;
+    ASSERT_EQ(MakeDecoder(s, d), 0);
+    uint8_t out[256];
+    std::memset(out, 0xAB, sizeof out);
+    const auto& frame = SharedFrames().ri.bytes;
+    EXPECT_EQ(static_cast<vog::VOGDecoder*>(d.get())->extract_metadata(frame.data(), frame.size(), out), 0);
+    for (uint8_t b : out) ASSERT_EQ(b, 0);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// Whole frames through VOG_CreateEncoder / VOG_EncodeFrame: every accepted
+// profile from every input layout that has a formatter, on several thread
+// counts, into exactly the profile's coded bytes, every row readable within
+// its room; the same input gives the same bytes; quality across thread
+// counts stays within a stated margin.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../tools/TestPicture.h"
+#include "Common/InputOutPutFormater/Factory.h"
+#include "RowReader.h"
+#include "encoder/EncoderResampling.h"
+#include "encoder/HDEncoder.h"
+#include "format/FrameLayout.h"
+#include "sdk/UncompInfo.h"
+#include "sdk/VOGEncoder.h"
+#include "sdk/VOG_SDK.h"
+#include "sdk/VOG_Status.h"
+
+namespace {
+
+using vogpic::Layout;
+
+struct LayoutSpec {
+    const char* name;
+    Layout layout;
+    uint32_t componentType;
+    uint32_t order;
+};
+
+const LayoutSpec kLayouts[] = {
+    {"Y0CbY1Cr8", Layout::YCbCr8_Y0CbY1Cr, 0x1, 1},   {"CbY0CrY18", Layout::YCbCr8_CbY0CrY1, 0x1, 2},
+    {"YCbCr10_6", Layout::YCbCr16_10_6, 0x4, 2},      {"V210", Layout::V210, 0x400, 2},
+    {"YCbCr2_8", Layout::YCbCr10_2_8, 0x40, 2},       {"YCbCr2_14", Layout::YCbCr2_14, 0x8, 2},
+    {"YCbCr12_4", Layout::YCbCr16_12_4, 0x20000, 2},  {"ARGB8", Layout::ARGB8, 0x1, 4},
+    {"BGRA8", Layout::BGRA8, 0x1, 8},                 {"ARGB10_6", Layout::ARGB16_10_6, 0x4, 4},
+    {"ARGB2_14", Layout::ARGB2_14, 0x8, 4},           {"ARGB16", Layout::ARGB16, 0x10, 4},
+    {"ARGB12_4", Layout::ARGB16_12_4, 0x20000, 4},
+};
+
+struct ProfileSpec {
+    uint32_t id;
+    uint32_t width, height;  // resolution-independent IDs: a small picture
+    uint32_t fieldOrder;
+};
+
+// Full-HD profiles only where the profile demands it; the others small.
+const ProfileSpec kProfiles[] = {
+    {1235, 0, 0, 64},   {1237, 0, 0, 64},   {1238, 0, 0, 64},  {1241, 0, 0, 1},    {1242, 0, 0, 4},
+    {1243, 0, 0, 1},    {1244, 0, 0, 1},    {1250, 0, 0, 64},  {1251, 0, 0, 64},   {1252, 0, 0, 64},
+    {1253, 0, 0, 64},   {1256, 0, 0, 64},   {1258, 0, 0, 64},  {1259, 0, 0, 64},   {1260, 0, 0, 1},
+    {1270, 320, 176, 64}, {1271, 320, 176, 64}, {1272, 288, 160, 64}, {1273, 256, 128, 64}, {1274, 400, 240, 64},
+};
+
+uint32_t VolumeFlag(const LayoutSpec& l) { return l.order == 1 || l.order == 2 ? 1u : 2u; }
+
+struct Encoded {
+    int32_t createStatus = -1;
+    int32_t status = -1;
+    uint32_t written = 0;
+    std::vector<uint8_t> frame;
+    _VOG_Encoder* handle = nullptr;
+    VOG_CompressedParams_t cp{};
+    VOG_UncompressedParams_t up{};
+    ~Encoded() { VOG_DeleteEncoder(handle); }
+};
+
+// Creates an encoder and encodes the generated picture once.
+void Encode(const ProfileSpec& p, const LayoutSpec& l, uint32_t threads, Encoded& e, uint32_t seed = 5,
+            uint32_t bitDepth = 10) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    VOG_MakeCompressedParamsRI(&e.cp, p.id, p.width, p.height, VolumeFlag(l), bitDepth);
+    VOG_MakeUncompressedParams(&e.up, l.componentType, l.order, p.fieldOrder, 1, 0, 0);
+    VOG_EncodeOperationParams_t op{};
+    VOG_MakeEncodeOperationParams(&op, threads);
+    e.createStatus = VOG_CreateEncoder(&e.cp, &e.up, &op, &e.handle);
+    if (e.createStatus != 0) return;
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&e.cp, &e.up, 1);
+    const uint32_t codedBytes = VOG_GetCompressedBufferSize(&e.cp);
+    const FormatterInfo_t& fi = e.handle->FormatterInfo();
+    std::vector<uint8_t> source(srcBytes + 16, 0);
+    vogpic::Pack(l.layout, e.handle->BufferWidth(), fi.lines, fi.srcRowBytes, source.data(), seed);
+    e.frame.assign(codedBytes, 0xEE);
+    e.status = VOG_EncodeFrame(e.handle, source.data(), e.frame.data(), srcBytes, codedBytes, &e.written);
+}
+
+// Whether this build has the objects a profile and layout need.
+bool Buildable(const ProfileSpec& p, const LayoutSpec& l, std::string& why) {
+    VOG_Initialize();
+    VOG_CompressedParams_t cp{};
+    VOG_UncompressedParams_t up{};
+    VOG_MakeCompressedParamsRI(&cp, p.id, p.width, p.height, VolumeFlag(l), 10);
+    VOG_MakeUncompressedParams(&up, l.componentType, l.order, p.fieldOrder, 1, 0, 0);
+    if (VOG_GetUncompressedBufferSize(&cp, &up, 1) == 0) {
+        why = "layout not accepted for this profile";
+        return false;
+    }
+    const vog::CompInfo_t* comp = vog::FindCompInfo(p.id);
+    if (comp != nullptr && comp->bitDepthCode == vog::kBitDepthCode10 && l.componentType == 0x1) {
+        why = "8-bit samples are refused for a 10-bit profile";
+        return false;
+    }
+    vog::UncompInfo_t info{};
+    ColorVolume volume = 0;
+    vog::PopulateUncompInfo(&info, &volume, l.componentType, VolumeFlag(l), l.order, 1, 1, p.fieldOrder);
+    vog::Factory factory;
+    factory.SetBaseline(0);
+    if (p.id == 1256 || p.id == 1270) factory.SetCompressedRGB(1);
+    std::unique_ptr<vog::CDCTInputFormatter> formatter(factory.NewCDCTInputFormatter(
+        DF_ComponentType_t(l.componentType), DF_ColorSpace_t(info.colorSpace), volume));
+    if (!formatter) {
+        why = "no input formatter for this layout yet";
+        return false;
+    }
+    if (p.id == 1244 || (p.id >= 1258 && p.id <= 1260)) {
+        vog::CResampler* resampler = factory.NewResampler(DF_RES_FULL);
+        if (resampler == nullptr) {
+            why = "no resampler yet";
+            return false;
+        }
+        vog::DeleteEncoderResampler(resampler);
+    }
+    return true;
+}
+
+// Walks every picture of a coded frame with the test-side row reader.
+void ExpectReadableFrame(const Encoded& e) {
+    const vog::struct_vc_id& profile = e.handle->Profile();
+    const uint32_t pictures = vog::FramePictureCount(profile);
+    const uint32_t blocks = profile.family == std::string("Vog444") ? 12 : 8;
+    for (uint32_t k = 0; k < pictures; ++k) {
+        vog_test::PictureWalk walk;
+        const uint8_t* pic = e.frame.data() + size_t(k) * (profile.codedFrameBytes / 2);
+        EXPECT_TRUE(vog_test::WalkPicture(pic, vog::FramePictureBytes(profile), profile,
+                                          e.handle->FormatterInfo().mbRows, e.handle->FormatterInfo().mbColumns,
+                                          blocks, walk))
+            << "picture " << k << ": " << walk.error;
+    }
+}
+
+struct FrameCase {
+    ProfileSpec profile;
+    LayoutSpec layout;
+};
+
+std::vector<FrameCase> AllFrameCases() {
+    std::vector<FrameCase> cases;
+    for (const ProfileSpec& p : kProfiles)
+        for (const LayoutSpec& l : kLayouts) cases.push_back({p, l});
+    return cases;
+}
+
+class EveryProfileAndLayout : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(EveryProfileAndLayout, EncodesIntoExactlyTheFrameSizeOnAnyThreadCount) {
+    const FrameCase& c = GetParam();
+    std::string why;
+    if (!Buildable(c.profile, c.layout, why)) GTEST_SKIP() << why;
+    // Every thread count for the native layout; one odd count for the others
+    // keeps the run short while still splitting fields unevenly.
+    const bool native = c.layout.layout == Layout::YCbCr8_CbY0CrY1 || c.layout.layout == Layout::YCbCr16_10_6 ||
+                        c.layout.layout == Layout::ARGB16_10_6;
+    const std::vector<uint32_t> counts = native ? std::vector<uint32_t>{1, 2, 8, 48} : std::vector<uint32_t>{3};
+    for (uint32_t threads : counts) {
+        Encoded e;
+        Encode(c.profile, c.layout, threads, e);
+        ASSERT_EQ(e.createStatus, 0) << threads << " threads";
+        ASSERT_EQ(e.status, 0) << threads << " threads";
+        EXPECT_EQ(e.written, VOG_GetCompressedBufferSize(&e.cp));
+        ExpectReadableFrame(e);
+        if (testing::Test::HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, EveryProfileAndLayout, testing::ValuesIn(AllFrameCases()),
+                         [](const testing::TestParamInfo<FrameCase>& info) {
+                             return "Id" + std::to_string(info.param.profile.id) + "_" + info.param.layout.name;
+                         });
+
+TEST(EncodeFrame, SamePictureAndThreadCountGiveTheSameBytes) {
+    const ProfileSpec p{1238, 0, 0, 64};
+    for (uint32_t threads : {1u, 8u}) {
+        Encoded a, b;
+        Encode(p, kLayouts[1], threads, a);
+        Encode(p, kLayouts[1], threads, b);
+        ASSERT_EQ(a.status, 0);
+        ASSERT_EQ(b.status, 0);
+        EXPECT_TRUE(a.frame == b.frame) << threads << " threads";
+        // The same handle again.
+        std::vector<uint8_t> again(a.frame.size(), 0);
+        const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&a.cp, &a.up, 1);
+        std::vector<uint8_t> source(srcBytes, 0);
+        vogpic::Pack(kLayouts[1].layout, 1920, 1080, a.handle->FormatterInfo().srcRowBytes, source.data(), 5);
+        ASSERT_EQ(VOG_EncodeFrame(a.handle, source.data(), again.data(), srcBytes, uint32_t(again.size()), nullptr), 0);
+        EXPECT_TRUE(again == a.frame);
+    }
+}
+
+// Quality of a coded picture measured against the transform coefficients the
+// encoder quantised: every coded level is brought back to the middle of its
+// quantiser interval. The scale of the transform is the same for every
+// thread count, so differences of this figure are differences of picture PSNR.
+double CoefficientPsnr(const Encoded& e) {
+    const vog::struct_vc_id& profile = e.handle->Profile();
+    const FormatterInfo_t& fi = e.handle->FormatterInfo();
+    vog_test::PictureWalk walk;
+    if (!vog_test::WalkPicture(e.frame.data(), vog::FramePictureBytes(profile), profile, fi.mbRows, fi.mbColumns, 8,
+                               walk))
+        return 0;
+    static const int kStored[8] = {0, 1, 4, 6, 2, 3, 5, 7};
+    const short* coefficients = e.handle->Engine()->CoefficientBuffer();
+    double error = 0;
+    uint64_t count = 0;
+    for (uint32_t r = 0; r < fi.mbRows; ++r) {
+        for (uint32_t c = 0; c < fi.mbColumns; ++c) {
+            const vog_test::ReadMacroblock& mb = walk.rows[r].macroblocks[c];
+            const double scale = double((mb.header >> 1) & 0x7FF);
+            const short* orig = coefficients + (size_t(r) * fi.mbColumns + c) * 512;
+            for (int p = 0; p < 8; ++p) {
+                const int stored = kStored[p];
+                const uint32_t* recip = stored >= 4 ? e.handle->ChromaReciprocals() : e.handle->LumaReciprocals();
+                for (int k = 1; k < 64; ++k) {
+                    const double m = double(std::min<uint32_t>(recip[k] >> 2, 32767));
+                    const int level = mb.levels[p][k];
+                    const double step = 16384.0 * scale / m;
+                    const double rebuilt = level == 0 ? 0.0 : (std::abs(level) + 0.5) * step * (level < 0 ? -1 : 1);
+                    const double d = rebuilt - orig[64 * stored + k];
+                    error += d * d;
+                    ++count;
+                }
+            }
+        }
+    }
+    const double peak = 255.0 * 8;
+    return 10 * std::log10(peak * peak * double(count) / std::max(error, 1e-9));
+}
+
+TEST(EncodeFrame, QualityAcrossThreadCountsStaysWithinHalfADecibel) {
+    const ProfileSpec p{1238, 0, 0, 64};
+    std::vector<double> psnr;
+    for (uint32_t threads : {1u, 2u, 8u, 48u}) {
+        Encoded e;
+        Encode(p, kLayouts[1], threads, e);
+        ASSERT_EQ(e.status, 0);
+        psnr.push_back(CoefficientPsnr(e));
+        std::printf("[ PSNR     ] %u threads: %.3f dB\n", threads, psnr.back());
+    }
+    const auto [lo, hi] = std::minmax_element(psnr.begin(), psnr.end());
+    EXPECT_GT(*lo, 20.0);
+    EXPECT_LE(*hi - *lo, 0.5);
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The order of the checks of VOG_CreateEncoder, VOG_ConfigureEncoder and
+// VOG_EncodeFrame: each case breaks one or two rules of a good configuration
+// and expects the answer of the first rule in the order.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "encoder/HDEncoder.h"
+#include "sdk/VOGEncoder.h"
+#include "sdk/VOG_SDK.h"
+#include "sdk/VOG_Status.h"
+
+namespace {
+
+struct Records {
+    VOG_CompressedParams_t cp{};
+    VOG_UncompressedParams_t up{};
+    VOG_EncodeOperationParams_t op{};
+    Records() {
+        VOG_MakeCompressedParamsRI(&cp, 1273, 256, 128, 1, 8);
+        VOG_MakeUncompressedParams(&up, 0x1, 2, 64, 1, 0, 0);
+        VOG_MakeEncodeOperationParams(&op, 2);
+    }
+};
+
+struct ConfigCase {
+    const char* name;
+    std::function<void(Records&)> change;
+    int32_t expected;
+};
+
+const std::vector<ConfigCase>& ConfigCases() {
+    static const std::vector<ConfigCase> cases = {
+        {"Good", [](Records&) {}, 0},
+        {"CompressedRecordSize", [](Records& r) { r.cp.size = 20; }, -1010},
+        {"UncompressedRecordSize", [](Records& r) { r.up.size = 36; }, -1010},
+        {"OperationRecordSize", [](Records& r) { r.op.size = 12; }, -1010},
+        {"SizeBeforeID", [](Records& r) { r.op.size = 4, r.cp.compressionID = 1254; }, -1010},
+        {"RefusedID", [](Records& r) { r.cp.compressionID = 1254; }, -1001},
+        {"TestID", [](Records& r) { r.cp.compressionID = 32768; }, -1001},
+        {"IDBeforeSmallPicture", [](Records& r) { r.cp.compressionID = 1236, r.cp.width = 16; }, -1001},
+        {"NarrowPicture", [](Records& r) { r.cp.width = 255; }, -1005},
+        {"ShortPicture", [](Records& r) { r.cp.height = 119; }, -1005},
+        // Size rules refuse the second-field-first layout: -1005 comes before -1002.
+        {"SizeZeroBeforeCompatibility", [](Records& r) { r.up.fieldOrder = 8; }, -1005},
+        {"SplitLayoutOnResolutionIndependent",
+         [](Records& r) { r.up.componentType = 0x40; }, -1005},
+        {"RgbOrderOnYCbCrProfile", [](Records& r) { r.up.componentOrder = 4, r.cp.colorVolume = 2; }, -1005},
+        {"TwelveBitFromTenBitSamples",
+         [](Records& r) { r.cp.compressionID = 1271, r.up.componentType = 0x4, r.cp.bitDepth = 12; }, -1006},
+        {"TwelveBitFromTwelveBitSamples",
+         [](Records& r) { r.cp.compressionID = 1271, r.up.componentType = 0x20000, r.cp.bitDepth = 12; }, 0},
+        {"TenBitProfileFromEightBitSamples", [](Records& r) { r.cp.compressionID = 1271; }, -1006},
+        {"TenBitWithBitDepthTwelveIgnored",
+         [](Records& r) { r.cp.compressionID = 1272, r.cp.bitDepth = 12; }, 0},
+        {"SignedTwoFourteenLevelsReversed",
+         [](Records& r) { r.up.componentType = 0x8, r.up.blackLevel = 200, r.up.whiteLevel = 100; }, -1005},
+        {"YCbCrVolumeFlagOnFixedRaster",
+         [](Records& r) { VOG_MakeCompressedParamsHD(&r.cp, 1238), r.cp.colorVolume = 4; }, -1002},
+        {"LevelsBeforeCompatibility",
+         [](Records& r) {
+             VOG_MakeCompressedParamsHD(&r.cp, 1238), r.cp.colorVolume = 4;
+             r.up.componentType = 0x8, r.up.whiteLevel = 10;
+         },
+         -1005},
+        {"RowBytesUnalignedForV210", [](Records& r) { r.up.componentType = 0x400, r.up.rowBytes = 696; }, -22},
+        {"RowBytesUnalignedFor8Bit", [](Records& r) { r.up.rowBytes = 520; }, 0},
+        {"RowBytesTooSmall", [](Records& r) { r.up.rowBytes = 496; }, -1005},
+        {"InterFieldGapUnaligned", [](Records& r) { r.up.interFieldGap = 8; }, -32},
+        {"InterFieldGapAligned", [](Records& r) { r.up.interFieldGap = 32; }, 0},
+        {"HundredThreads", [](Records& r) { r.op.threadCount = 100; }, 0},
+        {"NoThreads", [](Records& r) { r.op.threadCount = 0; }, 0},
+    };
+    return cases;
+}
+
+class ConfigureOrder : public testing::TestWithParam<ConfigCase> {};
+
+TEST_P(ConfigureOrder, CreateAndConfigureAnswerTheFirstBrokenRule) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    Records r;
+    GetParam().change(r);
+    _VOG_Encoder* created = nullptr;
+    EXPECT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &created), GetParam().expected);
+    EXPECT_EQ(created != nullptr, GetParam().expected == 0);
+    VOG_DeleteEncoder(created);
+
+    Records good;
+    _VOG_Encoder* encoder = nullptr;
+    ASSERT_EQ(VOG_CreateEncoder(&good.cp, &good.up, &good.op, &encoder), 0);
+    EXPECT_EQ(VOG_ConfigureEncoder(&r.cp, &r.up, &r.op, encoder), GetParam().expected);
+    // A configuration refused before it touched the handle leaves it as it
+    // was; one that failed later leaves a handle that refuses frames until it
+    // is configured again.
+    std::vector<uint8_t> src(1 << 20, 128), dst(1 << 20);
+    const int32_t encode = VOG_EncodeFrame(encoder, src.data(), dst.data(), uint32_t(src.size()),
+                                           uint32_t(dst.size()), nullptr);
+    const bool untouched = vog::VOGEncoder::CheckRecords(&r.cp, &r.up, &r.op) != 0;
+    if (GetParam().expected != 0 && untouched) {
+        EXPECT_EQ(encode, 0);
+    } else if (GetParam().expected != 0) {
+        // -1005 where the new sizes no longer fit these buffers.
+        EXPECT_TRUE(encode == -1004 || encode == -1005) << encode;
+    }
+    EXPECT_EQ(VOG_ConfigureEncoder(&good.cp, &good.up, &good.op, encoder), 0);
+    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), dst.data(), uint32_t(src.size()), uint32_t(dst.size()), nullptr),
+              0);
+    VOG_DeleteEncoder(encoder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ConfigureOrder, testing::ValuesIn(ConfigCases()),
+                         [](const testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.name); });
+
+TEST(EncoderEntries, NullPointersAndHandles) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    Records r;
+    EXPECT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, nullptr), -1005);
+    EXPECT_EQ(VOG_ConfigureEncoder(&r.cp, &r.up, &r.op, nullptr), -1005);
+    r.cp.size = 0;
+    EXPECT_EQ(VOG_ConfigureEncoder(&r.cp, &r.up, &r.op, nullptr), -1010) << "record sizes come before the handle";
+    uint8_t byte = 0;
+    uint32_t written = 7;
+    EXPECT_EQ(VOG_EncodeFrame(nullptr, &byte, &byte, 1, 1, &written), -1005);
+    EXPECT_EQ(written, 0u);
+    VOG_DeleteEncoder(nullptr);
+}
+
+TEST(EncoderEntries, ThreadCountIsCappedByTheInterfaceTheEngineAndThePicture) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    Records r;
+    struct Case {
+        uint32_t requested, id, width, height;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{100, 1238, 0, 0, 48}, Case{100, 1273, 256, 128, 8}, Case{0, 1273, 256, 128, 1},
+                          Case{5, 1273, 256, 128, 5}}) {
+        VOG_MakeCompressedParamsRI(&r.cp, c.id, c.width, c.height, 1, 8);
+        r.op.threadCount = c.requested;
+        _VOG_Encoder* encoder = nullptr;
+        ASSERT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), 0);
+        EXPECT_EQ(encoder->ThreadCount(), c.expected) << c.requested << " for " << c.id;
+        EXPECT_EQ(encoder->Engine()->ThreadCount(), long(c.expected));
+        VOG_DeleteEncoder(encoder);
+    }
+}
+
+TEST(EncoderEntries, FrameCallChecksBufferSizesFirst) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    Records r;
+    _VOG_Encoder* encoder = nullptr;
+    ASSERT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), 0);
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1);
+    const uint32_t codedBytes = VOG_GetCompressedBufferSize(&r.cp);
+    std::vector<uint8_t> src(srcBytes, 100), dst(codedBytes + 4, 0x5A);
+    uint32_t written = 1;
+    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), dst.data(), srcBytes - 1, codedBytes, &written), -1005);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), dst.data(), srcBytes, codedBytes - 1, &written), -1005);
+    EXPECT_EQ(dst[0], 0x5A) << "nothing written on a refused call";
+    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), dst.data(), srcBytes, codedBytes, &written), 0);
+    EXPECT_EQ(written, codedBytes);
+    EXPECT_EQ(dst[codedBytes], 0x5A) << "not a byte past the frame";
+    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), dst.data(), srcBytes, codedBytes, nullptr), 0);
+    VOG_DeleteEncoder(encoder);
+}
+
+TEST(EncoderEntries, StatusTextsOfEngineCodes) {
+    char text[60];
+    VOG_GetErrorString(-17, text);
+    EXPECT_STREQ(text, "VIDAVAD ERROR Encode Buffer Overflow");
+    VOG_GetErrorString(-45, text);
+    EXPECT_STREQ(text, "Unknown error code.");
+    VOG_GetErrorString(37, text);
+    EXPECT_STREQ(text, "Unknown error code.");
+}
+
+}  // namespace
