@@ -111,8 +111,9 @@ void FourTap(benchmark::State& state) {
 }
 
 // The 8-bit samplers on a 1440-sample line (the 4:1 ones on 1280 / 320).
-void Eight(benchmark::State& state, int which) {
-    COptQualityPolyLine r;
+void Eight(benchmark::State& state, int which, bool simd) {
+    std::unique_ptr<CBaseQualityPolyLine> owned(simd ? new COptQualityPolyLine : new CBaseQualityPolyLine);
+    CBaseQualityPolyLine& r = *owned;
     const int32_t width = which == 2 ? 1280 : which == 3 ? 320 : 1440;
     ICodecResampleData_t d = Record(true, width, 0, 1, 1, 16);
     r.SetResamplerParameters(&d);
@@ -167,8 +168,9 @@ const bool kRegistered = [] {
     const char* eight[] = {"general_up_1440", "general_down_1440", "down4_1_1280", "up1_4_320", "down2_1_1440",
                            "up1_2_1440"};
     for (int i = 0; i < 6; ++i)
-        benchmark::RegisterBenchmark((std::string("Sampler8/") + eight[i]).c_str(),
-                                     [i](benchmark::State& s) { Eight(s, i); });
+        for (bool simd : {false, true})
+            benchmark::RegisterBenchmark((std::string("Sampler8/") + (simd ? "simd/" : "reference/") + eight[i]).c_str(),
+                                         [i, simd](benchmark::State& s) { Eight(s, i, simd); });
     return true;
 }();
 

@@ -1,5 +1,6 @@
 #include "encoder/EncoderResampling.h"
 
+#include "resample/Resampler.h"
 #include "sdk/VOG_Status.h"
 
 namespace vog {
@@ -14,6 +15,7 @@ int32_t ResampleEncoderRows(CResampler* resampler, short*, short*, uint32_t, uin
     return resampler == nullptr ? kErrNoInitialization : kErrOperationNotSupported;
 }
 
-void DeleteEncoderResampler(CResampler*) {}
+// The factory now builds resamplers: what it handed out is released here.
+void DeleteEncoderResampler(CResampler* resampler) { delete resampler; }
 
 }  // namespace vog

@@ -1,12 +1,15 @@
 #include "resample/DraftPolyLine.h"
 
 #include "Common/InputOutPutFormater/Formatter.h"
+#include "resample/DraftDot.h"
 #include "resample/DraftTables.h"
 #include "threads/CpuDetect.h"
 
 namespace vog {
 
 bool CBaseDraftPolyLine::DraftGeometryUsable(long up, long down) const {
+    // Raster kind 4 has no draft filter.
+    if (m_FilterType < 1 || m_FilterType > 3) return false;
     if (!Ready() || up < down || down < 1 || up > kMaxTaps) return false;
     const long luma = m_InputWidth, chroma = m_InputWidth / 2;
     if (luma < 2 || m_PlaneLines < 1) return false;

@@ -93,10 +93,6 @@ public:
                                               DF_FilterType_t kind) override;
 };
 
-// Dot product of eight taps with a delay line (the SSE3 form; the caller
-// checks the processor has SSE3).
-int32_t DraftDot8_SSE3(const int16_t* taps, const int16_t* delay);
-
 }  // namespace vog
 
 #endif

@@ -2,7 +2,7 @@
 // 16-byte boundaries, so they are read with the SSE3 unaligned load.
 #include <pmmintrin.h>
 
-#include "resample/DraftPolyLine.h"
+#include "resample/DraftDot.h"
 
 namespace vog {
 

@@ -63,12 +63,33 @@ inline __m128i Clamp16(__m128i v, int16_t lo, int16_t hi) {
     return _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(lo)), _mm_set1_epi16(hi));
 }
 
+// How a period's sums become output samples.
+enum Mode {
+    kUp16,     // 16-bit up path: 8-bit steps, 4 .. 1016
+    kDown16,   // 16-bit down path: 8-bit steps, -508 .. 507
+    kUp8,      // 8-bit general up: 1 .. 254
+    kDown8,    // 8-bit general down: 0 .. 255
+    kShift11,  // (acc + 1024) >> 11, 0 .. 255
+    kShift10,  // (acc + 512) >> 10, 0 .. 255
+    kShift9,   // (acc + 256) >> 9, 0 .. 255
+};
+
+template <int M>
+inline __m128i Scale(__m128i acc) {
+    constexpr int shift = M == kShift11 ? 11 : M == kShift10 ? 10 : 9;
+    return _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(1 << (shift - 1))), shift);
+}
+
 // Two periods' sums to output samples: 8 lanes, P of each period.
-template <bool Up>
+template <int M>
 inline __m128i Finish(__m128i a, __m128i b) {
+    if (M == kShift11 || M == kShift10 || M == kShift9)
+        return Clamp16(_mm_packs_epi32(Scale<M>(a), Scale<M>(b)), 0, 255);
     __m128i v = _mm_packs_epi32(RoundAway13(a), RoundAway13(b));
+    if (M == kUp8) return _mm_add_epi16(Clamp16(v, -127, 126), _mm_set1_epi16(128));
+    if (M == kDown8) return _mm_add_epi16(Clamp16(v, -128, 127), _mm_set1_epi16(128));
     v = _mm_slli_epi16(Clamp16(v, -128, 127), 2);
-    if (Up) return _mm_add_epi16(Clamp16(v, -508, 504), _mm_set1_epi16(512));
+    if (M == kUp16) return _mm_add_epi16(Clamp16(v, -508, 504), _mm_set1_epi16(512));
     return Clamp16(v, -508, 507);
 }
 
@@ -120,7 +141,7 @@ inline void QuantiseLine(int16_t* x, long n, int16_t offset) {
 }
 
 // Filters the n prepared samples of x into ceil(n / S) x P outputs.
-template <class K, bool Up>
+template <class K, int M>
 void Run(const int16_t* x, long n, int16_t* out) {
     static_assert(K::P >= 2 && K::P <= 4, "two to four phases");
     constexpr long kSpan = 2 * K::S + K::Reach;
@@ -136,7 +157,7 @@ void Run(const int16_t* x, long n, int16_t* out) {
             }
             w = window;
         }
-        const __m128i v = Finish<Up>(PeriodSums<K>(w), PeriodSums<K>(w + K::S));
+        const __m128i v = Finish<M>(PeriodSums<K>(w), PeriodSums<K>(w + K::S));
         Store<K::P>(out + g * K::P, v, g + 1 < periods);
     }
 }

@@ -64,12 +64,38 @@ public:
     COptQualityPolyLine() = default;
     ~COptQualityPolyLine() override = default;
 
-    // Raster kinds 1 to 3 run SIMD kernels (any line length, reading nothing
-    // outside the line); other kinds take the reference arithmetic.
+    // Raster kinds 1 to 3 with their own banks run SIMD kernels (any line
+    // length, reading and writing nothing outside the lines); anything else
+    // takes the reference arithmetic. Results equal the reference's.
     int32_t PolyPhaseUpSampler(int16_t* in, int16_t* out, long component, const FILTERBANK* bank,
                                DF_FilterType_t kind) override;
     int32_t PolyPhaseDownSampler(int16_t* in, int16_t* out, long component, const FILTERBANK* bank,
                                  DF_FilterType_t kind) override;
+    int32_t PolyPhaseUcharUpSampler(int8_t* in, int8_t* out, long component, const FILTERBANK* bank,
+                                    DF_FilterType_t kind) override;
+    int32_t PolyPhaseUcharDownSampler(uint8_t* in, uint8_t* out, long component, const FILTERBANK* bank,
+                                      DF_FilterType_t kind) override;
+    // The 4:1 and 1:4 samplers run SIMD with the 4:1 banks (or none given),
+    // the fixed 2:1 and 1:2 samplers always.
+    int32_t PolyPhaseUcharDownSampler4_1(uint8_t* in, uint8_t* out, long component, const FILTERBANK* bank,
+                                         DF_FilterType_t kind) override;
+    int32_t PolyPhaseUcharUpSampler4_1(uint8_t* in, uint8_t* out, long component, const FILTERBANK* bank,
+                                       DF_FilterType_t kind) override;
+    int32_t PolyPhaseUcharDownSampler2_1(uint8_t* in, uint8_t* out, long component, const FILTERBANK* bank,
+                                         DF_FilterType_t kind) override;
+    int32_t PolyPhaseUcharUpSampler2_1(uint8_t* in, uint8_t* out, long component, const FILTERBANK* bank,
+                                       DF_FilterType_t kind) override;
+
+    // The bank is the one the raster kind's SIMD kernel has built in.
+    static bool IsKindBank(const FILTERBANK* bank, DF_FilterType_t kind, bool up);
+
+private:
+    // Runs an 8-bit sampler through the 16-bit SIMD engine: the n samples of
+    // `in` widened by `map`, filtered by `filter` into `count` samples, the
+    // first `keep` of which are packed into `out`. 1 when the work block
+    // cannot hold the line.
+    template <typename Map, typename Filter>
+    int32_t EightBit(const uint8_t* in, uint8_t* out, long n, long count, long keep, Map map, Filter filter);
 };
 
 // Reference line arithmetic shared by the quality samplers.

@@ -75,7 +75,10 @@ CResampler::~CResampler() {
 }
 
 int32_t CResampler::SetResamplerParameters(const ICodecResampleData_t* data) {
-    if (data == nullptr) return kResampleNotConfigured;
+    if (data == nullptr) {
+        m_Configured = 0;
+        return kResampleNotConfigured;
+    }
     m_Upsample = data->upsample;
     m_InputWidth = data->inputWidth;
     m_PlaneLines = data->planeLines;

@@ -137,6 +137,32 @@ TEST(OutputV210, MacroblockRowEqualsWholeLinePacking) {
     }
 }
 
+// A Rec.601 buffer: the macroblocks are corrected in place before packing,
+// exactly as the converter corrects them on its own.
+TEST(OutputV210, Rec601BuffersAreCorrectedBeforePacking) {
+    std::mt19937 rng(vog_test::TestSeed());
+    auto info = vog_test::OutputInfo(32, 16, 64);
+    info.colorSpace = 4;
+    info.colorConversion = 1;
+    auto mb = vog_test::Macroblocks422(2, [&](int, int, int, int) { return uint16_t((64 + rng() % 877) << 4); });
+    std::vector<uint16_t> corrected = mb;
+    OptColorConversion conv;
+    conv.SetParameters(&info);
+    OutPutFormattingStruct o;
+    conv.PerformColorConversion(corrected.data(), corrected.data(), 2, &o);
+    ASSERT_NE(mb, corrected);
+
+    CBaseDCTOutputFormatterYUV_V210 withConversion, plain;
+    ASSERT_EQ(0, withConversion.OutputDataFormatSetParameters(&info));
+    info.colorConversion = 0;
+    ASSERT_EQ(0, plain.OutputDataFormatSetParameters(&info));
+    std::vector<uint8_t> a(96 * 16, 0xEE), b(96 * 16, 0xEE);
+    ASSERT_EQ(0, withConversion.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), a.data(), 0, 2, &o));
+    ASSERT_EQ(0, plain.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(corrected.data()), b.data(), 0, 2, &o));
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(corrected, mb);  // in place
+}
+
 TEST(OutputV210, MacroblockOffsetsOfAWidth1280Row) {
     CBaseDCTOutputFormatterYUV_V210 f;
     auto info = vog_test::OutputInfo(1280, 16, 64);

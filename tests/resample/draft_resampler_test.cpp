@@ -283,13 +283,20 @@ TEST(DraftResampler, StatusesAndRefusals) {
             b = d;
             b.draftScale = 0;
             bad.push_back(b);
-            b = DraftRecord(1, 1, 720, 960, 16);  // full resolution: no table
-            bad.push_back(b);
         }
         for (size_t i = 0; i < bad.size(); ++i) {
             auto q = make();
+            // A good configuration first: what it chose must not carry over.
+            q->SetResamplerParameters(&d);
             q->SetResamplerParameters(&bad[i]);
             EXPECT_EQ(kResampleNotConfigured, q->Resample(src, nullptr, &fmt, &rows)) << "class " << cls << " case " << i;
+        }
+        if (cls == 0) {
+            // Full resolution chooses no table: a fresh reference has none to run with.
+            auto q = make();
+            ICodecResampleData_t full = DraftRecord(1, 1, 720, 960, 16);
+            q->SetResamplerParameters(&full);
+            EXPECT_EQ(kResampleNotConfigured, q->Resample(src, nullptr, &fmt, &rows));
         }
         EXPECT_EQ(1u, fmt.calls.size());
     }

@@ -158,3 +158,39 @@ TEST(QualitySamplers8, RefuseWhatTheyCannotServe) {
 }
 
 }  // namespace
+
+namespace {
+
+// The SIMD class against the reference: every sampler, the line lengths of
+// the system's rasters and short and odd ones, full-swing and random lines.
+TEST(QualitySamplers8, SimdEqualsTheReference) {
+    const uint32_t seed = vog_test::TestSeed();
+    const Sampler samplers[] = {kUp, kDown, kDown4, kUp4, kDown2, kUp2};
+    std::vector<long> lengths = {1920, 1440, 1280, 960, 720, 640, 480, 320, 360, 240, 160};
+    for (long n = 1; n <= 70; ++n) lengths.push_back(n);
+    for (int level : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride caps(resample_test::CapsForLevel(level));
+        std::mt19937 rng(seed);
+        std::uniform_int_distribution<int> v(0, 255);
+        for (Sampler s : samplers) {
+            for (int32_t kind : {1, 2, 3}) {
+                if (kind != 1 && s != kUp && s != kDown) continue;
+                for (long n : lengths) {
+                    for (int pattern = 0; pattern < 3; ++pattern) {
+                        std::vector<uint8_t> line(static_cast<size_t>(n));
+                        for (size_t i = 0; i < line.size(); ++i)
+                            line[i] = pattern == 0 ? uint8_t(v(rng)) : pattern == 1 ? ((i & 1) ? 255 : 0)
+                                                                                    : (i < line.size() / 2 ? 0 : 255);
+                        CBaseQualityPolyLine ref;
+                        COptQualityPolyLine opt;
+                        ASSERT_EQ(Sample(ref, s, line, kind), Sample(opt, s, line, kind))
+                            << "level " << level << " sampler " << s << " kind " << kind << " length " << n
+                            << " pattern " << pattern;
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -81,3 +81,64 @@ TEST(ResamplerWithSdkRecords, EveryThinRasterConfigurationRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Encoding road: the input formatter's planar path writes a macroblock row
+// of client lines into full-width planes, the resampler brings it to the
+// thin planes the encoder gathers from. The planes of both must line up.
+TEST(ResamplerWithSdkRecords, ThinPlanesFromTheInputFormattersPlanarPath) {
+    for (uint32_t id : {1244u, 1258u}) {
+        CompInfo_t profile;
+        ASSERT_TRUE(MakeCompInfo(id, 0, 0, false, profile));
+        UncompInfo_t buffer;
+        ColorVolume volume = 0;
+        ASSERT_EQ(0, PopulateUncompInfo(&buffer, &volume, 0x1, 1, 2, 1, 1, 64));
+        VOGBase base;
+        const uint32_t width = base.setup(&profile, &buffer, CODEC_OP_ENCODE, 0, 0, 0) == 0 ? base.BufferWidth() : 0;
+        ASSERT_TRUE(base.Resampling());
+        const uint32_t rowBytes = 2 * width;
+        Factory factory;
+        factory.SetBaseline(1);
+        std::unique_ptr<CDCTInputFormatter> input(factory.NewCDCTInputFormatter(DF_COMPONENT_8BIT, DF_COLORSPACE_YCBCR_709, volume));
+        ASSERT_NE(nullptr, input);
+        ASSERT_EQ(0, input->InputDataFormatSetParameters(&base.FormatterInfo()));
+        input->SetRowBytes(rowBytes);
+        factory.SetBaseline(0);
+        std::unique_ptr<CResampler> r(factory.NewResampler(DF_RES_FULL));
+        ASSERT_EQ(kResampleOk, r->SetResamplerParameters(&base.ResampleData()));
+        const ICodecResampleData_t& d = base.ResampleData();
+
+        // Client lines of Cb Y Cr Y with constant codes; a two-field profile
+        // takes a field's sixteen lines from every second line.
+        std::vector<uint8_t> client(size_t(rowBytes) * 32);
+        for (size_t i = 0; i < client.size(); i += 4) {
+            client[i] = 100;      // Cb
+            client[i + 1] = 200;  // Y
+            client[i + 2] = 50;   // Cr
+            client[i + 3] = 200;  // Y
+        }
+        const size_t lines = size_t(d.planeLines);
+        std::vector<int16_t> full(size_t(2 * d.inputWidth) * lines, 0);
+        std::vector<int16_t> thin(size_t(2 * d.outputWidth) * lines, 0);
+        InPutFormattingStruct opts;
+        opts.highBitsImage = client.data();
+        ASSERT_EQ(0, input->ExtractPlanarDataFromInterleavedData(client.data(), reinterpret_cast<uint8_t*>(full.data()),
+                                                                  0, 16, &opts));
+        FilterStruct rows;
+        rows.rowCount = 16;
+        ASSERT_EQ(kResampleOk, r->Resample(full.data(), thin.data(), nullptr, &rows));
+        const size_t wo = size_t(d.outputWidth);
+        const int16_t* cb = thin.data() + wo * lines;
+        const int16_t* cr = cb + (wo / 2) * lines;
+        for (size_t line = 0; line < 16; ++line) {
+            for (size_t i = 0; i < wo; ++i) ASSERT_EQ(4 * 200 - 512, thin[line * wo + i]) << id << " Y " << line;
+            for (size_t i = 0; i < wo / 2; ++i) {
+                ASSERT_EQ(4 * 100 - 512, cb[line * (wo / 2) + i]) << id << " Cb " << line;
+                ASSERT_EQ(4 * 50 - 512, cr[line * (wo / 2) + i]) << id << " Cr " << line;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -9,23 +9,18 @@
 
 #include "Common/InputOutPutFormater/ColorConversion.h"
 #include "Common/InputOutPutFormater/Formatter.h"
-#include "Common/InputOutPutFormater/InputFormatter_V210.h"
+#include "Common/InputOutPutFormater/V210Words.h"
 
 namespace vog {
-
-// V210_BROKEN_LONG (from the v210 input formatter's header) is the bit phase
-// inside the last word a packing run touched: 0 on a group boundary; 10 after
-// two pixels of a group (word 1 holds only Y1); 20 after four (word 2 holds
-// only Cr1 and Y3). A run ending mid-group writes that word whole with zeros
-// in the missing fields; the next run, given the phase and a pointer to that
-// word, ORs them in.
 
 // Bytes of a v210 line of `width` pixels rounded up to whole groups.
 inline uint32_t V210LineBytes(uint32_t width) { return 16 * ((width + 5) / 6); }
 
 // Packs nPixels (even) 14-bit samples (nPixels / 2 of each chroma component)
 // from `phase` at dst; answers the phase reached. Any phase other than 10 or
-// 20 is taken as 0. dst needs no particular alignment.
+// 20 is taken as 0. dst needs no particular alignment. A run ending mid-group
+// writes its last word whole, with zeros in the missing fields; the next run,
+// given that phase and a pointer to that word, ORs them in.
 V210_BROKEN_LONG Pack_to_V210(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint32_t* dst,
                               V210_BROKEN_LONG phase, unsigned long nPixels);
 // The same for 16-bit samples (field = sample >> 6).

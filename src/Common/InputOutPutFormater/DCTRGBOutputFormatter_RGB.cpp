@@ -26,7 +26,8 @@ int32_t RgbCodedOutput<L>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uin
         case DF_ORDER_BGRA: pos[0] = 3, pos[1] = 2, pos[2] = 1, pos[3] = 0, width = 4; break;
         default: return kFmtOrderNotProvided;
     }
-    for (int i = 0; i < 4; ++i) componentPos[i] = pos[i];
+    // Three-component orders publish R, G, B positions; four-component ones A, R, G, B.
+    for (int i = 0; i < 4; ++i) componentPos[i] = width == 3 ? (i < 3 ? pos[i + 1] : 0) : pos[i];
     samplesPerPixel = uint8_t(width);
 
     OutPutFormattingStruct none;

@@ -1,10 +1,10 @@
 #include "Common/InputOutPutFormater/Factory.h"
 
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_10_6.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/DCTOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/DCTOutputFormatter_RGB_10BitIn.h"
@@ -16,9 +16,9 @@
 #include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
 #include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
 #include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
-#include "threads/CpuDetect.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
+#include "threads/CpuDetect.h"
 #include "transform/IDCT_8Bit.h"
 
 namespace vog {
@@ -76,6 +76,76 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             break;
         case FactoryProduct::COptIDCT_8Bit_Half_QuartRes_IEEE:
             p.inverseDCT = new COptIDCT_8Bit_Half_QuartRes_IEEE;
+            break;
+        case FactoryProduct::CBaseQualityPolyLine:
+            p.resampler = new CBaseQualityPolyLine;
+            break;
+        case FactoryProduct::CBaseDraftPolyLine:
+            p.resampler = new CBaseDraftPolyLine;
+            break;
+        case FactoryProduct::COptQualityPolyLine:
+            p.resampler = new COptQualityPolyLine;
+            break;
+        case FactoryProduct::COptiDraftPolyLine:
+            p.resampler = new COptiDraftPolyLine;
+            break;
+        // Input formatters. Until a layout's SIMD class lands, its optimised
+        // choice is served by the reference class (the same results).
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
+        case FactoryProduct::COptDCTInputFormatter_YUV_UCHAR:
+            p.input = new CBaseDCTInputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
+        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
+            p.input = new CBaseDCTInputFormatter_YUV_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
+        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
+            p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_V210:
+        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
+            p.input = new CBaseInputFormatterYUV_V210;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_10_2_8:
+        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
+            p.input = new CBaseInputFormatterYUV_10_2_8;
+            break;
+        case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
+        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
+            p.input = new CBaseInputFormatterYUV_Short_2_14;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_UCHAR:
+        case FactoryProduct::COptDCTInputFormatter_RGB_UCHAR:
+            p.input = new CBaseDCTInputFormatter_RGB_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_SHORT:
+        case FactoryProduct::COptDCTInputFormatter_RGB_SHORT:
+            p.input = new CBaseDCTInputFormatter_RGB_SHORT;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_10_6:
+            p.input = new CBaseDCTInputFormatter_RGB_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_2_14:
+            p.input = new CBaseDCTInputFormatter_RGB_USHORT_2_14;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_UCHAR:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_UCHAR:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_UCHAR;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_SHORT:
+        case FactoryProduct::COPtDCTRGBInputFormatter_RGB_SHORT:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_SHORT;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_10_6:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_10_6;
+            break;
+        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
+        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
+            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
             break;
         // RGB output. Until a layout's SIMD class lands, its creation
         // function is served by the reference class of that layout.
@@ -208,76 +278,6 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
         case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
             p.output = new CBaseDCTRGBOutputFormatter_YUV_V210;
-            break;
-        case FactoryProduct::CBaseQualityPolyLine:
-            p.resampler = new CBaseQualityPolyLine;
-            break;
-        case FactoryProduct::CBaseDraftPolyLine:
-            p.resampler = new CBaseDraftPolyLine;
-            break;
-        case FactoryProduct::COptQualityPolyLine:
-            p.resampler = new COptQualityPolyLine;
-            break;
-        case FactoryProduct::COptiDraftPolyLine:
-            p.resampler = new COptiDraftPolyLine;
-            break;
-        // Input formatters. Until a layout's SIMD class lands, its optimised
-        // choice is served by the reference class (the same results).
-        case FactoryProduct::CBaseDCTInputFormatter_YUV_UCHAR:
-        case FactoryProduct::COptDCTInputFormatter_YUV_UCHAR:
-            p.input = new CBaseDCTInputFormatter_YUV_UCHAR;
-            break;
-        case FactoryProduct::CBaseDCTInputFormatter_YUV_USHORT_10_6:
-        case FactoryProduct::COptDCTInputFormatter_YUV_USHORT_10_6:
-            p.input = new CBaseDCTInputFormatter_YUV_USHORT_10_6;
-            break;
-        case FactoryProduct::CBaseDCTInputFormatter_YUV_FLOAT:
-        case FactoryProduct::COptDCTInputFormatter_YUV_FLOAT:
-            p.input = new CBaseDCTInputFormatter_YUV_FLOAT;
-            break;
-        case FactoryProduct::CBaseInputFormatterYUV_V210:
-        case FactoryProduct::COptDCTInputFormatter_YUV_V210:
-            p.input = new CBaseInputFormatterYUV_V210;
-            break;
-        case FactoryProduct::CBaseInputFormatterYUV_10_2_8:
-        case FactoryProduct::COptInputFormatter_YUV_10Bit_2_8:
-            p.input = new CBaseInputFormatterYUV_10_2_8;
-            break;
-        case FactoryProduct::CBaseInputFormatterYUV_Short_2_14:
-        case FactoryProduct::COptInputFormatter_YUV_USHORT_2_14:
-            p.input = new CBaseInputFormatterYUV_Short_2_14;
-            break;
-        case FactoryProduct::CBaseDCTInputFormatter_RGB_UCHAR:
-        case FactoryProduct::COptDCTInputFormatter_RGB_UCHAR:
-            p.input = new CBaseDCTInputFormatter_RGB_UCHAR;
-            break;
-        case FactoryProduct::CBaseDCTInputFormatter_RGB_SHORT:
-        case FactoryProduct::COptDCTInputFormatter_RGB_SHORT:
-            p.input = new CBaseDCTInputFormatter_RGB_SHORT;
-            break;
-        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_10_6:
-            p.input = new CBaseDCTInputFormatter_RGB_USHORT_10_6;
-            break;
-        case FactoryProduct::CBaseDCTInputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::COptDCTInputFormatter_RGB_USHORT_2_14:
-            p.input = new CBaseDCTInputFormatter_RGB_USHORT_2_14;
-            break;
-        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_UCHAR:
-        case FactoryProduct::COptDCTRGBInputFormatter_RGB_UCHAR:
-            p.input = new CBaseDCTRGBInputFormatter_RGB_UCHAR;
-            break;
-        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_SHORT:
-        case FactoryProduct::COPtDCTRGBInputFormatter_RGB_SHORT:
-            p.input = new CBaseDCTRGBInputFormatter_RGB_SHORT;
-            break;
-        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_10_6:
-            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_10_6;
-            break;
-        case FactoryProduct::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_2_14:
-            p.input = new CBaseDCTRGBInputFormatter_RGB_USHORT_2_14;
             break;
         default:
             break;

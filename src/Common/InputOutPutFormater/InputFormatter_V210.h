@@ -4,17 +4,9 @@
 #define VOG_FORMATTER_INPUTFORMATTER_V210_H
 
 #include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/V210Words.h"
 
 namespace vog {
-
-// Where an unpack resumes: the bits already consumed of the current word.
-// 0: a group starts at the word (Cb0 next); 10: the word is word 1 of its
-// group, Cb1 next; 20: the word is word 2, Cb2 next.
-enum V210_BROKEN_LONG : uint32_t {
-    V210_PHASE_0 = 0,
-    V210_PHASE_10 = 10,
-    V210_PHASE_20 = 20,
-};
 
 // Unpacks `lumaCount` luma samples and half as many Cb and Cr, in stream
 // order, from `words` at `phase` (any value but 10 and 20 reads as 0), into
