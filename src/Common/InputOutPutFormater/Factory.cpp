@@ -212,8 +212,10 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.output = createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_UCHAR:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_UCHAR:
             p.output = new CBaseDCTRGBOutputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_UCHAR:
+            p.output = createOptDCTRGBOutputFormatter_YUV_UCHAR(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseOutputFormatter_YUV_10Bit_2_8:
         case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8:
@@ -276,8 +278,10 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.output = createOptDCTOutputFormatterYUV_V210_10BitIn(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
             p.output = new CBaseDCTRGBOutputFormatter_YUV_V210;
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
+            p.output = createOptDCTRGBOutputFormatter_YUV_V210(choice.level, choice.clip);
             break;
         default:
             break;

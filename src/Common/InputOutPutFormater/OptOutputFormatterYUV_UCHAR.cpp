@@ -253,6 +253,86 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::ExtractInterleavedDataFrom
                                  });
 }
 
+// ---- RGB-coded streams -----------------------------------------------------
+
+namespace {
+// Room for one line's 16-bit Y, Cb and Cr codes of a picture `width` wide.
+bool SizeLine(std::vector<uint16_t>& line, uint32_t width) {
+    try {
+        line.assign(2 * (std::size_t(width) + 32), 0);
+    } catch (const std::bad_alloc&) {
+        line.clear();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+template <bool Clamp>
+int32_t COptDCTRGBOutputFormatter_YUV_UCHAR<Clamp>::OutputDataFormatSetParameters(const FormatterInfo_t* info) {
+    const int32_t status = CDCTOutputFormatter::OutputDataFormatSetParameters(info);
+    if (info == nullptr) return status;
+    if (!SizeLine(line_, width)) {
+        ready = 0;
+        return kFmtLineBufferAlloc;
+    }
+    return status;
+}
+
+template <bool Clamp>
+int32_t COptDCTRGBOutputFormatter_YUV_UCHAR<Clamp>::WriteRow(uint8_t* mbData, uint8_t* dst, uint64_t mbCount,
+                                                             uint64_t pixelLimit, OutPutFormattingStruct* opts) {
+    if (ready == 0) return kFmtNotConfigured;
+    if (mbData == nullptr || dst == nullptr) return kFmtNullBuffer;
+    OutPutFormattingStruct none;
+    OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
+    samplesPerPixel = 2;
+    o.twoPlaneLayout = 0;
+    SetOutBufParams(&o, 1);
+    outwalk::ApplyPartialRow(*this, o);
+    if (resolution != 1 && resolution != 2 && resolution != 4) return kFmtSuccess;
+    if (componentOrder != 1 && componentOrder != 2) return kFmtSuccess;
+    if (line_.size() < 2 * (std::size_t(width) + 32)) return kFmtLineBufferAlloc;
+    const bool order2 = componentOrder == 2;
+    const outkit::Q14Matrix& k = outkit::Q14MatrixFor(matrixSelector);
+    const uint32_t visible = outkit::RowVisiblePixels(*this, true, pixelLimit);
+    uint16_t* y = line_.data();
+    uint16_t* cb = y + width + 32;
+    uint16_t* cr = cb + (width + 32) / 2;
+    outwalk::WalkOptions w;
+    w.chroma444 = true;
+    w.stripAdvance = samplesPerMB;
+    const uint32_t n = 8 / (columnStep != 0 && columnStep <= 4 ? columnStep : 1);
+    const uint16_t* mb = reinterpret_cast<const uint16_t*>(mbData);
+    outkit::WalkRow(*this, o, mb, mbCount, visible, w, [&](const outkit::RowLine& r) {
+        const uint32_t pairs = n == 8   ? outkit::GatherRgbLine<8>(r, k, y, cb, cr)
+                               : n == 4 ? outkit::GatherRgbLine<4>(r, k, y, cb, cr)
+                                        : outkit::GatherRgbLine<2>(r, k, y, cb, cr);
+        outkit::PlanarLine16To422<outkit::Map16High<Clamp>>(y, cb, cr, pairs, order2, dst + r.dst);
+    });
+    return kFmtSuccess;
+}
+
+template <bool Clamp>
+int32_t COptDCTRGBOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst,
+                                                                                     unsigned long,
+                                                                                     unsigned long mbCount,
+                                                                                     OutPutFormattingStruct* opts) {
+    return WriteRow(mbData, dst, mbCount, ~0ull, opts);
+}
+
+template <bool Clamp>
+int32_t COptDCTRGBOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst,
+                                                                                      unsigned long pixels,
+                                                                                      OutPutFormattingStruct* opts) {
+    const uint32_t r = resolution == 2 ? 2 : resolution == 4 ? 4 : 1;
+    const uint64_t perMB = 16 / r;
+    const uint64_t lineWidth = uint64_t(pixels) / r;
+    return WriteRow(mbData, dst, (lineWidth + perMB - 1) / perMB, lineWidth, opts);
+}
+
+template class COptDCTRGBOutputFormatter_YUV_UCHAR<true>;
+template class COptDCTRGBOutputFormatter_YUV_UCHAR<false>;
 template class COptDCTOutputFormatter_YUV_UCHAR<true>;
 template class COptDCTOutputFormatter_YUV_UCHAR<false>;
 template class COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipNone>;
@@ -261,6 +341,10 @@ template class COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipSSE41>;
 
 CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR(int, bool clip) {
     return outkit::CreateByClampFlag<COptDCTOutputFormatter_YUV_UCHAR>(clip);
+}
+
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_UCHAR(int level, bool clip) {
+    return outkit::CreateByClampFlagAtSimdLevel<COptDCTRGBOutputFormatter_YUV_UCHAR>(level, clip);
 }
 
 CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(int level, bool clip) {

@@ -59,7 +59,29 @@ protected:
     std::vector<uint16_t> scratch_;  // 4:2:0 rows, sized from the width
 };
 
+// Streams coded as RGB 4:4:4: each pixel through the Q14 Rec.709 (or Rec.601)
+// matrix, the chroma of a pair from its first pixel.
+template <bool Clamp>
+class COptDCTRGBOutputFormatter_YUV_UCHAR : public CDCTOutputFormatter {
+public:
+    COptDCTRGBOutputFormatter_YUV_UCHAR() = default;
+    ~COptDCTRGBOutputFormatter_YUV_UCHAR() override = default;
+
+    int32_t OutputDataFormatSetParameters(const FormatterInfo_t* info) override;
+    int32_t ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long first, unsigned long mbCount,
+                                             OutPutFormattingStruct* opts) override;
+    // Pictures of any width and height are written, through the same walk.
+    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                              OutPutFormattingStruct* opts) override;
+
+protected:
+    int32_t WriteRow(uint8_t* mbData, uint8_t* dst, uint64_t mbCount, uint64_t pixelLimit,
+                     OutPutFormattingStruct* opts);
+    std::vector<uint16_t> line_;  // one line's Y, Cb, Cr codes
+};
+
 CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR(int level, bool clip);
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_UCHAR(int level, bool clip);
 CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(int level, bool clip);
 
 }  // namespace vog

@@ -188,6 +188,78 @@ int32_t COptDCTOutputFormatterYUV_V210_10BitIn<CC>::ExtractInterleavedDataFromPl
         });
 }
 
+// ---- RGB-coded streams -----------------------------------------------------
+
+template <ClippingControl CC>
+int32_t COptDCTRGBOutputFormatter_YUV_V210<CC>::OutputDataFormatSetParameters(const FormatterInfo_t* info) {
+    const int32_t status = CDCTOutputFormatter::OutputDataFormatSetParameters(info);
+    if (info == nullptr) return status;
+    try {
+        line_.assign(4 * (std::size_t(width) + 32), 0);
+    } catch (const std::bad_alloc&) {
+        line_.clear();
+        ready = 0;
+        return kFmtLineBufferAlloc;
+    }
+    return status;
+}
+
+template <ClippingControl CC>
+int32_t COptDCTRGBOutputFormatter_YUV_V210<CC>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst,
+                                                                                 unsigned long, unsigned long mbCount,
+                                                                                 OutPutFormattingStruct* opts) {
+    constexpr bool kClamp = CC != kClipNone;
+    if (ready == 0) return kFmtNotConfigured;
+    if (mbData == nullptr || dst == nullptr) return kFmtNullBuffer;
+    const uint32_t line = V210LineBytes(width);
+    // A row narrower than one line would be overrun: refused, not widened.
+    if (dstRowBytes != 0 && dstRowBytes < line) return kFmtUnsupportedStructure;
+    OutPutFormattingStruct none;
+    OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
+    samplesPerPixel = 1;
+    o.twoPlaneLayout = 0;
+    const uint32_t clientRowBytes = dstRowBytes;
+    dstRowBytes = clientRowBytes != 0 ? clientRowBytes : line;
+    SetOutBufParams(&o, 1);
+    dstRowBytes = clientRowBytes;
+    outwalk::ApplyPartialRow(*this, o);
+    // v210 is written at full resolution only.
+    if (resolution != 1 || columnStep != 1) return kFmtSuccess;
+    if (line_.size() < 4 * (std::size_t(width) + 32)) return kFmtLineBufferAlloc;
+    const outkit::Q14Matrix& k = outkit::Q14MatrixFor(matrixSelector);
+    const uint32_t visible = outkit::RowVisiblePixels(*this, false);
+    const std::size_t span = width + 32;
+    uint16_t* y16 = line_.data();
+    uint16_t* cb16 = y16 + span;
+    uint16_t* cr16 = cb16 + span / 2;
+    uint16_t* y = line_.data() + 2 * span;
+    uint16_t* cb = y + span;
+    uint16_t* cr = cb + span / 2;
+    outwalk::WalkOptions w;
+    w.chroma444 = true;
+    w.v210Strip = true;
+    w.clipToPitch = false;
+    const uint16_t* mb = reinterpret_cast<const uint16_t*>(mbData);
+    outkit::WalkRow(*this, o, mb, mbCount, visible, w, [&](const outkit::RowLine& r) {
+        const uint32_t pairs = outkit::GatherRgbLine<8>(r, k, y16, cb16, cr16);
+        outkit::Fields16To10<kClamp>(y16, y, 2 * pairs);
+        outkit::Fields16To10<kClamp>(cb16, cb, pairs);
+        outkit::Fields16To10<kClamp>(cr16, cr, pairs);
+        outkit::PackV210Line(y, cb, cr, pairs, 0, dst + r.dst, true);
+    });
+    return kFmtSuccess;
+}
+
+template <ClippingControl CC>
+int32_t COptDCTRGBOutputFormatter_YUV_V210<CC>::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst,
+                                                                                  unsigned long pixels,
+                                                                                  OutPutFormattingStruct* opts) {
+    return ExtractInterleavedDataFromMBData(mbData, dst, ~0ul, outwalk::MacroblocksForPixels(*this, pixels), opts);
+}
+
+template class COptDCTRGBOutputFormatter_YUV_V210<kClipNone>;
+template class COptDCTRGBOutputFormatter_YUV_V210<kClipSSE2>;
+template class COptDCTRGBOutputFormatter_YUV_V210<kClipSSE41>;
 template class COptDCTOutputFormatterYUV_V210<kClipNone>;
 template class COptDCTOutputFormatterYUV_V210<kClipSSE2>;
 template class COptDCTOutputFormatterYUV_V210<kClipSSE41>;
@@ -203,4 +275,10 @@ CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210_10BitIn(int level, bool
     return outkit::CreateByClippingControl<COptDCTOutputFormatterYUV_V210_10BitIn>(level, clip);
 }
 
+}  // namespace vog
+
+namespace vog {
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_V210(int level, bool clip) {
+    return outkit::CreateByClippingControl<COptDCTRGBOutputFormatter_YUV_V210>(level, clip);
+}
 }  // namespace vog

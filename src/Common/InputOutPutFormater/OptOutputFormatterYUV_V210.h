@@ -50,7 +50,28 @@ protected:
     std::vector<uint16_t> scratch_;
 };
 
+// Streams coded as RGB 4:4:4: each pixel through the Q14 Rec.709 (or
+// Rec.601) matrix, the chroma of a pair from its first pixel. Lines start on
+// a group boundary at their row; row bytes below one line are refused (-3).
+template <ClippingControl CC>
+class COptDCTRGBOutputFormatter_YUV_V210 : public CDCTOutputFormatter {
+public:
+    COptDCTRGBOutputFormatter_YUV_V210() = default;
+    ~COptDCTRGBOutputFormatter_YUV_V210() override = default;
+
+    int32_t OutputDataFormatSetParameters(const FormatterInfo_t* info) override;
+    int32_t ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long first, unsigned long mbCount,
+                                             OutPutFormattingStruct* opts) override;
+    // Pictures of any width and height are written, through the same walk.
+    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                              OutPutFormattingStruct* opts) override;
+
+protected:
+    std::vector<uint16_t> line_;  // 16-bit codes, then 10-bit fields, of one line
+};
+
 CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210(int level, bool clip);
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_V210(int level, bool clip);
 CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210_10BitIn(int level, bool clip);
 
 }  // namespace vog

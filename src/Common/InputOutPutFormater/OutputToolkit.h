@@ -280,6 +280,43 @@ struct Map10SSE2 {
     static uint8_t S(uint16_t v) { return Map10To8<kClipSSE2>(v); }
 };
 
+// 16-bit codes to bytes: the high byte, limited to 1..254 when clamping.
+template <bool Clamp>
+struct Map16High {
+    static __m128i V(__m128i v) {
+        v = _mm_srli_epi16(v, 8);
+        if (Clamp) v = _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(254)), _mm_set1_epi16(1));
+        return v;
+    }
+    static uint8_t S(uint16_t v) {
+        const int x = v >> 8;
+        return uint8_t(Clamp ? (x > 254 ? 254 : x < 1 ? 1 : x) : x);
+    }
+};
+
+// 16-bit codes to v210 fields: >> 6 after the clamp to 0x0100..0xFE00.
+template <bool Clamp>
+inline void Fields16To10(const uint16_t* s, uint16_t* d, uint32_t n) {
+    uint32_t i = 0;
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    for (; i + 8 <= n; i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (Clamp) {
+            // Unsigned bounds through the signed ones of the flipped values.
+            v = _mm_xor_si128(v, flip);
+            v = _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(int16_t(0xFE00 ^ 0x8000))),
+                              _mm_set1_epi16(int16_t(0x0100 ^ 0x8000)));
+            v = _mm_xor_si128(v, flip);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_srli_epi16(v, 6));
+    }
+    for (; i < n; ++i) {
+        uint32_t v = s[i];
+        if (Clamp) v = v > 0xFE00 ? 0xFE00 : v < 0x0100 ? 0x0100 : v;
+        d[i] = uint16_t(v >> 6);
+    }
+}
+
 // `pairs` pixel pairs of 8-bit planar lines, copied: 32 pixels per step.
 inline void PlanarLine8To422(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint32_t pairs, bool order2,
                              uint8_t* dst) {
@@ -293,6 +330,112 @@ inline void PlanarLine8To422(const uint8_t* y, const uint8_t* cb, const uint8_t*
         Store422x16(dst + 4 * p + 32, y1, _mm_srli_si128(b, 8), _mm_srli_si128(c, 8), order2);
     }
     for (; p < pairs; ++p) PutPair422(dst + 4 * p, y[2 * p], y[2 * p + 1], cb[p], cr[p], order2);
+}
+
+// ---- Q14 RGB to YCbCr ---------------------------------------------------------
+
+// Rec.709 (selector 0) or Rec.601 rows, per 16384; the luma row sums to
+// 16384 and the chroma rows to 0, chroma scaled by 224 / 219.
+struct Q14Matrix {
+    int16_t yR, yG, yB, cbR, cbG, cbB, crR, crG, crB;
+};
+inline const Q14Matrix& Q14MatrixFor(uint32_t matrixSelector) {
+    static const Q14Matrix k709 = {3483, 11718, 1183, -1920, -6459, 8379, 8379, -7611, -768};
+    static const Q14Matrix k601 = {4899, 9617, 1868, -2828, -5551, 8379, 8379, -7016, -1363};
+    return matrixSelector != 0 ? k601 : k709;
+}
+
+// One pixel of 14-bit R, G, B (above 16383 taken as 16383) to 16-bit Y, Cb,
+// Cr: the exact (k . 4s + 8192) >> 14, chroma offset by 32768, each limited
+// to 0..65535. The 8-bit codes are the high bytes, the 10-bit codes >> 6.
+struct YCbCr16 {
+    uint16_t y, cb, cr;
+};
+inline YCbCr16 RgbToYCbCr16(uint16_t r, uint16_t g, uint16_t b, const Q14Matrix& k) {
+    const int32_t R = r > 16383 ? 16383 : r, G = g > 16383 ? 16383 : g, B = b > 16383 ? 16383 : b;
+    auto lim = [](int32_t v) { return uint16_t(v < 0 ? 0 : v > 65535 ? 65535 : v); };
+    // (4S + 8192) >> 14 is (S + 2048) >> 12, arithmetic.
+    auto q = [](int32_t S) { return S >= 0 ? (S + 2048) >> 12 : -((-(S + 2048) + 4095) >> 12); };
+    YCbCr16 o;
+    o.y = lim(q(k.yR * R + k.yG * G + k.yB * B));
+    o.cb = lim(q(k.cbR * R + k.cbG * G + k.cbB * B) + 32768);
+    o.cr = lim(q(k.crR * R + k.crG * G + k.crB * B) + 32768);
+    return o;
+}
+
+// Eight pixels at once: exact 32-bit sums from 16-bit multiply-adds, the
+// 0..65535 limit from a signed saturating pack around 32768.
+inline void RgbToYCbCr16V(__m128i r, __m128i g, __m128i b, const Q14Matrix& k, __m128i* y, __m128i* cb,
+                          __m128i* cr) {
+    const __m128i top = _mm_set1_epi16(16383);
+    r = _mm_sub_epi16(r, _mm_subs_epu16(r, top));
+    g = _mm_sub_epi16(g, _mm_subs_epu16(g, top));
+    b = _mm_sub_epi16(b, _mm_subs_epu16(b, top));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i rgLo = _mm_unpacklo_epi16(r, g), rgHi = _mm_unpackhi_epi16(r, g);
+    const __m128i b1Lo = _mm_unpacklo_epi16(b, one), b1Hi = _mm_unpackhi_epi16(b, one);
+    auto row = [&](int16_t kr, int16_t kg, int16_t kb, int32_t offset) {
+        const __m128i krg = _mm_set1_epi32(int32_t(uint32_t(uint16_t(kr)) | uint32_t(uint16_t(kg)) << 16));
+        const __m128i kb1 = _mm_set1_epi32(int32_t(uint32_t(uint16_t(kb)) | uint32_t(2048) << 16));
+        const __m128i bias = _mm_set1_epi32(offset - 32768);
+        __m128i lo = _mm_add_epi32(_mm_madd_epi16(rgLo, krg), _mm_madd_epi16(b1Lo, kb1));
+        __m128i hi = _mm_add_epi32(_mm_madd_epi16(rgHi, krg), _mm_madd_epi16(b1Hi, kb1));
+        lo = _mm_add_epi32(_mm_srai_epi32(lo, 12), bias);
+        hi = _mm_add_epi32(_mm_srai_epi32(hi, 12), bias);
+        return _mm_xor_si128(_mm_packs_epi32(lo, hi), _mm_set1_epi16(int16_t(0x8000)));
+    };
+    *y = row(k.yR, k.yG, k.yB, 0);
+    *cb = row(k.cbR, k.cbG, k.cbB, 32768);
+    *cr = row(k.crR, k.crG, k.crB, 32768);
+}
+
+// Y, Cb, Cr (16-bit) of one line of an RGB-coded macroblock row: pairs of
+// pixels, chroma from the first pixel of each pair. Whole full-resolution
+// macroblocks go eight pixels at a time. Answers the pairs written.
+template <int N>
+uint32_t GatherRgbLine(const RowLine& r, const Q14Matrix& k, uint16_t* y, uint16_t* cb, uint16_t* cr) {
+    const outwalk::Line& ln = *r.ln;
+    constexpr uint32_t kStride = outwalk::kMB444Samples;
+    uint32_t k0 = 0;
+    if (N == 8) {
+        const __m128i even = _mm_set1_epi32(0xFFFF);
+        for (; k0 < r.fullMBs; ++k0) {
+            const uint64_t off = uint64_t(k0) * kStride;
+            __m128i yv[2], cbv[2], crv[2];
+            for (int h = 0; h < 2; ++h) {
+                const uint16_t* const* c = h == 0 ? ln.left : ln.right;
+                auto ld = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c[i] + off)); };
+                RgbToYCbCr16V(ld(0), ld(1), ld(2), k, &yv[h], &cbv[h], &crv[h]);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 16 * k0), yv[0]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 16 * k0 + 8), yv[1]);
+            // Even lanes: unsigned 16-bit values, so pack through a signed bias.
+            auto evens = [&](__m128i a, __m128i b) {
+                const __m128i bias = _mm_set1_epi32(32768);
+                a = _mm_sub_epi32(_mm_and_si128(a, even), bias);
+                b = _mm_sub_epi32(_mm_and_si128(b, even), bias);
+                return _mm_xor_si128(_mm_packs_epi32(a, b), _mm_set1_epi16(int16_t(0x8000)));
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + 8 * k0), evens(cbv[0], cbv[1]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + 8 * k0), evens(crv[0], crv[1]));
+        }
+    }
+    uint32_t pairs = uint32_t(N) * k0;
+    auto pixel = [&](uint32_t m, uint32_t x) {
+        const uint64_t off = uint64_t(m) * kStride;
+        const uint16_t* const* c = x < uint32_t(N) ? ln.left : ln.right;
+        const uint32_t i = x % uint32_t(N);
+        return RgbToYCbCr16(c[0][off + i], c[1][off + i], c[2][off + i], k);
+    };
+    auto pairOf = [&](uint32_t m, uint32_t p) {
+        const YCbCr16 a = pixel(m, 2 * p), b = pixel(m, 2 * p + 1);
+        y[2 * pairs] = a.y, y[2 * pairs + 1] = b.y, cb[pairs] = a.cb, cr[pairs] = a.cr;
+        ++pairs;
+    };
+    for (; k0 < r.fullMBs; ++k0)
+        for (uint32_t p = 0; p < uint32_t(N); ++p) pairOf(k0, p);
+    for (uint32_t p = 0; p < r.tailPairs && p < uint32_t(N); ++p) pairOf(r.fullMBs, p);
+    return pairs;
 }
 
 // ---- Rec.601 / Rec.709 correction of 8-bit YCbCr (scalar twin) -----------
