@@ -2,6 +2,7 @@
 
 namespace vog {
 namespace outkit {
+inline namespace VOG_OUTKIT_ISA {
 
 namespace {
 inline uint32_t Get32(const uint8_t* p) {
@@ -51,5 +52,6 @@ void PackV210Line(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uin
     else if (phase == 20) Put32(p + 4, 0);
 }
 
+}  // inline namespace VOG_OUTKIT_ISA
 }  // namespace outkit
 }  // namespace vog

@@ -16,8 +16,24 @@
 #include "Common/InputOutPutFormater/Formatter.h"
 #include "Common/InputOutPutFormater/OutputMBWalk.h"
 
+// Everything inline lives in a namespace named after the instruction set the
+// including unit is built for, so the SSE4.1 unit's copies of shared helpers
+// never stand in for the baseline ones at link time.
+#ifndef VOG_OUTKIT_ISA
+#define VOG_OUTKIT_ISA sse2
+#endif
+
 namespace vog {
 namespace outkit {
+
+// ---- level-4 kernels (OutputToolkit_sse41.cpp) ---------------------------
+
+// `pairs` pixel pairs of 10-bit planar samples to 8-bit 4:2:2 with the
+// SSE4.1 clamp to 4..1016.
+void Line10To422_SSE41(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint32_t pairs, bool order2,
+                       uint8_t* dst);
+
+inline namespace VOG_OUTKIT_ISA {
 
 // ---- creation helpers --------------------------------------------------
 
@@ -562,13 +578,7 @@ void ScheduleChroma420(const Chroma420Request& q, Fn&& fn) {
 void PackV210Line(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint32_t pairs, uint32_t phase,
                   uint8_t* p, bool padGroup);
 
-// ---- level-4 kernels (OutputToolkit_sse41.cpp) ---------------------------
-
-// `pairs` pixel pairs of 10-bit planar samples to 8-bit 4:2:2 with the
-// SSE4.1 clamp to 4..1016.
-void Line10To422_SSE41(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint32_t pairs, bool order2,
-                       uint8_t* dst);
-
+}  // inline namespace VOG_OUTKIT_ISA
 }  // namespace outkit
 }  // namespace vog
 

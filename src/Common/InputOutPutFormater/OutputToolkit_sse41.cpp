@@ -2,6 +2,7 @@
 // SSE4.1, reached only from the ClippingControl 40 instances.
 #include <smmintrin.h>
 
+#define VOG_OUTKIT_ISA sse41
 #include "Common/InputOutPutFormater/OutputToolkit.h"
 
 namespace vog {
