@@ -47,13 +47,16 @@ struct MBCase {
     uint32_t order;
     uint32_t rowBytes;  // 0: computed
     bool widthEntry;
+    bool fieldCall = false;   // upper lines in one field, lower in the other
+    bool sideBySide = false;  // lower lines beside the upper ones
 };
 
 std::string Describe(const MBCase& c) {
     return "structure " + std::to_string(c.structure) + " onePicture " + std::to_string(c.onePicture) + " res " +
            std::to_string(c.resolution) + " width " + std::to_string(c.width) + " overhang " +
            std::to_string(c.overhang) + " order " + std::to_string(c.order) + " rowBytes " +
-           std::to_string(c.rowBytes) + (c.widthEntry ? " by width" : " by count");
+           std::to_string(c.rowBytes) + (c.widthEntry ? " by width" : " by count") + (c.fieldCall ? " field call" : "") +
+           (c.sideBySide ? " side by side" : "");
 }
 
 std::vector<MBCase> MBCases() {
@@ -78,7 +81,15 @@ std::vector<MBCase> MBCases() {
                 cases.push_back({1024, 0, res, w, 64, 0, order, 0, false});
                 cases.push_back({512, 1, res, w, 24, 8, order, 0, false});
                 cases.push_back({16, 1, res, w, 27, 5, order, 0, true});
+                cases.push_back({1024, 0, res, w, 64, 0, order, 0, false, true, false});
             }
+            // The field-pair and strip options of the placement rules. (Strips
+            // without field pairs put each macroblock's lower lines where the
+            // next one's upper lines go: which write wins is not defined.)
+            cases.push_back({1, 0, 1, w, 64, 0, order, 0, false, true, false});
+            cases.push_back({4, 0, 1, w, 64, 0, order, 0, false, true, false});
+            cases.push_back({8, 0, 1, w, 64, 0, order, 0, false, true, true});
+            cases.push_back({16, 1, 1, w, 28, 4, order, 0, false, true, true});
         }
     }
     return cases;
@@ -103,6 +114,8 @@ void RunMBCase(const MBCase& c, std::mt19937& rng) {
     GuardedBuffer<uint8_t> got(bytes, kFill), want(bytes, kFill);
     OutPutFormattingStruct o1, o2;
     o1.lastRowPartial = o2.lastRowPartial = c.overhang != 0 ? 1 : 0;
+    o1.fieldCall = o2.fieldCall = c.fieldCall ? 1 : 0;
+    o1.sideBySide = o2.sideBySide = c.sideBySide ? 1 : 0;
     uint8_t* mb1 = reinterpret_cast<uint8_t*>(samples.data());
     uint8_t* mb2 = reinterpret_cast<uint8_t*>(refSamples.data());
     if (c.widthEntry) {
