@@ -2,6 +2,7 @@
 // branch of the SIMD 8-bit YCbCr family that is built on them.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,81 @@ TEST(SimdOutputToolkit, Rec601Rec709CorrectionExamples) {
         EXPECT_EQ(c.wy, outkit::Clamp255(c.y - d.dY)) << c.space << " " << c.y;
         EXPECT_EQ(c.wcb, outkit::Clamp255(c.cb + d.dCb));
         EXPECT_EQ(c.wcr, outkit::Clamp255(c.cr + d.dCr));
+    }
+}
+
+// Every vector kernel against its scalar twin on every 16-bit input.
+TEST(SimdOutputToolkit, VectorKernelsMatchTheirScalarTwinsOnEveryInput) {
+    std::vector<uint16_t> all(65536);
+    for (uint32_t v = 0; v < 65536; ++v) all[v] = uint16_t(v);
+    auto lanes = [](__m128i v, int i) {
+        alignas(16) uint16_t w[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(w), v);
+        return w[i];
+    };
+    const outkit::Bounds sets[] = {outkit::kBounds8, outkit::kBounds10, outkit::kBounds12, outkit::kBounds16Of10};
+    for (uint32_t v = 0; v < 65536; v += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&all[v]));
+        const __m128i b8t = outkit::Map14To8V<true>(x, x), b8f = outkit::Map14To8V<false>(x, x);
+        for (int i = 0; i < 8; ++i) {
+            const uint16_t s = uint16_t(v + i);
+            alignas(16) uint8_t t[16], f[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(t), b8t);
+            _mm_store_si128(reinterpret_cast<__m128i*>(f), b8f);
+            ASSERT_EQ(outkit::Map14To8<true>(s), t[i]) << s;
+            ASSERT_EQ(outkit::Map14To8<false>(s), f[i]) << s;
+            ASSERT_EQ(outkit::Map14To10<true>(s), lanes(outkit::Map14To10V<true>(x), i)) << s;
+            ASSERT_EQ(outkit::Map14To10<false>(s), lanes(outkit::Map14To10V<false>(x), i)) << s;
+            ASSERT_EQ(outkit::Map14To10_6<true>(s), lanes(outkit::Map14To10_6V<true>(x), i)) << s;
+            ASSERT_EQ(outkit::Map14To10_6<false>(s), lanes(outkit::Map14To10_6V<false>(x), i)) << s;
+            ASSERT_EQ(outkit::Map14To12_4<true>(s), lanes(outkit::Map14To12_4V<true>(x), i)) << s;
+            ASSERT_EQ(outkit::Map14To12_4<false>(s), lanes(outkit::Map14To12_4V<false>(x), i)) << s;
+            ASSERT_EQ(outkit::Map16High<true>::S(s), lanes(outkit::Map16High<true>::V(x), i)) << s;
+            for (const auto& b : sets) ASSERT_EQ(outkit::ClampU16(s, b), lanes(outkit::ClampU16V(x, b), i)) << s;
+        }
+    }
+    // The clamped 8-bit map of legal samples stays inside 1..254, the
+    // unclamped one reaches both ends.
+    EXPECT_EQ(1, outkit::Map14To8<true>(0));
+    EXPECT_EQ(254, outkit::Map14To8<true>(16383));
+    EXPECT_EQ(255, outkit::Map14To8<false>(16383));
+    EXPECT_EQ(1, outkit::Map14To8<false>(32));
+    if (vog_test::Level4Available()) {
+        for (const auto& b : sets) {
+            std::vector<uint16_t> out(65536 + 3);
+            outkit::ClampU16Line_SSE41(all.data(), out.data(), 65536, b);
+            for (uint32_t v = 0; v < 65536; ++v) ASSERT_EQ(outkit::ClampU16(uint16_t(v), b), out[v]) << v;
+        }
+    }
+}
+
+// The Q14 kernel's eight lanes against its scalar twin, random and extreme
+// pixels (samples above 14 bits included), both matrices.
+TEST(SimdOutputToolkit, Q14KernelMatchesItsScalarTwin) {
+    std::mt19937 rng(vog_test::TestSeed());
+    static const uint16_t kEdges[] = {0, 1, 16383, 16384, 65535, 8192, 1024, 15040};
+    for (uint32_t selector : {0u, 1u}) {
+        const outkit::Q14Matrix& k = outkit::Q14MatrixFor(selector);
+        for (int round = 0; round < 20000; ++round) {
+            alignas(16) uint16_t r[8], g[8], b[8], y[8], cb[8], cr[8];
+            for (int i = 0; i < 8; ++i) {
+                auto pick = [&] { return rng() % 3 == 0 ? kEdges[rng() % 8] : uint16_t(rng() % 16384); };
+                r[i] = pick(), g[i] = pick(), b[i] = pick();
+            }
+            __m128i vy, vcb, vcr;
+            outkit::RgbToYCbCr16V(_mm_load_si128(reinterpret_cast<const __m128i*>(r)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(g)),
+                                  _mm_load_si128(reinterpret_cast<const __m128i*>(b)), k, &vy, &vcb, &vcr);
+            _mm_store_si128(reinterpret_cast<__m128i*>(y), vy);
+            _mm_store_si128(reinterpret_cast<__m128i*>(cb), vcb);
+            _mm_store_si128(reinterpret_cast<__m128i*>(cr), vcr);
+            for (int i = 0; i < 8; ++i) {
+                const outkit::YCbCr16 w = outkit::RgbToYCbCr16(r[i], g[i], b[i], k);
+                ASSERT_EQ(w.y, y[i]) << r[i] << " " << g[i] << " " << b[i];
+                ASSERT_EQ(w.cb, cb[i]) << r[i] << " " << g[i] << " " << b[i];
+                ASSERT_EQ(w.cr, cr[i]) << r[i] << " " << g[i] << " " << b[i];
+            }
+        }
     }
 }
 

@@ -32,6 +32,12 @@ namespace outkit {
 // SSE4.1 clamp to 4..1016.
 void Line10To422_SSE41(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint32_t pairs, bool order2,
                        uint8_t* dst);
+// The legal code ranges kept by the clamped instances.
+struct Bounds {
+    uint16_t lo, hi;
+};
+// n words clamped to b with the SSE4.1 unsigned minimum and maximum.
+void ClampU16Line_SSE41(const uint16_t* src, uint16_t* dst, uint32_t n, Bounds b);
 
 inline namespace VOG_OUTKIT_ISA {
 
@@ -63,6 +69,23 @@ CDCTOutputFormatter* CreateByClampFlagAtSimdLevel(int level, bool clip) {
     if (!clip) return new T<false>;
     if (level == 3 || level == 4) return new T<true>;
     return nullptr;
+}
+
+// ---- clamps ------------------------------------------------------------------
+
+constexpr Bounds kBounds8 = {1, 254};
+constexpr Bounds kBounds10 = {4, 1016};
+constexpr Bounds kBounds12 = {16, 4064};
+constexpr Bounds kBounds16Of10 = {0x0100, 0xFE00};  // 16-bit codes whose top 10 bits are 4..1016
+
+inline uint16_t ClampU16(uint16_t v, Bounds b) { return v < b.lo ? b.lo : v > b.hi ? b.hi : v; }
+// Unsigned 16-bit clamp in SSE2 (level 3): the signed bounds of the values
+// with their top bit flipped.
+inline __m128i ClampU16V(__m128i v, Bounds b) {
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    v = _mm_xor_si128(v, flip);
+    v = _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(int16_t(b.hi ^ 0x8000))), _mm_set1_epi16(int16_t(b.lo ^ 0x8000)));
+    return _mm_xor_si128(v, flip);
 }
 
 // ---- sample maps -------------------------------------------------------
@@ -124,6 +147,36 @@ inline __m128i Map14To10V(__m128i s) {
     __m128i v = _mm_srli_epi16(s, 4);  // 0..4095: signed bounds are exact
     if (Clamp) return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(1016)), _mm_set1_epi16(4));
     return _mm_and_si128(v, _mm_set1_epi16(0x3FF));
+}
+
+// Decoded sample to a 16-bit word holding a 10-bit code in its top bits
+// (10.6) or a 12-bit code in its top bits (12.4): the code is the sample
+// shifted down to that depth, truncated, and clamped when asked.
+template <bool Clamp>
+inline uint16_t Map14To10_6(uint16_t s) {
+    uint16_t v = uint16_t((s >> 4) & 0x3FF);
+    if (Clamp) v = ClampU16(uint16_t(s >> 4 > 1023 ? 1023 : s >> 4), kBounds10);
+    return uint16_t(v << 6);
+}
+template <bool Clamp>
+inline __m128i Map14To10_6V(__m128i s) {
+    __m128i v = _mm_srli_epi16(s, 4);
+    v = Clamp ? _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(1016)), _mm_set1_epi16(4))
+              : _mm_and_si128(v, _mm_set1_epi16(0x3FF));
+    return _mm_slli_epi16(v, 6);
+}
+template <bool Clamp>
+inline uint16_t Map14To12_4(uint16_t s) {
+    uint16_t v = uint16_t((s >> 2) & 0xFFF);
+    if (Clamp) v = ClampU16(uint16_t(s >> 2 > 4095 ? 4095 : s >> 2), kBounds12);
+    return uint16_t(v << 4);
+}
+template <bool Clamp>
+inline __m128i Map14To12_4V(__m128i s) {
+    __m128i v = _mm_srli_epi16(s, 2);
+    v = Clamp ? _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(4064)), _mm_set1_epi16(16))
+              : _mm_and_si128(v, _mm_set1_epi16(0xFFF));
+    return _mm_slli_epi16(v, 4);
 }
 
 // ---- 4:2:2 byte writers --------------------------------------------------
@@ -314,21 +367,14 @@ struct Map16High {
 template <bool Clamp>
 inline void Fields16To10(const uint16_t* s, uint16_t* d, uint32_t n) {
     uint32_t i = 0;
-    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
     for (; i + 8 <= n; i += 8) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (Clamp) {
-            // Unsigned bounds through the signed ones of the flipped values.
-            v = _mm_xor_si128(v, flip);
-            v = _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(int16_t(0xFE00 ^ 0x8000))),
-                              _mm_set1_epi16(int16_t(0x0100 ^ 0x8000)));
-            v = _mm_xor_si128(v, flip);
-        }
+        if (Clamp) v = ClampU16V(v, kBounds16Of10);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_srli_epi16(v, 6));
     }
     for (; i < n; ++i) {
         uint32_t v = s[i];
-        if (Clamp) v = v > 0xFE00 ? 0xFE00 : v < 0x0100 ? 0x0100 : v;
+        if (Clamp) v = ClampU16(uint16_t(v), kBounds16Of10);
         d[i] = uint16_t(v >> 6);
     }
 }
