@@ -1,6 +1,6 @@
 // The factory builds the reference YCbCr and v210 output classes for their
 // baseline choices, and for the optimised choices of layouts whose SIMD class
-// has not landed.
+// has not landed; the others get their SIMD class.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +13,8 @@
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
 
 namespace {
 
@@ -25,18 +27,33 @@ TEST(OutputFactory, YCbCrAndV210LayoutsGetTheirReferenceClass) {
         bool resample;
         uint32_t space;
         const std::type_info& type_;
+        // Optimised choice at levels 3 and 4 (clip on); null: the reference class.
+        const std::type_info* opt3 = nullptr;
+        const std::type_info* opt4 = nullptr;
     } cases[] = {
-        {false, DF_COMPONENT_8BIT, 1, false, 8, typeid(CBaseDCTOutputFormatter_YUV_UCHAR)},
-        {false, DF_COMPONENT_8BIT, 2, true, 8, typeid(CBaseDCTOutputFormatter_YUV_UCHAR)},
-        {false, DF_COMPONENT_16BIT, 4, true, 4, typeid(CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn)},
-        {false, DF_COMPONENT_8BIT, 1, true, 8, typeid(CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn)},
-        {true, DF_COMPONENT_8BIT, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_UCHAR)},
+        {false, DF_COMPONENT_8BIT, 1, false, 8, typeid(CBaseDCTOutputFormatter_YUV_UCHAR),
+         &typeid(COptDCTOutputFormatter_YUV_UCHAR<true>), &typeid(COptDCTOutputFormatter_YUV_UCHAR<true>)},
+        {false, DF_COMPONENT_8BIT, 2, true, 8, typeid(CBaseDCTOutputFormatter_YUV_UCHAR),
+         &typeid(COptDCTOutputFormatter_YUV_UCHAR<true>), &typeid(COptDCTOutputFormatter_YUV_UCHAR<true>)},
+        {false, DF_COMPONENT_16BIT, 4, true, 4, typeid(CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn),
+         &typeid(COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipSSE2>),
+         &typeid(COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipSSE41>)},
+        {false, DF_COMPONENT_8BIT, 1, true, 8, typeid(CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn),
+         &typeid(COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipSSE2>),
+         &typeid(COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipSSE41>)},
+        {true, DF_COMPONENT_8BIT, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_UCHAR),
+         &typeid(COptDCTRGBOutputFormatter_YUV_UCHAR<true>), &typeid(COptDCTRGBOutputFormatter_YUV_UCHAR<true>)},
         {false, DF_COMPONENT_10BIT_2_8, 1, false, 8, typeid(CBaseOutputFormatter_YUV_10Bit_2_8)},
         {false, DF_COMPONENT_10BIT_2_8, 1, true, 4, typeid(CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn)},
         {true, DF_COMPONENT_10BIT_2_8, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8)},
-        {false, DF_COMPONENT_V210, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_V210)},
-        {false, DF_COMPONENT_V210, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_V210_10BitIn)},
-        {true, DF_COMPONENT_V210, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_V210)},
+        {false, DF_COMPONENT_V210, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_V210),
+         &typeid(COptDCTOutputFormatterYUV_V210<kClipSSE2>), &typeid(COptDCTOutputFormatterYUV_V210<kClipSSE41>)},
+        {false, DF_COMPONENT_V210, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_V210_10BitIn),
+         &typeid(COptDCTOutputFormatterYUV_V210_10BitIn<kClipSSE2>),
+         &typeid(COptDCTOutputFormatterYUV_V210_10BitIn<kClipSSE41>)},
+        {true, DF_COMPONENT_V210, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_V210),
+         &typeid(COptDCTRGBOutputFormatter_YUV_V210<kClipSSE2>),
+         &typeid(COptDCTRGBOutputFormatter_YUV_V210<kClipSSE41>)},
         {false, DF_COMPONENT_FLOAT, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_FLOAT)},
         {false, DF_COMPONENT_FLOAT, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_FLOAT_10BitIn)},
         {true, DF_COMPONENT_FLOAT, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_FLOAT)},
@@ -57,7 +74,9 @@ TEST(OutputFactory, YCbCrAndV210LayoutsGetTheirReferenceClass) {
                     DF_ComponentType_t(c.type), DF_Resolution_t(c.resolution), c.resample,
                     DF_ColorSpace_t(c.space), 1, level));
                 ASSERT_NE(nullptr, f) << c.type_.name() << " baseline " << baseline;
-                EXPECT_TRUE(typeid(*f) == c.type_) << c.type_.name() << " baseline " << baseline;
+                const std::type_info* opt = level == 3 ? c.opt3 : c.opt4;
+                const std::type_info& want = baseline == 0 && opt != nullptr ? *opt : c.type_;
+                EXPECT_TRUE(typeid(*f) == want) << want.name() << " baseline " << baseline;
             }
         }
     }

@@ -22,6 +22,8 @@
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 #include "threads/CpuDetect.h"
@@ -249,16 +251,22 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         // Reference output formatters. Until a layout's SIMD class lands, its
         // optimised choice is served by the reference class as well.
         case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR:
-        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR:
             p.output = new CBaseDCTOutputFormatter_YUV_UCHAR;
             break;
+        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR:
+            p.output = createOptDCTOutputFormatter_YUV_UCHAR(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn:
-        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn:
             p.output = new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn;
             break;
+        case FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn:
+            p.output = createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_UCHAR:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_UCHAR:
             p.output = new CBaseDCTRGBOutputFormatter_YUV_UCHAR;
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_UCHAR:
+            p.output = createOptDCTRGBOutputFormatter_YUV_UCHAR(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseOutputFormatter_YUV_10Bit_2_8:
         case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8:
@@ -309,16 +317,22 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.output = new CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14;
             break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_V210:
-        case FactoryProduct::createOptDCTOutputFormatterYUV_V210:
             p.output = new CBaseDCTOutputFormatterYUV_V210;
             break;
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210:
+            p.output = createOptDCTOutputFormatterYUV_V210(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_V210_10BitIn:
-        case FactoryProduct::createOptDCTOutputFormatterYUV_V210_10BitIn:
             p.output = new CBaseDCTOutputFormatterYUV_V210_10BitIn;
             break;
+        case FactoryProduct::createOptDCTOutputFormatterYUV_V210_10BitIn:
+            p.output = createOptDCTOutputFormatterYUV_V210_10BitIn(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_V210:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
             p.output = new CBaseDCTRGBOutputFormatter_YUV_V210;
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
+            p.output = createOptDCTRGBOutputFormatter_YUV_V210(choice.level, choice.clip);
             break;
         default:
             break;

@@ -1,0 +1,284 @@
+#include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
+
+#include <cstring>
+
+#include "Common/InputOutPutFormater/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/OutputToolkit.h"
+
+namespace vog {
+
+namespace {
+
+// Fields of one macroblock row line (full resolution) into the line scratch.
+template <bool Clamp>
+uint32_t GatherMBLine(const outkit::RowLine& r, uint16_t* y, uint16_t* cb, uint16_t* cr) {
+    const outwalk::Line& ln = *r.ln;
+    for (uint32_t k = 0; k < r.fullMBs; ++k) {
+        const uint64_t off = uint64_t(k) * outwalk::kMB422Samples;
+        const auto ld = [&](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off)); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 16 * k), outkit::Map14To10V<Clamp>(ld(ln.left[0])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 16 * k + 8), outkit::Map14To10V<Clamp>(ld(ln.right[0])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + 8 * k), outkit::Map14To10V<Clamp>(ld(ln.cb)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + 8 * k), outkit::Map14To10V<Clamp>(ld(ln.cr)));
+    }
+    const uint64_t off = uint64_t(r.fullMBs) * outwalk::kMB422Samples;
+    const uint32_t base = 8 * r.fullMBs;
+    for (uint32_t p = 0; p < r.tailPairs && p < 8; ++p) {
+        uint16_t y0, y1;
+        outkit::LumaPair<8>(ln, off, p, &y0, &y1);
+        y[2 * (base + p)] = outkit::Map14To10<Clamp>(y0);
+        y[2 * (base + p) + 1] = outkit::Map14To10<Clamp>(y1);
+        cb[base + p] = outkit::Map14To10<Clamp>(ln.cb[off + p]);
+        cr[base + p] = outkit::Map14To10<Clamp>(ln.cr[off + p]);
+    }
+    return base + (r.tailPairs < 8 ? r.tailPairs : 8);
+}
+
+// 10-bit codes to fields: cut to 10 bits, or clamped to 4..1016.
+template <bool Clamp>
+void Fields10(const uint16_t* s, uint16_t* d, uint32_t n) {
+    uint32_t i = 0;
+    const __m128i mask = _mm_set1_epi16(0x3FF);
+    for (; i + 8 <= n; i += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (Clamp) {
+            // Unsigned bounds in SSE2: saturating subtraction and a select.
+            const __m128i k4 = _mm_set1_epi16(4), k1016 = _mm_set1_epi16(1016), z = _mm_setzero_si128();
+            const __m128i below = _mm_cmpeq_epi16(_mm_subs_epu16(v, k4), z);
+            v = _mm_or_si128(_mm_and_si128(below, k4), _mm_andnot_si128(below, v));
+            const __m128i inside = _mm_cmpeq_epi16(_mm_subs_epu16(v, k1016), z);
+            v = _mm_or_si128(_mm_and_si128(inside, v), _mm_andnot_si128(inside, k1016));
+        } else {
+            v = _mm_and_si128(v, mask);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+    }
+    for (; i < n; ++i) d[i] = Clamp ? uint16_t(s[i] < 4 ? 4 : s[i] > 1016 ? 1016 : s[i]) : uint16_t(s[i] & 0x3FF);
+}
+
+}  // namespace
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatterYUV_V210<CC>::OutputDataFormatSetParameters(const FormatterInfo_t* info) {
+    const int32_t status = CBaseDCTOutputFormatterYUV_V210::OutputDataFormatSetParameters(info);
+    if (status != kFmtSuccess) return status;
+    ownConverter.SetParameters(info);
+    try {
+        line_.assign(2 * (std::size_t(width) + 32), 0);
+    } catch (const std::bad_alloc&) {
+        line_.clear();
+        ready = 0;
+        return kFmtLineBufferAlloc;
+    }
+    return kFmtSuccess;
+}
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst,
+                                                                             unsigned long first,
+                                                                             unsigned long mbCount,
+                                                                             OutPutFormattingStruct* opts) {
+    constexpr bool kClamp = CC != kClipNone;
+    if (ready == 0) return kFmtNotConfigured;
+    if (mbData == nullptr || dst == nullptr) return kFmtNullBuffer;
+    const bool plain = samplingMode == 1 && resolution == 1 &&
+                       (opts == nullptr || (opts->fieldCall == 0 && opts->sideBySide == 0));
+    if (!plain) {
+        // Field pairs, strips, reduced resolution and the chroma pre-pass
+        // modes take the reference walk; the clamp is applied to the row's
+        // samples first (the row is the decoder's scratch).
+        if (kClamp) {
+            uint16_t* s = reinterpret_cast<uint16_t*>(mbData);
+            const uint64_t n = uint64_t(mbCount) * outwalk::kMB422Samples;
+            for (uint64_t i = 0; i < n; ++i) s[i] = s[i] < 64 ? 64 : s[i] > 16271 ? 16271 : s[i];
+        }
+        return CBaseDCTOutputFormatterYUV_V210::ExtractInterleavedDataFromMBData(mbData, dst, first, mbCount, opts);
+    }
+    const uint32_t P = V210RowPitch();
+    if (P == 0) return kFmtUnsupportedStructure;
+    OutPutFormattingStruct none;
+    OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
+    uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
+
+    samplesPerPixel = 1;
+    o.twoPlaneLayout = 0;
+    const uint32_t clientRowBytes = dstRowBytes;
+    dstRowBytes = P;
+    SetOutBufParams(&o, 1);
+    dstRowBytes = clientRowBytes;
+    if (colorConversion != 0 && mbCount != 0)
+        memberConverter.PerformColorConversion(mb, mb, uint16_t(mbCount > 0xFFFF ? 0xFFFF : mbCount), &o);
+    outwalk::ApplyPartialRow(*this, o);
+    if (columnStep != 1 || line_.size() < 2 * (std::size_t(width) + 32)) return kFmtSuccess;
+
+    const bool single = mbCount == 1;
+    const uint32_t phase = single && (o.carriedV210Phase == 10 || o.carriedV210Phase == 20) ? o.carriedV210Phase : 0;
+    const uint32_t visible = outkit::RowVisiblePixels(*this, false);
+    uint16_t* y = line_.data();
+    uint16_t* cb = y + width + 32;
+    uint16_t* cr = cb + (width + 32) / 2;
+    outwalk::WalkOptions w;
+    w.v210Strip = true;
+    w.clipToPitch = false;
+    outkit::WalkRow(*this, o, mb, mbCount, visible, w, [&](const outkit::RowLine& r) {
+        const uint32_t pairs = GatherMBLine<kClamp>(r, y, cb, cr);
+        outkit::PackV210Line(y, cb, cr, pairs, phase, dst + r.dst, true);
+    });
+    return kFmtSuccess;
+}
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst,
+                                                                              unsigned long pixels,
+                                                                              OutPutFormattingStruct* opts) {
+    return ExtractInterleavedDataFromMBData(mbData, dst, ~0ul, outwalk::MacroblocksForPixels(*this, pixels), opts);
+}
+
+// ---- 10-bit planar input -------------------------------------------------
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatterYUV_V210_10BitIn<CC>::OutputDataFormatSetParameters(const FormatterInfo_t* info) {
+    const int32_t status = COptDCTOutputFormatterYUV_V210<CC>::OutputDataFormatSetParameters(info);
+    if (status != kFmtSuccess) return status;
+    planarConverter.SetParameters(info);
+    if (!outwalk::SizePlanarScratch(scratch_, this->width)) {
+        this->ready = 0;
+        return kFmtLineBufferAlloc;
+    }
+    return kFmtSuccess;
+}
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatterYUV_V210_10BitIn<CC>::ExtractInterleavedDataFromPlanarData(
+    uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst, unsigned long first, unsigned long lineCount,
+    OutPutFormattingStruct* opts) {
+    constexpr bool kClamp = CC != kClipNone;
+    if (this->ready == 0) return kFmtNotConfigured;
+    if (yLine == nullptr || cbLine == nullptr || crLine == nullptr || dst == nullptr) return kFmtNullBuffer;
+    const uint32_t W = this->width;
+    const uint32_t line = V210LineBytes(W);
+    const uint32_t P = this->V210RowPitch();
+    this->pitch = P != 0 ? P : line;
+    if (P == 0) return kFmtUnsupportedStructure;
+    const uint32_t R = this->dstRowBytes;
+    const outwalk::PlanarPlacement place = outwalk::PlacePlanarRows(
+        dst, this->pictureStructure, lineCount, first, P, uint64_t(this->lines / 2) * P + this->interFieldGap);
+    if (place.status != kFmtSuccess) {
+        this->pitch = line;
+        return place.status;
+    }
+    const uint32_t spacing = opts != nullptr && opts->rowSpacing != 0 ? opts->rowSpacing : 1;
+    const uint32_t pairs = W / 2;
+    const uint32_t written = V210LineBytes(2 * pairs);
+    uint16_t* fy = this->line_.data();
+    uint16_t* fcb = fy + W + 32;
+    uint16_t* fcr = fcb + (W + 32) / 2;
+    return outwalk::WalkPlanar10(
+        this->samplingMode, W, this->colorConversion != 0, planarConverter, scratch_,
+        reinterpret_cast<uint16_t*>(yLine), reinterpret_cast<uint16_t*>(cbLine), reinterpret_cast<uint16_t*>(crLine),
+        lineCount, opts, true, [&](uint32_t i, const outwalk::PlanarRow& row, bool mode256) {
+            uint8_t* out = mode256 ? dst + uint64_t(i) * spacing * P : place.Row(i);
+            Fields10<kClamp>(row.y, fy, 2 * pairs);
+            Fields10<kClamp>(row.cb, fcb, pairs);
+            Fields10<kClamp>(row.cr, fcr, pairs);
+            outkit::PackV210Line(fy, fcb, fcr, pairs, 0, out, true);
+            // The rest of the client's row is cleared, as the reference does.
+            if (R > written) std::memset(out + written, 0, R - written);
+        });
+}
+
+// ---- RGB-coded streams -----------------------------------------------------
+
+template <ClippingControl CC>
+int32_t COptDCTRGBOutputFormatter_YUV_V210<CC>::OutputDataFormatSetParameters(const FormatterInfo_t* info) {
+    const int32_t status = CDCTOutputFormatter::OutputDataFormatSetParameters(info);
+    if (info == nullptr) return status;
+    try {
+        line_.assign(4 * (std::size_t(width) + 32), 0);
+    } catch (const std::bad_alloc&) {
+        line_.clear();
+        ready = 0;
+        return kFmtLineBufferAlloc;
+    }
+    return status;
+}
+
+template <ClippingControl CC>
+int32_t COptDCTRGBOutputFormatter_YUV_V210<CC>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst,
+                                                                                 unsigned long, unsigned long mbCount,
+                                                                                 OutPutFormattingStruct* opts) {
+    constexpr bool kClamp = CC != kClipNone;
+    if (ready == 0) return kFmtNotConfigured;
+    if (mbData == nullptr || dst == nullptr) return kFmtNullBuffer;
+    const uint32_t line = V210LineBytes(width);
+    // A row narrower than one line would be overrun: refused, not widened.
+    if (dstRowBytes != 0 && dstRowBytes < line) return kFmtUnsupportedStructure;
+    OutPutFormattingStruct none;
+    OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
+    samplesPerPixel = 1;
+    o.twoPlaneLayout = 0;
+    const uint32_t clientRowBytes = dstRowBytes;
+    dstRowBytes = clientRowBytes != 0 ? clientRowBytes : line;
+    SetOutBufParams(&o, 1);
+    dstRowBytes = clientRowBytes;
+    outwalk::ApplyPartialRow(*this, o);
+    // v210 is written at full resolution only.
+    if (resolution != 1 || columnStep != 1) return kFmtSuccess;
+    if (line_.size() < 4 * (std::size_t(width) + 32)) return kFmtLineBufferAlloc;
+    const outkit::Q14Matrix& k = outkit::Q14MatrixFor(matrixSelector);
+    const uint32_t visible = outkit::RowVisiblePixels(*this, false);
+    const std::size_t span = width + 32;
+    uint16_t* y16 = line_.data();
+    uint16_t* cb16 = y16 + span;
+    uint16_t* cr16 = cb16 + span / 2;
+    uint16_t* y = line_.data() + 2 * span;
+    uint16_t* cb = y + span;
+    uint16_t* cr = cb + span / 2;
+    outwalk::WalkOptions w;
+    w.chroma444 = true;
+    w.v210Strip = true;
+    w.clipToPitch = false;
+    const uint16_t* mb = reinterpret_cast<const uint16_t*>(mbData);
+    outkit::WalkRow(*this, o, mb, mbCount, visible, w, [&](const outkit::RowLine& r) {
+        const uint32_t pairs = outkit::GatherRgbLine<8>(r, k, y16, cb16, cr16);
+        outkit::Fields16To10<kClamp>(y16, y, 2 * pairs);
+        outkit::Fields16To10<kClamp>(cb16, cb, pairs);
+        outkit::Fields16To10<kClamp>(cr16, cr, pairs);
+        outkit::PackV210Line(y, cb, cr, pairs, 0, dst + r.dst, true);
+    });
+    return kFmtSuccess;
+}
+
+template <ClippingControl CC>
+int32_t COptDCTRGBOutputFormatter_YUV_V210<CC>::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst,
+                                                                                  unsigned long pixels,
+                                                                                  OutPutFormattingStruct* opts) {
+    return ExtractInterleavedDataFromMBData(mbData, dst, ~0ul, outwalk::MacroblocksForPixels(*this, pixels), opts);
+}
+
+template class COptDCTRGBOutputFormatter_YUV_V210<kClipNone>;
+template class COptDCTRGBOutputFormatter_YUV_V210<kClipSSE2>;
+template class COptDCTRGBOutputFormatter_YUV_V210<kClipSSE41>;
+template class COptDCTOutputFormatterYUV_V210<kClipNone>;
+template class COptDCTOutputFormatterYUV_V210<kClipSSE2>;
+template class COptDCTOutputFormatterYUV_V210<kClipSSE41>;
+template class COptDCTOutputFormatterYUV_V210_10BitIn<kClipNone>;
+template class COptDCTOutputFormatterYUV_V210_10BitIn<kClipSSE2>;
+template class COptDCTOutputFormatterYUV_V210_10BitIn<kClipSSE41>;
+
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210(int level, bool clip) {
+    return outkit::CreateByClippingControl<COptDCTOutputFormatterYUV_V210>(level, clip);
+}
+
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210_10BitIn(int level, bool clip) {
+    return outkit::CreateByClippingControl<COptDCTOutputFormatterYUV_V210_10BitIn>(level, clip);
+}
+
+}  // namespace vog
+
+namespace vog {
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_V210(int level, bool clip) {
+    return outkit::CreateByClippingControl<COptDCTRGBOutputFormatter_YUV_V210>(level, clip);
+}
+}  // namespace vog
