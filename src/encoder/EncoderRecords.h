@@ -6,6 +6,7 @@
 #ifndef VOG_ENCODER_ENCODERRECORDS_H
 #define VOG_ENCODER_ENCODERRECORDS_H
 
+#include "format/ScanIndex.h"  // kMacroblockHeaderBits
 #include <cstdint>
 
 #include "format/FrameLayout.h"
@@ -55,8 +56,6 @@ constexpr uint16_t Quant_Levels_RD[kQuantTableRows] = {1, 2, 3, 4, 5, 6, 7, 8, 1
 constexpr int kACBitLengthEntries = 257;
 constexpr int kRunBitLengthEntries = 63;
 
-// Bits of the macroblock header that precede its coefficients.
-constexpr uint32_t kMacroblockHeaderBits = 12;
 
 // What the SDK encoder object hands the engine; filled for every set-up.
 struct __EncoderInitialize__struct_t_ {
