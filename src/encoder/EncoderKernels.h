@@ -1,0 +1,23 @@
+// Block kernels of the entropy coder's fast path: level-0 quantisation of a
+// block and the mask of its non-zero magnitudes at a level. The SSE2 forms
+// give exactly the scalar forms' results; SSE2 is the x86-64 baseline, so
+// they serve every SIMD level.
+#ifndef VOG_ENCODER_ENCODERKERNELS_H
+#define VOG_ENCODER_ENCODERKERNELS_H
+
+#include <cstdint>
+
+namespace vog {
+
+// floor(|c| x M / 16384) for the 64 coefficients of a block (M in 0..32767),
+// as QuantiseBlockLevel0. `q0` is 16-byte aligned.
+void QuantiseBlockLevel0_SSE2(const int16_t* coefs, const int16_t* multipliers, uint16_t* q0);
+
+// Bit k set when (q0[k] >> level) != 0, for k = 0..63 (level 0..15).
+uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level);
+// The same; `q0` 16-byte aligned.
+uint64_t NonZeroMask_SSE2(const uint16_t* q0, unsigned level);
+
+}  // namespace vog
+
+#endif
