@@ -51,6 +51,7 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
         const uint16_t code = t.runCodes[r];
         m_runLength[r] = uint8_t(code & 0xF);
         m_runWord[r] = LowBits(code >> 4, code & 0xF);
+        m_runOffset[r] = uint32_t(m_stride);
     }
     uint32_t code;
     PutEntry32(t.levelCodes[0], code, m_eobLength);
@@ -67,6 +68,7 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     if (count > kQuantLevelCount) count = kQuantLevelCount;
     const CodingBlock* order = CodingOrder(m_t);
     const uint32_t maxMagnitude = m_t.maxMagnitude;
+    const uint8_t* lengths = m_lengths.data();
     alignas(16) uint16_t q0[64];
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
@@ -88,7 +90,7 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
                 const unsigned run = k - prev - 1;
                 prev = k;
                 const uint32_t v = std::min<uint32_t>(q0[k] >> level, maxMagnitude);
-                total += m_lengths[(run != 0 ? m_stride : 0) + v] + m_runLength[run];
+                total += lengths[m_runOffset[run] + v] + m_runLength[run];
             }
             ac[i] += total;
         }
@@ -101,6 +103,7 @@ void MBCodeBook::WriteBody(RowBitWriter& w, const int16_t* mb, unsigned level, c
     level = EffectiveLevel(m_t, level);
     const CodingBlock* order = CodingOrder(m_t);
     const uint32_t maxMagnitude = m_t.maxMagnitude;
+    const uint64_t* codes = m_codes.data();
     alignas(16) uint16_t q0[64];
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
@@ -113,7 +116,7 @@ void MBCodeBook::WriteBody(RowBitWriter& w, const int16_t* mb, unsigned level, c
             const unsigned run = k - prev - 1;
             prev = k;
             const uint32_t v = std::min<uint32_t>(q0[k] >> level, maxMagnitude);
-            const uint64_t e = Code(run != 0 ? 1 : 0, v);
+            const uint64_t e = codes[m_runOffset[run] + v];
             const uint64_t word = (e & 0xFFFFFFFFu) | (uint64_t(coefs[k] < 0 ? 1 : 0) << ((e >> 40) & 0xFF));
             const unsigned runLength = m_runLength[run];
             w.Put64((word << runLength) | m_runWord[run], unsigned((e >> 32) & 0xFF) + runLength);

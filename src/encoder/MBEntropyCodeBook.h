@@ -33,7 +33,8 @@ private:
     // Entry of magnitude v (clamped to the largest codable one), after a run
     // (1) or not (0): code bits with a zero sign bit in the low 32 bits, total
     // length at bit 32, position of the sign bit at bit 40.
-    uint64_t Code(unsigned afterRun, uint32_t v) const { return m_codes[afterRun * m_stride + v]; }
+    // m_runOffset[run] selects the half of the tables (0 or m_stride), a
+    // lookup rather than a branch the processor would mispredict.
 
     MBCoderTables m_t;
     size_t m_stride = 0;
@@ -41,6 +42,7 @@ private:
     std::vector<uint8_t> m_lengths;  // the length byte of every entry, for counting
     uint64_t m_runWord[64] = {};     // index 0: no run, no code
     uint8_t m_runLength[64] = {};
+    uint32_t m_runOffset[64] = {};
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
 };
