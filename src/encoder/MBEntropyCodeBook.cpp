@@ -98,8 +98,10 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
 }
 
-void MBCodeBook::WriteBody(RowBitWriter& w, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
+void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
                            int16_t predictors[3]) const {
+    // A local writer lives in registers; the caller's is reached through memory.
+    RowBitWriter w = row;
     level = EffectiveLevel(m_t, level);
     const CodingBlock* order = CodingOrder(m_t);
     const uint32_t maxMagnitude = m_t.maxMagnitude;
@@ -123,6 +125,7 @@ void MBCodeBook::WriteBody(RowBitWriter& w, const int16_t* mb, unsigned level, c
         }
         if (m_eobLength != 0) w.Put64(m_eobWord, m_eobLength);
     }
+    row = w;
 }
 
 }  // namespace vog

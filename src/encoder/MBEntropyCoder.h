@@ -181,7 +181,7 @@ public:
         m_acc = 0;
         m_free = 64;
         m_overflow = false;
-        m_bits = 0;
+        m_storedBits = 0;
     }
 
     void Put(uint32_t value, unsigned length) {
@@ -192,7 +192,6 @@ public:
 
     // `value` holds exactly `length` bits, 1 to 57.
     void Put64(uint64_t value, unsigned length) {
-        m_bits += length;
         if (length <= m_free) {
             m_free -= length;
             m_acc |= value << m_free;
@@ -202,12 +201,14 @@ public:
         const unsigned spill = length - m_free;
         m_acc |= value >> spill;
         Store(8);
+        m_storedBits += 64;
         m_free = 64 - spill;
         m_acc = value << m_free;
     }
 
     // Stores the bits still held; false when the row did not fit its room.
     bool Finish() {
+        m_storedBits += 64 - m_free;
         if (m_free < 32) {
             Store(8);
         } else if (m_free < 64) {
@@ -218,7 +219,8 @@ public:
         return !m_overflow;
     }
 
-    uint64_t BitCount() const { return m_bits; }
+    // Bits put since Reset (stored or not).
+    uint64_t BitCount() const { return m_storedBits + (64 - m_free); }
     bool Overflowed() const { return m_overflow; }
 
 private:
@@ -242,7 +244,7 @@ private:
     uint64_t m_acc = 0;
     unsigned m_free = 64;
     bool m_overflow = false;
-    uint64_t m_bits = 0;
+    uint64_t m_storedBits = 0;  // bits that left the accumulator
 };
 
 }  // namespace vog
