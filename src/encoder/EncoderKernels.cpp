@@ -40,4 +40,48 @@ uint64_t NonZeroMask_SSE2(const uint16_t* q0, unsigned level) {
     return ~zeros;
 }
 
+unsigned FirstMinimumLevel_Base(const double* distortion, const uint16_t* costs, double lambda, unsigned highest) {
+    double best = 0;
+    unsigned chosen = 0;
+    for (unsigned l = 0; l <= highest; ++l) {
+        const double j = distortion[l] + lambda * double(costs[l]);
+        if (l == 0 || j < best) {
+            best = j;
+            chosen = l;
+        }
+    }
+    return chosen;
+}
+
+unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs));
+    const __m128i c0to3 = _mm_unpacklo_epi16(first8, zero);
+    const __m128i c4to7 = _mm_unpackhi_epi16(first8, zero);
+    const __m128d c[6] = {
+        _mm_cvtepi32_pd(c0to3),
+        _mm_cvtepi32_pd(_mm_shuffle_epi32(c0to3, _MM_SHUFFLE(3, 2, 3, 2))),
+        _mm_cvtepi32_pd(c4to7),
+        _mm_cvtepi32_pd(_mm_shuffle_epi32(c4to7, _MM_SHUFFLE(3, 2, 3, 2))),
+        _mm_set_pd(double(costs[9]), double(costs[8])),
+        _mm_set_pd(0.0, double(costs[10])),
+    };
+    const __m128d lam = _mm_set1_pd(lambda);
+    const __m128d top = _mm_set1_pd(double(highest));
+    const __m128d infinity = _mm_set1_pd(__builtin_inf());
+    __m128d j[6];
+    for (int i = 0; i < 6; ++i) {
+        const __m128d value = _mm_add_pd(_mm_loadu_pd(distortion + 2 * i), _mm_mul_pd(lam, c[i]));
+        // Levels above `highest` never win.
+        const __m128d allowed = _mm_cmple_pd(_mm_set_pd(2 * i + 1, 2 * i), top);
+        j[i] = _mm_or_pd(_mm_and_pd(allowed, value), _mm_andnot_pd(allowed, infinity));
+    }
+    __m128d m = _mm_min_pd(_mm_min_pd(_mm_min_pd(j[0], j[1]), _mm_min_pd(j[2], j[3])), _mm_min_pd(j[4], j[5]));
+    m = _mm_min_pd(m, _mm_shuffle_pd(m, m, 1));
+    unsigned equal = 0;
+    for (int i = 0; i < 6; ++i) equal |= unsigned(_mm_movemask_pd(_mm_cmpeq_pd(j[i], m))) << (2 * i);
+    // The lowest level holding the minimum, as a strict-less scan keeps it.
+    return unsigned(__builtin_ctz(equal));
+}
+
 }  // namespace vog

@@ -1,5 +1,6 @@
-// Block kernels of the entropy coder's fast path: level-0 quantisation of a
-// block and the mask of its non-zero magnitudes at a level. The SSE2 forms
+// Kernels of the encoder's stage 2 and 3 fast paths: level-0 quantisation of
+// a block, the mask of its non-zero magnitudes at a level, and the rate
+// controller's level choice of a macroblock. The SSE2 forms
 // give exactly the scalar forms' results; SSE2 is the x86-64 baseline, so
 // they serve every SIMD level.
 #ifndef VOG_ENCODER_ENCODERKERNELS_H
@@ -17,6 +18,13 @@ void QuantiseBlockLevel0_SSE2(const int16_t* coefs, const int16_t* multipliers, 
 uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level);
 // The same; `q0` 16-byte aligned.
 uint64_t NonZeroMask_SSE2(const uint16_t* q0, unsigned level);
+
+// The first level l in 0..highest (highest <= 10) with the smallest
+// distortion[l] + lambda x costs[l], computed in double precision as written
+// (a product, then a sum): the rate controller's choice among all eleven
+// levels. `distortion` holds 12 values; `costs` 11.
+unsigned FirstMinimumLevel_Base(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);
+unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);
 
 }  // namespace vog
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,3 +169,43 @@ TEST(CodeBook, RefusesMissingTables) {
 }
 
 }  // namespace
+
+// The rate controller's level choice over all eleven levels: random costs,
+// equal costs (the first of equal levels wins), the extremes of cost and
+// lambda, and every highest allowed level.
+TEST(EncoderKernels, FirstMinimumLevelMatchesScalarForm) {
+    std::mt19937 rng(vog_test::TestSeed());
+    double distortion[12] = {};
+    for (int l = 0; l < 11; ++l) distortion[l] = double(1u << (2 * l));
+    std::vector<std::vector<uint16_t>> costs;
+    std::uniform_int_distribution<int> cost(0, 65535), small(0, 3);
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint16_t> c(11);
+        int previous = 65535;
+        for (int l = 0; l < 11; ++l) {
+            // Mostly falling costs, as coarser levels take fewer bits, with flat runs.
+            previous = i % 3 == 0 ? cost(rng) : std::max(0, previous - small(rng) * (cost(rng) % 3000));
+            c[l] = uint16_t(previous);
+        }
+        costs.push_back(c);
+    }
+    costs.push_back(std::vector<uint16_t>(11, 0));
+    costs.push_back(std::vector<uint16_t>(11, 65535));
+    costs.push_back({65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535});
+    std::vector<double> lambdas = {0.0, 1e-9, 0.5, 1.0, 3.0, 1e3, 1e6, 1e8, 4e9};
+    std::uniform_real_distribution<double> exponent(-3, 9);
+    for (int i = 0; i < 40; ++i) lambdas.push_back(std::pow(10.0, exponent(rng)));
+    // Lambdas at which two levels cost exactly the same.
+    lambdas.push_back(3.0 / 4.0);
+    lambdas.push_back(12.0 / 7.0);
+    for (int level : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride caps(level == 4 ? vog::kCpuSSE41 | vog::kCpuSSE3 : vog::kCpuSSE3);
+        for (size_t i = 0; i < costs.size(); ++i)
+            for (double lambda : lambdas)
+                for (unsigned highest = 0; highest <= 10; ++highest)
+                    ASSERT_EQ(vog::FirstMinimumLevel_SSE2(distortion, costs[i].data(), lambda, highest),
+                              vog::FirstMinimumLevel_Base(distortion, costs[i].data(), lambda, highest))
+                        << "SIMD level " << level << ", costs " << i << ", lambda " << lambda << ", highest "
+                        << highest;
+    }
+}
