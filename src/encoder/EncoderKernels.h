@@ -10,14 +10,14 @@
 
 namespace vog {
 
-// floor(|c| x M / 16384) for the 64 coefficients of a block (M in 0..32767),
-// as QuantiseBlockLevel0. `q0` is 16-byte aligned.
-void QuantiseBlockLevel0_SSE2(const int16_t* coefs, const int16_t* multipliers, uint16_t* q0);
-
 // Bit k set when (q0[k] >> level) != 0, for k = 0..63 (level 0..15).
 uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level);
-// The same; `q0` 16-byte aligned.
-uint64_t NonZeroMask_SSE2(const uint16_t* q0, unsigned level);
+
+// Quantises a block as QuantiseBlockLevel0 (M in 0..32767) into `q0`
+// (16-byte aligned), and gives masks[i] = NonZeroMask_Base(q0, levels[i])
+// for i < n, from the same registers.
+void QuantiseBlockMasks_SSE2(const int16_t* coefs, const int16_t* multipliers, uint16_t* q0, const unsigned* levels,
+                             unsigned n, uint64_t* masks);
 
 // The first level l in 0..highest (highest <= 10) with the smallest
 // distortion[l] + lambda x costs[l], computed in double precision as written

@@ -69,20 +69,21 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     const CodingBlock* order = CodingOrder(m_t);
     const uint32_t maxMagnitude = m_t.maxMagnitude;
     const uint8_t* lengths = m_lengths.data();
+    unsigned levels[kQuantLevelCount];
+    for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
     alignas(16) uint16_t q0[64];
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
-        QuantiseBlockLevel0_SSE2(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, q0);
-        unsigned previousLevel = EffectiveLevel(m_t, lowest);
-        uint64_t mask = NonZeroMask_SSE2(q0, previousLevel) & ~uint64_t(1);
-        lastCoef[b.stored] = uint8_t(mask == 0 ? 0 : 63 - __builtin_clzll(mask));
+        uint64_t masks[kQuantLevelCount];
+        QuantiseBlockMasks_SSE2(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, q0, levels,
+                                count == 0 ? 1 : count, masks);
+        const uint64_t finest = masks[0] & ~uint64_t(1);
+        lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
         for (unsigned i = 0; i < count; ++i) {
-            const unsigned level = EffectiveLevel(m_t, lowest + i);
-            // A coarser level keeps a subset of the finer level's positions.
-            if (level != previousLevel) mask = NonZeroMask_SSE2(q0, level) & ~uint64_t(1);
-            previousLevel = level;
+            const unsigned level = levels[i];
+            const uint64_t mask = masks[i] & ~uint64_t(1);
             uint32_t total = m_eobLength;
             unsigned prev = 0;
             for (uint64_t m = mask; m != 0; m &= m - 1) {
@@ -111,9 +112,10 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         CodeDC(w, m_t, coefs[0], predictors[b.predictor]);
-        QuantiseBlockLevel0_SSE2(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, q0);
+        uint64_t mask;
+        QuantiseBlockMasks_SSE2(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, q0, &level, 1, &mask);
         unsigned prev = 0;
-        for (uint64_t m = NonZeroMask_SSE2(q0, level) & ACPositions(lastCoef[b.stored]); m != 0; m &= m - 1) {
+        for (uint64_t m = mask & ACPositions(lastCoef[b.stored]); m != 0; m &= m - 1) {
             const unsigned k = Ctz(m);
             const unsigned run = k - prev - 1;
             prev = k;

@@ -50,18 +50,27 @@ std::vector<BlockCase> KernelCases(std::mt19937& rng) {
 TEST(EncoderKernels, QuantiseAndMasksMatchScalarForms) {
     std::mt19937 rng(vog_test::TestSeed());
     const std::vector<BlockCase> cases = KernelCases(rng);
+    const std::vector<std::vector<unsigned>> levelSets = {
+        {0}, {10}, {3, 4, 5}, {15}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {9, 9, 9}};
     for (int level : vog_test::SimdLevels()) {
         vog::ScopedCapabilityOverride caps(level == 4 ? vog::kCpuSSE41 | vog::kCpuSSE3 : vog::kCpuSSE3);
         for (size_t i = 0; i < cases.size(); ++i) {
-            SCOPED_TRACE("SIMD level " + std::to_string(level) + ", case " + std::to_string(i));
-            uint16_t want[64];
-            vog::QuantiseBlockLevel0(cases[i].coefs.data(), cases[i].multipliers.data(), want);
-            vog_test::GuardedBuffer<uint16_t> got(64, 0xEEEE);
-            vog::QuantiseBlockLevel0_SSE2(cases[i].coefs.data(), cases[i].multipliers.data(), got.data());
-            for (int k = 0; k < 64; ++k) ASSERT_EQ(got[k], want[k]) << "position " << k;
-            EXPECT_TRUE(got.GuardsIntact());
-            for (unsigned l = 0; l < 16; ++l)
-                ASSERT_EQ(vog::NonZeroMask_SSE2(got.data(), l), vog::NonZeroMask_Base(want, l)) << "level " << l;
+            for (const std::vector<unsigned>& levels : levelSets) {
+                SCOPED_TRACE("SIMD level " + std::to_string(level) + ", case " + std::to_string(i) + ", first level " +
+                             std::to_string(levels[0]));
+                uint16_t want[64];
+                vog::QuantiseBlockLevel0(cases[i].coefs.data(), cases[i].multipliers.data(), want);
+                vog_test::GuardedBuffer<uint16_t> got(64, 0xEEEE);
+                vog_test::GuardedBuffer<uint64_t> masks(levels.size() + 1, 0x5A5A5A5A5A5A5A5Aull);
+                vog::QuantiseBlockMasks_SSE2(cases[i].coefs.data(), cases[i].multipliers.data(), got.data(),
+                                             levels.data(), unsigned(levels.size()), masks.data());
+                for (int k = 0; k < 64; ++k) ASSERT_EQ(got[k], want[k]) << "position " << k;
+                for (size_t l = 0; l < levels.size(); ++l)
+                    ASSERT_EQ(masks[l], vog::NonZeroMask_Base(want, levels[l])) << "level " << levels[l];
+                EXPECT_EQ(masks[levels.size()], 0x5A5A5A5A5A5A5A5Aull) << "mask beyond the levels asked for";
+                EXPECT_TRUE(got.GuardsIntact());
+                EXPECT_TRUE(masks.GuardsIntact());
+            }
         }
     }
 }
