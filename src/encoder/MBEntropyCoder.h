@@ -2,7 +2,9 @@
 // macroblock, and the two consumers of those codes, a bit counter (rate
 // control) and a row writer (bit-stream generation). Both go through the one
 // template below, so the bits counted for a macroblock are by construction the
-// bits written for it.
+// bits written for it. This is the reference form; the stage handlers run the
+// table-driven form of MBEntropyCodeBook.h, held to give the same counts and
+// bytes.
 #ifndef VOG_ENCODER_MBENTROPYCODER_H
 #define VOG_ENCODER_MBENTROPYCODER_H
 
