@@ -6,6 +6,7 @@
 #ifndef VOG_ENCODER_ENCODERRECORDS_H
 #define VOG_ENCODER_ENCODERRECORDS_H
 
+#include "format/ScanIndex.h"  // kMacroblockHeaderBits
 #include <cstdint>
 
 #include "format/FrameLayout.h"

@@ -31,8 +31,8 @@ int32_t HDBitStreamGen::InitBitStreamGen(const __BitStreamGenResStruct_t_* res, 
     m_fieldBytes = m_profile == nullptr ? 0 : FramePictureBytes(*m_profile);
     const int32_t status = InitMBCoderTables(m_tables, res->profile, res->dcCodes, res->lumaReciprocals,
                                              res->chromaReciprocals, res->compressionType, res->interlaced != 0);
-    m_ready = status == 0;
-    return status;
+    m_ready = status == 0 && m_book.Build(m_tables) == 0;
+    return status == 0 && !m_ready ? kErrNoInitialization : status;
 }
 
 void HDBitStreamGen::SetJobStruct(const __HDEncMainBodyJobStruct_t_* record) { m_stage2Record = record; }
@@ -68,8 +68,7 @@ int32_t HDBitStreamGen::EncodeMacroBlocks(int row) {
         const unsigned level = m_levelTable[m] & 0xFF;
         const uint32_t flag = colour != nullptr ? colour[m] : field != nullptr ? field[m] : 0;
         writer.Put(MacroblockHeader(m_tables, level, flag), kMBHeaderBits);
-        CodeMacroblockBody(writer, m_tables, m_mbData + m * mbShorts, level, m_lastCoefTable + size_t(m) * blocks,
-                           predictors);
+        m_book.WriteBody(writer, m_mbData + m * mbShorts, level, m_lastCoefTable + size_t(m) * blocks, predictors);
         if (writer.Overflowed()) return kErrEncodeBufferOverflow;
     }
     return writer.Finish() ? kSuccessful : kErrEncodeBufferOverflow;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "encoder/EncoderRecords.h"
+#include "encoder/MBEntropyCodeBook.h"
 #include "encoder/MBEntropyCoder.h"
 #include "threads/Job.h"
 
@@ -72,6 +73,7 @@ private:
     const uint32_t* m_fieldModeFlags = nullptr;
     const __HDEncMainBodyJobStruct_t_* m_stage2Record = nullptr;
     MBCoderTables m_tables;
+    MBCodeBook m_book;
     bool m_ready = false;
 };
 

@@ -52,7 +52,8 @@ int32_t HDEncMainBody::InitEncoderMainBody(const __HDEncMainBodyResStruct_t_* re
     }
     m_tablesReady = InitMBCoderTables(m_tables, res->profile, res->dcCodes, res->lumaReciprocals,
                                       res->chromaReciprocals, res->compressionType,
-                                      InterlacedProfile(res->profile)) == 0;
+                                      InterlacedProfile(res->profile)) == 0 &&
+                   m_book.Build(m_tables) == 0;
     if (!m_tablesReady) {
         m_initialised = false;
         return kErrNoInitialization;
@@ -93,8 +94,8 @@ void HDEncMainBody::ComputeBitCosts(long jobIndex) {
         rec.levelLimits[2 * mb + 1] = uint8_t(hi);
         const short* coefs = rec.coefficients + mb * mbShorts;
         uint32_t bits[kQuantLevelCount];
-        CountMacroblockLevels(m_tables, coefs, column == 0 ? nullptr : coefs - mbShorts, unsigned(lo),
-                              unsigned(hi - lo + 1), rec.lastCoefficient + size_t(mb) * blocks, bits);
+        m_book.CountLevels(coefs, column == 0 ? nullptr : coefs - mbShorts, unsigned(lo), unsigned(hi - lo + 1),
+                           rec.lastCoefficient + size_t(mb) * blocks, bits);
         uint16_t* estimates = rec.estimatedBits + size_t(mb) * kQuantLevels;
         // A count beyond 16 bits is kept at the largest value, which the row
         // room check then refuses rather than under-reserving.

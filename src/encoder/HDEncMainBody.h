@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "encoder/EncoderRecords.h"
+#include "encoder/MBEntropyCodeBook.h"
 #include "encoder/MBEntropyCoder.h"
 #include "encoder/RDRateController.h"
 #include "threads/Job.h"
@@ -73,6 +74,7 @@ private:
     uint32_t m_family = 0;
     std::vector<uint16_t> m_jobTable;
     MBCoderTables m_tables;
+    MBCodeBook m_book;
     bool m_tablesReady = false;
 };
 

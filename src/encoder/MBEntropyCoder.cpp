@@ -86,28 +86,4 @@ uint32_t CountMacroblockBits(const MBCoderTables& t, const int16_t* mb, const in
     return counter.bits;
 }
 
-void CountMacroblockLevels(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB, unsigned lowest,
-                           unsigned count, uint8_t* lastCoef, uint32_t* bits) {
-    int16_t predictors[3];
-    PredictorsAfter(t, previousMB, predictors);
-    BitCounter dc;
-    BitCounter ac[kQuantLevelCount];
-    if (count > kQuantLevelCount) count = kQuantLevelCount;
-    const CodingBlock* order = CodingOrder(t);
-    uint16_t q0[64];
-    for (unsigned p = 0; p < t.blocks; ++p) {
-        const CodingBlock& b = order[p];
-        const int16_t* coefs = mb + 64 * b.stored;
-        CodeDC(dc, t, coefs[0], predictors[b.predictor]);
-        QuantiseBlockLevel0(coefs, b.chroma ? t.chromaMultipliers : t.lumaMultipliers, q0);
-        const unsigned last = LastNonZero(q0, EffectiveLevel(t, lowest), 63);
-        lastCoef[b.stored] = static_cast<uint8_t>(last);
-        for (unsigned i = 0; i < count; ++i) {
-            const unsigned level = EffectiveLevel(t, lowest + i);
-            CodeBlockAC(ac[i], t, q0, coefs, level, LastNonZero(q0, level, last));
-        }
-    }
-    for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i].bits;
-}
-
 }  // namespace vog

@@ -2,12 +2,15 @@
 // macroblock, and the two consumers of those codes, a bit counter (rate
 // control) and a row writer (bit-stream generation). Both go through the one
 // template below, so the bits counted for a macroblock are by construction the
-// bits written for it.
+// bits written for it. This is the reference form; the stage handlers run the
+// table-driven form of MBEntropyCodeBook.h, held to give the same counts and
+// bytes.
 #ifndef VOG_ENCODER_MBENTROPYCODER_H
 #define VOG_ENCODER_MBENTROPYCODER_H
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "format/FrameLayout.h"
 #include "sdk/ProfileTable.h"
@@ -168,14 +171,6 @@ void PredictorsAfter(const MBCoderTables& t, const int16_t* previousMB, int16_t 
 uint32_t CountMacroblockBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB, unsigned level,
                              const uint8_t* lastCoef);
 
-// Exact bits of one macroblock at `count` consecutive levels from `lowest`
-// (header excluded), each block quantised once. Also stores, per stored
-// block, its last non-zero position at `lowest`, which bounds it at every
-// coarser level. Counts equal CountMacroblockBits at each level given that
-// last-coefficient table.
-void CountMacroblockLevels(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB, unsigned lowest,
-                           unsigned count, uint8_t* lastCoef, uint32_t* bits);
-
 // Writes one macroblock row into a bounded room: a 64-bit accumulator filled
 // from its top bit, stored 8 bytes at a time most significant byte first; the
 // row ends padded with zero bits to a multiple of 32. Nothing is stored at or
@@ -186,41 +181,48 @@ public:
         m_pos = start;
         m_end = start + room;
         m_acc = 0;
-        m_held = 0;
+        m_free = 64;
         m_overflow = false;
-        m_bits = 0;
+        m_storedBits = 0;
     }
 
     void Put(uint32_t value, unsigned length) {
         if (length == 0) return;
         if (length > 32) length = 32;
-        const uint64_t v = length == 32 ? value : (value & ((1u << length) - 1));
-        m_bits += length;
-        if (m_held + length < 64) {
-            m_acc |= v << (64 - m_held - length);
-            m_held += length;
+        Put64(length == 32 ? value : (value & ((1u << length) - 1)), length);
+    }
+
+    // `value` holds exactly `length` bits, 1 to 57.
+    void Put64(uint64_t value, unsigned length) {
+        if (length <= m_free) {
+            m_free -= length;
+            m_acc |= value << m_free;
             return;
         }
-        const unsigned spill = m_held + length - 64;
-        m_acc |= v >> spill;
+        // A full accumulator is kept until the next code, so m_free may be 0 here.
+        const unsigned spill = length - m_free;
+        m_acc |= value >> spill;
         Store(8);
-        m_acc = spill == 0 ? 0 : v << (64 - spill);
-        m_held = spill;
+        m_storedBits += 64;
+        m_free = 64 - spill;
+        m_acc = value << m_free;
     }
 
     // Stores the bits still held; false when the row did not fit its room.
     bool Finish() {
-        if (m_held > 32) {
+        m_storedBits += 64 - m_free;
+        if (m_free < 32) {
             Store(8);
-        } else if (m_held > 0) {
+        } else if (m_free < 64) {
             Store(4);
         }
-        m_held = 0;
+        m_free = 64;
         m_acc = 0;
         return !m_overflow;
     }
 
-    uint64_t BitCount() const { return m_bits; }
+    // Bits put since Reset (stored or not).
+    uint64_t BitCount() const { return m_storedBits + (64 - m_free); }
     bool Overflowed() const { return m_overflow; }
 
 private:
@@ -229,16 +231,22 @@ private:
             m_overflow = true;
             return;
         }
-        for (unsigned i = 0; i < bytes; ++i) m_pos[i] = static_cast<unsigned char>(m_acc >> (56 - 8 * i));
+        if (bytes == 8) {
+            const uint64_t be = __builtin_bswap64(m_acc);
+            std::memcpy(m_pos, &be, 8);
+        } else {
+            const uint32_t be = __builtin_bswap32(static_cast<uint32_t>(m_acc >> 32));
+            std::memcpy(m_pos, &be, 4);
+        }
         m_pos += bytes;
     }
 
     unsigned char* m_pos = nullptr;
     unsigned char* m_end = nullptr;
     uint64_t m_acc = 0;
-    unsigned m_held = 0;
+    unsigned m_free = 64;
     bool m_overflow = false;
-    uint64_t m_bits = 0;
+    uint64_t m_storedBits = 0;  // bits that left the accumulator
 };
 
 }  // namespace vog

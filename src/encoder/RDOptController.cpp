@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "encoder/EncoderKernels.h"
+
 namespace vog {
 
 const uint16_t QuantLevels[11] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
@@ -38,6 +40,7 @@ int RDOptController::PreComputeDistortion() {
     if (m_levelScales == nullptr || m_levelCount == 0) return 0;
     m_distortion.assign(m_levelCount, 0);
     for (uint32_t l = 0; l < m_levelCount; ++l) m_distortion[l] = uint32_t(m_levelScales[l]) * m_levelScales[l];
+    for (uint32_t l = 0; l < 12; ++l) m_distortionEleven[l] = l < m_levelCount ? double(m_distortion[l]) : 0.0;
     return 1;
 }
 
@@ -77,6 +80,7 @@ unsigned RDOptController::ChooseLevel(uint32_t mb, double lambda, bool limited) 
         lowest = lo < highest ? lo : highest;
     }
     const uint16_t* costs = m_bitCosts + size_t(mb) * m_levelCount;
+    if (lowest == 0 && m_levelCount == 11) return FirstMinimumLevel_SSE2(m_distortionEleven, costs, lambda, highest);
     double best = kNoCost;
     unsigned chosen = lowest;
     for (uint32_t l = lowest; l <= highest; ++l) {

@@ -52,6 +52,7 @@ private:
     uint32_t m_levelCount = 0;
     const uint16_t* m_levelScales = nullptr;
     std::vector<uint32_t> m_distortion;
+    double m_distortionEleven[12] = {};  // the eleven-level distortions as doubles, for the SIMD choice
     RDOPT_DISTORTION_TYPE_t m_distortionType = RDOPT_DISTORTION_FIXED;
     uint32_t m_limitsOn = 0;
     const uint8_t* m_limits = nullptr;

@@ -1,0 +1,31 @@
+// Kernels of the encoder's stage 2 and 3 fast paths: level-0 quantisation of
+// a block, the mask of its non-zero magnitudes at a level, and the rate
+// controller's level choice of a macroblock. The SSE2 forms
+// give exactly the scalar forms' results; SSE2 is the x86-64 baseline, so
+// they serve every SIMD level.
+#ifndef VOG_ENCODER_ENCODERKERNELS_H
+#define VOG_ENCODER_ENCODERKERNELS_H
+
+#include <cstdint>
+
+namespace vog {
+
+// Bit k set when (q0[k] >> level) != 0, for k = 0..63 (level 0..15).
+uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level);
+
+// Quantises a block as QuantiseBlockLevel0 (M in 0..32767) into `q0`
+// (16-byte aligned), and gives masks[i] = NonZeroMask_Base(q0, levels[i])
+// for i < n, from the same registers.
+void QuantiseBlockMasks_SSE2(const int16_t* coefs, const int16_t* multipliers, uint16_t* q0, const unsigned* levels,
+                             unsigned n, uint64_t* masks);
+
+// The first level l in 0..highest (highest <= 10) with the smallest
+// distortion[l] + lambda x costs[l], computed in double precision as written
+// (a product, then a sum): the rate controller's choice among all eleven
+// levels. `distortion` holds 12 values; `costs` 11.
+unsigned FirstMinimumLevel_Base(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);
+unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);
+
+}  // namespace vog
+
+#endif

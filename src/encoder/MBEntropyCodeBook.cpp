@@ -1,0 +1,133 @@
+#include "encoder/MBEntropyCodeBook.h"
+
+#include <algorithm>
+
+#include "encoder/EncoderKernels.h"
+
+namespace vog {
+namespace {
+
+uint64_t LowBits(uint64_t value, unsigned length) { return length >= 64 ? value : value & ((uint64_t(1) << length) - 1); }
+
+// Positions 1..bound (bound held to 63).
+uint64_t ACPositions(unsigned bound) {
+    if (bound >= 63) return ~uint64_t(1);
+    return ((uint64_t(2) << bound) - 1) & ~uint64_t(1);
+}
+
+unsigned Ctz(uint64_t x) { return unsigned(__builtin_ctzll(x)); }
+
+}  // namespace
+
+int32_t MBCodeBook::Build(const MBCoderTables& t) {
+    m_codes.clear();
+    m_lengths.clear();
+    if (t.levelCodes == nullptr || t.levelCodesWithRun == nullptr || t.runCodes == nullptr || t.dcCodes == nullptr)
+        return -8;
+    m_t = t;
+    m_stride = size_t(t.maxMagnitude) + 1;
+    m_codes.assign(2 * m_stride, 0);
+    m_lengths.assign(2 * m_stride, 0);
+    for (unsigned afterRun = 0; afterRun < 2; ++afterRun) {
+        for (uint32_t v = 1; v <= t.maxMagnitude; ++v) {
+            uint32_t index = v;
+            uint32_t high = 0;
+            const bool escaped = v >= 64;
+            if (escaped) {
+                high = (v - 1) >> 6;
+                index = 64 + (v - (high << 6));
+            }
+            uint32_t code;
+            unsigned length;
+            PutEntry32(afterRun == 0 ? t.levelCodes[index] : t.levelCodesWithRun[index - 1], code, length);
+            const unsigned esc = escaped ? t.escapeBits : 0;
+            const uint64_t word = ((LowBits(code, length) << 1) << esc) | LowBits(high, esc);
+            const unsigned total = length + 1 + esc;
+            m_codes[afterRun * m_stride + v] = word | (uint64_t(total) << 32) | (uint64_t(esc) << 40);
+            m_lengths[afterRun * m_stride + v] = uint8_t(total);
+        }
+    }
+    for (unsigned r = 1; r < 63; ++r) {
+        const uint16_t code = t.runCodes[r];
+        m_runLength[r] = uint8_t(code & 0xF);
+        m_runWord[r] = LowBits(code >> 4, code & 0xF);
+        m_runOffset[r] = uint32_t(m_stride);
+    }
+    uint32_t code;
+    PutEntry32(t.levelCodes[0], code, m_eobLength);
+    m_eobWord = uint32_t(LowBits(code, m_eobLength));
+    return 0;
+}
+
+void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsigned lowest, unsigned count,
+                             uint8_t* lastCoef, uint32_t* bits) const {
+    int16_t predictors[3];
+    PredictorsAfter(m_t, previousMB, predictors);
+    BitCounter dc;
+    uint32_t ac[kQuantLevelCount] = {};
+    if (count > kQuantLevelCount) count = kQuantLevelCount;
+    const CodingBlock* order = CodingOrder(m_t);
+    const uint32_t maxMagnitude = m_t.maxMagnitude;
+    const uint8_t* lengths = m_lengths.data();
+    unsigned levels[kQuantLevelCount];
+    for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
+    alignas(16) uint16_t q0[64];
+    for (unsigned p = 0; p < m_t.blocks; ++p) {
+        const CodingBlock& b = order[p];
+        const int16_t* coefs = mb + 64 * b.stored;
+        CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
+        uint64_t masks[kQuantLevelCount];
+        QuantiseBlockMasks_SSE2(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, q0, levels,
+                                count == 0 ? 1 : count, masks);
+        const uint64_t finest = masks[0] & ~uint64_t(1);
+        lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned level = levels[i];
+            const uint64_t mask = masks[i] & ~uint64_t(1);
+            uint32_t total = m_eobLength;
+            unsigned prev = 0;
+            for (uint64_t m = mask; m != 0; m &= m - 1) {
+                const unsigned k = Ctz(m);
+                const unsigned run = k - prev - 1;
+                prev = k;
+                const uint32_t v = std::min<uint32_t>(q0[k] >> level, maxMagnitude);
+                total += lengths[m_runOffset[run] + v] + m_runLength[run];
+            }
+            ac[i] += total;
+        }
+    }
+    for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
+}
+
+void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
+                           int16_t predictors[3]) const {
+    // A local writer lives in registers; the caller's is reached through memory.
+    RowBitWriter w = row;
+    level = EffectiveLevel(m_t, level);
+    const CodingBlock* order = CodingOrder(m_t);
+    const uint32_t maxMagnitude = m_t.maxMagnitude;
+    const uint64_t* codes = m_codes.data();
+    alignas(16) uint16_t q0[64];
+    for (unsigned p = 0; p < m_t.blocks; ++p) {
+        const CodingBlock& b = order[p];
+        const int16_t* coefs = mb + 64 * b.stored;
+        CodeDC(w, m_t, coefs[0], predictors[b.predictor]);
+        uint64_t mask;
+        QuantiseBlockMasks_SSE2(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, q0, &level, 1, &mask);
+        unsigned prev = 0;
+        for (uint64_t m = mask & ACPositions(lastCoef[b.stored]); m != 0; m &= m - 1) {
+            const unsigned k = Ctz(m);
+            const unsigned run = k - prev - 1;
+            prev = k;
+            const uint32_t v = std::min<uint32_t>(q0[k] >> level, maxMagnitude);
+            const uint64_t e = codes[m_runOffset[run] + v];
+            const uint64_t word = (e & 0xFFFFFFFFu) | (uint64_t(coefs[k] < 0 ? 1 : 0) << ((e >> 40) & 0xFF));
+            const unsigned runLength = m_runLength[run];
+            w.Put64((word << runLength) | m_runWord[run], unsigned((e >> 32) & 0xFF) + runLength);
+        }
+        if (m_eobLength != 0) w.Put64(m_eobWord, m_eobLength);
+    }
+    row = w;
+}
+
+}  // namespace vog

@@ -1,0 +1,84 @@
+// The coded bytes of fixed pictures, pinned by their CRC-32: changes meant to
+// make the encoder faster must leave every byte it writes as it was. The
+// picture mixes the generated scene with a band of full-range noise (coarse
+// levels, escape codes) and a flat band (empty blocks).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "../../tools/TestPicture.h"
+#include "format/FrameCRC.h"
+#include "sdk/VOGEncoder.h"
+#include "sdk/VOG_SDK.h"
+
+namespace {
+
+struct PinCase {
+    uint32_t id;
+    uint32_t width, height;  // resolution-independent IDs only
+    uint32_t fieldOrder;
+    const char* layout;
+    uint32_t threads;
+    uint32_t crc;  // of the whole coded frame
+};
+
+vogpic::Rgb PinnedPicture(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+    const uint32_t band = y * 8 / h;
+    if (band == 1) {
+        const uint32_t n = vogpic::Hash(x, y, 77);
+        return {(n & 0xFF) / 255.0, ((n >> 8) & 0xFF) / 255.0, ((n >> 16) & 0xFF) / 255.0};
+    }
+    if (band == 6) return {0.5, 0.5, 0.5};
+    return vogpic::PictureRgb(x, y, w, h, 3);
+}
+
+bool EncodePinned(const PinCase& c, std::vector<uint8_t>& frame) {
+    if (VOG_Initialize() != 0) return false;
+    const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
+    if (layout == nullptr) return false;
+    VOG_CompressedParams_t cp{};
+    VOG_UncompressedParams_t up{};
+    VOG_EncodeOperationParams_t op{};
+    VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
+    VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, c.fieldOrder, 1, 0, 0);
+    VOG_MakeEncodeOperationParams(&op, c.threads);
+    _VOG_Encoder* encoder = nullptr;
+    if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) return false;
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+    std::vector<uint8_t> source(srcBytes, 0);
+    const FormatterInfo_t& fi = encoder->FormatterInfo();
+    const uint32_t w = encoder->BufferWidth(), h = fi.lines;
+    vogpic::PackFrom(layout->layout, w, h, fi.srcRowBytes, source.data(),
+                     [w, h](uint32_t x, uint32_t y) { return PinnedPicture(x, y, w, h); });
+    frame.assign(VOG_GetCompressedBufferSize(&cp), 0xEE);
+    const int32_t status =
+        VOG_EncodeFrame(encoder, source.data(), frame.data(), srcBytes, uint32_t(frame.size()), nullptr);
+    VOG_DeleteEncoder(encoder);
+    return status == 0;
+}
+
+const PinCase kPinned[] = {
+    {1238, 0, 0, 64, "uyvy8", 1, 0x8d4dd4ed},
+    {1238, 0, 0, 64, "uyvy8", 8, 0x14db0b3e},
+    {1235, 0, 0, 64, "v210", 1, 0x2b6d3773},
+    {1235, 0, 0, 64, "v210", 5, 0x31010b2b},
+    {1243, 0, 0, 1, "uyvy8", 3, 0xcf53a5de},
+    {1251, 0, 0, 64, "uyvy8", 2, 0xaf4d3bd2},
+    {1256, 0, 0, 64, "argb16", 4, 0x8aef6404},
+    {1260, 0, 0, 1, "uyvy8", 1, 0xc9a856c3},
+    {1259, 0, 0, 64, "uyvy8", 6, 0x35a958d8},
+    {1270, 320, 176, 64, "argb16", 1, 0x2089a814},
+    {1271, 320, 176, 64, "yuv16", 2, 0xed8cf5f9},
+};
+
+TEST(CodedBytesPin, FramesKeepTheirBytes) {
+    for (const PinCase& c : kPinned) {
+        std::vector<uint8_t> frame;
+        ASSERT_TRUE(EncodePinned(c, frame)) << c.id << " " << c.layout << " " << c.threads << " threads";
+        const uint32_t crc = vog::GetBufferCRC32(frame.data(), uint32_t(frame.size()), 0);
+        EXPECT_EQ(crc, c.crc) << c.id << " " << c.layout << " " << c.threads << " threads: 0x" << std::hex << crc;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The coder's fast path against its reference: the SSE2 block kernels give
+// the scalar results, and the code book counts and writes exactly what the
+// reference coder counts and writes, for every family and bit depth.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "encoder/CoderTestTables.h"
+#include "encoder/EncoderKernels.h"
+#include "encoder/MBEntropyCodeBook.h"
+#include "encoder/MBEntropyCoder.h"
+#include "support/TestSupport.h"
+#include "threads/CpuDetect.h"
+
+namespace {
+
+using vog_test::CoderTestTables;
+
+// Blocks of coefficients and multipliers: random of several spans, and the
+// extremes (the most negative value, the largest ones, zeros).
+struct BlockCase {
+    std::vector<int16_t> coefs;
+    std::vector<int16_t> multipliers;
+};
+
+std::vector<BlockCase> KernelCases(std::mt19937& rng) {
+    std::vector<BlockCase> cases;
+    for (int span : {1, 40, 700, 32767}) {
+        for (int i = 0; i < 40; ++i) {
+            BlockCase c{std::vector<int16_t>(64), std::vector<int16_t>(64)};
+            std::uniform_int_distribution<int> coef(-span - 1, span), mult(0, 32767);
+            for (int k = 0; k < 64; ++k) {
+                c.coefs[k] = int16_t(coef(rng));
+                c.multipliers[k] = int16_t(mult(rng));
+            }
+            cases.push_back(c);
+        }
+    }
+    const int16_t extremes[] = {-32768, 32767, -32767, 0, 1, -1, 16384, -16384};
+    for (int16_t e : extremes)
+        for (int16_t m : {int16_t(0), int16_t(1), int16_t(32767), int16_t(16384)})
+            cases.push_back({std::vector<int16_t>(64, e), std::vector<int16_t>(64, m)});
+    return cases;
+}
+
+TEST(EncoderKernels, QuantiseAndMasksMatchScalarForms) {
+    std::mt19937 rng(vog_test::TestSeed());
+    const std::vector<BlockCase> cases = KernelCases(rng);
+    const std::vector<std::vector<unsigned>> levelSets = {
+        {0}, {10}, {3, 4, 5}, {15}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {9, 9, 9}};
+    for (int level : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride caps(level == 4 ? vog::kCpuSSE41 | vog::kCpuSSE3 : vog::kCpuSSE3);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            for (const std::vector<unsigned>& levels : levelSets) {
+                SCOPED_TRACE("SIMD level " + std::to_string(level) + ", case " + std::to_string(i) + ", first level " +
+                             std::to_string(levels[0]));
+                uint16_t want[64];
+                vog::QuantiseBlockLevel0(cases[i].coefs.data(), cases[i].multipliers.data(), want);
+                vog_test::GuardedBuffer<uint16_t> got(64, 0xEEEE);
+                vog_test::GuardedBuffer<uint64_t> masks(levels.size() + 1, 0x5A5A5A5A5A5A5A5Aull);
+                vog::QuantiseBlockMasks_SSE2(cases[i].coefs.data(), cases[i].multipliers.data(), got.data(),
+                                             levels.data(), unsigned(levels.size()), masks.data());
+                for (int k = 0; k < 64; ++k) ASSERT_EQ(got[k], want[k]) << "position " << k;
+                for (size_t l = 0; l < levels.size(); ++l)
+                    ASSERT_EQ(masks[l], vog::NonZeroMask_Base(want, levels[l])) << "level " << levels[l];
+                EXPECT_EQ(masks[levels.size()], 0x5A5A5A5A5A5A5A5Aull) << "mask beyond the levels asked for";
+                EXPECT_TRUE(got.GuardsIntact());
+                EXPECT_TRUE(masks.GuardsIntact());
+            }
+        }
+    }
+}
+
+// A row of macroblocks whose coefficients fall off along the scan, with
+// escapes, the extreme values and empty blocks mixed in.
+std::vector<int16_t> CodeBookRow(unsigned blocks, unsigned count, std::mt19937& rng) {
+    std::vector<int16_t> row(size_t(count) * blocks * 64);
+    std::uniform_int_distribution<int> kind(0, 9), pick(0, 63);
+    for (size_t b = 0; b < row.size() / 64; ++b) {
+        int16_t* block = row.data() + b * 64;
+        const int k = kind(rng);
+        if (k == 0) continue;  // empty
+        if (k == 1) {
+            for (int i = 0; i < 64; ++i) block[i] = int16_t(i % 3 == 0 ? -32768 : i % 3 == 1 ? 32767 : 0);
+            continue;
+        }
+        const int amplitude = k < 5 ? 300 : k < 8 ? 3000 : 30000;
+        for (int i = 0; i < 64; ++i) {
+            const int span = std::max(1, amplitude >> (i / 6));
+            block[i] = int16_t(std::uniform_int_distribution<int>(-span, span)(rng));
+            if (pick(rng) < 20) block[i] = 0;
+        }
+    }
+    return row;
+}
+
+class CodeBookAgainstReference : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(CodeBookAgainstReference, CountsAndWritesMatch) {
+    CoderTestTables tables(GetParam());
+    const vog::MBCoderTables& t = tables.coder;
+    vog::MBCodeBook book;
+    ASSERT_EQ(book.Build(t), 0);
+    std::mt19937 rng(vog_test::TestSeed() ^ GetParam());
+    const unsigned count = 14;
+    const size_t mbShorts = size_t(t.blocks) * 64;
+    for (int trial = 0; trial < 6; ++trial) {
+        const std::vector<int16_t> row = CodeBookRow(t.blocks, count, rng);
+        std::vector<unsigned> levels(count);
+        std::vector<uint8_t> bounds(size_t(count) * t.blocks);
+        std::uniform_int_distribution<int> level(0, 10), bound(0, 70);
+        for (unsigned m = 0; m < count; ++m) {
+            const int16_t* mb = row.data() + m * mbShorts;
+            const int16_t* previous = m == 0 ? nullptr : mb - mbShorts;
+            // Counts over every window of levels, including all eleven and past the top.
+            for (unsigned lowest = 0; lowest < vog::kQuantLevelCount; ++lowest) {
+                for (unsigned n : {0u, 1u, 3u, 11u}) {
+                    uint8_t last[vog::kMaxBlocksPerMB];
+                    uint32_t bits[vog::kQuantLevelCount] = {};
+                    book.CountLevels(mb, previous, lowest, n, last, bits);
+                    for (unsigned p = 0; p < t.blocks; ++p) {
+                        const vog::CodingBlock& cb = vog::CodingOrder(t)[p];
+                        uint16_t q0[64];
+                        vog::QuantiseBlockLevel0(mb + 64 * cb.stored, cb.chroma ? t.chromaMultipliers : t.lumaMultipliers,
+                                                 q0);
+                        ASSERT_EQ(last[cb.stored], vog::LastNonZero(q0, vog::EffectiveLevel(t, lowest), 63));
+                    }
+                    for (unsigned i = 0; i < std::min(n, vog::kQuantLevelCount); ++i) {
+                        const uint8_t all[vog::kMaxBlocksPerMB] = {63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+                        const uint32_t want = vog::CountMacroblockBits(t, mb, previous, lowest + i, all);
+                        ASSERT_EQ(bits[i], want) << "mb " << m << " lowest " << lowest << " level " << lowest + i;
+                        ASSERT_EQ(vog::CountMacroblockBits(t, mb, previous, lowest + i, last), want);
+                    }
+                }
+            }
+            levels[m] = unsigned(level(rng));
+            for (unsigned b = 0; b < t.blocks; ++b) bounds[m * t.blocks + b] = uint8_t(bound(rng));
+        }
+        // The same row written both ways, with last-coefficient bounds that
+        // cut some blocks short.
+        std::vector<uint8_t> want(64 * 1024, 0xEE), got(64 * 1024, 0xEE);
+        vog::RowBitWriter a, b;
+        a.Reset(want.data(), want.size());
+        b.Reset(got.data(), got.size());
+        int16_t pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
+        for (unsigned m = 0; m < count; ++m) {
+            const uint32_t header = vog::MacroblockHeader(t, levels[m], m % 2);
+            a.Put(header, vog::kMBHeaderBits);
+            b.Put(header, vog::kMBHeaderBits);
+            vog::CodeMacroblockBody(a, t, row.data() + m * mbShorts, levels[m], bounds.data() + m * t.blocks, pa);
+            book.WriteBody(b, row.data() + m * mbShorts, levels[m], bounds.data() + m * t.blocks, pb);
+            ASSERT_EQ(b.BitCount(), a.BitCount()) << "mb " << m;
+        }
+        ASSERT_TRUE(a.Finish());
+        ASSERT_TRUE(b.Finish());
+        EXPECT_TRUE(got == want) << "trial " << trial;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CodeBookAgainstReference,
+                         testing::Values(1235u, 1237u, 1241u, 1256u, 1260u, 1270u, 1274u),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                             return "ID" + std::to_string(info.param);
+                         });
+
+// Missing code tables are refused.
+TEST(CodeBook, RefusesMissingTables) {
+    CoderTestTables tables(1238);
+    vog::MBCoderTables t = tables.coder;
+    t.runCodes = nullptr;
+    vog::MBCodeBook book;
+    EXPECT_EQ(book.Build(t), -8);
+    EXPECT_FALSE(book.Ready());
+}
+
+}  // namespace
+
+// The rate controller's level choice over all eleven levels: random costs,
+// equal costs (the first of equal levels wins), the extremes of cost and
+// lambda, and every highest allowed level.
+TEST(EncoderKernels, FirstMinimumLevelMatchesScalarForm) {
+    std::mt19937 rng(vog_test::TestSeed());
+    double distortion[12] = {};
+    for (int l = 0; l < 11; ++l) distortion[l] = double(1u << (2 * l));
+    std::vector<std::vector<uint16_t>> costs;
+    std::uniform_int_distribution<int> cost(0, 65535), small(0, 3);
+    for (int i = 0; i < 300; ++i) {
+        std::vector<uint16_t> c(11);
+        int previous = 65535;
+        for (int l = 0; l < 11; ++l) {
+            // Mostly falling costs, as coarser levels take fewer bits, with flat runs.
+            previous = i % 3 == 0 ? cost(rng) : std::max(0, previous - small(rng) * (cost(rng) % 3000));
+            c[l] = uint16_t(previous);
+        }
+        costs.push_back(c);
+    }
+    costs.push_back(std::vector<uint16_t>(11, 0));
+    costs.push_back(std::vector<uint16_t>(11, 65535));
+    costs.push_back({65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535, 0, 65535});
+    std::vector<double> lambdas = {0.0, 1e-9, 0.5, 1.0, 3.0, 1e3, 1e6, 1e8, 4e9};
+    std::uniform_real_distribution<double> exponent(-3, 9);
+    for (int i = 0; i < 40; ++i) lambdas.push_back(std::pow(10.0, exponent(rng)));
+    // Lambdas at which two levels cost exactly the same.
+    lambdas.push_back(3.0 / 4.0);
+    lambdas.push_back(12.0 / 7.0);
+    for (int level : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride caps(level == 4 ? vog::kCpuSSE41 | vog::kCpuSSE3 : vog::kCpuSSE3);
+        for (size_t i = 0; i < costs.size(); ++i)
+            for (double lambda : lambdas)
+                for (unsigned highest = 0; highest <= 10; ++highest)
+                    ASSERT_EQ(vog::FirstMinimumLevel_SSE2(distortion, costs[i].data(), lambda, highest),
+                              vog::FirstMinimumLevel_Base(distortion, costs[i].data(), lambda, highest))
+                        << "SIMD level " << level << ", costs " << i << ", lambda " << lambda << ", highest "
+                        << highest;
+    }
+}
