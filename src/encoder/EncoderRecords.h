@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "format/FrameLayout.h"
-#include "format/ScanIndex.h"  // kMacroblockHeaderBits
 #include "resample/ResampleData.h"
 #include "sdk/CodecDescriptions.h"
 #include "sdk/CompInfo.h"
