@@ -165,7 +165,7 @@ struct ModelField {
                                     sum += s[y][x] * std::cos((2 * x + 1) * u * M_PI / 16) *
                                            std::cos((2 * y + 1) * v * M_PI / 16);
                             const double cu = u == 0 ? std::sqrt(0.125) : 0.5, cv = v == 0 ? std::sqrt(0.125) : 0.5;
-                            mb[64 * b + vog::DCT_ZigZag1[8 * v + u]] = int16_t(std::lround(cu * cv * sum * 4));
+                            mb[64 * b + vog::DCT_ZigZag1[8 * v + u]] = int16_t(std::lround(cu * cv * sum));
                         }
                 }
             }
@@ -391,6 +391,203 @@ TEST(ModelCoderSetUp, RefusesFourFourFourMacroblocks) {
     ModelField f(1256, 1, 1, 60000);
     EXPECT_EQ(f.Init(), vog::kErrNoInitialization);
     EXPECT_FALSE(f.coder.Ready());
+}
+
+// ---- Whole fields through stage 2 and stage 3 at rate-control type 0 ----
+
+enum Content { kRandom, kPicture, kMixed, kZero };
+
+void Fill(ModelField& f, Content content, uint32_t seed) {
+    const int amplitude = f.Depth() == 8 ? 1000 : 3000;
+    switch (content) {
+        case kRandom: f.Random(seed, amplitude); break;
+        case kPicture: f.Picture(seed); break;
+        case kMixed:
+            // Busy and nearly flat macroblocks side by side: two classes of planned bits.
+            f.Random(seed, amplitude);
+            for (size_t i = 0; i < f.Count(); i += 2)
+                for (size_t k = 0; k < kMBShorts; ++k) f.MB(i)[k] = int16_t(f.MB(i)[k] / (k % 64 == 0 ? 1 : 40));
+            break;
+        case kZero: break;
+    }
+}
+
+// Resizes the field so that its macroblock data may take `share` of the
+// field's bits at scale 1 (plus row padding and macroblock headers).
+void SizeField(ModelField& f, double share) {
+    ASSERT_EQ(f.Init(), 0);
+    f.coder.SetJobStruct(&f.record);
+    f.coder.ComputeModelParams();
+    uint64_t total = 0;
+    for (size_t i = 0; i < f.Count(); ++i) total += f.copy[i];
+    const uint32_t blocksBytes = uint32_t(double(total) * share / 8);
+    const uint32_t data = blocksBytes + 4 * f.rows + uint32_t(12 * f.Count() / 8) + 4;
+    const uint32_t fieldBytes = f.HeaderBytes() + 4 + data;
+    f.tables.profile.codedFrameBytes = f.tables.profile.onePicture == 1 ? fieldBytes : 2 * fieldBytes;
+    // As in the profiles, the picture budget leaves out headers and padding.
+    f.tables.profile.bitBudget = 8 * blocksBytes;
+    ASSERT_EQ(f.Init(), 0);
+}
+
+struct FieldRun {
+    std::vector<uint8_t> buffer;  // the field, then a guard
+    vog::__BitStreamGenJobStruct_t_ record;
+    int32_t stage2 = 0, stage3 = 0;
+};
+
+void RunField(ModelField& f, FieldRun& run) {
+    vog::HDEncMainBody body;
+    const vog::__HDEncMainBodyResStruct_t_ res = f.Stage2Resources();
+    ASSERT_EQ(body.InitEncoderMainBody(&res, vog::kRateControlModel), 0);
+    Job job2;
+    job2.SetCodecJob(&f.record);
+    run.stage2 = body.doJob(&job2);
+    if (run.stage2 != 0) return;
+    run.buffer.assign(f.FieldBytes() + kGuard, 0);
+    std::fill(run.buffer.end() - kGuard, run.buffer.end(), 0xA5);
+    run.record.coefficients = f.coefs.data();
+    run.record.dataStart = run.buffer.data();
+    Job job3;
+    job3.SetCodecJob(&run.record);
+    run.stage3 = f.coder.doJob(&job3);
+    EXPECT_EQ(job3.GetJobStatus(), run.stage3 == 0 ? kJobDone : kJobFailed);
+}
+
+// The field reads back through its scan index; every macroblock carries a
+// model scale, the levels of that scale and the bits the coder reported.
+void ExpectFieldReadsBack(ModelField& f, FieldRun& run) {
+    for (size_t i = run.buffer.size() - kGuard; i < run.buffer.size(); ++i) ASSERT_EQ(run.buffer[i], 0xA5);
+    const uint32_t fieldBytes = f.FieldBytes();
+    ASSERT_LE(f.HeaderBytes() + run.record.bytesWritten + 4, fieldBytes);
+    // The frame driver pads after the data: an emergency recoding may leave
+    // bytes of the abandoned coding there.
+    std::fill(run.buffer.begin() + f.HeaderBytes() + run.record.bytesWritten, run.buffer.begin() + fieldBytes, 0);
+    uint8_t* trailer = run.buffer.data() + fieldBytes - 4;
+    trailer[0] = 0x60, trailer[1] = 0x0D, trailer[2] = 0xC0, trailer[3] = 0xDE;
+    vog_test::PictureWalk walk;
+    ASSERT_TRUE(vog_test::WalkPicture(run.buffer.data(), fieldBytes, f.tables.profile, f.rows, f.columns, 8, walk))
+        << walk.error;
+    EXPECT_EQ(walk.dataBytes, run.record.bytesWritten);
+    EXPECT_EQ(walk.offsets[0], 0u);
+    const bool onePicture = f.tables.profile.onePicture == 1;
+    for (unsigned r = 0; r < f.rows; ++r)
+        for (unsigned c = 0; c < f.columns; ++c) {
+            const size_t i = size_t(r) * f.columns + c;
+            const auto& mb = walk.rows[r].macroblocks[c];
+            const int scale = int(mb.header >> 1);
+            ASSERT_EQ(mb.header & 1, onePicture ? 1u : 0u);
+            ASSERT_EQ(scale, f.used[i]) << "mb " << i;
+            ASSERT_EQ(vog::Quant_Levels_RD[vog::QScaleToIndex(scale)], scale) << "mb " << i;
+            ASSERT_EQ(mb.bits, uint32_t(f.written[i])) << "mb " << i;
+            ExpectCodedAsModel(f, mb, i, scale);
+        }
+}
+
+struct FieldCase {
+    const char* name;
+    uint32_t id;
+    unsigned rows, columns;
+    Content content;
+    double share;
+};
+
+class ModelFields : public testing::TestWithParam<FieldCase> {};
+
+TEST_P(ModelFields, FitTheFieldAndReadBack) {
+    const FieldCase& p = GetParam();
+    ModelField f(p.id, p.rows, p.columns, 1 << 20);
+    Fill(f, p.content, vog_test::TestSeed() + p.rows);
+    SizeField(f, p.share);
+    FieldRun run;
+    RunField(f, run);
+    ASSERT_EQ(run.stage2, 0);
+    ASSERT_EQ(run.stage3, 0);
+    ExpectFieldReadsBack(f, run);
+    if (p.share > 1.0) {
+        // A simple frame: every macroblock at scale 1, as planned.
+        EXPECT_TRUE(f.coder.SimpleFrame());
+        for (size_t i = 0; i < f.Count(); ++i) EXPECT_EQ(f.used[i], 1) << i;
+    } else {
+        EXPECT_FALSE(f.coder.SimpleFrame());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModelFields,
+    testing::Values(FieldCase{"SimplePicture1235", 1235, 3, 6, kPicture, 1.5},
+                    FieldCase{"SimpleZero1237", 1237, 2, 4, kZero, 1.5},
+                    FieldCase{"Picture1235Half", 1235, 4, 8, kPicture, 0.5},
+                    FieldCase{"Picture1237Third", 1237, 4, 8, kPicture, 0.33},
+                    FieldCase{"Random1237Quarter", 1237, 3, 7, kRandom, 0.25},
+                    FieldCase{"Mixed1235TwoClasses", 1235, 4, 6, kMixed, 0.4},
+                    FieldCase{"Mixed1241TwoFieldsTight", 1241, 3, 6, kMixed, 0.12},
+                    FieldCase{"Random1235VeryTight", 1235, 3, 5, kRandom, 0.15},
+                    FieldCase{"Picture1271LargeWeights", 1271, 3, 6, kPicture, 0.3}),
+    [](const testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+
+// The emergency pass recodes a coded field from its first row with scales
+// no finer than before, into the same field.
+TEST(ModelEmergency, RecodesCoarserAndStillReadsBack) {
+    ModelField f(1235, 3, 6, 1 << 20);
+    Fill(f, kPicture, vog_test::TestSeed());
+    SizeField(f, 0.5);
+    FieldRun run;
+    RunField(f, run);
+    ASSERT_EQ(run.stage3, 0);
+    const std::vector<uint16_t> before = f.used;
+    ASSERT_EQ(f.coder.EmergencyBitReduction(), 0);
+    run.record.bytesWritten = f.coder.ModelDataBytes();
+    ExpectFieldReadsBack(f, run);
+    bool raised = false;
+    for (size_t i = 0; i < f.Count(); ++i) {
+        if (f.flat[i] != 0) {
+            EXPECT_EQ(f.used[i], before[i]) << i;
+            continue;
+        }
+        EXPECT_GE(vog::QScaleToIndex(f.used[i]), vog::QScaleToIndex(before[i])) << i;
+        if (before[i] != 128) {
+            EXPECT_GT(f.used[i], before[i]) << i;
+        }
+        raised = raised || f.used[i] != before[i];
+    }
+    EXPECT_TRUE(raised);
+}
+
+// A field too small for even the coarsest scale fails with -17 and nothing
+// is written outside it.
+TEST(ModelEmergency, FieldThatCannotFitFailsWithoutWritingPastIt) {
+    ModelField f(1237, 3, 6, 1 << 20);
+    Fill(f, kRandom, vog_test::TestSeed());
+    f.tables.profile.codedFrameBytes = f.HeaderBytes() + 4 + 40;
+    f.tables.profile.bitBudget = 8 * 40;
+    ASSERT_EQ(f.Init(), 0);
+    FieldRun run;
+    RunField(f, run);
+    ASSERT_EQ(run.stage2, 0);
+    EXPECT_EQ(run.stage3, vog::kErrEncodeBufferOverflow);
+    EXPECT_EQ(run.record.bytesWritten, 0u);
+    for (size_t i = run.buffer.size() - kGuard; i < run.buffer.size(); ++i) ASSERT_EQ(run.buffer[i], 0xA5);
+    for (size_t i = f.FieldBytes() - 4; i < f.FieldBytes(); ++i) EXPECT_EQ(run.buffer[i], 0) << "trailer room";
+}
+
+// A stage-3 job whose field is not the one the handler holds tables for is
+// refused rather than coded with another field's plan.
+TEST(ModelFieldsSetUp, StageThreeRefusesAFieldWithoutItsPlan) {
+    ModelField f(1237, 2, 3, 1 << 20);
+    ASSERT_EQ(f.Init(), 0);
+    std::vector<uint8_t> buffer(f.FieldBytes(), 0);
+    std::vector<int16_t> other(f.coefs.size(), 0);
+    vog::__BitStreamGenJobStruct_t_ rec;
+    rec.coefficients = other.data();
+    rec.dataStart = buffer.data();
+    Job job;
+    job.SetCodecJob(&rec);
+    EXPECT_EQ(f.coder.doJob(&job), vog::kErrNoInitialization);  // no plan at all
+    f.coder.SetJobStruct(&f.record);
+    EXPECT_EQ(f.coder.doJob(&job), vog::kErrNoInitialization);  // another field's plan
+    EXPECT_EQ(job.GetJobStatus(), kJobFailed);
+    // The rate-distortion rows entry stays closed to a model handler.
+    EXPECT_EQ(f.coder.EncodeJobRows(rec), vog::kErrNoInitialization);
 }
 
 }  // namespace
