@@ -6,10 +6,10 @@
 #ifndef VOG_ENCODER_ENCODERRECORDS_H
 #define VOG_ENCODER_ENCODERRECORDS_H
 
-#include "format/ScanIndex.h"  // kMacroblockHeaderBits
 #include <cstdint>
 
 #include "format/FrameLayout.h"
+#include "format/ScanIndex.h"  // kMacroblockHeaderBits
 #include "resample/ResampleData.h"
 #include "sdk/CodecDescriptions.h"
 #include "sdk/CompInfo.h"
@@ -55,7 +55,6 @@ constexpr uint16_t Quant_Levels_RD[kQuantTableRows] = {1, 2, 3, 4, 5, 6, 7, 8, 1
 // Sizes of the bit-length tables.
 constexpr int kACBitLengthEntries = 257;
 constexpr int kRunBitLengthEntries = 63;
-
 
 // What the SDK encoder object hands the engine; filled for every set-up.
 struct __EncoderInitialize__struct_t_ {

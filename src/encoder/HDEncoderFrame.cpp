@@ -7,6 +7,8 @@
 #include "encoder/HDEncoder.h"
 #include "encoder/InputFormatAndFDCTRes.h"
 #include "format/ByteOrder.h"
+#include "format/PictureTrailer.h"
+#include "format/ScanIndex.h"
 #include "sdk/VOG_Status.h"
 #include "threads/Job.h"
 #include "threads/JobListMgr.h"
@@ -184,11 +186,7 @@ uint32_t HDEncoder::SizeFieldRows(uint32_t field, unsigned char* pictureStart) {
         const uint32_t row = firstRow + k;
         StoreBE32(pictureStart + hdr::kScanIndex + 4 * k, uint32_t(offset));
         m_rowOffsets[row] = uint32_t(offset);
-        const uint16_t* chosen = m_chosenBits.get() + size_t(row) * m_mbColumns;
-        uint64_t bits = 0;
-        for (uint32_t c = 0; c < m_mbColumns; ++c) bits += uint64_t(chosen[c]) + kMacroblockHeaderBits;
-        bits = (bits + 31) & ~uint64_t(31);
-        offset += bits / 8;
+        offset += ScanRowBytes(m_chosenBits.get() + size_t(row) * m_mbColumns, m_mbColumns);
         // Offsets are stored in 32 bits; a field never comes near that.
         offset = std::min<uint64_t>(offset, UINT32_MAX);
         m_rowEnds[row] = uint32_t(offset);
@@ -273,10 +271,8 @@ int32_t HDEncoder::PadFields(unsigned char* dst) {
         uint64_t data = m_fieldDataBytes[f];
         if (m_RateControlType != kRateControlRD && f < uint32_t(m_stage3JobCount))
             data = m_stage3Records[f].bytesWritten;
-        const uint64_t used = uint64_t(h) + data;
-        if (used > area || area - used < kTrailerBytes) return kErrEncodeBufferOverflow;
-        std::memset(pictureStart + used, 0, size_t(area - used));
-        StoreBE32(pictureStart + area - kTrailerBytes, Picture_Trailer_Encode);
+        const int32_t status = WritePictureTrailer(pictureStart, area, uint64_t(h) + data);
+        if (status != kSuccessful) return status;
     }
     return kSuccessful;
 }

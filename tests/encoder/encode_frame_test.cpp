@@ -168,22 +168,23 @@ TEST_P(EveryProfileAndLayout, EncodesIntoExactlyTheFrameSizeOnAnyThreadCount) {
     const FrameCase& c = GetParam();
     std::string why;
     if (!Buildable(c.profile, c.layout, why)) GTEST_SKIP() << why;
-    // Every thread count for the profile's native layout; one odd count for
-    // the others keeps the run short while still splitting fields unevenly.
+    // Every thread count for every layout in the plain builds; under the
+    // sanitizers the profile's native layout takes two counts and the others
+    // one odd count, which still splits fields unevenly.
     const uint32_t id = c.profile.id;
     const vog::CompInfo_t* comp = vog::FindCompInfo(id);
     const Layout nativeLayout = id == 1256 || id == 1270                                       ? Layout::ARGB16_10_6
                                 : comp != nullptr && comp->bitDepthCode == vog::kBitDepthCode10 ? Layout::YCbCr16_10_6
                                                                                                : Layout::YCbCr8_CbY0CrY1;
     const bool native = c.layout.layout == nativeLayout;
-    std::vector<uint32_t> counts = native ? std::vector<uint32_t>{1, 2, 8, 48} : std::vector<uint32_t>{3};
+    std::vector<uint32_t> counts{1, 2, 8, 48};
     if (kSanitized) {
+        counts = native ? std::vector<uint32_t>{1, 48} : std::vector<uint32_t>{3};
         // The other layouts meet every picture structure in a few profiles:
         // small resolution-independent pictures, 720 lines, fields one after
         // the other, interleaved fields of a thin raster.
         const bool structures = vog::IsResolutionIndependentID(id) || id == 1251 || id == 1242 || id == 1244;
         if (!native && !structures) GTEST_SKIP() << "covered by the plain builds";
-        if (native) counts = {1, 48};
     }
     for (uint32_t threads : counts) {
         Encoded e;
