@@ -6,7 +6,6 @@
 #ifndef VOG_ENCODER_ENCODERRECORDS_H
 #define VOG_ENCODER_ENCODERRECORDS_H
 
-#include "format/ScanIndex.h"  // kMacroblockHeaderBits
 #include <cstdint>
 
 #include "format/FrameLayout.h"

@@ -32,10 +32,31 @@ int32_t HDBitStreamGen::InitBitStreamGen(const __BitStreamGenResStruct_t_* res, 
     const int32_t status = InitMBCoderTables(m_tables, res->profile, res->dcCodes, res->lumaReciprocals,
                                              res->chromaReciprocals, res->compressionType, res->interlaced != 0);
     m_ready = status == 0 && m_book.Build(m_tables) == 0;
-    return status == 0 && !m_ready ? kErrNoInitialization : status;
+    if (status == 0 && !m_ready) return kErrNoInitialization;
+    m_modelRows.reset();
+    m_modelReady = false;
+    if (m_ready && type == kRateControlModel) {
+        // The model path codes 4:2:2 macroblocks only.
+        if (m_tables.blocks != kModelBlocks) {
+            m_ready = false;
+            return kErrNoInitialization;
+        }
+        m_modelRows = std::make_unique<ModelQuantRows>();
+        BuildModelQuantRows(*m_modelRows, m_lumaReciprocals, m_chromaReciprocals, m_profile->bitDepth);
+        m_onePicture = m_profile->onePicture == 1;
+        m_headerBytes = PictureHeaderBytes(m_profile->height);
+    }
+    return status;
 }
 
-void HDBitStreamGen::SetJobStruct(const __HDEncMainBodyJobStruct_t_* record) { m_stage2Record = record; }
+void HDBitStreamGen::SetJobStruct(const __HDEncMainBodyJobStruct_t_* record) {
+    m_stage2Record = record;
+    m_modelReady = false;
+    if (record == nullptr || m_rateControlType != kRateControlModel || !m_ready || !m_modelRows) return;
+    m_model = ModelTablesFromRecord(*record);
+    m_modelMB = record->coefficients;
+    m_modelReady = m_modelMB != nullptr && ModelTablesComplete(m_model);
+}
 
 const uint32_t* HDBitStreamGen::getQuantWeightingTable(unsigned long block) const {
     if (m_family == kCompressionVog444) return m_lumaReciprocals;
@@ -110,7 +131,8 @@ int32_t HDBitStreamGen::doJob(Job* job) {
     if (record == nullptr) return FailJob(job, kErrNoInitialization);
     int32_t status;
     try {
-        status = EncodeJobRows(*static_cast<const __BitStreamGenJobStruct_t_*>(record));
+        auto& rec = *static_cast<__BitStreamGenJobStruct_t_*>(record);
+        status = m_rateControlType == kRateControlModel ? EncodeModelField(rec) : EncodeJobRows(rec);
     } catch (...) {
         return FailJob(job, kErrFatalException);
     }

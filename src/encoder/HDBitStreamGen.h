@@ -5,10 +5,14 @@
 #define VOG_ENCODER_HDBITSTREAMGEN_H
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 
 #include "encoder/EncoderRecords.h"
+#include "encoder/LLLMController.h"
 #include "encoder/MBEntropyCodeBook.h"
 #include "encoder/MBEntropyCoder.h"
+#include "encoder/ModelMBCoder.h"
 #include "threads/Job.h"
 
 namespace vog {
@@ -49,6 +53,62 @@ public:
     const uint32_t* getQuantWeightingTable(unsigned long block) const;
     unsigned getDCPredIndex(unsigned long block, bool codingOrder) const;
 
+    // The writer Encode_MB codes into: a row from `start`, never past
+    // start + room; finishing stores the held bits as whole words and
+    // answers the row's bytes.
+    void StartModelWriter(unsigned char* start, size_t room) { m_writer.Reset(start, room); }
+    uint32_t FinishModelWriter() {
+        const uint64_t bits = m_writer.BitCount();
+        m_writer.Finish();
+        return uint32_t((bits + 31) / 32 * 4);
+    }
+
+    // Model path (rate-control type 0). Every operation works on the field
+    // whose stage-2 record SetJobStruct was last given; macroblock indexes
+    // are 32-bit and count from the field's first macroblock.
+    // Codes one macroblock (header first) at `qscale` into the current row;
+    // answers the bits of its blocks, header excluded.
+    uint32_t Encode_MB(const short* mb, int mbRow, int qscale, int16_t predictors[3]);
+    // Exact bits of the macroblock's blocks at `qscale` (its DC bits from the
+    // model DC bit table), also stored in its scale-1 bit table entry.
+    uint32_t HDquantIntraBlkStats_opti(const short* mb, uint32_t mbIndex, int qscale);
+    // First scale above `qscale` whose count is at most `budget`, or 128.
+    int GetBestQscaleForMB(const short* mb, uint32_t mbIndex, int qscale, uint32_t budget);
+    // Statistics at a scale with the scalar quantiser: total bits (also in the
+    // scale-1 bit table), DC bits, end-of-block bits, peak level (also in the
+    // peak level table) and the squared reconstruction error.
+    uint32_t HDquantIntraBlkStats(const short* mb, uint32_t mbIndex, float* peak, int* dcBits, int* eobBits,
+                                  int qscale, int16_t dcPreds[3], uint64_t* distortion);
+    // Adds the macroblock's scale-1 magnitude class counts into nine counters.
+    void ComputeDCTStats(const short* mb, uint16_t counts[9]) const;
+    int32_t GetMBStats(const short* mb, uint32_t mbIndex, int16_t dcPreds[3], FILE* bitsFile, FILE* countsFile,
+                       FILE* errorFile);
+    int32_t DumpStats();
+
+    void ComputeModelParams();
+    int32_t GetModelParam(__LLMVariablesStruct_t_* model) const;
+    void ValidateLLLMModel();
+    void QsCeil();
+    int32_t SetSimpleFrame();
+    // Codes the field at `fieldStart` (its first byte): 0, or -17 when it
+    // cannot be made to fit.
+    int32_t TrackBitsAndEncode(unsigned char* fieldStart);
+    int32_t EmergencyBitReduction();
+    // Stage-3 work of a model-path job record: 0, -8 or -17.
+    int32_t EncodeModelField(__BitStreamGenJobStruct_t_& record);
+
+    // A field's tables and coefficients are in hand and the profile is one
+    // the model path codes (4:2:2, 8 or 10 bits).
+    bool ModelFieldReady() const { return m_modelReady; }
+    int32_t JobBitBudget() const { return m_jobBitBudget; }
+    bool SimpleFrame() const { return m_simpleFrame != 0; }
+    uint32_t FixedBits() const { return m_fixedBits; }
+    uint32_t PlannedBits() const { return m_plannedBits; }
+    uint32_t SpentBits() const { return m_spentBits; }
+    // Bytes of macroblock data the last model pass left in the field.
+    uint32_t ModelDataBytes() const { return m_modelDataBytes; }
+    uint32_t FieldBytes() const { return m_fieldBytes; }
+
     bool Ready() const { return m_ready; }
     const MBCoderTables& CoderTables() const { return m_tables; }
 
@@ -75,6 +135,27 @@ private:
     MBCoderTables m_tables;
     MBCodeBook m_book;
     bool m_ready = false;
+
+    // Model path.
+    bool ModelRowFits(uint32_t bodyBits) const;
+    void StartModelRow(uint32_t row);
+    void EndModelRow();
+    uint32_t MacroblockCount() const { return uint32_t(m_mbRows) * m_mbPerRow; }
+    std::unique_ptr<ModelQuantRows> m_modelRows;
+    ModelFieldTables m_model;
+    const short* m_modelMB = nullptr;
+    bool m_modelReady = false;
+    bool m_onePicture = false;
+    int32_t m_jobBitBudget = 0;
+    uint8_t m_simpleFrame = 0;
+    uint32_t m_fixedBits = 0;
+    uint32_t m_plannedBits = 0;
+    uint32_t m_spentBits = 0;
+    uint32_t m_headerBytes = 0;
+    unsigned char* m_fieldStart = nullptr;
+    unsigned char* m_rowStart = nullptr;  // where the current row's first word goes
+    uint32_t m_modelDataBytes = 0;
+    RowBitWriter m_writer;
 };
 
 }  // namespace vog

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "encoder/HDBitStreamGen.h"
+#include "encoder/LLLMController.h"
 #include "encoder/RDOptController.h"
 #include "sdk/VOG_Status.h"
 
@@ -46,9 +47,13 @@ int32_t HDEncMainBody::InitEncoderMainBody(const __HDEncMainBodyResStruct_t_* re
     }
     m_controller.reset();
     if (type == kRateControlModel) {
-        // The model controller is not part of this engine.
-        m_initialised = false;
-        return kErrMemoryAllocation;
+        // One job per field: the controller covers the whole field.
+        auto controller = std::make_unique<LLLMController>();
+        controller->InitRateControl(res->mbColumns32, res->mbRowsPerField, res->mbColumns);
+        controller->SetTargetBitRate(m_targetBits);
+        m_controller = std::move(controller);
+        m_initialised = true;
+        return kSuccessful;
     }
     m_tablesReady = InitMBCoderTables(m_tables, res->profile, res->dcCodes, res->lumaReciprocals,
                                       res->chromaReciprocals, res->compressionType,
@@ -149,11 +154,10 @@ int32_t HDEncMainBody::doJob(Job* job) {
     if (record == nullptr) return FailJob(job, kErrNoInitialization);
     m_job = static_cast<__HDEncMainBodyJobStruct_t_*>(record);
     const long jobIndex = job->GetJobIdentifier();
-    if (!m_initialised || !m_controller || m_rateControlType == kRateControlModel)
-        return FailJob(job, kErrNoInitialization);
+    if (!m_initialised || !m_controller) return FailJob(job, kErrNoInitialization);
     int32_t status;
     try {
-        status = RunJob(jobIndex);
+        status = m_rateControlType == kRateControlModel ? SetUpTrackBits() : RunJob(jobIndex);
     } catch (...) {
         return FailJob(job, kErrFatalException);
     }

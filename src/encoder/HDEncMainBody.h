@@ -26,8 +26,9 @@ public:
     HDEncMainBody& operator=(const HDEncMainBody&) = delete;
 
     // Binds the handler to the stage's resource record (copied) and builds
-    // its controller. 0; -8 without a paired stage-3 handler or coder tables;
-    // -7 when no controller can be had (the model path has none here).
+    // its controller (the model controller for rate-control type 0). 0; -8
+    // without a paired stage-3 handler or coder tables; -7 when no
+    // controller can be had.
     int32_t InitEncoderMainBody(const __HDEncMainBodyResStruct_t_* res, _RateControlType type);
 
     int32_t doJob(Job* job) override;
@@ -46,6 +47,10 @@ public:
     // Pass 1 alone on the current job record.
     int32_t DoRDOpt(long jobIndex);
     int32_t EmergencyComputeBitCosts(long) { return 0; }
+    // Model path: the model of the current record's field, the controller's
+    // plan and its validation, left in the field's tables for stage 3. 0, -8,
+    // or the first failing controller result.
+    int32_t SetUpTrackBits();
 
     bool Initialised() const { return m_initialised; }
     RDRateController* Controller() const { return m_controller.get(); }

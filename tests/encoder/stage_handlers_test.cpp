@@ -184,7 +184,7 @@ TEST(Stage2Handler, RefusesWhatItCannotRun) {
     EXPECT_EQ(body.doJob(nullptr), vog::kErrFile);
     vog::HDBitStreamGen paired;
     res.pairedBitStreamGen = &paired;
-    EXPECT_EQ(body.InitEncoderMainBody(&res, vog::kRateControlModel), vog::kErrMemoryAllocation);  // no model controller
+    EXPECT_EQ(body.InitEncoderMainBody(&res, vog::kRateControlModel), 0);  // the model controller
     ASSERT_EQ(body.InitEncoderMainBody(&res, vog::kRateControlRD), 0);
     Job noRecord;
     EXPECT_EQ(body.doJob(&noRecord), vog::kErrNoInitialization);
