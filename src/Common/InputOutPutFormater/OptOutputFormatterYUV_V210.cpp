@@ -135,6 +135,115 @@ int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromMBData2(ui
     return ExtractInterleavedDataFromMBData(mbData, dst, ~0ul, outwalk::MacroblocksForPixels(*this, pixels), opts);
 }
 
+// ---- 8-bit planes and semi-planar data --------------------------------------
+
+template <ClippingControl CC>
+template <class Chroma>
+void COptDCTOutputFormatterYUV_V210<CC>::Write8BitLine(const uint8_t* luma, Chroma&& chroma, uint8_t* row,
+                                                        uint64_t clearBytes) {
+    const uint32_t w16 = width & ~15u;
+    const bool correct = colorConversion != 0 && outkit::Correction8Defined(colorSpace);
+    uint16_t* fy = line_.data();
+    uint16_t* fcb = fy + width + 32;
+    uint16_t* fcr = fcb + (width + 32) / 2;
+    std::memset(row, 0, clearBytes);
+    for (uint32_t o = 0; o < w16; o += 16) {
+        __m128i cb, cr;
+        chroma(o, &cb, &cr);
+        outkit::Block8To10(luma + o, cb, cr, correct, colorSpace, fy + o, fcb + o / 2, fcr + o / 2);
+    }
+    outkit::PackV210Line(fy, fcb, fcr, w16 / 2, 0, row, true);
+}
+
+template <ClippingControl CC>
+template <class Fn>
+void COptDCTOutputFormatterYUV_V210<CC>::Schedule8Bit(unsigned long lineCount, const OutPutFormattingStruct& o,
+                                                      Fn&& fn) const {
+    outkit::Chroma420Request q;
+    q.lines = lineCount;
+    q.perLine = o.chromaEveryRow == 1;
+    q.phase = o.chromaOnOddRows != 0;
+    q.topEdge = o.atPictureTop != 0;
+    q.bottomEdge = o.atPictureBottom != 0;
+    outkit::ScheduleChroma420(q, [&](const outkit::Chroma420Row& r) { fn(r.row, r.a, r.b, r.mean); });
+}
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromPlanarData(
+    uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst, unsigned long firstLine, unsigned long nLines,
+    OutPutFormattingStruct* opts) {
+    if (ready == 0) return kFmtNotConfigured;
+    if (y == nullptr || cb == nullptr || cr == nullptr || dst == nullptr) return kFmtNullBuffer;
+    const uint32_t B = V210RowPitch();
+    if (B == 0) return kFmtUnsupportedStructure;
+    const bool mode256 = samplingMode == 256 && resolution == 1;
+    if (samplingMode != 1 && !mode256) return kFmtSuccess;
+    if (line_.size() < 2 * (std::size_t(width) + 32)) return kFmtLineBufferAlloc;
+    OutPutFormattingStruct none;
+    none.rowSpacing = 1;
+    const OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
+    const uint64_t w16 = width & ~15u, S = 2 * w16, f = o.rowSpacing;
+    auto pick = [](const uint8_t* b, const uint8_t* r, const uint8_t* b2, const uint8_t* r2) {
+        return [=](uint32_t off, __m128i* cbv, __m128i* crv) {
+            const __m128i zero = _mm_setzero_si128();
+            auto ld = [&](const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + off / 2)); };
+            __m128i vb = ld(b), vr = ld(r);
+            if (b2 != nullptr) vb = _mm_avg_epu8(vb, ld(b2)), vr = _mm_avg_epu8(vr, ld(r2));
+            *cbv = _mm_unpacklo_epi8(vb, zero);
+            *crv = _mm_unpacklo_epi8(vr, zero);
+        };
+    };
+    if (!mode256) {
+        for (unsigned long k = 0; k < nLines; ++k) {
+            const uint64_t m = uint64_t(firstLine) + k;
+            Write8BitLine(y + m * S, pick(cb + m * w16, cr + m * w16, nullptr, nullptr), dst + k * f * B, B);
+        }
+        return kFmtSuccess;
+    }
+    // Rows lie R apart; each is cleared over R so that none reaches the next.
+    const uint64_t R = B & ~15u, P = o.chromaEveryRow == 1 ? w16 / 2 : w16;
+    Schedule8Bit(nLines, o, [&](uint32_t n, uint32_t a, uint32_t b, bool mean) {
+        Write8BitLine(y + n * S,
+                      pick(cb + a * P, cr + a * P, mean ? cb + b * P : nullptr, mean ? cr + b * P : nullptr),
+                      dst + n * f * R, R);
+    });
+    return kFmtSuccess;
+}
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromMixedPlanarData(
+    uint8_t* y, uint8_t* c, uint8_t* dst, unsigned long, unsigned long nLines, OutPutFormattingStruct* opts) {
+    if (ready == 0) return kFmtNotConfigured;
+    if (y == nullptr || c == nullptr || dst == nullptr) return kFmtNullBuffer;
+    const uint32_t B = V210RowPitch();
+    if (B == 0) return kFmtUnsupportedStructure;
+    const bool mode256 = samplingMode == 256 && resolution == 1;
+    if (samplingMode != 1 && !mode256) return kFmtSuccess;
+    if (line_.size() < 2 * (std::size_t(width) + 32)) return kFmtLineBufferAlloc;
+    OutPutFormattingStruct none;
+    none.rowSpacing = 1;
+    const OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
+    const uint64_t w16 = width & ~15u, S = 2 * w16, f = o.rowSpacing;
+    const uint64_t R = B & ~15u;
+    auto pick = [](const uint8_t* a, const uint8_t* b) {
+        return [=](uint32_t off, __m128i* cbv, __m128i* crv) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + off));
+            if (b != nullptr) v = _mm_avg_epu8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + off)));
+            *cbv = _mm_and_si128(v, _mm_set1_epi16(0xFF));
+            *crv = _mm_srli_epi16(v, 8);
+        };
+    };
+    if (!mode256) {
+        for (unsigned long n = 0; n < nLines; ++n) Write8BitLine(y + n * S, pick(c + n * S, nullptr), dst + n * f * R, R);
+        return kFmtSuccess;
+    }
+    const uint64_t P = o.chromaEveryRow == 1 ? w16 : S;
+    Schedule8Bit(nLines, o, [&](uint32_t n, uint32_t a, uint32_t b, bool mean) {
+        Write8BitLine(y + n * S, pick(c + a * P, mean ? c + b * P : nullptr), dst + n * f * R, R);
+    });
+    return kFmtSuccess;
+}
+
 // ---- 10-bit planar input -------------------------------------------------
 
 template <ClippingControl CC>

@@ -27,8 +27,28 @@ public:
                                              OutPutFormattingStruct* opts) override;
     int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
                                               OutPutFormattingStruct* opts) override;
+    // 8-bit planes and semi-planar data: whole 16-pixel blocks of each line
+    // (the last width mod 16 pixels stay zero), each row cleared over its
+    // pitch first. Luma lines lie 2 x 16 floor(width / 16) bytes apart. In
+    // sampling mode 256 the chroma comes from one line or the rounded mean of
+    // two, lines beyond the call's being replaced by the edge line. Row bytes
+    // below one v210 line are refused (-3); no row bytes means one line.
+    int32_t ExtractInterleavedDataFromPlanarData(uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst,
+                                                 unsigned long firstLine, unsigned long lineCount,
+                                                 OutPutFormattingStruct* opts) override;
+    int32_t ExtractInterleavedDataFromMixedPlanarData(uint8_t* yLine, uint8_t* cbcrLine, uint8_t* dst,
+                                                      unsigned long, unsigned long lineCount,
+                                                      OutPutFormattingStruct* opts) override;
 
 protected:
+    // Writes one line of 8-bit samples; `chroma(offset, &cb, &cr)` gives the
+    // chroma pairs of the 16 pixels at a luma offset.
+    template <class Chroma>
+    void Write8BitLine(const uint8_t* luma, Chroma&& chroma, uint8_t* row, uint64_t clearBytes);
+    // The 4:2:0 schedule of a call: `fn(row, a, b, mean)` per output line.
+    template <class Fn>
+    void Schedule8Bit(unsigned long lineCount, const OutPutFormattingStruct& o, Fn&& fn) const;
+
     OptColorConversion ownConverter;
     std::vector<uint16_t> line_;  // one line's fields: luma, then Cb, then Cr
 };

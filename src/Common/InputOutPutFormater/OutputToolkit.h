@@ -526,6 +526,46 @@ inline Correction8 Correction8For(uint32_t colorSpace, int cbCode, int crCode) {
 }
 inline uint8_t Clamp255(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// Eight chroma pairs at once, the vector twin of Correction8For: 8-bit luma
+// of the sixteen pixels they serve (two halves of 16-bit lanes) and the
+// chroma (16-bit lanes) corrected in place and kept within 0..255.
+inline void Correction8V(uint32_t colorSpace, __m128i* yLo, __m128i* yHi, __m128i* cb, __m128i* cr) {
+    static const int16_t k709[6] = {15145, 27255, 4886, 30046, 19674, 6639};
+    static const int16_t k601[6] = {13017, 25126, 2660, 29007, 18993, 4352};
+    const int16_t* k = colorSpace == 4 ? k601 : k709;
+    const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255), c128 = _mm_set1_epi16(128);
+    const __m128i b = _mm_sub_epi16(*cb, c128), r = _mm_sub_epi16(*cr, c128);
+    const __m128i lo = _mm_unpacklo_epi16(b, r), hi = _mm_unpackhi_epi16(b, r);
+    auto corr = [&](int16_t kb, int16_t kr, int shift) {
+        const __m128i kk = _mm_set1_epi32(int32_t(uint32_t(uint16_t(kb)) | uint32_t(uint16_t(kr)) << 16));
+        const __m128i rnd = _mm_set1_epi32(1 << (shift - 1)), n = _mm_cvtsi32_si128(shift);
+        const __m128i l = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(lo, kk), rnd), n);
+        const __m128i h = _mm_sra_epi32(_mm_add_epi32(_mm_madd_epi16(hi, kk), rnd), n);
+        const __m128i d = _mm_packs_epi32(l, h);
+        return colorSpace == 4 ? _mm_sub_epi16(zero, d) : d;
+    };
+    const __m128i dY = corr(k[0], k[1], 17), dB = corr(k[2], k[3], 18), dR = corr(k[4], k[5], 18);
+    auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, zero), top); };
+    *yLo = clamp(_mm_sub_epi16(*yLo, _mm_unpacklo_epi16(dY, dY)));
+    *yHi = clamp(_mm_sub_epi16(*yHi, _mm_unpackhi_epi16(dY, dY)));
+    *cb = clamp(_mm_add_epi16(*cb, dB));
+    *cr = clamp(_mm_add_epi16(*cr, dR));
+}
+
+// Sixteen pixels of 8-bit luma and eight chroma pairs (16-bit lanes) to
+// 10-bit fields, four times each code, corrected first when asked.
+inline void Block8To10(const uint8_t* y, __m128i cb, __m128i cr, bool correct, uint32_t colorSpace, uint16_t* fy,
+                       uint16_t* fcb, uint16_t* fcr) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    __m128i yLo = _mm_unpacklo_epi8(yv, zero), yHi = _mm_unpackhi_epi8(yv, zero);
+    if (correct) Correction8V(colorSpace, &yLo, &yHi, &cb, &cr);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fy), _mm_slli_epi16(yLo, 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fy + 8), _mm_slli_epi16(yHi, 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fcb), _mm_slli_epi16(cb, 2));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fcr), _mm_slli_epi16(cr, 2));
+}
+
 // ---- 4:2:0 chroma schedule --------------------------------------------------
 
 // Rows of a 4:2:0 planar call and the chroma lines each takes: a single line
