@@ -13,8 +13,9 @@ for obj in "$@"; do
     *_sse41.cpp.o|*_sse41.cpp.obj) out=$sse41 ;;
     *) out=$base ;;
   esac
-  # Weak and unique-global definitions are the ones the linker merges.
-  "$nm_bin" --defined-only "$obj" | awk '$2 == "W" || $2 == "V" || $2 == "u" { print $3 }' >> "$out"
+  # Weak and unique-global definitions are the ones the linker merges (the
+  # compiler's own DW.ref personality pointers are data, not code).
+  "$nm_bin" --defined-only "$obj" | awk '($2 == "W" || $2 == "V" || $2 == "u") && $3 !~ /^DW\.ref\./ { print $3 }' >> "$out"
 done
 shared=$(sort -u "$sse41" | comm -12 - <(sort -u "$base"))
 if [ -n "$shared" ]; then
