@@ -61,9 +61,10 @@ void FastAcTable::Build(const RowCodeTables& t) {
             if (length <= kIndexBits) out = kEndOfBlock | length;
             continue;
         }
-        if ((e & (rowsyntax::kAcEscape | rowsyntax::kAcRun)) != 0 || length + 1 > kIndexBits) continue;
+        if ((e & rowsyntax::kAcEscape) != 0 || length + 1 > kIndexBits) continue;
         const bool negative = ((prefix >> (kIndexBits - 1 - length)) & 1u) != 0;
-        out = ((e >> 9) << kMagnitudeShift) | (negative ? kNegative : 0u) | (length + 1);
+        out = ((e >> 9) << kMagnitudeShift) | (negative ? kNegative : 0u) |
+              ((e & rowsyntax::kAcRun) != 0 ? kRunFollows : 0u) | (length + 1);
     }
 }
 

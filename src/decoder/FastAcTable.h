@@ -2,7 +2,7 @@
 // an entry gives the bits to consume (code and sign), whether the symbol ends
 // the block, the sign and the magnitude. Only symbols that the three-table
 // lookup decodes the same way whatever bits follow the 12 get an entry;
-// everything else (escapes, runs, long or damaged codes) reads 0 and takes
+// everything else (escapes, long or damaged codes) reads 0 and takes
 // the three-table road, so both roads give the same results on any table.
 #ifndef VOG_DECODER_FASTACTABLE_H
 #define VOG_DECODER_FASTACTABLE_H
@@ -19,6 +19,7 @@ public:
     static constexpr uint32_t kLengthMask = 0x1F;
     static constexpr uint32_t kEndOfBlock = 0x100;
     static constexpr uint32_t kNegative = 0x200;
+    static constexpr uint32_t kRunFollows = 0x400;
     static constexpr unsigned kMagnitudeShift = 16;
 
     // Rebuilds the entries unless they already serve exactly these tables.

@@ -67,6 +67,8 @@ constexpr uint16_t kAcEscape = 0x40;
 constexpr uint16_t kAcRun = 0x20;
 constexpr unsigned kMaxAcCodeBits = 16;
 constexpr unsigned kRunIndexBits = 10;
+static_assert(FastAcTable::kIndexBits + kRunIndexBits <= RowBitReader::kRefillBits,
+              "a fast symbol and its run code must fit one refill");
 
 // 4:2:2 bitstream block -> storage block, and whether it is chroma.
 constexpr uint8_t kStorage422[8] = {0, 1, 4, 6, 2, 3, 5, 7};
@@ -123,6 +125,16 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
             if (__builtin_expect((f & FastAcTable::kLengthMask) != 0, 1)) {
                 br.Skip(f & FastAcTable::kLengthMask);
                 if (f & FastAcTable::kEndOfBlock) return kSuccessful;
+                if (f & FastAcTable::kRunFollows) {
+                    // At most kIndexBits of the refilled window are used, so
+                    // the run code is there without another refill.
+                    const uint16_t r = t.run[br.Peek(kRunIndexBits)];
+                    const unsigned runLength = r & 0xFFu;
+                    const int run = int8_t(uint8_t(r >> 8));
+                    if (runLength == 0 || runLength > kRunIndexBits || run <= 0) return kErrHuffmanDecode;
+                    br.Skip(runLength);
+                    k += unsigned(run);
+                }
                 if (k > 63) return kErrHuffmanDecode;
                 if (Sink::kWantsValues) {
                     const int32_t v = dequant(f >> FastAcTable::kMagnitudeShift, sink.Weight(k));
