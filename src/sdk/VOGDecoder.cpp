@@ -340,10 +340,8 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
 
     if (n > 1) {
         std::vector<std::shared_ptr<swl::thread_task>> tasks;
-        tasks.reserve(n - 1);
-        for (uint32_t i = 1; i < n; ++i) tasks.push_back(pool_.add_task(RunWorkerTask, &slots_[i]));
-        // The calling thread takes rows too instead of only waiting.
-        decoder_worker_func(&slots_[0]);
+        tasks.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) tasks.push_back(pool_.add_task(RunWorkerTask, &slots_[i]));
         pool_.wait_all(tasks);
         for (uint32_t i = 0; i < n; ++i) {
             if (slots_[i].status != kSuccessful) return slots_[i].status;
