@@ -1,10 +1,12 @@
 // Whole-frame decoding through the SDK entries: frames and megapixels per
 // second per profile and output layout, on one thread and on every hardware
 // thread, and at half and quarter resolution. Frames come from the encoder
-// entries fed with the generated test picture.
+// entries fed with the generated test picture, and, when it is present, with
+// the photograph in /work/shared/pictures (the "photo" cases).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <thread>
 #include <utility>
@@ -21,17 +23,36 @@ struct Case {
     uint32_t fieldOrder;     // full-resolution layout
     const char* layout;      // output layout
     uint32_t resolution;
+    bool photo = false;      // code the photograph instead of the generated picture
 };
+
+constexpr const char* kPhotoPath = "/work/shared/pictures/ladybird_1920x1080.ppm";
+
+// Binary PPM (8-bit RGB) of the given size; empty when absent or different.
+std::vector<uint8_t> LoadPpm(const char* path, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> rgb;
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return rgb;
+    unsigned w = 0, h = 0, maxval = 0;
+    if (std::fscanf(f, "P6 %u %u %u", &w, &h, &maxval) == 3 && w == width && h == height && maxval == 255 &&
+        std::fgetc(f) != EOF) {
+        rgb.resize(size_t(w) * h * 3);
+        if (std::fread(rgb.data(), 1, rgb.size(), f) != rgb.size()) rgb.clear();
+    }
+    std::fclose(f);
+    return rgb;
+}
 
 bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || id == 1244 || id == 1260; }
 
 // One coded frame per profile, encoded on first use from the layout the
 // encoder takes for it.
 const std::vector<uint8_t>* CodedFrame(const Case& c) {
-    static std::map<uint32_t, std::vector<uint8_t>> frames;
-    auto found = frames.find(c.id);
+    static std::map<std::pair<uint32_t, bool>, std::vector<uint8_t>> frames;
+    const auto key = std::make_pair(c.id, c.photo);
+    auto found = frames.find(key);
     if (found != frames.end()) return found->second.empty() ? nullptr : &found->second;
-    std::vector<uint8_t>& coded = frames[c.id];
+    std::vector<uint8_t>& coded = frames[key];
     const bool rgb = c.id == 1256 || c.id == 1270;
     const vogpic::LayoutInfo* in = vogpic::FindLayout(rgb ? "argb16" : "yuv16");
     VOG_CompressedParams_t cp;
@@ -44,7 +65,21 @@ const std::vector<uint8_t>* CodedFrame(const Case& c) {
     if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) return nullptr;
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
     std::vector<uint8_t> source(srcBytes, 0);
-    vogpic::Pack(in->layout, c.width, c.height, srcBytes / c.height, source.data());
+    if (c.photo) {
+        const std::vector<uint8_t> rgbPixels = LoadPpm(kPhotoPath, c.width, c.height);
+        if (rgbPixels.empty()) {
+            vogpic::Pack(in->layout, c.width, c.height, srcBytes / c.height, source.data());
+        } else {
+            const uint32_t w = c.width;
+            vogpic::PackFrom(in->layout, c.width, c.height, srcBytes / c.height, source.data(),
+                             [&rgbPixels, w](uint32_t x, uint32_t y) {
+                                 const uint8_t* p = rgbPixels.data() + (size_t(y) * w + x) * 3;
+                                 return vogpic::Rgb{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+                             });
+        }
+    } else {
+        vogpic::Pack(in->layout, c.width, c.height, srcBytes / c.height, source.data());
+    }
     coded.assign(VOG_GetCompressedBufferSize(&cp), 0);
     uint32_t written = 0;
     const int32_t status =
@@ -98,7 +133,7 @@ void BM_DecodeFrame(benchmark::State& state, Case c) {
 }
 
 void Register(const Case& c) {
-    std::string name = "BM_DecodeFrame/" + std::to_string(c.id) + "/" + c.layout;
+    std::string name = "BM_DecodeFrame/" + std::to_string(c.id) + (c.photo ? "photo/" : "/") + c.layout;
     if (c.resolution != 1) name += c.resolution == 2 ? "/half" : "/quarter";
     benchmark::RegisterBenchmark(name.c_str(), BM_DecodeFrame, c)
         ->Arg(1)
@@ -128,6 +163,18 @@ const bool registered = [] {
             Register({p.id, p.width, p.height, order, "uyvy8", 2});
             Register({p.id, p.width, p.height, order, "uyvy8", 4});
         }
+    }
+    // The photograph (the generated picture when the file is absent), with
+    // 1, 8 and every hardware thread.
+    for (const char* l : {"uyvy8", "v210"}) {
+        Case c{1238, 1920, 1080, 64, l, 1};
+        c.photo = true;
+        benchmark::RegisterBenchmark(("BM_DecodeFrame/1238photo/" + std::string(l)).c_str(), BM_DecodeFrame, c)
+            ->Arg(1)
+            ->Arg(8)
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     return true;
 }();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/FormattingStructs.h"
+#include "decoder/FastAcTable.h"
 #include "format/FrameLayout.h"
 #include "sdk/CompInfo.h"
 #include "sdk/DF_Types.h"
@@ -150,6 +151,7 @@ protected:
     std::vector<_zelBool> colorFlags_;
     std::vector<_zelBool> fieldSwapFlags_;
 
+    FastAcTable fastAc_;
     unsigned char* imagePointer_ = nullptr;
     unsigned char* lowBitsPointer_ = nullptr;
 };

@@ -16,10 +16,11 @@ int32_t HDDecoder::DecodeRowWith(const Policy& policy) {
     const unsigned blocks = mode_ == kDecodeModeRGB444 ? 12u : 8u;
     const size_t values = size_t(n) * blocks * 64;
     if (coefficients == nullptr || profileEntry == nullptr || values > scratchElements) return kErrNoInitialization;
-    const RowCodeTables tables = RowCodeTables::Of(*profileEntry);
+    RowCodeTables tables = RowCodeTables::Of(*profileEntry);
     if (!tables.Usable()) return kErrNoInitialization;
+    fastAc_.Sync(tables);
+    tables.fast = fastAc_.Entries();
 
-    std::memset(coefficients, 0, values * sizeof(int16_t));
     const unsigned char* start = nullptr;
     size_t bytes = 0;
     if (!RowExtent(&start, &bytes)) return kErrHuffmanDecode;

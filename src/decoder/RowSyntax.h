@@ -9,7 +9,9 @@
 #define VOG_DECODER_ROWSYNTAX_H
 
 #include <cstdint>
+#include <cstring>
 
+#include "decoder/FastAcTable.h"
 #include "decoder/RowBitReader.h"
 #include "sdk/DCAmpVal.h"
 #include "sdk/DF_Types.h"
@@ -29,6 +31,9 @@ struct RowCodeTables {
     uint32_t limit2 = 0;
     unsigned dcBits = 0;      // 6 or 7
     unsigned escapeBits = 0;  // profile bit depth - 4
+    // One-lookup entries for the common symbols (FastAcTable); null: every
+    // symbol takes the three-table lookup.
+    const uint32_t* fast = nullptr;
 
     static RowCodeTables Of(const struct_vc_id& p) {
         RowCodeTables t;
@@ -62,6 +67,8 @@ constexpr uint16_t kAcEscape = 0x40;
 constexpr uint16_t kAcRun = 0x20;
 constexpr unsigned kMaxAcCodeBits = 16;
 constexpr unsigned kRunIndexBits = 10;
+static_assert(FastAcTable::kIndexBits + kRunIndexBits <= RowBitReader::kRefillBits,
+              "a fast symbol and its run code must fit one refill");
 
 // 4:2:2 bitstream block -> storage block, and whether it is chroma.
 constexpr uint8_t kStorage422[8] = {0, 1, 4, 6, 2, 3, 5, 7};
@@ -113,6 +120,30 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
     unsigned k = 1;
     for (;;) {
         br.Refill();
+        if (t.fast != nullptr) {
+            const uint32_t f = t.fast[br.Peek(FastAcTable::kIndexBits)];
+            if (__builtin_expect((f & FastAcTable::kLengthMask) != 0, 1)) {
+                br.Skip(f & FastAcTable::kLengthMask);
+                if (f & FastAcTable::kEndOfBlock) return kSuccessful;
+                if (f & FastAcTable::kRunFollows) {
+                    // At most kIndexBits of the refilled window are used, so
+                    // the run code is there without another refill.
+                    const uint16_t r = t.run[br.Peek(kRunIndexBits)];
+                    const unsigned runLength = r & 0xFFu;
+                    const int run = int8_t(uint8_t(r >> 8));
+                    if (runLength == 0 || runLength > kRunIndexBits || run <= 0) return kErrHuffmanDecode;
+                    br.Skip(runLength);
+                    k += unsigned(run);
+                }
+                if (k > 63) return kErrHuffmanDecode;
+                if (Sink::kWantsValues) {
+                    const int32_t v = dequant(f >> FastAcTable::kMagnitudeShift, sink.Weight(k));
+                    sink.Ac(k, int16_t(uint16_t((f & FastAcTable::kNegative) ? -v : v)));
+                }
+                ++k;
+                continue;
+            }
+        }
         const uint32_t p = br.Peek(16);
         uint16_t e;
         if ((p >> 8) <= t.limit1) {
@@ -202,7 +233,8 @@ inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const R
     return kSuccessful;
 }
 
-// Sink that stores dequantised coefficients into a row of macroblocks.
+// Sink that stores dequantised coefficients into a row of macroblocks; each
+// block is zeroed as its parse starts.
 struct StoreSink {
     static constexpr bool kWantsValues = true;
     int16_t* row = nullptr;            // macroblocks x blocks x 64
@@ -220,6 +252,9 @@ struct StoreSink {
     }
     void Block(unsigned storage, bool chroma) {
         block = mb + size_t(storage) * 64;
+        // Zeroed here rather than row-wide beforehand: the block stays in
+        // the cache between the zeroing and the stores of its coefficients.
+        std::memset(block, 0, 64 * sizeof(int16_t));
         weights = chroma ? chromaWeights : lumaWeights;
     }
     void Dc(int16_t v) { block[0] = v; }

@@ -48,6 +48,13 @@ inline void Butterfly(const __m128i* p, __m128i* y) {
     y[4] = Sub(E3, O3);
 }
 
+// True when p holds nothing but the DC term (lane 0 of p[0]).
+inline bool OnlyFirstTerm(const __m128i* p) {
+    __m128i any = _mm_srli_si128(p[0], 2);
+    for (int r = 1; r < 8; ++r) any = _mm_or_si128(any, p[r]);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
 }  // namespace
 
 COptIDCT_8Bit_FullRes_IEEE::~COptIDCT_8Bit_FullRes_IEEE() = default;
@@ -131,11 +138,18 @@ int32_t COptIDCT_8Bit_FullRes_IEEE::InverseDCT(int16_t* in, int16_t* out, uint16
             p[r] = _mm_srai_epi16(_mm_sub_epi16(d, _mm_mulhi_epi16(d, r < 2 ? scaleLow : scaleHigh)), 1);
         }
 
-        __m128i y[8];
-        Butterfly(p, y);
-        Transpose8x16(y);
         __m128i rows[8];
-        Butterfly(y, rows);
+        if (OnlyFirstTerm(p)) {
+            // Both passes carry a lone DC term unchanged to every sample
+            // (R rounds 0 to 0), so the full transform would give this too.
+            const __m128i dc = _mm_shufflelo_epi16(p[0], 0);
+            for (int m = 0; m < 8; ++m) rows[m] = _mm_unpacklo_epi64(dc, dc);
+        } else {
+            __m128i y[8];
+            Butterfly(p, y);
+            Transpose8x16(y);
+            Butterfly(y, rows);
+        }
 
         for (int m = 0; m < 8; ++m) {
             __m128i s = _mm_srai_epi16(_mm_add_epi16(rows[m], m % 2 == 0 ? roundEven : roundOdd), outShift);
