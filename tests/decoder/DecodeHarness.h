@@ -85,6 +85,26 @@ private:
     size_t offset_ = 0;
 };
 
+// One decode of `frame` by a fresh decoder into a guarded buffer prefilled
+// with `fill`: the two statuses, whether the guards held, and the bytes.
+struct GuardedDecode {
+    int32_t created = -1, decoded = -1;
+    bool guardsIntact = false;
+    std::vector<uint8_t> bytes;
+};
+inline GuardedDecode DecodeGuarded(const DecodeSetup& s, const std::vector<uint8_t>& frame, uint8_t fill) {
+    GuardedDecode r;
+    DecoderHandle d;
+    r.created = MakeDecoder(s, d);
+    if (r.created != 0) return r;
+    GuardedOutput out(OutputBytes(s), fill);
+    r.decoded = VOG_DecodeFrame(d.get(), frame.data(), out.data(), uint32_t(frame.size()), uint32_t(out.size()));
+    if (r.decoded != 0) return r;
+    r.guardsIntact = out.GuardsIntact();
+    r.bytes.assign(out.data(), out.data() + out.size());
+    return r;
+}
+
 // PSNR of 8-bit samples against a reference in 8-bit units.
 inline double Psnr(const std::vector<double>& a, const std::vector<double>& b) {
     double se = 0;

@@ -50,16 +50,14 @@ TEST_P(DecodeRoundTrip, AboveFloorAndSameOnAnyThreadCount) {
     std::vector<uint8_t> first;
     for (uint32_t threads : {1u, 2u, 7u}) {
         s.threads = threads;
-        DecoderHandle d;
-        ASSERT_EQ(MakeDecoder(s, d), 0);
-        GuardedOutput out(OutputBytes(s), 0xEE);
-        ASSERT_EQ(VOG_DecodeFrame(d.get(), f.bytes.data(), out.data(), uint32_t(f.bytes.size()), uint32_t(out.size())),
-                  0);
-        EXPECT_TRUE(out.GuardsIntact());
-        std::vector<uint8_t> bytes(out.data(), out.data() + out.size());
+        const GuardedDecode out = DecodeGuarded(s, f.bytes, 0xEE);
+        ASSERT_EQ(out.created, 0);
+        ASSERT_EQ(out.decoded, 0);
+        EXPECT_TRUE(out.guardsIntact);
+        const std::vector<uint8_t>& bytes = out.bytes;
         if (first.empty()) {
             first = bytes;
-            const double psnr = Psnr(ReferenceYCbCr(pic, c.width), OutputYCbCr(out.data(), c.width, c.height, 2 * c.width));
+            const double psnr = Psnr(ReferenceYCbCr(pic, c.width), OutputYCbCr(out.bytes.data(), c.width, c.height, 2 * c.width));
             std::printf("[ MEASURED ] ID %u scale %u PSNR %.2f dB\n", c.id, q, psnr);
             EXPECT_GE(psnr, c.psnrFloor);
         } else {
@@ -101,13 +99,11 @@ TEST_P(RgbCodedRoundTrip, AboveFloorAndSameOnAnyThreadCount) {
     std::vector<uint8_t> first;
     for (uint32_t threads : {1u, 6u}) {
         s.threads = threads;
-        DecoderHandle d;
-        ASSERT_EQ(MakeDecoder(s, d), 0);
-        GuardedOutput out(OutputBytes(s), 0xEE);
-        ASSERT_EQ(VOG_DecodeFrame(d.get(), f.bytes.data(), out.data(), uint32_t(f.bytes.size()), uint32_t(out.size())),
-                  0);
-        EXPECT_TRUE(out.GuardsIntact());
-        std::vector<uint8_t> bytes(out.data(), out.data() + out.size());
+        const GuardedDecode out = DecodeGuarded(s, f.bytes, 0xEE);
+        ASSERT_EQ(out.created, 0);
+        ASSERT_EQ(out.decoded, 0);
+        EXPECT_TRUE(out.guardsIntact);
+        const std::vector<uint8_t>& bytes = out.bytes;
         if (!first.empty()) {
             EXPECT_EQ(bytes, first);
             continue;
@@ -117,7 +113,7 @@ TEST_P(RgbCodedRoundTrip, AboveFloorAndSameOnAnyThreadCount) {
         for (uint32_t line = 0; line < c.height; ++line)
             for (uint32_t x = 0; x < c.width; ++x)
                 for (int k = 0; k < 3; ++k) {
-                    const uint8_t* w = out.data() + (size_t(line) * c.width + x) * 8 + 2 * (k + 1);
+                    const uint8_t* w = out.bytes.data() + (size_t(line) * c.width + x) * 8 + 2 * (k + 1);
                     got.push_back(((w[0] | w[1] << 8) >> 6) / 4.0);
                     want.push_back(pic.At(k, x, line) / 4.0);
                 }

@@ -66,13 +66,11 @@ TEST_P(ResampledDecode, FrameWidthOutput) {
     std::vector<uint8_t> first;
     for (uint32_t threads : {1u, 5u}) {
         s.threads = threads;
-        DecoderHandle d;
-        ASSERT_EQ(MakeDecoder(s, d), 0);
-        GuardedOutput out(OutputBytes(s), 0xEE);
-        ASSERT_EQ(VOG_DecodeFrame(d.get(), f.bytes.data(), out.data(), uint32_t(f.bytes.size()), uint32_t(out.size())),
-                  0);
-        EXPECT_TRUE(out.GuardsIntact());
-        std::vector<uint8_t> bytes(out.data(), out.data() + out.size());
+        const GuardedDecode out = DecodeGuarded(s, f.bytes, 0xEE);
+        ASSERT_EQ(out.created, 0);
+        ASSERT_EQ(out.decoded, 0);
+        EXPECT_TRUE(out.guardsIntact);
+        const std::vector<uint8_t>& bytes = out.bytes;
         if (!first.empty()) {
             EXPECT_EQ(bytes, first) << threads << " threads";
             continue;
@@ -82,7 +80,7 @@ TEST_P(ResampledDecode, FrameWidthOutput) {
         // f-th line (of the kept field) at reduced resolution.
         const uint32_t outW = c.frameWidth / c.resolution;
         const uint32_t lines = c.height / c.resolution, step = c.resolution;
-        const double psnr = Psnr(Stretch(pic, outW, lines, step), OutputYCbCr(out.data(), outW, lines, 2 * outW));
+        const double psnr = Psnr(Stretch(pic, outW, lines, step), OutputYCbCr(out.bytes.data(), outW, lines, 2 * outW));
         std::printf("[ MEASURED ] ID %u layout %u resolution %u: %.2f dB against the stretched picture\n", c.id,
                     c.layout, c.resolution, psnr);
         EXPECT_GE(psnr, c.psnrFloor);

@@ -165,14 +165,12 @@ int32_t CBaseDCTOutputFormatterYUV_V210::ExtractInterleavedDataFromPlanarData(ui
     if (W & 1u) return kFmtOddWidth;
     const uint32_t P = V210RowPitch();
     if (P == 0) return kFmtUnsupportedStructure;
-    for (unsigned long i = 0; i < lineCount; ++i) {
-        v210::Writer wr(dst + uint64_t(i) * P, 0);
-        for (uint32_t k = 0; k < W / 2; ++k)
-            wr.Pair(uint32_t(y[2 * k]) << 2, uint32_t(y[2 * k + 1]) << 2, uint32_t(cb[k]) << 2, uint32_t(cr[k]) << 2);
-        y += W;
-        cb += W / 2;
-        cr += W / 2;
-    }
+    v210::Writer wr(dst, 0);
+    outwalk::ForEachPlanarPair(y, cb, cr, W, lineCount, W / 2,
+                               [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
+        if (k == 0) wr = v210::Writer(dst + uint64_t(i) * P, 0);
+        wr.Pair(y0 << 2, y1 << 2, b << 2, r << 2);
+    });
     return kFmtSuccess;
 }
 

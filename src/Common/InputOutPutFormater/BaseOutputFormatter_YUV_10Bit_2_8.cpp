@@ -123,16 +123,13 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromPlanarData
     const uint32_t W = width;
     const uint32_t p = dstRowBytes != 0 ? dstRowBytes : 2 * W;
     const uint32_t pairs = W / 2 < p / 4 ? W / 2 : p / 4;
-    for (unsigned long i = 0; i < n; ++i) {
-        uint8_t* image = opts->highBitsImage + uint64_t(i) * p;
-        uint8_t* plane = opts->lowBitsPlane + uint64_t(i) * (p >> 2);
-        for (uint32_t k = 0; k < pairs; ++k)
-            PutPair(image + 4 * k, plane + k, componentPos, uint32_t(y[2 * k]) << 2, uint32_t(cb[k]) << 2,
-                    uint32_t(y[2 * k + 1]) << 2, uint32_t(cr[k]) << 2);
-        y += W;
-        cb += W / 2;
-        cr += W / 2;
-    }
+    uint8_t* const image = opts->highBitsImage;
+    uint8_t* const plane = opts->lowBitsPlane;
+    outwalk::ForEachPlanarPair(y, cb, cr, W, n, pairs,
+                               [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
+        PutPair(image + uint64_t(i) * p + 4 * k, plane + uint64_t(i) * (p >> 2) + k, componentPos, y0 << 2, b << 2,
+                y1 << 2, r << 2);
+    });
     return kFmtSuccess;
 }
 

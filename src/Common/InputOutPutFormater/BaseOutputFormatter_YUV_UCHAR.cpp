@@ -77,19 +77,14 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromPlanarData(
     // Never more than one row pitch per line.
     const uint32_t pairs = W / 2 < step / 4 ? W / 2 : step / 4;
     const uint16_t* pos = componentPos;
-    for (unsigned long i = 0; i < lineCount; ++i) {
-        for (uint32_t k = 0; k < pairs; ++k) {
-            uint8_t* px = dst + 4 * k;
-            px[pos[0]] = y[2 * k];
-            px[pos[1]] = cb[k];
-            px[pos[2]] = y[2 * k + 1];
-            px[pos[3]] = cr[k];
-        }
-        y += W;
-        cb += W / 2;
-        cr += W / 2;
-        dst += step;
-    }
+    outwalk::ForEachPlanarPair(y, cb, cr, W, lineCount, pairs,
+                               [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
+        uint8_t* px = dst + uint64_t(i) * step + 4 * k;
+        px[pos[0]] = uint8_t(y0);
+        px[pos[1]] = uint8_t(b);
+        px[pos[2]] = uint8_t(y1);
+        px[pos[3]] = uint8_t(r);
+    });
     return kFmtSuccess;
 }
 

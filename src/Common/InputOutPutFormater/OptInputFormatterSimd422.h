@@ -8,6 +8,8 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+
 namespace vog {
 namespace optin {
 namespace {
@@ -43,6 +45,17 @@ inline Group422 Deinterleave(const __m128i w[4]) {
     SplitEvenOdd(w[2], w[3], &g.yRight, &c23);
     SplitEvenOdd(c01, c23, &g.cb, &g.cr);
     return g;
+}
+
+// Four vectors of 16 pixels' words separated and stored through the luma
+// and chroma levels: lumas of pixels 0-7 and 8-15, then Cb and Cr.
+template <class Levels>
+inline void StoreLevelled(const __m128i w[4], const Levels& luma, const Levels& chroma, int16_t* const out[4]) {
+    const Group422 s = Deinterleave(w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[0]), luma.Apply(s.yLeft));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[1]), luma.Apply(s.yRight));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[2]), chroma.Apply(s.cb));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out[3]), chroma.Apply(s.cr));
 }
 
 }  // namespace

@@ -63,11 +63,7 @@ public:
                 cr = lastCr;
             }
             lastCr = cr;
-            int16_t* yRow = i < 8 ? out[0] + i : out[1] + (i - 8);
-            yRow[0] = luma_.Apply(y0 << widen_);
-            yRow[1] = luma_.Apply(y1 << widen_);
-            out[2][i / 2] = chroma_.Apply(cb << widen_);
-            out[3][i / 2] = chroma_.Apply(cr << widen_);
+            PutTailPair(out, i, luma_, chroma_, y0 << widen_, y1 << widen_, cb << widen_, cr << widen_);
         }
     }
 

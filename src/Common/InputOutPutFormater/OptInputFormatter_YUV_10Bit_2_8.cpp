@@ -39,11 +39,7 @@ public:
             w[i] = Depth(_mm_or_si128(_mm_slli_epi16(hi[i], 2), low));
             if (swapped_) w[i] = optin::SwapWordPairs(w[i]);
         }
-        const optin::Group422 s = optin::Deinterleave(w);
-        Store(out[0], luma_.Apply(s.yLeft));
-        Store(out[1], luma_.Apply(s.yRight));
-        Store(out[2], chroma_.Apply(s.cb));
-        Store(out[3], chroma_.Apply(s.cr));
+        optin::StoreLevelled(w, luma_, chroma_, out);
     }
 
     // Pairs one at a time. An odd last pixel's low bits lie past the bit
@@ -57,11 +53,7 @@ public:
             } else {
                 v[0] = v[1];
             }
-            int16_t* yRow = i < 8 ? out[0] + i : out[1] + (i - 8);
-            yRow[0] = v[0];
-            yRow[1] = v[1];
-            out[2][i / 2] = v[2];
-            out[3][i / 2] = v[3];
+            PutTailPair(out, i, v[0], v[1], v[2], v[3]);
         }
     }
 

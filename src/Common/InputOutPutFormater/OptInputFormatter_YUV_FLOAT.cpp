@@ -44,11 +44,7 @@ public:
             if (swapped_) w[i] = optin::SwapWordPairs(w[i]);
             if (eight_) w[i] = _mm_srli_epi16(_mm_add_epi16(w[i], _mm_set1_epi16(2)), 2);
         }
-        const optin::Group422 s = optin::Deinterleave(w);
-        Store(out[0], luma_.Apply(s.yLeft));
-        Store(out[1], luma_.Apply(s.yRight));
-        Store(out[2], chroma_.Apply(s.cb));
-        Store(out[3], chroma_.Apply(s.cr));
+        optin::StoreLevelled(w, luma_, chroma_, out);
     }
 
     // An odd last pixel: Y1 repeats its Y, Cr the Cr of the pair before
@@ -66,11 +62,8 @@ public:
                 cr = LoadFloat(p + 8 + cbPos);
             }
             lastCr = cr;
-            int16_t* yRow = i < 8 ? out[0] + i : out[1] + (i - 8);
-            yRow[0] = luma_.Apply(Code(y0, kLumaScale, kLumaOffset));
-            yRow[1] = luma_.Apply(Code(y1, kLumaScale, kLumaOffset));
-            out[2][i / 2] = chroma_.Apply(Code(cb, kChromaScale, kChromaOffset));
-            out[3][i / 2] = chroma_.Apply(Code(cr, kChromaScale, kChromaOffset));
+            PutTailPair(out, i, luma_, chroma_, Code(y0, kLumaScale, kLumaOffset), Code(y1, kLumaScale, kLumaOffset),
+                        Code(cb, kChromaScale, kChromaOffset), Code(cr, kChromaScale, kChromaOffset));
         }
     }
 

@@ -35,11 +35,7 @@ public:
             if (swapped_) w[i] = optin::SwapWordPairs(w[i]);
             w[i] = _mm_sll_epi16(_mm_srl_epi16(_mm_add_epi16(_mm_srl_epi16(w[i], a_), r_), b_), l_);
         }
-        const optin::Group422 s = optin::Deinterleave(w);
-        Store(out[0], luma_.Apply(s.yLeft));
-        Store(out[1], luma_.Apply(s.yRight));
-        Store(out[2], chroma_.Apply(s.cb));
-        Store(out[3], chroma_.Apply(s.cr));
+        optin::StoreLevelled(w, luma_, chroma_, out);
     }
 
     // Pairs one at a time. An odd last pixel has only its Y and one chroma
@@ -58,11 +54,7 @@ public:
                 cr = LoadU16(p + 4 + cbPos);
             }
             lastCr = cr;
-            int16_t* yRow = i < 8 ? out[0] + i : out[1] + (i - 8);
-            yRow[0] = luma_.Apply(Code(y0));
-            yRow[1] = luma_.Apply(Code(y1));
-            out[2][i / 2] = chroma_.Apply(Code(cb));
-            out[3][i / 2] = chroma_.Apply(Code(cr));
+            PutTailPair(out, i, luma_, chroma_, Code(y0), Code(y1), Code(cb), Code(cr));
         }
     }
 

@@ -92,11 +92,7 @@ public:
                 cr = LoadS16(p + 4 + cbPos);
             }
             lastCr = cr;
-            int16_t* yRow = i < 8 ? out[0] + i : out[1] + (i - 8);
-            yRow[0] = a_.Luma(y0);
-            yRow[1] = a_.Luma(y1);
-            out[2][i / 2] = a_.Chroma(cb);
-            out[3][i / 2] = a_.Chroma(cr);
+            PutTailPair(out, i, a_.Luma(y0), a_.Luma(y1), a_.Chroma(cb), a_.Chroma(cr));
         }
     }
 

@@ -219,6 +219,20 @@ inline Levels ChromaLevels(const Formatter& f, int32_t shift) {
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(int16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+// The tail pair at pixel i (even) of a 16-pixel group: its two lumas in the
+// left or right luma output, its chroma in the Cb and Cr outputs.
+inline void PutTailPair(int16_t* const out[4], unsigned i, int16_t y0, int16_t y1, int16_t cb, int16_t cr) {
+    int16_t* yRow = i < 8 ? out[0] + i : out[1] + (i - 8);
+    yRow[0] = y0;
+    yRow[1] = y1;
+    out[2][i / 2] = cb;
+    out[3][i / 2] = cr;
+}
+inline void PutTailPair(int16_t* const out[4], unsigned i, const Levels& luma, const Levels& chroma, int32_t y0,
+                        int32_t y1, int32_t cb, int32_t cr) {
+    PutTailPair(out, i, luma.Apply(y0), luma.Apply(y1), chroma.Apply(cb), chroma.Apply(cr));
+}
+
 // Unsigned saturating pack of signed 32-bit lanes to 16 bits, with SSE2.
 inline __m128i PackUs32(__m128i a, __m128i b) {
     const __m128i zero = _mm_setzero_si128();
