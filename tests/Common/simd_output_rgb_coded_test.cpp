@@ -23,7 +23,7 @@ using vog_test::GuardedBuffer;
 
 constexpr uint8_t kFill = 0x5A;
 
-uint32_t CapsForLevel(int level) { return level == 4 ? kCpuSSE41 | kCpuSSE3 | kCpuSSE2 : kCpuSSE3 | kCpuSSE2; }
+using vog_test::CapsForLevel;
 
 // One macroblock of one colour, samples on the 14-bit scale.
 std::vector<uint16_t> Solid(uint16_t r, uint16_t g, uint16_t b) {

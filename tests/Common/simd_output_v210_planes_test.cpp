@@ -24,7 +24,7 @@ using vog_test::GuardedBuffer;
 
 constexpr uint8_t kFill = 0x5A;
 
-uint32_t CapsForLevel(int level) { return level == 4 ? kCpuSSE41 | kCpuSSE3 | kCpuSSE2 : kCpuSSE3 | kCpuSSE2; }
+using vog_test::CapsForLevel;
 
 std::vector<uint8_t> Bytes(std::mt19937& rng, size_t n) {
     static const uint8_t kEdges[] = {0, 1, 4, 16, 127, 128, 129, 235, 240, 254, 255};

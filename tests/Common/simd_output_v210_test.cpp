@@ -25,7 +25,7 @@ using vog_test::GuardedBuffer;
 
 constexpr uint8_t kFill = 0x5A;
 
-uint32_t CapsForLevel(int level) { return level == 4 ? kCpuSSE41 | kCpuSSE3 | kCpuSSE2 : kCpuSSE3 | kCpuSSE2; }
+using vog_test::CapsForLevel;
 
 std::vector<uint16_t> Samples(std::mt19937& rng, size_t n) {
     static const uint16_t kEdges[] = {0, 15, 16, 63, 64, 16271, 16272, 16383, 16368, 0x3FFF};

@@ -24,7 +24,7 @@ using vog_test::GuardedBuffer;
 
 constexpr uint8_t kFill = 0x5A;
 
-uint32_t CapsForLevel(int level) { return level == 4 ? kCpuSSE41 | kCpuSSE3 | kCpuSSE2 : kCpuSSE3 | kCpuSSE2; }
+using vog_test::CapsForLevel;
 
 // Random decoded samples with the extremes a legal picture reaches mixed in.
 std::vector<uint16_t> Samples(std::mt19937& rng, size_t n) {

@@ -47,11 +47,7 @@ inline ICodecResampleData_t DraftRecord(int32_t kind, int32_t resolution, int32_
     return r;
 }
 
-// Capability word granting a SIMD level.
-inline uint32_t CapsForLevel(int level) {
-    const uint32_t base = vog::kCpuMMX | vog::kCpuSSE | vog::kCpuSSE2 | vog::kCpuSSE3 | vog::kCpuSSSE3;
-    return level == 4 ? base | vog::kCpuSSE41 | vog::kCpuSSE42 : base;
-}
+using vog_test::CapsForLevel;
 
 // Records every planar line it is handed (as 16-bit or 8-bit samples).
 class RecordingFormatter : public vog::CDCTOutputFormatter {

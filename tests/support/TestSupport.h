@@ -36,6 +36,12 @@ inline std::vector<int> SimdLevels() {
 
 inline bool Level4Available() { return SimdLevels().size() > 1; }
 
+// Capability word granting a SIMD level, for forcing it in a test.
+inline uint32_t CapsForLevel(int level) {
+    const uint32_t base = vog::kCpuMMX | vog::kCpuSSE | vog::kCpuSSE2 | vog::kCpuSSE3 | vog::kCpuSSSE3;
+    return level == 4 ? base | vog::kCpuSSE41 | vog::kCpuSSE42 : base;
+}
+
 // Elements of T on a 16-byte boundary with guard bytes on both sides.
 template <typename T = int16_t>
 class GuardedBuffer {
