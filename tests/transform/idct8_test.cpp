@@ -25,6 +25,17 @@ Variant Reference8() {
 Variant Simd8() {
     return {"simd", false, 0, [](DF_Resolution_t r) { return createIDCT_8Bit_IEEE(false, r); }};
 }
+// The full-resolution SIMD class runs its own build at each SIMD level,
+// chosen when the object is made.
+std::vector<Variant> Simd8Levels() {
+    std::vector<Variant> v;
+    for (int level : SimdLevels())
+        v.push_back({"simd level " + std::to_string(level), false, level, [level](DF_Resolution_t r) {
+                         vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
+                         return createIDCT_8Bit_IEEE(false, r);
+                     }});
+    return v;
+}
 
 const std::vector<int> kDc100Rows = {9024, 8960, 9024, 8960, 9024, 8960, 9024, 8960};
 const std::vector<int> kU1Ramp = {9280, 9152, 8832, 8384, 8000, 7552, 7232, 7104};
@@ -60,7 +71,9 @@ TEST(IDCT8, FullAmplitudeCheckerboardIsReproduced) {
         for (int x = 0; x < 8; ++x) samples[y][x] = ((x + y) % 2 == 0) ? -128 : 127;
     GuardedBuffer block(64);
     ForwardDct(samples, block.data());
-    for (const Variant& v : {Reference8(), Simd8()}) {
+    std::vector<Variant> variants = Simd8Levels();
+    variants.push_back(Reference8());
+    for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
         auto t = Configured(v.make(DF_RES_FULL), DecoderInfo(1));
         GuardedBuffer out(64);
@@ -188,7 +201,7 @@ TEST(IDCT8Reference, QuarterResPlanarOfOneField) {
 
 TEST(IDCT8Simd, FullResWorkedValues) {
     const Config full, outputMode{1, 0, DF_FIELDS_INTERLEAVED, 1};
-    RunWorkedCases({Simd8()},
+    RunWorkedCases(Simd8Levels(),
                    {
                        {"zero", full, 1, {}, Everywhere(8192)},
                        {"DC 64", full, 1, {{0, 64}}, Everywhere(8704)},
@@ -648,7 +661,8 @@ struct ReducedModel {
 };
 
 // One table-driven test per SIMD class: random and extreme blocks in every
-// mode, at SIMD levels 3 and 4 (the classes are the same SSE2 code at both).
+// mode, at SIMD levels 3 and 4 (the full-resolution class has a build for
+// each; the reduced one is the same SSE2 code at both).
 struct ModelMode {
     std::string name;
     std::function<void(DCTInfo_t&, IDCTStruct&)> apply;
@@ -661,7 +675,7 @@ void RunAgainstModel(bool full, const std::vector<ModelMode>& modes) {
     std::mt19937 rng(seed);
     const BlockKind kinds[] = {BlockKind::kPicture, BlockKind::kDense, BlockKind::kExtreme, BlockKind::kSparseMax};
     for (int level : SimdLevels()) {
-        vog::ScopedCapabilityOverride caps(level == 4 ? vog::kCpuSSE41 | vog::kCpuSSE3 : vog::kCpuSSE3);
+        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
         for (const ModelMode& mode : modes) {
             SCOPED_TRACE("level " + std::to_string(level) + " " + mode.name);
             DCTInfo_t info = DecoderInfo(full ? 1 : 2);
