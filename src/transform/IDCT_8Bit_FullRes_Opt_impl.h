@@ -140,13 +140,18 @@ inline void DecoderBlocks(const int16_t* in, int16_t* out, unsigned blockCount, 
             Store(dst + 8 * m, _mm_and_si128(_mm_min_epi16(_mm_max_epi16(v, zero), top), keep));
         }
     };
-    unsigned phase = 0;
-    unsigned pending = ~0u;
+    // Blocks go two at a time: two independent chains of dependent steps
+    // keep more SIMD units busy than one.
+    constexpr unsigned kNone = ~0u;
+    unsigned phase = 0, pending = kNone;
     for (unsigned b = 0; b < blockCount; ++b) {
         const bool skip = types[phase] == kBlockSkip;
         if (++phase == period) phase = 0;
         if (skip) continue;
-        if (pending == ~0u) { pending = b; continue; }
+        if (pending == kNone) {
+            pending = b;
+            continue;
+        }
         __m128i p[8], q[8], y[8], z[8];
         prepare(in + 64 * size_t(pending), p);
         prepare(in + 64 * size_t(b), q);
@@ -160,9 +165,9 @@ inline void DecoderBlocks(const int16_t* in, int16_t* out, unsigned blockCount, 
         Butterfly<Level>(z, q);
         finish(out + 64 * size_t(pending), p);
         finish(out + 64 * size_t(b), q);
-        pending = ~0u;
+        pending = kNone;
     }
-    if (pending != ~0u) {
+    if (pending != kNone) {
         __m128i p[8], rows[8];
         prepare(in + 64 * size_t(pending), p);
         TransformBlock<Level>(p, rows, offset);
