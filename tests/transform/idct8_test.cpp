@@ -217,6 +217,52 @@ TEST(IDCT8Simd, FullResWorkedValues) {
                    });
 }
 
+// The decoder transforms each row in place: every block must be read before
+// its slot, or a later block's, is written. Odd counts, skipped blocks and
+// 4:4:4 periods change how blocks are grouped internally.
+TEST(IDCT8Simd, FullResInPlaceMatchesSeparateBuffers) {
+    const uint32_t seed = TestSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const uint8_t withSkips[12] = {1, 0, 1, 1, 2, 2, 0, 3, 4, 5, 0, 6};
+    struct Case {
+        uint32_t period;
+        const uint8_t* types;
+        int blocks;
+    };
+    const Case cases[] = {{8, kTypes422, 8}, {8, kTypes422, 7}, {8, kTypes422, 1}, {12, kTypes444, 25},
+                          {12, withSkips, 23}};
+    for (const Variant& v : Simd8Levels()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(v.name + ", period " + std::to_string(c.period) + ", " + std::to_string(c.blocks) +
+                         " blocks");
+            DCTInfo_t info = DecoderInfo(1);
+            info.blocksPerMB = c.period;
+            auto t = Configured(v.make(DF_RES_FULL), info);
+            GuardedBuffer in(64 * c.blocks), out(64 * c.blocks, -1);
+            for (int b = 0; b < c.blocks; ++b)
+                FillRandomBlock(rng, in.data() + 64 * b, b % 2 ? BlockKind::kDense : BlockKind::kPicture, 1024);
+            GuardedBuffer inPlace(64 * c.blocks);
+            std::copy(in.data(), in.data() + 64 * c.blocks, inPlace.data());
+            IDCTStruct pl;
+            ASSERT_EQ(t->InverseDCT(in.data(), out.data(), uint16_t(c.blocks), c.types, &pl), 0);
+            ASSERT_EQ(t->InverseDCT(inPlace.data(), inPlace.data(), uint16_t(c.blocks), c.types, &pl), 0);
+            for (int b = 0; b < c.blocks; ++b) {
+                // Skipped slots keep their coefficients in place, and are untouched elsewhere.
+                const bool skipped = c.types[b % c.period] == 0;
+                for (int k = 0; k < 64; ++k) {
+                    const int i = 64 * b + k;
+                    ASSERT_EQ(inPlace[i], skipped ? in[i] : out[i]) << "block " << b << " word " << k;
+                    if (skipped) {
+                        ASSERT_EQ(out[i], -1) << "block " << b << " word " << k;
+                    }
+                }
+            }
+            EXPECT_TRUE(in.GuardsIntact() && out.GuardsIntact() && inPlace.GuardsIntact());
+        }
+    }
+}
+
 TEST(IDCT8Simd, FullResPlanarOffset) {
     DCTInfo_t info = DecoderInfo(1);
     info.planarOutput = 1;
