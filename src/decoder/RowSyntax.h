@@ -67,8 +67,8 @@ constexpr uint16_t kAcEscape = 0x40;
 constexpr uint16_t kAcRun = 0x20;
 constexpr unsigned kMaxAcCodeBits = 16;
 constexpr unsigned kRunIndexBits = 10;
-static_assert(FastAcTable::kIndexBits + kRunIndexBits <= RowBitReader::kRefillBits,
-              "a fast symbol and its run code must fit one refill");
+static_assert(FastAcTable::kIndexBits <= RowBitReader::kRefillBits, "a fast symbol must fit one refill");
+static_assert(kMaxAcCodeBits + 1 + 8 <= RowBitReader::kRefillBits, "a level with sign and escape must fit one refill");
 
 // 4:2:2 bitstream block -> storage block, and whether it is chroma.
 constexpr uint8_t kStorage422[8] = {0, 1, 4, 6, 2, 3, 5, 7};
@@ -99,6 +99,57 @@ struct DequantPow2 {
     }
 };
 
+// The coefficient `v` with the sign of the code (negative: all ones),
+// kept to 16 bits.
+inline int16_t Signed(int32_t v, uint32_t negative) {
+    return int16_t(uint16_t((uint32_t(v) ^ negative) - negative));
+}
+
+// One AC symbol by the table-by-table road, from a refilled window. Answers
+// 1 when a coefficient was found (k is then its scan index), kSuccessful at
+// the end of the block and a negative status for a damaged code.
+template <class Sink, class Dequant>
+inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsigned& k, Sink& sink,
+                                  const Dequant& dequant) {
+    const uint32_t p = br.Peek(16);
+    uint16_t e;
+    if ((p >> 8) <= t.limit1) {
+        e = t.ac1[p >> 8];
+        if (e != kAcFiller && (e & kAcEndOfBlock) != 0) {
+            const unsigned length = e & 0x1Fu;
+            if (length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
+            br.Skip(length);
+            return kSuccessful;
+        }
+    } else if ((p >> 4) <= t.limit2) {
+        e = t.ac2[(p >> 4) & 0xFFu];
+    } else {
+        e = t.ac3[p & 0x1FFu];
+    }
+    const unsigned length = e & 0x1Fu;
+    if (e == kAcFiller || length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
+    br.Skip(length);
+    const uint32_t negative = 0u - br.Read(1);
+    uint32_t magnitude = e >> 9;
+    if (e & kAcEscape) magnitude += br.Read(t.escapeBits) << 6;
+    unsigned next = k + 1;
+    if (e & kAcRun) {
+        // A level, its sign, escape bits and run code may take more bits
+        // than one refill guarantees for the level alone.
+        br.Refill();
+        const uint16_t r = t.run[br.Peek(kRunIndexBits)];
+        const unsigned runLength = r & 0xFFu;
+        const int run = int8_t(uint8_t(r >> 8));
+        if (runLength == 0 || runLength > kRunIndexBits || run <= 0) return kErrHuffmanDecode;
+        br.Skip(runLength);
+        next += unsigned(run);
+    }
+    if (next > 63) return kErrHuffmanDecode;
+    k = next;
+    if (Sink::kWantsValues) sink.Ac(k, Signed(dequant(magnitude, sink.Weight(k)), negative));
+    return 1;
+}
+
 // Decodes one block. Sink::Dc(value) takes the new DC predictor value,
 // Sink::Ac(scanIndex, coefficient) a dequantised coefficient (Dequant is
 // called only when the sink asks for values).
@@ -117,71 +168,36 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
     }
     sink.Dc(predictor);
 
-    unsigned k = 1;
+    unsigned k = 0;  // scan index of the last coefficient
+    const uint32_t* const fast = t.fast;
+    if (fast == nullptr) {
+        for (;;) {
+            br.Refill();
+            const int32_t s = DecodeAcSymbolSlow(br, t, k, sink, dequant);
+            if (s != 1) return s;
+        }
+    }
     for (;;) {
         br.Refill();
-        if (t.fast != nullptr) {
-            const uint32_t f = t.fast[br.Peek(FastAcTable::kIndexBits)];
-            if (__builtin_expect((f & FastAcTable::kLengthMask) != 0, 1)) {
-                br.Skip(f & FastAcTable::kLengthMask);
-                if (f & FastAcTable::kEndOfBlock) return kSuccessful;
-                if (f & FastAcTable::kRunFollows) {
-                    // At most kIndexBits of the refilled window are used, so
-                    // the run code is there without another refill.
-                    const uint16_t r = t.run[br.Peek(kRunIndexBits)];
-                    const unsigned runLength = r & 0xFFu;
-                    const int run = int8_t(uint8_t(r >> 8));
-                    if (runLength == 0 || runLength > kRunIndexBits || run <= 0) return kErrHuffmanDecode;
-                    br.Skip(runLength);
-                    k += unsigned(run);
-                }
-                if (k > 63) return kErrHuffmanDecode;
-                if (Sink::kWantsValues) {
-                    const int32_t v = dequant(f >> FastAcTable::kMagnitudeShift, sink.Weight(k));
-                    sink.Ac(k, int16_t(uint16_t((f & FastAcTable::kNegative) ? -v : v)));
-                }
-                ++k;
-                continue;
+        const uint32_t f = fast[br.Peek(FastAcTable::kIndexBits)];
+        // No branch on the symbol's content here: runs and signs are as
+        // good as random, so branching on them would mispredict.
+        if (__builtin_expect((f & FastAcTable::kSpecial) == 0, 1)) {
+            br.Skip(f & FastAcTable::kLengthMask);
+            k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
+            if (k > 63) return kErrHuffmanDecode;
+            if (Sink::kWantsValues) {
+                const uint32_t magnitude = (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask;
+                sink.Ac(k, Signed(dequant(magnitude, sink.Weight(k)), 0u - (f >> 31)));
             }
+            continue;
         }
-        const uint32_t p = br.Peek(16);
-        uint16_t e;
-        if ((p >> 8) <= t.limit1) {
-            e = t.ac1[p >> 8];
-            if (e != kAcFiller && (e & kAcEndOfBlock) != 0) {
-                const unsigned length = e & 0x1Fu;
-                if (length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
-                br.Skip(length);
-                return kSuccessful;
-            }
-        } else if ((p >> 4) <= t.limit2) {
-            e = t.ac2[(p >> 4) & 0xFFu];
-        } else {
-            e = t.ac3[p & 0x1FFu];
+        if (f & FastAcTable::kEndOfBlock) {
+            br.Skip(f & FastAcTable::kLengthMask);
+            return kSuccessful;
         }
-        const unsigned length = e & 0x1Fu;
-        if (e == kAcFiller || length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
-        br.Skip(length);
-        const bool negative = br.Read(1) != 0;
-        uint32_t magnitude = e >> 9;
-        if (e & kAcEscape) magnitude += br.Read(t.escapeBits) << 6;
-        if (e & kAcRun) {
-            // A level, its sign, escape bits and run code may take more bits
-            // than one refill guarantees for the level alone.
-            br.Refill();
-            const uint16_t r = t.run[br.Peek(kRunIndexBits)];
-            const unsigned runLength = r & 0xFFu;
-            const int run = int8_t(uint8_t(r >> 8));
-            if (runLength == 0 || runLength > kRunIndexBits || run <= 0) return kErrHuffmanDecode;
-            br.Skip(runLength);
-            k += unsigned(run);
-        }
-        if (k > 63) return kErrHuffmanDecode;
-        if (Sink::kWantsValues) {
-            const int32_t v = dequant(magnitude, sink.Weight(k));
-            sink.Ac(k, int16_t(uint16_t(negative ? -v : v)));
-        }
-        ++k;
+        const int32_t s = DecodeAcSymbolSlow(br, t, k, sink, dequant);
+        if (s != 1) return s;
     }
 }
 
@@ -270,6 +286,18 @@ struct WalkSink {
     void Dc(int16_t) {}
     uint32_t Weight(unsigned) const { return 0; }
     void Ac(unsigned, int16_t) {}
+};
+
+// A dequantiser chosen per macroblock (scale 1, a power of two, any other)
+// so the common scales skip the multiplication by Q.
+struct SpecialisedDequantPolicy {
+    unsigned s;
+    template <class Fn>
+    int32_t Run(uint32_t q, Fn&& fn) const {
+        if (q == 1) return fn(DequantQ1{s});
+        if (q != 0 && (q & (q - 1)) == 0) return fn(DequantPow2{unsigned(__builtin_ctz(q)), s});
+        return fn(DequantAnyQ{q, s});
+    }
 };
 
 // One dequantiser for every scale.
