@@ -177,12 +177,19 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
             if (s != 1) return s;
         }
     }
+    // A refill leaves 56 valid bits, enough for four one-lookup symbols:
+    // refilling once per four keeps the refill's load, whose address depends
+    // on the bits consumed, off most symbols' dependency chain.
+    constexpr unsigned kSymbolsPerRefill = RowBitReader::kRefillBits / FastAcTable::kIndexBits;
     for (;;) {
         br.Refill();
-        const uint32_t f = fast[br.Peek(FastAcTable::kIndexBits)];
-        // No branch on the symbol's content here: runs and signs are as
-        // good as random, so branching on them would mispredict.
-        if (__builtin_expect((f & FastAcTable::kSpecial) == 0, 1)) {
+        uint32_t f;
+        unsigned n = kSymbolsPerRefill;
+        do {
+            f = fast[br.Peek(FastAcTable::kIndexBits)];
+            // No branch on the symbol's content here: runs and signs are as
+            // good as random, so branching on them would mispredict.
+            if (__builtin_expect((f & FastAcTable::kSpecial) != 0, 0)) break;
             br.Skip(f & FastAcTable::kLengthMask);
             k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
             if (k > 63) return kErrHuffmanDecode;
@@ -190,12 +197,13 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
                 const uint32_t magnitude = (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask;
                 sink.Ac(k, Signed(dequant(magnitude, sink.Weight(k)), 0u - (f >> 31)));
             }
-            continue;
-        }
+        } while (--n != 0);
+        if (n == 0) continue;
         if (f & FastAcTable::kEndOfBlock) {
             br.Skip(f & FastAcTable::kLengthMask);
             return kSuccessful;
         }
+        br.Refill();
         const int32_t s = DecodeAcSymbolSlow(br, t, k, sink, dequant);
         if (s != 1) return s;
     }
