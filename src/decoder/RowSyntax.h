@@ -8,6 +8,8 @@
 #ifndef VOG_DECODER_ROWSYNTAX_H
 #define VOG_DECODER_ROWSYNTAX_H
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -150,12 +152,10 @@ inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsi
     return 1;
 }
 
-// Decodes one block. Sink::Dc(value) takes the new DC predictor value,
-// Sink::Ac(scanIndex, coefficient) a dequantised coefficient (Dequant is
-// called only when the sink asks for values).
+// DecodeBlock's work on the reader it is given.
 template <class Sink, class Dequant>
-inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink,
-                           const Dequant& dequant) {
+inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink,
+                               const Dequant& dequant) {
     br.Refill();
     const uint8_t dcEntry = t.dc[br.Peek(t.dcBits)];
     const unsigned dcLength = dcEntry & 0x0Fu;
@@ -207,6 +207,19 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
         const int32_t s = DecodeAcSymbolSlow(br, t, k, sink, dequant);
         if (s != 1) return s;
     }
+}
+
+// Decodes one block. Sink::Dc(value) takes the new DC predictor value,
+// Sink::Ac(scanIndex, coefficient) a dequantised coefficient (Dequant is
+// called only when the sink asks for values).
+template <class Sink, class Dequant>
+inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink,
+                           const Dequant& dequant) {
+    // A local reader whose address never escapes stays in registers.
+    RowBitReader local = br;
+    const int32_t status = DecodeBlockWith(local, t, predictor, sink, dequant);
+    br = local;
+    return status;
 }
 
 // Parses `mbCount` macroblocks. Sink::Macroblock(m, q, flag) is told each
@@ -278,7 +291,9 @@ struct StoreSink {
         block = mb + size_t(storage) * 64;
         // Zeroed here rather than row-wide beforehand: the block stays in
         // the cache between the zeroing and the stores of its coefficients.
-        std::memset(block, 0, 64 * sizeof(int16_t));
+        // Plain vector stores: a string store starts too slowly for 128 bytes.
+        const __m128i zero = _mm_setzero_si128();
+        for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), zero);
         weights = chroma ? chromaWeights : lumaWeights;
     }
     void Dc(int16_t v) { block[0] = v; }
