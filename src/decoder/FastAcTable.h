@@ -19,12 +19,14 @@ struct RowCodeTables;
 class FastAcTable {
 public:
     static constexpr unsigned kIndexBits = 12;
-    // Entry layout: length in bits 0..4 (0 for the slow road), the special
-    // and end-of-block flags, the scan step (run + 1) in bits 8..15, the
-    // magnitude in bits 16..30, the sign in bit 31.
-    static constexpr uint32_t kLengthMask = 0x1F;
-    static constexpr uint32_t kSpecial = 0x20;     // end of block or slow road
-    static constexpr uint32_t kEndOfBlock = 0x40;
+    // Entry layout: length in bits 0..5 (six bits, as a 64-bit shift takes
+    // its count, so the length needs no masking before the shift), the
+    // special and end-of-block flags, the scan step (run + 1) in bits 8..15,
+    // the magnitude in bits 16..30, the sign in bit 31.
+    static constexpr uint32_t kLengthMask = 0x3F;
+    static_assert(kIndexBits <= kLengthMask, "a length fits its field");
+    static constexpr uint32_t kSpecial = 0x40;     // end of block or slow road
+    static constexpr uint32_t kEndOfBlock = 0x80;
     static constexpr unsigned kStepShift = 8;
     static constexpr uint32_t kStepMask = 0xFF;
     static constexpr unsigned kMagnitudeShift = 16;
@@ -43,6 +45,7 @@ private:
     // The tables the entries serve.
     uint16_t ac1_[256] = {}, ac2_[256] = {}, ac3_[512] = {}, run_[1024] = {};
     uint32_t entries_[1u << kIndexBits] = {};
+    static_assert(kLengthMask == 63, "SkipLow6 takes the length field as it is");
 };
 
 }  // namespace vog

@@ -50,6 +50,12 @@ public:
         window_ = n >= 64 ? 0 : window_ << n;
         bits_ -= n;
     }
+    // Consumes n & 63 bits (never more than are valid); the shift takes
+    // the low six bits of its count by itself.
+    inline void SkipLow6(uint32_t n) {
+        window_ <<= (n & 63);
+        bits_ -= n & 63;
+    }
     inline uint32_t Read(unsigned n) {
         if (n == 0) return 0;
         const uint32_t v = Peek(n);

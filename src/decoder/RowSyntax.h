@@ -83,21 +83,65 @@ inline int32_t DequantLevel(uint32_t magnitude, uint32_t w, unsigned s) {
     return int32_t(v >> s);
 }
 
-// The three forms of the weight product; all give DequantLevel's results.
+// The three forms of the weight product w = W x Q; all give DequantLevel's
+// results.
 struct DequantAnyQ {
     uint32_t q;
     unsigned s;
-    int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, weight * q, s); }
+    uint32_t Scale(uint32_t weight) const { return weight * q; }
+    int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, Scale(weight), s); }
 };
 struct DequantQ1 {
     unsigned s;
+    uint32_t Scale(uint32_t weight) const { return weight; }
     int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, weight, s); }
 };
 struct DequantPow2 {
     unsigned log2q;
     unsigned s;
+    uint32_t Scale(uint32_t weight) const { return weight << log2q; }
     int32_t operator()(uint32_t magnitude, uint32_t weight) const {
-        return DequantLevel(magnitude, weight << log2q, s);
+        return DequantLevel(magnitude, Scale(weight), s);
+    }
+};
+
+// One weight table made ready for a scale: DequantLevel(level, W[k] x Q, s)
+// is (level x w[k] + bias[k]) >> s.
+struct ScaledWeights {
+    alignas(16) uint32_t w[64];
+    alignas(16) uint32_t bias[64];
+
+    template <class Dequant>
+    void Build(const uint16_t* weights, const Dequant& dequant) {
+        const unsigned s = dequant.s;
+        const uint32_t q = dequant.Scale(1);
+        if (q > 0xFFFFu || s == 0 || s > 31) {  // never from a header; kept exact anyway
+            for (unsigned k = 0; k < 64; ++k) {
+                w[k] = dequant.Scale(weights[k]);
+                bias[k] = (w[k] >> 1) + (w[k] == (1u << s) ? 0u : (1u << (s - 1)));
+            }
+            return;
+        }
+        // W x Q as the low and high halves of 16 x 16-bit products.
+        const __m128i q16 = _mm_set1_epi16(int16_t(uint16_t(q)));
+        const __m128i exact = _mm_set1_epi32(int32_t(1u << s));
+        const __m128i half = _mm_set1_epi32(int32_t(1u << (s - 1)));
+        for (unsigned k = 0; k < 64; k += 8) {
+            const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k));
+            const __m128i lo = _mm_mullo_epi16(wk, q16);
+            const __m128i hi = _mm_mulhi_epu16(wk, q16);
+            const __m128i w0 = _mm_unpacklo_epi16(lo, hi);
+            const __m128i w1 = _mm_unpackhi_epi16(lo, hi);
+            const __m128i b0 = _mm_add_epi32(_mm_srli_epi32(w0, 1), _mm_andnot_si128(_mm_cmpeq_epi32(w0, exact), half));
+            const __m128i b1 = _mm_add_epi32(_mm_srli_epi32(w1, 1), _mm_andnot_si128(_mm_cmpeq_epi32(w1, exact), half));
+            _mm_store_si128(reinterpret_cast<__m128i*>(w + k), w0);
+            _mm_store_si128(reinterpret_cast<__m128i*>(w + k + 4), w1);
+            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k), b0);
+            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k + 4), b1);
+        }
+    }
+    int32_t Value(uint32_t magnitude, unsigned k, unsigned s) const {
+        return int32_t((uint64_t(magnitude) * w[k] + bias[k]) >> s);
     }
 };
 
@@ -110,9 +154,8 @@ inline int16_t Signed(int32_t v, uint32_t negative) {
 // One AC symbol by the table-by-table road, from a refilled window. Answers
 // 1 when a coefficient was found (k is then its scan index), kSuccessful at
 // the end of the block and a negative status for a damaged code.
-template <class Sink, class Dequant>
-inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsigned& k, Sink& sink,
-                                  const Dequant& dequant) {
+template <class Sink>
+inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsigned& k, Sink& sink) {
     const uint32_t p = br.Peek(16);
     uint16_t e;
     if ((p >> 8) <= t.limit1) {
@@ -148,14 +191,13 @@ inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsi
     }
     if (next > 63) return kErrHuffmanDecode;
     k = next;
-    if (Sink::kWantsValues) sink.Ac(k, Signed(dequant(magnitude, sink.Weight(k)), negative));
+    if (Sink::kWantsValues) sink.Ac(k, magnitude, negative);
     return 1;
 }
 
 // DecodeBlock's work on the reader it is given.
-template <class Sink, class Dequant>
-inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink,
-                               const Dequant& dequant) {
+template <class Sink>
+inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink) {
     br.Refill();
     const uint8_t dcEntry = t.dc[br.Peek(t.dcBits)];
     const unsigned dcLength = dcEntry & 0x0Fu;
@@ -173,7 +215,7 @@ inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t
     if (fast == nullptr) {
         for (;;) {
             br.Refill();
-            const int32_t s = DecodeAcSymbolSlow(br, t, k, sink, dequant);
+            const int32_t s = DecodeAcSymbolSlow(br, t, k, sink);
             if (s != 1) return s;
         }
     }
@@ -190,12 +232,11 @@ inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t
             // No branch on the symbol's content here: runs and signs are as
             // good as random, so branching on them would mispredict.
             if (__builtin_expect((f & FastAcTable::kSpecial) != 0, 0)) break;
-            br.Skip(f & FastAcTable::kLengthMask);
+            br.SkipLow6(f);
             k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
             if (k > 63) return kErrHuffmanDecode;
             if (Sink::kWantsValues) {
-                const uint32_t magnitude = (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask;
-                sink.Ac(k, Signed(dequant(magnitude, sink.Weight(k)), 0u - (f >> 31)));
+                sink.Ac(k, (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask, 0u - (f >> 31));
             }
         } while (--n != 0);
         if (n == 0) continue;
@@ -204,26 +245,26 @@ inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t
             return kSuccessful;
         }
         br.Refill();
-        const int32_t s = DecodeAcSymbolSlow(br, t, k, sink, dequant);
+        const int32_t s = DecodeAcSymbolSlow(br, t, k, sink);
         if (s != 1) return s;
     }
 }
 
 // Decodes one block. Sink::Dc(value) takes the new DC predictor value,
-// Sink::Ac(scanIndex, coefficient) a dequantised coefficient (Dequant is
-// called only when the sink asks for values).
-template <class Sink, class Dequant>
-inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink,
-                           const Dequant& dequant) {
+// Sink::Ac(scanIndex, magnitude, negative) a level magnitude and its sign
+// (negative: all ones), called only when the sink asks for values.
+template <class Sink>
+inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink) {
     // A local reader whose address never escapes stays in registers.
     RowBitReader local = br;
-    const int32_t status = DecodeBlockWith(local, t, predictor, sink, dequant);
+    const int32_t status = DecodeBlockWith(local, t, predictor, sink);
     br = local;
     return status;
 }
 
 // Parses `mbCount` macroblocks. Sink::Macroblock(m, q, flag) is told each
-// header and answers nothing; Sink::Block(storage, chroma) precedes each
+// header and answers nothing, Sink::Prepare(dequant) is then given the
+// dequantiser for its scale; Sink::Block(storage, chroma) precedes each
 // block. policy.Run(q, fn) calls fn with the dequantiser for scale q.
 template <class Sink, class Policy>
 inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const RowLayout& layout, uint32_t mbCount,
@@ -243,26 +284,28 @@ inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const R
             if (layout.mode == 1) flag = header & 1u;
         }
         sink.Macroblock(m, q, flag);
-        const int32_t status = policy.Run(q, [&](const auto& dequant) -> int32_t {
-            for (unsigned b = 0; b < blocks; ++b) {
-                unsigned storage, predictor;
-                bool chroma;
-                if (blocks == 12) {
-                    storage = b;
-                    predictor = (b % 6) / 2;
-                    chroma = false;
-                } else {
-                    storage = kStorage422[b];
-                    predictor = kPredictor422[b];
-                    chroma = predictor != 0;
-                }
-                sink.Block(storage, chroma);
-                const int32_t s = DecodeBlock(br, t, predictors[predictor], sink, dequant);
-                if (s != kSuccessful) return s;
-            }
+        // The dequantiser only sets up the sink's weights: the block loop
+        // is one piece of code whatever the scale.
+        policy.Run(q, [&](const auto& dequant) -> int32_t {
+            sink.Prepare(dequant);
             return kSuccessful;
         });
-        if (status != kSuccessful) return status;
+        for (unsigned b = 0; b < blocks; ++b) {
+            unsigned storage, predictor;
+            bool chroma;
+            if (blocks == 12) {
+                storage = b;
+                predictor = (b % 6) / 2;
+                chroma = false;
+            } else {
+                storage = kStorage422[b];
+                predictor = kPredictor422[b];
+                chroma = predictor != 0;
+            }
+            sink.Block(storage, chroma);
+            const int32_t status = DecodeBlock(br, t, predictors[predictor], sink);
+            if (status != kSuccessful) return status;
+        }
         // Zeros shifted in past the row end decode as codes too; a row that
         // needed them is damaged.
         if (br.Overrun()) return kErrHuffmanDecode;
@@ -281,11 +324,25 @@ struct StoreSink {
     _zelBool* flags = nullptr;         // per macroblock, may be null
     int16_t* mb = nullptr;
     int16_t* block = nullptr;
-    const uint16_t* weights = nullptr;
+
+    StoreSink() = default;
+    StoreSink(const StoreSink&) = delete;  // it points into itself
+    StoreSink& operator=(const StoreSink&) = delete;
 
     void Macroblock(uint32_t m, uint32_t, uint32_t flag) {
         mb = row + size_t(m) * blocksPerMacroblock * 64;
         if (flags != nullptr) flags[m] = _zelBool(flag);
+    }
+    // Scales the weight tables, unless they already serve this scale.
+    template <class Dequant>
+    void Prepare(const Dequant& dequant) {
+        const uint32_t q = dequant.Scale(1);
+        if (prepared_ && q == preparedQ_ && dequant.s == shift_) return;
+        luma_.Build(lumaWeights, dequant);
+        chroma_.Build(chromaWeights, dequant);
+        preparedQ_ = q;
+        shift_ = dequant.s;
+        prepared_ = true;
     }
     void Block(unsigned storage, bool chroma) {
         block = mb + size_t(storage) * 64;
@@ -294,11 +351,19 @@ struct StoreSink {
         // Plain vector stores: a string store starts too slowly for 128 bytes.
         const __m128i zero = _mm_setzero_si128();
         for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), zero);
-        weights = chroma ? chromaWeights : lumaWeights;
+        scaled_ = chroma ? &chroma_ : &luma_;
     }
     void Dc(int16_t v) { block[0] = v; }
-    uint32_t Weight(unsigned k) const { return weights[k]; }
-    void Ac(unsigned k, int16_t v) { block[IZigZag88[k]] = v; }
+    void Ac(unsigned k, uint32_t magnitude, uint32_t negative) {
+        block[IZigZag88[k]] = Signed(scaled_->Value(magnitude, k, shift_), negative);
+    }
+
+private:
+    ScaledWeights luma_{}, chroma_{};
+    const ScaledWeights* scaled_ = &luma_;
+    uint32_t preparedQ_ = 0;
+    unsigned shift_ = 0;
+    bool prepared_ = false;
 };
 
 // Sink that only walks the syntax.
@@ -306,9 +371,10 @@ struct WalkSink {
     static constexpr bool kWantsValues = false;
     void Macroblock(uint32_t, uint32_t, uint32_t) {}
     void Block(unsigned, bool) {}
+    template <class Dequant>
+    void Prepare(const Dequant&) {}
     void Dc(int16_t) {}
-    uint32_t Weight(unsigned) const { return 0; }
-    void Ac(unsigned, int16_t) {}
+    void Ac(unsigned, uint32_t, uint32_t) {}
 };
 
 // A dequantiser chosen per macroblock (scale 1, a power of two, any other)

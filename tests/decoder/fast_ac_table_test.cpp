@@ -37,7 +37,8 @@ BlockResult DecodeOne(const RowCodeTables& t, const std::vector<unsigned char>& 
     sink.Macroblock(0, 1, 0);
     sink.Block(0, false);
     r.predictor = 100;
-    r.status = rowsyntax::DecodeBlock(br, t, r.predictor, sink, rowsyntax::DequantAnyQ{3, s});
+    sink.Prepare(rowsyntax::DequantAnyQ{3, s});
+    r.status = rowsyntax::DecodeBlock(br, t, r.predictor, sink);
     r.consumed = br.Consumed();
     std::memcpy(r.coefficients, block, sizeof block);
     return r;
