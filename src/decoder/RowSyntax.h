@@ -106,42 +106,56 @@ struct DequantPow2 {
 };
 
 // One weight table made ready for a scale: DequantLevel(level, W[k] x Q, s)
-// is (level x w[k] + bias[k]) >> s.
+// is (level x w[k] + bias[k]) >> kShift. Shifts below kShift are folded into
+// w and bias (floor((2^p x)/2^(s+p)) = floor(x/2^s)), so the shift is a
+// constant whatever the profile's depth.
 struct ScaledWeights {
+    static constexpr unsigned kShift = 5;  // the largest shift of the profiles
     alignas(16) uint32_t w[64];
     alignas(16) uint32_t bias[64];
 
+    // False (and the tables unusable) for a shift outside 1..kShift or a
+    // product that does not fit 32 bits once scaled up; the profiles' shifts
+    // (3 and 5), weights and 11-bit scales never come near.
     template <class Dequant>
-    void Build(const uint16_t* weights, const Dequant& dequant) {
+    bool Build(const uint16_t* weights, const Dequant& dequant) {
         const unsigned s = dequant.s;
+        if (s == 0 || s > kShift) return false;
+        const unsigned up = kShift - s;
         const uint32_t q = dequant.Scale(1);
-        if (q > 0xFFFFu || s == 0 || s > 31) {  // never from a header; kept exact anyway
+        if (q > (0xFFFFFFFFu >> up) / 0xFFFFu) {  // some W x Q might not fit: entry by entry
             for (unsigned k = 0; k < 64; ++k) {
-                w[k] = dequant.Scale(weights[k]);
-                bias[k] = (w[k] >> 1) + (w[k] == (1u << s) ? 0u : (1u << (s - 1)));
+                const uint32_t wk = dequant.Scale(weights[k]);
+                if (uint64_t(wk) << up > 0xFFFFFFFFu) return false;
+                w[k] = wk << up;
+                bias[k] = ((wk >> 1) + (wk == (1u << s) ? 0u : (1u << (s - 1)))) << up;
             }
-            return;
+            return true;
         }
         // W x Q as the low and high halves of 16 x 16-bit products.
         const __m128i q16 = _mm_set1_epi16(int16_t(uint16_t(q)));
         const __m128i exact = _mm_set1_epi32(int32_t(1u << s));
         const __m128i half = _mm_set1_epi32(int32_t(1u << (s - 1)));
+        const __m128i count = _mm_cvtsi32_si128(int(up));
+        auto bias4 = [&](__m128i v) {
+            return _mm_sll_epi32(_mm_add_epi32(_mm_srli_epi32(v, 1), _mm_andnot_si128(_mm_cmpeq_epi32(v, exact), half)),
+                                 count);
+        };
         for (unsigned k = 0; k < 64; k += 8) {
             const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k));
             const __m128i lo = _mm_mullo_epi16(wk, q16);
             const __m128i hi = _mm_mulhi_epu16(wk, q16);
             const __m128i w0 = _mm_unpacklo_epi16(lo, hi);
             const __m128i w1 = _mm_unpackhi_epi16(lo, hi);
-            const __m128i b0 = _mm_add_epi32(_mm_srli_epi32(w0, 1), _mm_andnot_si128(_mm_cmpeq_epi32(w0, exact), half));
-            const __m128i b1 = _mm_add_epi32(_mm_srli_epi32(w1, 1), _mm_andnot_si128(_mm_cmpeq_epi32(w1, exact), half));
-            _mm_store_si128(reinterpret_cast<__m128i*>(w + k), w0);
-            _mm_store_si128(reinterpret_cast<__m128i*>(w + k + 4), w1);
-            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k), b0);
-            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k + 4), b1);
+            _mm_store_si128(reinterpret_cast<__m128i*>(w + k), _mm_sll_epi32(w0, count));
+            _mm_store_si128(reinterpret_cast<__m128i*>(w + k + 4), _mm_sll_epi32(w1, count));
+            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k), bias4(w0));
+            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k + 4), bias4(w1));
         }
+        return true;
     }
-    int32_t Value(uint32_t magnitude, unsigned k, unsigned s) const {
-        return int32_t((uint64_t(magnitude) * w[k] + bias[k]) >> s);
+    int32_t Value(uint32_t magnitude, unsigned k) const {
+        return int32_t((uint64_t(magnitude) * w[k] + bias[k]) >> kShift);
     }
 };
 
@@ -264,7 +278,7 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
 
 // Parses `mbCount` macroblocks. Sink::Macroblock(m, q, flag) is told each
 // header and answers nothing, Sink::Prepare(dequant) is then given the
-// dequantiser for its scale; Sink::Block(storage, chroma) precedes each
+// dequantiser for its scale (false: the row cannot be dequantised); Sink::Block(storage, chroma) precedes each
 // block. policy.Run(q, fn) calls fn with the dequantiser for scale q.
 template <class Sink, class Policy>
 inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const RowLayout& layout, uint32_t mbCount,
@@ -286,10 +300,10 @@ inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const R
         sink.Macroblock(m, q, flag);
         // The dequantiser only sets up the sink's weights: the block loop
         // is one piece of code whatever the scale.
-        policy.Run(q, [&](const auto& dequant) -> int32_t {
-            sink.Prepare(dequant);
-            return kSuccessful;
+        const int32_t prepared = policy.Run(q, [&](const auto& dequant) -> int32_t {
+            return sink.Prepare(dequant) ? kSuccessful : kErrNoInitialization;
         });
+        if (prepared != kSuccessful) return prepared;
         for (unsigned b = 0; b < blocks; ++b) {
             unsigned storage, predictor;
             bool chroma;
@@ -333,16 +347,18 @@ struct StoreSink {
         mb = row + size_t(m) * blocksPerMacroblock * 64;
         if (flags != nullptr) flags[m] = _zelBool(flag);
     }
-    // Scales the weight tables, unless they already serve this scale.
+    // Scales the weight tables, unless they already serve this scale;
+    // false when they cannot (ScaledWeights::Build).
     template <class Dequant>
-    void Prepare(const Dequant& dequant) {
+    bool Prepare(const Dequant& dequant) {
         const uint32_t q = dequant.Scale(1);
-        if (prepared_ && q == preparedQ_ && dequant.s == shift_) return;
-        luma_.Build(lumaWeights, dequant);
-        chroma_.Build(chromaWeights, dequant);
+        if (prepared_ && q == preparedQ_ && dequant.s == shift_) return true;
+        prepared_ = false;
+        if (!luma_.Build(lumaWeights, dequant) || !chroma_.Build(chromaWeights, dequant)) return false;
         preparedQ_ = q;
         shift_ = dequant.s;
         prepared_ = true;
+        return true;
     }
     void Block(unsigned storage, bool chroma) {
         block = mb + size_t(storage) * 64;
@@ -350,12 +366,20 @@ struct StoreSink {
         // the cache between the zeroing and the stores of its coefficients.
         // Plain vector stores: a string store starts too slowly for 128 bytes.
         const __m128i zero = _mm_setzero_si128();
-        for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), zero);
+        __m128i* p = reinterpret_cast<__m128i*>(block);
+        _mm_storeu_si128(p + 0, zero);
+        _mm_storeu_si128(p + 1, zero);
+        _mm_storeu_si128(p + 2, zero);
+        _mm_storeu_si128(p + 3, zero);
+        _mm_storeu_si128(p + 4, zero);
+        _mm_storeu_si128(p + 5, zero);
+        _mm_storeu_si128(p + 6, zero);
+        _mm_storeu_si128(p + 7, zero);
         scaled_ = chroma ? &chroma_ : &luma_;
     }
     void Dc(int16_t v) { block[0] = v; }
     void Ac(unsigned k, uint32_t magnitude, uint32_t negative) {
-        block[IZigZag88[k]] = Signed(scaled_->Value(magnitude, k, shift_), negative);
+        block[IZigZag88[k]] = Signed(scaled_->Value(magnitude, k), negative);
     }
 
 private:
@@ -372,7 +396,9 @@ struct WalkSink {
     void Macroblock(uint32_t, uint32_t, uint32_t) {}
     void Block(unsigned, bool) {}
     template <class Dequant>
-    void Prepare(const Dequant&) {}
+    bool Prepare(const Dequant&) {
+        return true;
+    }
     void Dc(int16_t) {}
     void Ac(unsigned, uint32_t, uint32_t) {}
 };

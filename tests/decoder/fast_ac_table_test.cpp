@@ -42,7 +42,7 @@ BlockResult DecodeOne(const RowCodeTables& t, const std::vector<unsigned char>& 
     sink.Macroblock(0, 1, 0);
     sink.Block(0, false);
     r.predictor = 100;
-    sink.Prepare(rowsyntax::DequantAnyQ{3, s});
+    EXPECT_TRUE(sink.Prepare(rowsyntax::DequantAnyQ{3, s}));
     r.status = rowsyntax::DecodeBlock(br, t, r.predictor, sink);
     r.consumed = br.Consumed();
     std::memcpy(r.coefficients, block, sizeof block);
@@ -190,6 +190,7 @@ TEST(ScaledWeights, SameAsDequantisationFormula) {
         {"pow2", 5, 8, 0},         {"pow2 big", 3, 1024, 2},    {"any q", 5, 3, 0},
         {"q 0", 5, 0, 0},          {"q 2047", 5, 2047, 2},      {"q 1023 s3", 3, 1023, 0},
         {"q past 16 bits", 5, 70000, 2}, {"q 65535", 5, 65535, 2}, {"q 4 exact s5", 5, 4, 1},
+        {"s1", 1, 7, 0},           {"s1 exact", 1, 1, 1},       {"s3 big q random", 3, 16000, 0},
     };
     const uint32_t magnitudes[] = {0, 1, 2, 63, 64, 127, 128, 1087, 4159, 16447};
     for (const Case& c : cases) {
@@ -202,16 +203,24 @@ TEST(ScaledWeights, SameAsDequantisationFormula) {
         }
         rowsyntax::ScaledWeights scaled;
         auto check = [&](const auto& dequant) {
-            scaled.Build(weights, dequant);
+            ASSERT_TRUE(scaled.Build(weights, dequant));
             for (unsigned k = 0; k < 64; ++k)
                 for (uint32_t m : magnitudes)
-                    ASSERT_EQ(scaled.Value(m, k, c.s), rowsyntax::DequantLevel(m, weights[k] * c.q, c.s))
+                    ASSERT_EQ(scaled.Value(m, k), rowsyntax::DequantLevel(m, weights[k] * c.q, c.s))
                         << "k " << k << " magnitude " << m;
         };
         check(rowsyntax::DequantAnyQ{c.q, c.s});
         if (c.q == 1) check(rowsyntax::DequantQ1{c.s});
         if (c.q != 0 && (c.q & (c.q - 1)) == 0) check(rowsyntax::DequantPow2{unsigned(__builtin_ctz(c.q)), c.s});
     }
+    // Tables that cannot be exact say so rather than give other values.
+    alignas(16) uint16_t big[65];
+    std::fill(std::begin(big), std::end(big), uint16_t(65535));
+    rowsyntax::ScaledWeights scaled;
+    EXPECT_FALSE(scaled.Build(big, rowsyntax::DequantAnyQ{1, 0}));
+    EXPECT_FALSE(scaled.Build(big, rowsyntax::DequantAnyQ{1, 6}));
+    EXPECT_FALSE(scaled.Build(big, rowsyntax::DequantAnyQ{20000, 3}));  // W x Q x 4 past 32 bits
+    EXPECT_TRUE(scaled.Build(big, rowsyntax::DequantAnyQ{16000, 3}));
 }
 
 // The reader against a bit-by-bit model on rows of 0 to 24 bytes (each side
