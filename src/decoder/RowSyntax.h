@@ -277,9 +277,10 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
 }
 
 // Parses `mbCount` macroblocks. Sink::Macroblock(m, q, flag) is told each
-// header and answers nothing, Sink::Prepare(dequant) is then given the
-// dequantiser for its scale (false: the row cannot be dequantised); Sink::Block(storage, chroma) precedes each
-// block. policy.Run(q, fn) calls fn with the dequantiser for scale q.
+// header and answers nothing; Sink::Prepare(dequant) is then given the
+// dequantiser for its scale (false: the row cannot be dequantised);
+// Sink::Block(storage, chroma) precedes each block. policy.Run(q, fn) calls
+// fn with the dequantiser for scale q.
 template <class Sink, class Policy>
 inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const RowLayout& layout, uint32_t mbCount,
                                Sink& sink, const Policy& policy) {
@@ -403,8 +404,8 @@ struct WalkSink {
     void Ac(unsigned, uint32_t, uint32_t) {}
 };
 
-// A dequantiser chosen per macroblock (scale 1, a power of two, any other)
-// so the common scales skip the multiplication by Q.
+// A dequantiser form chosen per macroblock (scale 1, a power of two, any
+// other); all forms give the same scaled weights.
 struct SpecialisedDequantPolicy {
     unsigned s;
     template <class Fn>
