@@ -256,4 +256,51 @@ TEST(RowBitReader, SameAsBitByBitModel) {
     }
 }
 
+// Whole rows, both roads: random rows of 0 to 160 bytes (mostly damaged,
+// ending anywhere relative to the reader's whole-word loads) and rows cut
+// from a sparse random stream give the same status and, when the row
+// decodes, the same coefficients, for 4:2:2 and 4:4:4 layouts.
+TEST(FastAcTable, SameRowResultsOnRandomRows) {
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    const struct_vc_id* e = find_vcid_struct(1238);
+    ASSERT_NE(e, nullptr);
+    RowCodeTables slow = RowCodeTables::Of(*e);
+    FastAcTable fast;
+    fast.Sync(slow);
+    RowCodeTables quick = slow;
+    quick.fast = fast.Entries();
+    uint16_t weights[65];
+    for (int i = 0; i < 65; ++i) weights[i] = uint16_t(i < 64 ? 31 + i : 0);
+    unsigned decoded = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        RowLayout layout;
+        layout.mode = trial % 3 == 2 ? 1u : 0u;
+        const uint32_t mbCount = 1 + rng() % 3;
+        const size_t blocks = size_t(mbCount) * layout.BlocksPerMacroblock();
+        std::vector<unsigned char> row(rng() % 161);
+        // Sparse bytes: short codes, so rows decode often enough.
+        for (auto& b : row) b = uint8_t(trial % 2 == 0 ? (rng() & rng() & rng() & rng()) : rng());
+        std::vector<int16_t> outA(blocks * 64, 0x5555), outB(blocks * 64, 0x5555);
+        auto run = [&](const RowCodeTables& t, std::vector<int16_t>& out) {
+            rowsyntax::StoreSink sink;
+            sink.row = out.data();
+            sink.blocksPerMacroblock = layout.BlocksPerMacroblock();
+            sink.lumaWeights = weights;
+            sink.chromaWeights = weights;
+            std::unique_ptr<unsigned char[]> copy(new unsigned char[row.size()]);  // exact extent for ASan
+            if (!row.empty()) std::memcpy(copy.get(), row.data(), row.size());
+            RowBitReader br(copy.get(), row.size());
+            return rowsyntax::DecodeRowSyntax(br, t, layout, mbCount, sink, rowsyntax::SpecialisedDequantPolicy{5});
+        };
+        const int32_t a = run(slow, outA);
+        const int32_t b = run(quick, outB);
+        ASSERT_EQ(a, b) << "trial " << trial;
+        if (a != kSuccessful) continue;
+        ++decoded;
+        ASSERT_EQ(outA, outB) << "trial " << trial;
+    }
+    EXPECT_GT(decoded, 30u);
+}
+
 }  // namespace
