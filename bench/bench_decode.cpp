@@ -13,7 +13,13 @@
 #include <vector>
 
 #include "../tools/TestPicture.h"
+#include "decoder/FastAcTable.h"
+#include "decoder/RowSyntax.h"
+#include "format/VOGParser.h"
+#include "sdk/ProfileTable.h"
 #include "sdk/VOG_SDK.h"
+#include "swl/memory_buffer.h"
+#include "transform/ZigZagTables.h"
 
 namespace {
 
@@ -132,6 +138,65 @@ void BM_DecodeFrame(benchmark::State& state, Case c) {
         benchmark::Counter(double(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
 }
 
+// Entropy decoding alone (codes to dequantised coefficients, every row of
+// the picture on one thread), the way the SIMD row decoder runs it.
+void BM_DecodeCoefficients(benchmark::State& state, Case c) {
+    if (VOG_Initialize() != 0) {
+        state.SkipWithError("VOG_Initialize failed");
+        return;
+    }
+    const std::vector<uint8_t>* coded = CodedFrame(c);
+    const vog::struct_vc_id* entry = vog::find_vcid_struct(uint16_t(c.id));
+    if (coded == nullptr || entry == nullptr || entry->onePicture == 0) {
+        state.SkipWithError("no progressive frame of the profile");
+        return;
+    }
+    const uint32_t rows = (c.height + 15) / 16, columns = (c.width + 15) / 16;
+    vog::VOGParser parser;
+    parser.SetPictureStart(coded->data(), coded->size());
+    if (parser.ParsePictureHeader(entry->height, rows) != 0) {
+        state.SkipWithError("header not parsed");
+        return;
+    }
+    const unsigned char* data = parser.MacroblockData();
+    const size_t dataBytes = coded->size() - parser.HeaderSize() - 4;
+    uint16_t luma[65] = {}, chroma[65] = {};
+    for (int i = 0; i < 64; ++i) {
+        luma[vog::DCT_ZigZag1[i]] = uint16_t(entry->lumaWeights[i]);
+        chroma[vog::DCT_ZigZag1[i]] = uint16_t(entry->chromaWeights[i]);
+    }
+    vog::RowCodeTables tables = vog::RowCodeTables::Of(*entry);
+    vog::FastAcTable fast;
+    fast.Sync(tables);
+    tables.fast = fast.Entries();
+    swl::memory::buffer<int16_t, swl::memory::mlc_allocator<swl::memory::align_16>> coefficients;
+    if (!coefficients.resize(size_t(columns) * 8 * 64)) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    vog::rowsyntax::StoreSink sink;
+    sink.row = coefficients.data();
+    sink.lumaWeights = luma;
+    sink.chromaWeights = chroma;
+    const vog::rowsyntax::SpecialisedDequantPolicy policy{entry->bitDepth == 10 ? 3u : 5u};
+    vog::RowLayout layout;
+    for (auto _ : state) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            const size_t start = parser.ScanIndexEntry(r) & ~3u;
+            const size_t end = r + 1 < rows ? parser.ScanIndexEntry(r + 1) & ~3u : dataBytes;
+            vog::RowBitReader reader(data + start, end - start);
+            if (vog::rowsyntax::DecodeRowSyntax(reader, tables, layout, columns, sink, policy) != 0) {
+                state.SkipWithError("row failed");
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(coefficients.data());
+    }
+    const double pixels = double(c.width) * c.height;
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
+}
+
 void Register(const Case& c) {
     std::string name = "BM_DecodeFrame/" + std::to_string(c.id) + (c.photo ? "photo/" : "/") + c.layout;
     if (c.resolution != 1) name += c.resolution == 2 ? "/half" : "/quarter";
@@ -176,6 +241,10 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    Case photo{1238, 1920, 1080, 64, "uyvy8", 1};
+    photo.photo = true;
+    benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo", BM_DecodeCoefficients, photo)
+        ->Unit(benchmark::kMillisecond);
     return true;
 }();
 

@@ -30,15 +30,37 @@ uint32_t Lookup(const RowCodeTables& t, uint32_t p) {
     return e;
 }
 
+// The run entry the symbol of `prefix` reads when its level code and sign
+// take `used` bits; 0 unless every continuation past the index gives the
+// same valid entry whose code ends inside the index.
+uint16_t RunEntry(const RowCodeTables& t, uint32_t prefix, unsigned used) {
+    using namespace rowsyntax;
+    constexpr unsigned kBits = FastAcTable::kIndexBits;
+    if (used >= kBits) return 0;
+    const unsigned rest = kBits - used;  // prefix bits after level code and sign
+    const unsigned known = rest < kRunIndexBits ? rest : kRunIndexBits;  // of the run index
+    const unsigned unknown = kRunIndexBits - known;
+    const uint32_t head = ((prefix & ((1u << rest) - 1u)) >> (rest - known)) << unknown;
+    const uint16_t r = t.run[head];
+    const unsigned length = r & 0xFFu;
+    const int run = int8_t(uint8_t(r >> 8));
+    if (length == 0 || length > known || run <= 0) return 0;
+    for (uint32_t low = 1; low < (1u << unknown); ++low)
+        if (t.run[head | low] != r) return 0;
+    return r;
+}
+
 }  // namespace
 
 void FastAcTable::Sync(const RowCodeTables& t) {
     if (built_ && limit1_ == t.limit1 && limit2_ == t.limit2 && std::memcmp(ac1_, t.ac1, sizeof ac1_) == 0 &&
-        std::memcmp(ac2_, t.ac2, sizeof ac2_) == 0 && std::memcmp(ac3_, t.ac3, sizeof ac3_) == 0)
+        std::memcmp(ac2_, t.ac2, sizeof ac2_) == 0 && std::memcmp(ac3_, t.ac3, sizeof ac3_) == 0 &&
+        std::memcmp(run_, t.run, sizeof run_) == 0)
         return;
     std::memcpy(ac1_, t.ac1, sizeof ac1_);
     std::memcpy(ac2_, t.ac2, sizeof ac2_);
     std::memcpy(ac3_, t.ac3, sizeof ac3_);
+    std::memcpy(run_, t.run, sizeof run_);
     limit1_ = t.limit1;
     limit2_ = t.limit2;
     Build(t);
@@ -46,10 +68,11 @@ void FastAcTable::Sync(const RowCodeTables& t) {
 }
 
 void FastAcTable::Build(const RowCodeTables& t) {
+    static_assert(kIndexBits <= 16 && kIndexBits > 0, "the level lookup reads 16 bits");
     constexpr unsigned kRest = 16 - kIndexBits;
     for (uint32_t prefix = 0; prefix < (1u << kIndexBits); ++prefix) {
         uint32_t& out = entries_[prefix];
-        out = 0;
+        out = kSpecial;
         const uint32_t found = Lookup(t, prefix << kRest);
         if (found == 0) continue;
         bool same = true;
@@ -58,13 +81,20 @@ void FastAcTable::Build(const RowCodeTables& t) {
         const uint32_t e = found & 0xFFFFu;
         const unsigned length = e & 0x1Fu;
         if (found & 0x10000u) {
-            if (length <= kIndexBits) out = kEndOfBlock | length;
+            if (length <= kIndexBits) out = kSpecial | kEndOfBlock | length;
             continue;
         }
-        if ((e & rowsyntax::kAcEscape) != 0 || length + 1 > kIndexBits) continue;
-        const bool negative = ((prefix >> (kIndexBits - 1 - length)) & 1u) != 0;
-        out = ((e >> 9) << kMagnitudeShift) | (negative ? kNegative : 0u) |
-              ((e & rowsyntax::kAcRun) != 0 ? kRunFollows : 0u) | (length + 1);
+        const unsigned used = length + 1;  // code and sign
+        if ((e & rowsyntax::kAcEscape) != 0 || used > kIndexBits) continue;
+        unsigned total = used, step = 1;
+        if ((e & rowsyntax::kAcRun) != 0) {
+            const uint16_t r = RunEntry(t, prefix, used);
+            if (r == 0) continue;
+            total += r & 0xFFu;
+            step += unsigned(int8_t(uint8_t(r >> 8)));
+        }
+        const bool negative = ((prefix >> (kIndexBits - used)) & 1u) != 0;
+        out = ((e >> 9) << kMagnitudeShift) | (negative ? kNegative : 0u) | (step << kStepShift) | total;
     }
 }
 

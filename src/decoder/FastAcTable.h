@@ -1,9 +1,12 @@
-// One-lookup decoding of the common AC symbols: indexed by the next 12 bits,
-// an entry gives the bits to consume (code and sign), whether the symbol ends
-// the block, the sign and the magnitude. Only symbols that the three-table
-// lookup decodes the same way whatever bits follow the 12 get an entry;
-// everything else (escapes, long or damaged codes) reads 0 and takes
-// the three-table road, so both roads give the same results on any table.
+// One-lookup decoding of the common AC symbols: indexed by the next
+// kIndexBits bits, an entry gives everything one symbol does (level code,
+// sign and, when the level has one, run code): the bits to consume, the step
+// of the scan index, the signed magnitude, or that the symbol ends the block.
+// Only symbols that the three-table and run-table lookups decode the same way
+// whatever bits follow the index get an entry; everything else (escapes, long
+// or damaged codes, runs that do not fit) is marked special without an end of
+// block and takes the table-by-table road, so both roads give the same results
+// on any tables.
 #ifndef VOG_DECODER_FASTACTABLE_H
 #define VOG_DECODER_FASTACTABLE_H
 
@@ -16,11 +19,19 @@ struct RowCodeTables;
 class FastAcTable {
 public:
     static constexpr unsigned kIndexBits = 12;
-    static constexpr uint32_t kLengthMask = 0x1F;
-    static constexpr uint32_t kEndOfBlock = 0x100;
-    static constexpr uint32_t kNegative = 0x200;
-    static constexpr uint32_t kRunFollows = 0x400;
+    // Entry layout: length in bits 0..5 (six bits, as a 64-bit shift takes
+    // its count, so the length needs no masking before the shift), the
+    // special and end-of-block flags, the scan step (run + 1) in bits 8..15,
+    // the magnitude in bits 16..30, the sign in bit 31.
+    static constexpr uint32_t kLengthMask = 0x3F;
+    static_assert(kIndexBits <= kLengthMask, "a length fits its field");
+    static constexpr uint32_t kSpecial = 0x40;     // end of block or slow road
+    static constexpr uint32_t kEndOfBlock = 0x80;
+    static constexpr unsigned kStepShift = 8;
+    static constexpr uint32_t kStepMask = 0xFF;
     static constexpr unsigned kMagnitudeShift = 16;
+    static constexpr uint32_t kMagnitudeMask = 0x7FFF;
+    static constexpr uint32_t kNegative = 0x80000000u;
 
     // Rebuilds the entries unless they already serve exactly these tables.
     void Sync(const RowCodeTables& t);
@@ -31,8 +42,10 @@ private:
 
     bool built_ = false;
     uint32_t limit1_ = 0, limit2_ = 0;
-    uint16_t ac1_[256] = {}, ac2_[256] = {}, ac3_[512] = {};  // the tables the entries serve
+    // The tables the entries serve.
+    uint16_t ac1_[256] = {}, ac2_[256] = {}, ac3_[512] = {}, run_[1024] = {};
     uint32_t entries_[1u << kIndexBits] = {};
+    static_assert(kLengthMask == 63, "SkipLow6 takes the length field as it is");
 };
 
 }  // namespace vog

@@ -15,26 +15,27 @@ class RowBitReader {
 public:
     // Bits a refill guarantees: enough for the longest symbol of the designed
     // tables (16 code bits, sign, 6 escape bits and a 10-bit run code).
-    static constexpr unsigned kRefillBits = 57;
+    static constexpr unsigned kRefillBits = 56;
 
-    RowBitReader(const unsigned char* start, size_t bytes) : start_(start), bytes_(bytes) { Refill(); }
+    RowBitReader(const unsigned char* start, size_t bytes)
+        : start_(start), bytes_(bytes), fastEnd_(bytes >= 8 ? bytes - 7 : 0) {
+        Refill();
+    }
 
-    // Tops the window up to at least kRefillBits valid bits.
+    // Tops the window up to at least kRefillBits valid bits (and at most 63).
     inline void Refill() {
-        if (bits_ >= kRefillBits) return;  // bits_ <= 56 below
-        if (next_ + 8 <= bytes_) {
-            // The bits loaded below the valid ones are the stream's own next
-            // bits, so loading them again later ORs in the same values.
+        if (__builtin_expect(next_ < fastEnd_, 1)) {
+            // Whole 8-byte loads without a branch on the fill level. The bits
+            // loaded below the valid ones are the stream's own next bits, so
+            // loading them again later ORs in the same values.
             uint64_t v;
             std::memcpy(&v, start_ + next_, 8);
-            v = __builtin_bswap64(v);
-            window_ |= v >> bits_;
-            const unsigned whole = (64 - bits_) >> 3;
-            next_ += whole;
-            bits_ += whole * 8;
+            window_ |= __builtin_bswap64(v) >> bits_;
+            next_ += (63 - bits_) >> 3;
+            bits_ |= 56;
             return;
         }
-        while (bits_ <= 56) {
+        while (bits_ < kRefillBits) {
             const uint64_t byte = next_ < bytes_ ? start_[next_] : 0;
             window_ |= byte << (56 - bits_);
             ++next_;
@@ -48,6 +49,12 @@ public:
     inline void Skip(unsigned n) {
         window_ = n >= 64 ? 0 : window_ << n;
         bits_ -= n;
+    }
+    // Consumes n & 63 bits (never more than are valid); the shift takes
+    // the low six bits of its count by itself.
+    inline void SkipLow6(uint32_t n) {
+        window_ <<= (n & 63);
+        bits_ -= n & 63;
     }
     inline uint32_t Read(unsigned n) {
         if (n == 0) return 0;
@@ -64,6 +71,7 @@ public:
 private:
     const unsigned char* start_;
     size_t bytes_;
+    size_t fastEnd_;   // an 8-byte load may start below this offset
     size_t next_ = 0;  // next byte to load (may pass the end: zeros)
     uint64_t window_ = 0;
     unsigned bits_ = 0;

@@ -8,6 +8,8 @@
 #ifndef VOG_DECODER_ROWSYNTAX_H
 #define VOG_DECODER_ROWSYNTAX_H
 
+#include <emmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -67,8 +69,8 @@ constexpr uint16_t kAcEscape = 0x40;
 constexpr uint16_t kAcRun = 0x20;
 constexpr unsigned kMaxAcCodeBits = 16;
 constexpr unsigned kRunIndexBits = 10;
-static_assert(FastAcTable::kIndexBits + kRunIndexBits <= RowBitReader::kRefillBits,
-              "a fast symbol and its run code must fit one refill");
+static_assert(FastAcTable::kIndexBits <= RowBitReader::kRefillBits, "a fast symbol must fit one refill");
+static_assert(kMaxAcCodeBits + 1 + 8 <= RowBitReader::kRefillBits, "a level with sign and escape must fit one refill");
 
 // 4:2:2 bitstream block -> storage block, and whether it is chroma.
 constexpr uint8_t kStorage422[8] = {0, 1, 4, 6, 2, 3, 5, 7};
@@ -81,30 +83,135 @@ inline int32_t DequantLevel(uint32_t magnitude, uint32_t w, unsigned s) {
     return int32_t(v >> s);
 }
 
-// The three forms of the weight product; all give DequantLevel's results.
+// The three forms of the weight product w = W x Q; all give DequantLevel's
+// results.
 struct DequantAnyQ {
     uint32_t q;
     unsigned s;
-    int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, weight * q, s); }
+    uint32_t Scale(uint32_t weight) const { return weight * q; }
+    int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, Scale(weight), s); }
 };
 struct DequantQ1 {
     unsigned s;
+    uint32_t Scale(uint32_t weight) const { return weight; }
     int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, weight, s); }
 };
 struct DequantPow2 {
     unsigned log2q;
     unsigned s;
+    uint32_t Scale(uint32_t weight) const { return weight << log2q; }
     int32_t operator()(uint32_t magnitude, uint32_t weight) const {
-        return DequantLevel(magnitude, weight << log2q, s);
+        return DequantLevel(magnitude, Scale(weight), s);
     }
 };
 
-// Decodes one block. Sink::Dc(value) takes the new DC predictor value,
-// Sink::Ac(scanIndex, coefficient) a dequantised coefficient (Dequant is
-// called only when the sink asks for values).
-template <class Sink, class Dequant>
-inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink,
-                           const Dequant& dequant) {
+// One weight table made ready for a scale: DequantLevel(level, W[k] x Q, s)
+// is (level x w[k] + bias[k]) >> kShift. Shifts below kShift are folded into
+// w and bias (floor((2^p x)/2^(s+p)) = floor(x/2^s)), so the shift is a
+// constant whatever the profile's depth.
+struct ScaledWeights {
+    static constexpr unsigned kShift = 5;  // the largest shift of the profiles
+    alignas(16) uint32_t w[64];
+    alignas(16) uint32_t bias[64];
+
+    // False (and the tables unusable) for a shift outside 1..kShift or a
+    // product that does not fit 32 bits once scaled up; the profiles' shifts
+    // (3 and 5), weights and 11-bit scales never come near.
+    template <class Dequant>
+    bool Build(const uint16_t* weights, const Dequant& dequant) {
+        const unsigned s = dequant.s;
+        if (s == 0 || s > kShift) return false;
+        const unsigned up = kShift - s;
+        const uint32_t q = dequant.Scale(1);
+        if (q > (0xFFFFFFFFu >> up) / 0xFFFFu) {  // some W x Q might not fit: entry by entry
+            for (unsigned k = 0; k < 64; ++k) {
+                const uint32_t wk = dequant.Scale(weights[k]);
+                if (uint64_t(wk) << up > 0xFFFFFFFFu) return false;
+                w[k] = wk << up;
+                bias[k] = ((wk >> 1) + (wk == (1u << s) ? 0u : (1u << (s - 1)))) << up;
+            }
+            return true;
+        }
+        // W x Q as the low and high halves of 16 x 16-bit products.
+        const __m128i q16 = _mm_set1_epi16(int16_t(uint16_t(q)));
+        const __m128i exact = _mm_set1_epi32(int32_t(1u << s));
+        const __m128i half = _mm_set1_epi32(int32_t(1u << (s - 1)));
+        const __m128i count = _mm_cvtsi32_si128(int(up));
+        auto bias4 = [&](__m128i v) {
+            return _mm_sll_epi32(_mm_add_epi32(_mm_srli_epi32(v, 1), _mm_andnot_si128(_mm_cmpeq_epi32(v, exact), half)),
+                                 count);
+        };
+        for (unsigned k = 0; k < 64; k += 8) {
+            const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k));
+            const __m128i lo = _mm_mullo_epi16(wk, q16);
+            const __m128i hi = _mm_mulhi_epu16(wk, q16);
+            const __m128i w0 = _mm_unpacklo_epi16(lo, hi);
+            const __m128i w1 = _mm_unpackhi_epi16(lo, hi);
+            _mm_store_si128(reinterpret_cast<__m128i*>(w + k), _mm_sll_epi32(w0, count));
+            _mm_store_si128(reinterpret_cast<__m128i*>(w + k + 4), _mm_sll_epi32(w1, count));
+            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k), bias4(w0));
+            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k + 4), bias4(w1));
+        }
+        return true;
+    }
+    int32_t Value(uint32_t magnitude, unsigned k) const {
+        return int32_t((uint64_t(magnitude) * w[k] + bias[k]) >> kShift);
+    }
+};
+
+// The coefficient `v` with the sign of the code (negative: all ones),
+// kept to 16 bits.
+inline int16_t Signed(int32_t v, uint32_t negative) {
+    return int16_t(uint16_t((uint32_t(v) ^ negative) - negative));
+}
+
+// One AC symbol by the table-by-table road, from a refilled window. Answers
+// 1 when a coefficient was found (k is then its scan index), kSuccessful at
+// the end of the block and a negative status for a damaged code.
+template <class Sink>
+inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsigned& k, Sink& sink) {
+    const uint32_t p = br.Peek(16);
+    uint16_t e;
+    if ((p >> 8) <= t.limit1) {
+        e = t.ac1[p >> 8];
+        if (e != kAcFiller && (e & kAcEndOfBlock) != 0) {
+            const unsigned length = e & 0x1Fu;
+            if (length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
+            br.Skip(length);
+            return kSuccessful;
+        }
+    } else if ((p >> 4) <= t.limit2) {
+        e = t.ac2[(p >> 4) & 0xFFu];
+    } else {
+        e = t.ac3[p & 0x1FFu];
+    }
+    const unsigned length = e & 0x1Fu;
+    if (e == kAcFiller || length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
+    br.Skip(length);
+    const uint32_t negative = 0u - br.Read(1);
+    uint32_t magnitude = e >> 9;
+    if (e & kAcEscape) magnitude += br.Read(t.escapeBits) << 6;
+    unsigned next = k + 1;
+    if (e & kAcRun) {
+        // A level, its sign, escape bits and run code may take more bits
+        // than one refill guarantees for the level alone.
+        br.Refill();
+        const uint16_t r = t.run[br.Peek(kRunIndexBits)];
+        const unsigned runLength = r & 0xFFu;
+        const int run = int8_t(uint8_t(r >> 8));
+        if (runLength == 0 || runLength > kRunIndexBits || run <= 0) return kErrHuffmanDecode;
+        br.Skip(runLength);
+        next += unsigned(run);
+    }
+    if (next > 63) return kErrHuffmanDecode;
+    k = next;
+    if (Sink::kWantsValues) sink.Ac(k, magnitude, negative);
+    return 1;
+}
+
+// DecodeBlock's work on the reader it is given.
+template <class Sink>
+inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink) {
     br.Refill();
     const uint8_t dcEntry = t.dc[br.Peek(t.dcBits)];
     const unsigned dcLength = dcEntry & 0x0Fu;
@@ -117,77 +224,63 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
     }
     sink.Dc(predictor);
 
-    unsigned k = 1;
+    unsigned k = 0;  // scan index of the last coefficient
+    const uint32_t* const fast = t.fast;
+    if (fast == nullptr) {
+        for (;;) {
+            br.Refill();
+            const int32_t s = DecodeAcSymbolSlow(br, t, k, sink);
+            if (s != 1) return s;
+        }
+    }
+    // A refill leaves 56 valid bits, enough for four one-lookup symbols:
+    // refilling once per four keeps the refill's load, whose address depends
+    // on the bits consumed, off most symbols' dependency chain.
+    constexpr unsigned kSymbolsPerRefill = RowBitReader::kRefillBits / FastAcTable::kIndexBits;
     for (;;) {
         br.Refill();
-        if (t.fast != nullptr) {
-            const uint32_t f = t.fast[br.Peek(FastAcTable::kIndexBits)];
-            if (__builtin_expect((f & FastAcTable::kLengthMask) != 0, 1)) {
-                br.Skip(f & FastAcTable::kLengthMask);
-                if (f & FastAcTable::kEndOfBlock) return kSuccessful;
-                if (f & FastAcTable::kRunFollows) {
-                    // At most kIndexBits of the refilled window are used, so
-                    // the run code is there without another refill.
-                    const uint16_t r = t.run[br.Peek(kRunIndexBits)];
-                    const unsigned runLength = r & 0xFFu;
-                    const int run = int8_t(uint8_t(r >> 8));
-                    if (runLength == 0 || runLength > kRunIndexBits || run <= 0) return kErrHuffmanDecode;
-                    br.Skip(runLength);
-                    k += unsigned(run);
-                }
-                if (k > 63) return kErrHuffmanDecode;
-                if (Sink::kWantsValues) {
-                    const int32_t v = dequant(f >> FastAcTable::kMagnitudeShift, sink.Weight(k));
-                    sink.Ac(k, int16_t(uint16_t((f & FastAcTable::kNegative) ? -v : v)));
-                }
-                ++k;
-                continue;
+        uint32_t f;
+        unsigned n = kSymbolsPerRefill;
+        do {
+            f = fast[br.Peek(FastAcTable::kIndexBits)];
+            // No branch on the symbol's content here: runs and signs are as
+            // good as random, so branching on them would mispredict.
+            if (__builtin_expect((f & FastAcTable::kSpecial) != 0, 0)) break;
+            br.SkipLow6(f);
+            k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
+            if (k > 63) return kErrHuffmanDecode;
+            if (Sink::kWantsValues) {
+                sink.Ac(k, (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask, 0u - (f >> 31));
             }
+        } while (--n != 0);
+        if (n == 0) continue;
+        if (f & FastAcTable::kEndOfBlock) {
+            br.Skip(f & FastAcTable::kLengthMask);
+            return kSuccessful;
         }
-        const uint32_t p = br.Peek(16);
-        uint16_t e;
-        if ((p >> 8) <= t.limit1) {
-            e = t.ac1[p >> 8];
-            if (e != kAcFiller && (e & kAcEndOfBlock) != 0) {
-                const unsigned length = e & 0x1Fu;
-                if (length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
-                br.Skip(length);
-                return kSuccessful;
-            }
-        } else if ((p >> 4) <= t.limit2) {
-            e = t.ac2[(p >> 4) & 0xFFu];
-        } else {
-            e = t.ac3[p & 0x1FFu];
-        }
-        const unsigned length = e & 0x1Fu;
-        if (e == kAcFiller || length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
-        br.Skip(length);
-        const bool negative = br.Read(1) != 0;
-        uint32_t magnitude = e >> 9;
-        if (e & kAcEscape) magnitude += br.Read(t.escapeBits) << 6;
-        if (e & kAcRun) {
-            // A level, its sign, escape bits and run code may take more bits
-            // than one refill guarantees for the level alone.
-            br.Refill();
-            const uint16_t r = t.run[br.Peek(kRunIndexBits)];
-            const unsigned runLength = r & 0xFFu;
-            const int run = int8_t(uint8_t(r >> 8));
-            if (runLength == 0 || runLength > kRunIndexBits || run <= 0) return kErrHuffmanDecode;
-            br.Skip(runLength);
-            k += unsigned(run);
-        }
-        if (k > 63) return kErrHuffmanDecode;
-        if (Sink::kWantsValues) {
-            const int32_t v = dequant(magnitude, sink.Weight(k));
-            sink.Ac(k, int16_t(uint16_t(negative ? -v : v)));
-        }
-        ++k;
+        br.Refill();
+        const int32_t s = DecodeAcSymbolSlow(br, t, k, sink);
+        if (s != 1) return s;
     }
 }
 
+// Decodes one block. Sink::Dc(value) takes the new DC predictor value,
+// Sink::Ac(scanIndex, magnitude, negative) a level magnitude and its sign
+// (negative: all ones), called only when the sink asks for values.
+template <class Sink>
+inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink) {
+    // A local reader whose address never escapes stays in registers.
+    RowBitReader local = br;
+    const int32_t status = DecodeBlockWith(local, t, predictor, sink);
+    br = local;
+    return status;
+}
+
 // Parses `mbCount` macroblocks. Sink::Macroblock(m, q, flag) is told each
-// header and answers nothing; Sink::Block(storage, chroma) precedes each
-// block. policy.Run(q, fn) calls fn with the dequantiser for scale q.
+// header and answers nothing; Sink::Prepare(dequant) is then given the
+// dequantiser for its scale (false: the row cannot be dequantised);
+// Sink::Block(storage, chroma) precedes each block. policy.Run(q, fn) calls
+// fn with the dequantiser for scale q.
 template <class Sink, class Policy>
 inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const RowLayout& layout, uint32_t mbCount,
                                Sink& sink, const Policy& policy) {
@@ -206,26 +299,28 @@ inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const R
             if (layout.mode == 1) flag = header & 1u;
         }
         sink.Macroblock(m, q, flag);
-        const int32_t status = policy.Run(q, [&](const auto& dequant) -> int32_t {
-            for (unsigned b = 0; b < blocks; ++b) {
-                unsigned storage, predictor;
-                bool chroma;
-                if (blocks == 12) {
-                    storage = b;
-                    predictor = (b % 6) / 2;
-                    chroma = false;
-                } else {
-                    storage = kStorage422[b];
-                    predictor = kPredictor422[b];
-                    chroma = predictor != 0;
-                }
-                sink.Block(storage, chroma);
-                const int32_t s = DecodeBlock(br, t, predictors[predictor], sink, dequant);
-                if (s != kSuccessful) return s;
-            }
-            return kSuccessful;
+        // The dequantiser only sets up the sink's weights: the block loop
+        // is one piece of code whatever the scale.
+        const int32_t prepared = policy.Run(q, [&](const auto& dequant) -> int32_t {
+            return sink.Prepare(dequant) ? kSuccessful : kErrNoInitialization;
         });
-        if (status != kSuccessful) return status;
+        if (prepared != kSuccessful) return prepared;
+        for (unsigned b = 0; b < blocks; ++b) {
+            unsigned storage, predictor;
+            bool chroma;
+            if (blocks == 12) {
+                storage = b;
+                predictor = (b % 6) / 2;
+                chroma = false;
+            } else {
+                storage = kStorage422[b];
+                predictor = kPredictor422[b];
+                chroma = predictor != 0;
+            }
+            sink.Block(storage, chroma);
+            const int32_t status = DecodeBlock(br, t, predictors[predictor], sink);
+            if (status != kSuccessful) return status;
+        }
         // Zeros shifted in past the row end decode as codes too; a row that
         // needed them is damaged.
         if (br.Overrun()) return kErrHuffmanDecode;
@@ -244,22 +339,56 @@ struct StoreSink {
     _zelBool* flags = nullptr;         // per macroblock, may be null
     int16_t* mb = nullptr;
     int16_t* block = nullptr;
-    const uint16_t* weights = nullptr;
+
+    StoreSink() = default;
+    StoreSink(const StoreSink&) = delete;  // it points into itself
+    StoreSink& operator=(const StoreSink&) = delete;
 
     void Macroblock(uint32_t m, uint32_t, uint32_t flag) {
         mb = row + size_t(m) * blocksPerMacroblock * 64;
         if (flags != nullptr) flags[m] = _zelBool(flag);
     }
+    // Scales the weight tables, unless they already serve this scale;
+    // false when they cannot (ScaledWeights::Build).
+    template <class Dequant>
+    bool Prepare(const Dequant& dequant) {
+        const uint32_t q = dequant.Scale(1);
+        if (prepared_ && q == preparedQ_ && dequant.s == shift_) return true;
+        prepared_ = false;
+        if (!luma_.Build(lumaWeights, dequant) || !chroma_.Build(chromaWeights, dequant)) return false;
+        preparedQ_ = q;
+        shift_ = dequant.s;
+        prepared_ = true;
+        return true;
+    }
     void Block(unsigned storage, bool chroma) {
         block = mb + size_t(storage) * 64;
         // Zeroed here rather than row-wide beforehand: the block stays in
         // the cache between the zeroing and the stores of its coefficients.
-        std::memset(block, 0, 64 * sizeof(int16_t));
-        weights = chroma ? chromaWeights : lumaWeights;
+        // Plain vector stores: a string store starts too slowly for 128 bytes.
+        const __m128i zero = _mm_setzero_si128();
+        __m128i* p = reinterpret_cast<__m128i*>(block);
+        _mm_storeu_si128(p + 0, zero);
+        _mm_storeu_si128(p + 1, zero);
+        _mm_storeu_si128(p + 2, zero);
+        _mm_storeu_si128(p + 3, zero);
+        _mm_storeu_si128(p + 4, zero);
+        _mm_storeu_si128(p + 5, zero);
+        _mm_storeu_si128(p + 6, zero);
+        _mm_storeu_si128(p + 7, zero);
+        scaled_ = chroma ? &chroma_ : &luma_;
     }
     void Dc(int16_t v) { block[0] = v; }
-    uint32_t Weight(unsigned k) const { return weights[k]; }
-    void Ac(unsigned k, int16_t v) { block[IZigZag88[k]] = v; }
+    void Ac(unsigned k, uint32_t magnitude, uint32_t negative) {
+        block[IZigZag88[k]] = Signed(scaled_->Value(magnitude, k), negative);
+    }
+
+private:
+    ScaledWeights luma_{}, chroma_{};
+    const ScaledWeights* scaled_ = &luma_;
+    uint32_t preparedQ_ = 0;
+    unsigned shift_ = 0;
+    bool prepared_ = false;
 };
 
 // Sink that only walks the syntax.
@@ -267,9 +396,24 @@ struct WalkSink {
     static constexpr bool kWantsValues = false;
     void Macroblock(uint32_t, uint32_t, uint32_t) {}
     void Block(unsigned, bool) {}
+    template <class Dequant>
+    bool Prepare(const Dequant&) {
+        return true;
+    }
     void Dc(int16_t) {}
-    uint32_t Weight(unsigned) const { return 0; }
-    void Ac(unsigned, int16_t) {}
+    void Ac(unsigned, uint32_t, uint32_t) {}
+};
+
+// A dequantiser form chosen per macroblock (scale 1, a power of two, any
+// other); all forms give the same scaled weights.
+struct SpecialisedDequantPolicy {
+    unsigned s;
+    template <class Fn>
+    int32_t Run(uint32_t q, Fn&& fn) const {
+        if (q == 1) return fn(DequantQ1{s});
+        if (q != 0 && (q & (q - 1)) == 0) return fn(DequantPow2{unsigned(__builtin_ctz(q)), s});
+        return fn(DequantAnyQ{q, s});
+    }
 };
 
 // One dequantiser for every scale.

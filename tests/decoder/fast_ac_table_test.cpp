@@ -1,15 +1,20 @@
 // The one-lookup AC road against the three-table road: on random bit
-// strings, with the designed tables and with damaged ones, both give the
-// same status, coefficients, DC predictor and bits consumed.
+// strings, on every 12-bit start of a symbol, with the designed tables and
+// with damaged ones, both give the same status, coefficients, DC predictor
+// and bits consumed. Also the pieces the roads share: the scaled weights
+// against the dequantisation formula, and the row bit reader against a
+// bit-by-bit one.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "decoder/FastAcTable.h"
 #include "decoder/RowSyntax.h"
 #include "sdk/ProfileTable.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -37,7 +42,8 @@ BlockResult DecodeOne(const RowCodeTables& t, const std::vector<unsigned char>& 
     sink.Macroblock(0, 1, 0);
     sink.Block(0, false);
     r.predictor = 100;
-    r.status = rowsyntax::DecodeBlock(br, t, r.predictor, sink, rowsyntax::DequantAnyQ{3, s});
+    EXPECT_TRUE(sink.Prepare(rowsyntax::DequantAnyQ{3, s}));
+    r.status = rowsyntax::DecodeBlock(br, t, r.predictor, sink);
     r.consumed = br.Consumed();
     std::memcpy(r.coefficients, block, sizeof block);
     return r;
@@ -110,6 +116,191 @@ TEST(FastAcTable, RebuildsWhenTablesChange) {
     bool changed = false;
     for (uint32_t i = 0; i < before.size(); ++i) changed |= before[i] != fast.Entries()[i];
     EXPECT_TRUE(changed);
+}
+
+// Every 12-bit window start, as the AC symbol right after a DC code, with
+// random continuations: every entry of the one-lookup table is exercised for
+// every profile (8- and 10-bit tables, all sign, run and escape forms).
+TEST(FastAcTable, SameAsThreeTableLookupOnEverySymbolStart) {
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    for (uint32_t id : valid_comp_ids) {
+        SCOPED_TRACE(id);
+        const struct_vc_id* e = find_vcid_struct(uint16_t(id));
+        ASSERT_NE(e, nullptr);
+        RowCodeTables slow = RowCodeTables::Of(*e);
+        ASSERT_TRUE(slow.Usable());
+        FastAcTable fast;
+        fast.Sync(slow);
+        RowCodeTables quick = slow;
+        quick.fast = fast.Entries();
+        // The DC code of size 0 (difference 0) puts the prefix at the first
+        // AC symbol.
+        unsigned dcCode = 0, dcLength = 0;
+        for (unsigned i = 0; i < (1u << slow.dcBits) && dcLength == 0; ++i) {
+            if ((slow.dc[i] >> 4) == 0 && (slow.dc[i] & 0x0F) != 0) {
+                dcLength = slow.dc[i] & 0x0F;
+                dcCode = i >> (slow.dcBits - dcLength);
+            }
+        }
+        ASSERT_NE(dcLength, 0u);
+        unsigned fastEntries = 0;
+        for (uint32_t prefix = 0; prefix < (1u << FastAcTable::kIndexBits); ++prefix) {
+            fastEntries += (fast.Entries()[prefix] & FastAcTable::kSpecial) == 0;
+            for (int tail = 0; tail < 3; ++tail) {
+                // DC code, prefix, then random bits (all zeros or all ones
+                // once each), 12 bytes in all.
+                std::vector<unsigned char> bits(12);
+                for (auto& b : bits) b = uint8_t(tail == 0 ? 0x00 : tail == 1 ? 0xFF : rng());
+                uint64_t head = (uint64_t(dcCode) << FastAcTable::kIndexBits | prefix)
+                                << (64 - dcLength - FastAcTable::kIndexBits);
+                const uint64_t keep = ~uint64_t(0) << (64 - dcLength - FastAcTable::kIndexBits);
+                uint64_t word = 0;
+                for (int i = 0; i < 8; ++i) word = word << 8 | bits[i];
+                word = (word & ~keep) | head;
+                for (int i = 0; i < 8; ++i) bits[i] = uint8_t(word >> (56 - 8 * i));
+                const BlockResult a = DecodeOne(slow, bits, 5);
+                const BlockResult b = DecodeOne(quick, bits, 5);
+                ASSERT_EQ(a.status, b.status) << "prefix " << prefix << " tail " << tail;
+                ASSERT_EQ(a.consumed, b.consumed) << "prefix " << prefix << " tail " << tail;
+                ASSERT_EQ(std::memcmp(a.coefficients, b.coefficients, sizeof a.coefficients), 0)
+                    << "prefix " << prefix << " tail " << tail;
+            }
+        }
+        // Most windows start a symbol the one lookup resolves.
+        EXPECT_GT(fastEntries, (1u << FastAcTable::kIndexBits) / 2);
+    }
+}
+
+// The scaled weight tables give DequantLevel's value for every weight,
+// scale and shift the three dequantiser forms produce, and for the corners:
+// w exactly 2^s (no rounding term), scale 0, the largest header scale, scales
+// past 16 bits, the largest weights and escaped magnitudes.
+TEST(ScaledWeights, SameAsDequantisationFormula) {
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    struct Case {
+        const char* name;
+        unsigned s;
+        uint32_t q;  // 0 .. ; the form follows from q
+        int weights; // 0 random, 1 the exact-power weights, 2 extremes
+    };
+    const Case cases[] = {
+        {"q1 s5 exact", 5, 1, 1},  {"q1 s3 exact", 3, 1, 1},    {"q1 random", 5, 1, 0},
+        {"pow2", 5, 8, 0},         {"pow2 big", 3, 1024, 2},    {"any q", 5, 3, 0},
+        {"q 0", 5, 0, 0},          {"q 2047", 5, 2047, 2},      {"q 1023 s3", 3, 1023, 0},
+        {"q past 16 bits", 5, 70000, 2}, {"q 65535", 5, 65535, 2}, {"q 4 exact s5", 5, 4, 1},
+        {"s1", 1, 7, 0},           {"s1 exact", 1, 1, 1},       {"s3 big q random", 3, 16000, 0},
+    };
+    const uint32_t magnitudes[] = {0, 1, 2, 63, 64, 127, 128, 1087, 4159, 16447};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        alignas(16) uint16_t weights[65] = {};
+        for (int k = 0; k < 64; ++k) {
+            if (c.weights == 1) weights[k] = uint16_t(k % 2 == 0 ? (1u << c.s) : (1u << c.s) + 1);
+            else if (c.weights == 2) weights[k] = uint16_t(k % 3 == 0 ? 65535 : k % 3 == 1 ? 1 : 134);
+            else weights[k] = uint16_t(rng() % 200);
+        }
+        rowsyntax::ScaledWeights scaled;
+        auto check = [&](const auto& dequant) {
+            ASSERT_TRUE(scaled.Build(weights, dequant));
+            for (unsigned k = 0; k < 64; ++k)
+                for (uint32_t m : magnitudes)
+                    ASSERT_EQ(scaled.Value(m, k), rowsyntax::DequantLevel(m, weights[k] * c.q, c.s))
+                        << "k " << k << " magnitude " << m;
+        };
+        check(rowsyntax::DequantAnyQ{c.q, c.s});
+        if (c.q == 1) check(rowsyntax::DequantQ1{c.s});
+        if (c.q != 0 && (c.q & (c.q - 1)) == 0) check(rowsyntax::DequantPow2{unsigned(__builtin_ctz(c.q)), c.s});
+    }
+    // Tables that cannot be exact say so rather than give other values.
+    alignas(16) uint16_t big[65];
+    std::fill(std::begin(big), std::end(big), uint16_t(65535));
+    rowsyntax::ScaledWeights scaled;
+    EXPECT_FALSE(scaled.Build(big, rowsyntax::DequantAnyQ{1, 0}));
+    EXPECT_FALSE(scaled.Build(big, rowsyntax::DequantAnyQ{1, 6}));
+    EXPECT_FALSE(scaled.Build(big, rowsyntax::DequantAnyQ{20000, 3}));  // W x Q x 4 past 32 bits
+    EXPECT_TRUE(scaled.Build(big, rowsyntax::DequantAnyQ{16000, 3}));
+}
+
+// The reader against a bit-by-bit model on rows of 0 to 24 bytes (each side
+// of the 8-byte whole-load limit): the same bits, zeros past the end, the
+// same count of consumed bits and the over-read flag; no byte outside the
+// row is touched (the row is its own allocation for the sanitizers).
+TEST(RowBitReader, SameAsBitByBitModel) {
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    for (size_t bytes = 0; bytes <= 24; ++bytes) {
+        for (int trial = 0; trial < 40; ++trial) {
+            std::unique_ptr<unsigned char[]> row(new unsigned char[bytes == 0 ? 1 : bytes]);
+            for (size_t i = 0; i < bytes; ++i) row[i] = uint8_t(trial == 0 ? 0xFF : rng());
+            auto bit = [&](uint64_t pos) -> uint32_t {
+                return pos < bytes * 8 ? (row[pos / 8] >> (7 - pos % 8)) & 1u : 0u;
+            };
+            RowBitReader br(row.get(), bytes);
+            uint64_t pos = 0;
+            while (pos < bytes * 8 + 80) {
+                br.Refill();
+                const unsigned n = 1 + rng() % 32;
+                uint32_t expected = 0;
+                for (unsigned i = 0; i < n; ++i) expected = expected << 1 | bit(pos + i);
+                ASSERT_EQ(br.Peek(n), expected) << bytes << " bytes at bit " << pos;
+                const unsigned skip = rng() % 36;
+                if (trial % 2 == 0) br.Skip(skip);
+                else br.SkipLow6(skip | 0x40u);  // only the low six bits count
+                pos += skip;
+                ASSERT_EQ(br.Consumed(), pos);
+                ASSERT_EQ(br.Overrun(), pos > bytes * 8);
+            }
+        }
+    }
+}
+
+// Whole rows, both roads: random rows of 0 to 160 bytes (mostly damaged,
+// ending anywhere relative to the reader's whole-word loads) and rows cut
+// from a sparse random stream give the same status and, when the row
+// decodes, the same coefficients, for 4:2:2 and 4:4:4 layouts.
+TEST(FastAcTable, SameRowResultsOnRandomRows) {
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    const struct_vc_id* e = find_vcid_struct(1238);
+    ASSERT_NE(e, nullptr);
+    RowCodeTables slow = RowCodeTables::Of(*e);
+    FastAcTable fast;
+    fast.Sync(slow);
+    RowCodeTables quick = slow;
+    quick.fast = fast.Entries();
+    uint16_t weights[65];
+    for (int i = 0; i < 65; ++i) weights[i] = uint16_t(i < 64 ? 31 + i : 0);
+    unsigned decoded = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        RowLayout layout;
+        layout.mode = trial % 3 == 2 ? 1u : 0u;
+        const uint32_t mbCount = 1 + rng() % 3;
+        const size_t blocks = size_t(mbCount) * layout.BlocksPerMacroblock();
+        std::vector<unsigned char> row(rng() % 161);
+        // Sparse bytes: short codes, so rows decode often enough.
+        for (auto& b : row) b = uint8_t(trial % 2 == 0 ? (rng() & rng() & rng() & rng()) : rng());
+        std::vector<int16_t> outA(blocks * 64, 0x5555), outB(blocks * 64, 0x5555);
+        auto run = [&](const RowCodeTables& t, std::vector<int16_t>& out) {
+            rowsyntax::StoreSink sink;
+            sink.row = out.data();
+            sink.blocksPerMacroblock = layout.BlocksPerMacroblock();
+            sink.lumaWeights = weights;
+            sink.chromaWeights = weights;
+            std::unique_ptr<unsigned char[]> copy(new unsigned char[row.size()]);  // exact extent for ASan
+            if (!row.empty()) std::memcpy(copy.get(), row.data(), row.size());
+            RowBitReader br(copy.get(), row.size());
+            return rowsyntax::DecodeRowSyntax(br, t, layout, mbCount, sink, rowsyntax::SpecialisedDequantPolicy{5});
+        };
+        const int32_t a = run(slow, outA);
+        const int32_t b = run(quick, outB);
+        ASSERT_EQ(a, b) << "trial " << trial;
+        if (a != kSuccessful) continue;
+        ++decoded;
+        ASSERT_EQ(outA, outB) << "trial " << trial;
+    }
+    EXPECT_GT(decoded, 30u);
 }
 
 }  // namespace
