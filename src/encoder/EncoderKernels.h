@@ -19,6 +19,21 @@ uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level);
 void QuantiseBlockMasks_SSE2(const int16_t* coefs, const int16_t* multipliers, uint16_t* q0, const unsigned* levels,
                              unsigned n, uint64_t* masks);
 
+// Code book indexes of a block at up to three levels (n 1..3), for the
+// table-driven coder. The block is quantised as QuantiseBlockLevel0 and, with
+// v = min(q0[k] >> L, maxMagnitude) at level L = levels[i] (0..15) and
+// a = stride when position k - 1 (k >= 2) is zero at L, else 0:
+//   index[i][k] = v + a                                   (CodeIndexes)
+//   index[i][k] = 2 (v + a) + (coefs[k] < 0 ? 1 : 0)      (SignedCodeIndexes)
+// for k = 1..63; masks[i] has bit k set when v != 0 (k = 1..63) and bit 0
+// set. index[i][0] is left undefined. maxMagnitude + stride < 32768.
+void CodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                      unsigned maxMagnitude, unsigned stride, bool withSign, uint16_t (*index)[64], uint64_t* masks);
+void CodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks);
+void SignedCodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
+                            unsigned stride, uint16_t* index, uint64_t* mask);
+
 // The first level l in 0..highest (highest <= 10) with the smallest
 // distortion[l] + lambda x costs[l], computed in double precision as written
 // (a product, then a sum): the rate controller's choice among all eleven

@@ -30,19 +30,19 @@ public:
                    int16_t predictors[3]) const;
 
 private:
-    // Entry of magnitude v (clamped to the largest codable one), after a run
-    // (1) or not (0): code bits with a zero sign bit in the low 32 bits, total
-    // length at bit 32, position of the sign bit at bit 40.
-    // m_runOffset[run] selects the half of the tables (0 or m_stride), a
-    // lookup rather than a branch the processor would mispredict.
+    // Code book index of magnitude v (clamped to the largest codable one):
+    // v after no run, stride + v after a run; the write table doubles it and
+    // adds the sign. The first entry of each half (v = 0) is empty.
 
     MBCoderTables m_t;
-    size_t m_stride = 0;
+    unsigned m_stride = 0;
+    // (code bits with the sign << 8) | total length, at 2 index + sign
     std::vector<uint64_t> m_codes;
-    std::vector<uint8_t> m_lengths;  // the length byte of every entry, for counting
-    uint64_t m_runWord[64] = {};     // index 0: no run, no code
+    std::vector<uint8_t> m_lengths;  // total length at index, for counting
+    // By the distance d from the previous coded position (run d - 1):
+    // (run code << 8) | its length, and the length alone; 0 for d = 1.
+    uint32_t m_runCode[64] = {};
     uint8_t m_runLength[64] = {};
-    uint32_t m_runOffset[64] = {};
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
 };
