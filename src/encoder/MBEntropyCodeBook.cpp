@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "encoder/EncoderKernels.h"
+#include "threads/CpuDetect.h"
 
 namespace vog {
 namespace {
@@ -28,6 +29,7 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     if (t.levelCodes == nullptr || t.levelCodesWithRun == nullptr || t.runCodes == nullptr || t.dcCodes == nullptr)
         return -8;
     m_t = t;
+    m_kernels = CoderBlockKernelsFor(GetSimdLevel());
     m_stride = t.maxMagnitude + 1;
     m_codes.assign(4 * size_t(m_stride), 0);
     m_lengths.assign(2 * size_t(m_stride), 0);
@@ -54,7 +56,7 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     }
     for (unsigned d = 2; d < 64; ++d) {
         const uint16_t code = t.runCodes[d - 1];
-        m_runLength[d] = uint8_t(code & 0xF);
+        m_runLengths[d] = (m_stride << 8) | (code & 0xF);
         m_runCode[d] = uint32_t(LowBits(code >> 4, code & 0xF) << 8) | (code & 0xF);
     }
     uint32_t code;
@@ -76,7 +78,7 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
-    alignas(16) uint16_t index[kLevelsPerPass][64];
+    alignas(16) uint16_t magnitudes[kLevelsPerPass][64];
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
@@ -85,18 +87,19 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         for (unsigned first = 0; first < indexed; first += kLevelsPerPass) {
             const unsigned n = std::min(kLevelsPerPass, indexed - first);
             uint64_t masks[kLevelsPerPass];
-            CodeIndexes_SSE2(coefs, multipliers, levels + first, n, m_t.maxMagnitude, m_stride, index, masks);
+            m_kernels.clampedMagnitudes(coefs, multipliers, levels + first, n, m_t.maxMagnitude, magnitudes, masks);
             if (first == 0) {
                 const uint64_t finest = masks[0] & ~uint64_t(1);
                 lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
             }
             for (unsigned i = 0; i < n && first + i < count; ++i) {
-                const uint16_t* idx = index[i];
+                const uint16_t* v = magnitudes[i];
                 uint32_t total = m_eobLength;
                 unsigned prev = 0;
                 for (uint64_t m = masks[i] & ~uint64_t(1); m != 0; m &= m - 1) {
                     const unsigned k = Ctz(m);
-                    total += lengths[idx[k]] + m_runLength[k - prev];
+                    const uint32_t run = m_runLengths[k - prev];
+                    total += lengths[v[k] + (run >> 8)] + (run & 0xFF);
                     prev = k;
                 }
                 ac[first + i] += total;
@@ -119,16 +122,35 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
         const int16_t* coefs = mb + 64 * b.stored;
         CodeDC(w, m_t, coefs[0], predictors[b.predictor]);
         uint64_t mask;
-        SignedCodeIndexes_SSE2(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
-                               m_t.maxMagnitude, m_stride, index, &mask);
+        m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
+                                    m_t.maxMagnitude, m_stride, index, &mask);
+        // Codes go to the writer in pairs where they fit one store.
         unsigned prev = 0;
-        for (uint64_t m = mask & ACPositions(lastCoef[b.stored]); m != 0; m &= m - 1) {
+        for (uint64_t m = mask & ACPositions(lastCoef[b.stored]); m != 0;) {
             const unsigned k = Ctz(m);
+            m &= m - 1;
             const uint64_t e = codes[index[k]];
             const uint32_t r = m_runCode[k - prev];
-            prev = k;
             // Level code, sign and escape bits, then the run code (if any).
-            w.PutCode(((e >> 8) << (r & 0xFF)) | (r >> 8), unsigned(e + r) & 0xFF);
+            const uint64_t first = ((e >> 8) << (r & 0xFF)) | (r >> 8);
+            const unsigned firstLength = unsigned(e + r) & 0xFF;
+            if (m == 0) {
+                w.PutCode(first, firstLength);
+                break;
+            }
+            const unsigned k2 = Ctz(m);
+            m &= m - 1;
+            const uint64_t e2 = codes[index[k2]];
+            const uint32_t r2 = m_runCode[k2 - k];
+            prev = k2;
+            const uint64_t second = ((e2 >> 8) << (r2 & 0xFF)) | (r2 >> 8);
+            const unsigned secondLength = unsigned(e2 + r2) & 0xFF;
+            if (firstLength + secondLength <= 56) {
+                w.PutCode((first << secondLength) | second, firstLength + secondLength);
+            } else {
+                w.PutCode(first, firstLength);
+                w.PutCode(second, secondLength);
+            }
         }
         if (m_eobLength != 0) w.PutCode(m_eobWord, m_eobLength);
     }

@@ -10,13 +10,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "encoder/EncoderKernels.h"
 #include "encoder/MBEntropyCoder.h"
 
 namespace vog {
 
 class MBCodeBook {
 public:
-    // Lays out the codes of `t` (copied). 0; -8 when a code table is missing.
+    // Lays out the codes of `t` (copied) and takes the block kernels of the
+    // SIMD level the capability word grants. 0; -8 when a code table is missing.
     int32_t Build(const MBCoderTables& t);
     bool Ready() const { return !m_codes.empty(); }
     const MBCoderTables& Tables() const { return m_t; }
@@ -35,14 +37,16 @@ private:
     // adds the sign. The first entry of each half (v = 0) is empty.
 
     MBCoderTables m_t;
+    CoderBlockKernels m_kernels = CoderBlockKernelsFor(3);
     unsigned m_stride = 0;
     // (code bits with the sign << 8) | total length, at 2 index + sign
     std::vector<uint64_t> m_codes;
     std::vector<uint8_t> m_lengths;  // total length at index, for counting
-    // By the distance d from the previous coded position (run d - 1):
-    // (run code << 8) | its length, and the length alone; 0 for d = 1.
+    // By the distance d from the previous coded position (run d - 1), 0 for
+    // d = 1: (run code << 8) | its length, and (offset of the after-run
+    // half << 8) | the length.
     uint32_t m_runCode[64] = {};
-    uint8_t m_runLength[64] = {};
+    uint32_t m_runLengths[64] = {};
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
 };

@@ -184,6 +184,7 @@ public:
         m_start = start;
         m_pos = start;
         m_end = start + room;
+        m_fastLast = room >= 8 ? reinterpret_cast<uintptr_t>(m_end) - 8 : 0;
         m_acc = 0;
         m_bits = 0;
         m_overflow = false;
@@ -208,7 +209,7 @@ public:
 
     // `value` holds exactly `length` bits, 1 to 56.
     void PutCode(uint64_t value, unsigned length) {
-        if (m_end - m_pos >= 8) {
+        if (reinterpret_cast<uintptr_t>(m_pos) <= m_fastLast) {
             // At most 7 bits wait here, so the code fits the accumulator.
             m_bits += length;
             m_acc |= value << (64 - m_bits);
@@ -263,6 +264,7 @@ private:
     unsigned char* m_start = nullptr;
     unsigned char* m_pos = nullptr;
     unsigned char* m_end = nullptr;
+    uintptr_t m_fastLast = 0;  // the last position an 8-byte store may start at; 0 for none
     uint64_t m_acc = 0;     // waiting bits, from the top
     unsigned m_bits = 0;    // how many
     bool m_overflow = false;
