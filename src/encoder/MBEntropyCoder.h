@@ -235,10 +235,12 @@ public:
             } else {
                 for (size_t i = 0; i < need; ++i) m_pos[i] = i < 8 ? uint8_t(m_acc >> (56 - 8 * i)) : 0;
                 m_pos += need;
+                // Later codes start after the padding, which BitCount leaves out.
+                m_uncounted -= int64_t(padded - total);
+                m_bits = 0;
             }
         }
-        // Later codes start after the padding, which BitCount leaves out.
-        m_uncounted -= int64_t(padded - total);
+        m_uncounted += m_bits;  // bits of an overflowed row that were never stored
         m_acc = 0;
         m_bits = 0;
         return !m_overflow;
