@@ -79,31 +79,38 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
     alignas(16) uint16_t magnitudes[kLevelsPerPass][64];
+    uint64_t masks[kLevelsPerPass];
+    // Bits of the AC codes and end of block of one level.
+    auto walk = [&](uint64_t mask, const uint16_t* v) {
+        uint32_t total = m_eobLength;
+        unsigned prev = 0;
+        for (uint64_t m = mask & ~uint64_t(1); m != 0; m &= m - 1) {
+            const unsigned k = Ctz(m);
+            const uint32_t run = m_runLengths[k - prev];
+            total += lengths[v[k] + (run >> 8)] + (run & 0xFF);
+            prev = k;
+        }
+        return total;
+    };
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
-        for (unsigned first = 0; first < indexed; first += kLevelsPerPass) {
-            const unsigned n = std::min(kLevelsPerPass, indexed - first);
-            uint64_t masks[kLevelsPerPass];
-            m_kernels.clampedMagnitudes(coefs, multipliers, levels + first, n, m_t.maxMagnitude, magnitudes, masks);
-            if (first == 0) {
-                const uint64_t finest = masks[0] & ~uint64_t(1);
-                lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
-            }
-            for (unsigned i = 0; i < n && first + i < count; ++i) {
-                const uint16_t* v = magnitudes[i];
-                uint32_t total = m_eobLength;
-                unsigned prev = 0;
-                for (uint64_t m = masks[i] & ~uint64_t(1); m != 0; m &= m - 1) {
-                    const unsigned k = Ctz(m);
-                    const uint32_t run = m_runLengths[k - prev];
-                    total += lengths[v[k] + (run >> 8)] + (run & 0xFF);
-                    prev = k;
-                }
-                ac[first + i] += total;
-            }
+        const unsigned n = std::min(kLevelsPerPass, indexed);
+        m_kernels.clampedMagnitudes(coefs, multipliers, levels, n, m_t.maxMagnitude, magnitudes, masks);
+        const uint64_t finest = masks[0] & ~uint64_t(1);
+        lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
+        if (count == 0) continue;
+        ac[0] += walk(masks[0], magnitudes[0]);
+        if (n > 1) ac[1] += walk(masks[1], magnitudes[1]);
+        if (n > 2) ac[2] += walk(masks[2], magnitudes[2]);
+        // Windows wider than one kernel pass (no caller asks for them on the encoder's road).
+        for (unsigned first = kLevelsPerPass; first < count; first += kLevelsPerPass) {
+            const unsigned more = std::min(kLevelsPerPass, count - first);
+            m_kernels.clampedMagnitudes(coefs, multipliers, levels + first, more, m_t.maxMagnitude, magnitudes,
+                                        masks);
+            for (unsigned i = 0; i < more; ++i) ac[first + i] += walk(masks[i], magnitudes[i]);
         }
     }
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
