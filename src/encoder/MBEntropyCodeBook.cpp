@@ -18,6 +18,16 @@ uint64_t ACPositions(unsigned bound) {
 
 unsigned Ctz(uint64_t x) { return unsigned(__builtin_ctzll(x)); }
 
+// Two codes (the first 1..56 bits, the second 0..56) in one store where they fit.
+inline void PutTwo(RowBitWriter& w, uint64_t a, unsigned aLength, uint64_t b, unsigned bLength) {
+    if (aLength + bLength <= 56) {
+        w.PutCode((a << bLength) | b, aLength + bLength);
+    } else {
+        w.PutCode(a, aLength);
+        w.PutCode(b, bLength);
+    }
+}
+
 // Levels counted by one pass of the index kernel.
 constexpr unsigned kLevelsPerPass = 3;
 
@@ -131,9 +141,14 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
         uint64_t mask;
         m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
                                     m_t.maxMagnitude, m_stride, index, &mask);
-        // Codes go to the writer in pairs where they fit one store.
+        // Codes go to the writer in pairs where they fit one store; an odd
+        // last code takes the end of block with it.
         unsigned prev = 0;
-        for (uint64_t m = mask & ACPositions(lastCoef[b.stored]); m != 0;) {
+        for (uint64_t m = mask & ACPositions(lastCoef[b.stored]);;) {
+            if (m == 0) {
+                if (m_eobLength != 0) w.PutCode(m_eobWord, m_eobLength);
+                break;
+            }
             const unsigned k = Ctz(m);
             m &= m - 1;
             const uint64_t e = codes[index[k]];
@@ -142,7 +157,7 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
             const uint64_t first = ((e >> 8) << (r & 0xFF)) | (r >> 8);
             const unsigned firstLength = unsigned(e + r) & 0xFF;
             if (m == 0) {
-                w.PutCode(first, firstLength);
+                PutTwo(w, first, firstLength, m_eobWord, m_eobLength);
                 break;
             }
             const unsigned k2 = Ctz(m);
@@ -150,16 +165,8 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
             const uint64_t e2 = codes[index[k2]];
             const uint32_t r2 = m_runCode[k2 - k];
             prev = k2;
-            const uint64_t second = ((e2 >> 8) << (r2 & 0xFF)) | (r2 >> 8);
-            const unsigned secondLength = unsigned(e2 + r2) & 0xFF;
-            if (firstLength + secondLength <= 56) {
-                w.PutCode((first << secondLength) | second, firstLength + secondLength);
-            } else {
-                w.PutCode(first, firstLength);
-                w.PutCode(second, secondLength);
-            }
+            PutTwo(w, first, firstLength, ((e2 >> 8) << (r2 & 0xFF)) | (r2 >> 8), unsigned(e2 + r2) & 0xFF);
         }
-        if (m_eobLength != 0) w.PutCode(m_eobWord, m_eobLength);
     }
     row = w;
 }

@@ -177,7 +177,8 @@ uint32_t CountMacroblockBits(const MBCoderTables& t, const int16_t* mb, const in
 // position moves on by the whole bytes completed, so no branch depends on
 // code lengths; near the room's end the bits wait in the accumulator for
 // Finish. Nothing is stored at or beyond start + room; a row that needs more
-// is reported as overflowed.
+// is reported as overflowed. Bytes of the room past the padded end may be
+// overwritten with zeros.
 class RowBitWriter {
 public:
     void Reset(unsigned char* start, size_t room) {

@@ -260,9 +260,12 @@ TEST_P(CodeBookAgainstReference, CountsAndWritesMatch) {
                 book.WriteBody(b, row.data() + m * mbShorts, levels[m], bounds.data() + m * t.blocks, pb);
                 ASSERT_EQ(b.BitCount(), a.BitCount()) << "mb " << m;
             }
+            // The rows' bytes up to their padded ends; what the writers leave
+            // in the room beyond depends on how the codes were grouped.
+            const size_t stored = size_t((a.BitCount() + 31) / 32 * 4);
             ASSERT_TRUE(a.Finish());
             ASSERT_TRUE(b.Finish());
-            EXPECT_TRUE(got == want) << "trial " << trial;
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + stored, want.begin())) << "trial " << trial;
         }
     }
 }
