@@ -11,12 +11,26 @@ namespace {
 // Level-0 magnitudes of the 64 coefficients (see QuantiseBlockLevel0); the
 // coefficients themselves are kept for their signs.
 inline void QuantiseBlock41(const int16_t* coefs, const int16_t* multipliers, __m128i* a, __m128i* c) {
+    __m128i abs[8];
+    __m128i any = _mm_setzero_si128();
     for (unsigned j = 0; j < 8; ++j) {
         c[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + 8 * j));
-        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(multipliers + 8 * j));
         // |-32768| is 0x8000, read as unsigned.
-        const __m128i abs = _mm_abs_epi16(c[j]);
-        a[j] = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(abs, m), 2), _mm_srli_epi16(_mm_mullo_epi16(abs, m), 14));
+        abs[j] = _mm_abs_epi16(c[j]);
+        any = _mm_or_si128(any, abs[j]);
+    }
+    if (_mm_testz_si128(any, _mm_set1_epi16(int16_t(0xC000)))) {
+        // Below 16384, 4|c| fits 16 bits: one high-half multiply gives (4|c| M) >> 16.
+        for (unsigned j = 0; j < 8; ++j) {
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(multipliers + 8 * j));
+            a[j] = _mm_mulhi_epu16(_mm_slli_epi16(abs[j], 2), m);
+        }
+        return;
+    }
+    for (unsigned j = 0; j < 8; ++j) {
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(multipliers + 8 * j));
+        a[j] = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(abs[j], m), 2),
+                            _mm_srli_epi16(_mm_mullo_epi16(abs[j], m), 14));
     }
 }
 
