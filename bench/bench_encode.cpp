@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -180,8 +179,6 @@ void BM_EntropyPhotoCount(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["ms/frame"] = benchmark::Counter(double(state.iterations()) * 1e-3,
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_EntropyPhotoWrite(benchmark::State& state) {
@@ -208,23 +205,6 @@ void BM_EntropyPhotoWrite(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bits/frame"] = double(bits) / double(state.iterations());
-    if (std::getenv("ENTROPY_STATS")) {
-        uint64_t nz[3] = {}, blocksCount = 0;
-        for (size_t mb = 0; mb < p.levels.size(); ++mb)
-            for (unsigned b = 0; b < 8; ++b) {
-                uint16_t q0[64];
-                vog::QuantiseBlockLevel0(p.coefs.data() + mb * 512 + 64 * b, b < 4 ? p.tables.lumaMultipliers : p.tables.chromaMultipliers, q0);
-                ++blocksCount;
-                for (int d = -1; d <= 1; ++d) {
-                    int l = std::max(0, int(p.levels[mb]) + d);
-                    for (int k = 1; k < 64; ++k) nz[d + 1] += (q0[k] >> l) != 0;
-                }
-            }
-        std::printf("per block: %.2f %.2f %.2f levels %s\n", double(nz[0]) / blocksCount, double(nz[1]) / blocksCount, double(nz[2]) / blocksCount, "");
-        uint64_t hist[11] = {};
-        for (uint16_t l : p.levels) hist[std::min<int>(l, 10)]++;
-        for (int i = 0; i < 11; ++i) std::printf("L%d: %llu\n", i, (unsigned long long)hist[i]);
-    }
 }
 
 BENCHMARK(BM_EntropyPhotoCount)->Unit(benchmark::kMillisecond);
