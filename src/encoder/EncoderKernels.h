@@ -19,32 +19,32 @@ uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level);
 void QuantiseBlockMasks_SSE2(const int16_t* coefs, const int16_t* multipliers, uint16_t* q0, const unsigned* levels,
                              unsigned n, uint64_t* masks);
 
-// Inputs of the table-driven coder for one block. The block is quantised as
-// QuantiseBlockLevel0; at level L (0..15), v[k] = min(q0[k] >> L, maxMagnitude).
-// ClampedMagnitudes gives magnitudes[i][k] = v[k] at L = levels[i], i < n
-// (n 1..3), and SignedCodeIndexes gives
-//   index[k] = 2 (v[k] + a) + (coefs[k] < 0 ? 1 : 0)
-// with a = stride when position k - 1 (k >= 2) is zero at L, else 0. Both
+// Code book indexes of one block for the table-driven coder. The block is
+// quantised as QuantiseBlockLevel0; at level L (0..15), with
+// v[k] = min(q0[k] >> L, maxMagnitude) and a[k] = stride when position
+// k - 1 (k >= 2) is zero at L, else 0:
+//   CodeIndexes:        index[i][k] = v[k] + a[k] at L = levels[i], i < n (n 1..3)
+//   SignedCodeIndexes:  index[k] = 2 (v[k] + a[k]) + (coefs[k] < 0 ? 1 : 0)
 // for k = 1..63 (entry 0 is left undefined); each mask has bit k set when
 // v[k] != 0 (k = 1..63) and bit 0 set. maxMagnitude + stride < 32768.
-void ClampedMagnitudes_Base(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                            unsigned maxMagnitude, uint16_t (*magnitudes)[64], uint64_t* masks);
-void ClampedMagnitudes_SSE2(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                            unsigned maxMagnitude, uint16_t (*magnitudes)[64], uint64_t* masks);
+void CodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks);
+void CodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks);
 void SignedCodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
                             unsigned stride, uint16_t* index, uint64_t* mask);
 void SignedCodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
                             unsigned stride, uint16_t* index, uint64_t* mask);
 // Level 4 (SSE4.1) only.
-void ClampedMagnitudes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                             unsigned maxMagnitude, uint16_t (*magnitudes)[64], uint64_t* masks);
+void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                       unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks);
 void SignedCodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
                              unsigned stride, uint16_t* index, uint64_t* mask);
 
 // The block kernels of a SIMD level: the level-4 forms at 4, else the SSE2 ones.
 struct CoderBlockKernels {
-    void (*clampedMagnitudes)(const int16_t*, const int16_t*, const unsigned*, unsigned, unsigned, uint16_t (*)[64],
-                              uint64_t*);
+    void (*codeIndexes)(const int16_t*, const int16_t*, const unsigned*, unsigned, unsigned, unsigned, uint16_t (*)[64],
+                        uint64_t*);
     void (*signedCodeIndexes)(const int16_t*, const int16_t*, unsigned, unsigned, unsigned, uint16_t*, uint64_t*);
 };
 CoderBlockKernels CoderBlockKernelsFor(int simdLevel);

@@ -38,55 +38,50 @@ inline uint64_t NonZeroBits16(__m128i zeroA, __m128i zeroB) {
     return uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(zeroA, zeroB))) ^ 0xFFFFu);
 }
 
-}  // namespace
-
-void ClampedMagnitudes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                             unsigned maxMagnitude, uint16_t (*magnitudes)[64], uint64_t* masks) {
-    __m128i a[8], c[8];
-    QuantiseBlock41(coefs, multipliers, a, c);
-    const __m128i maxv = _mm_set1_epi16(int16_t(maxMagnitude));
-    const __m128i zero = _mm_setzero_si128();
-    for (unsigned i = 0; i < n; ++i) {
-        const __m128i shift = _mm_cvtsi32_si128(int(levels[i]));
-        uint16_t* out = magnitudes[i];
-        uint64_t mask = 1;
-        for (unsigned j = 0; j < 8; j += 2) {
-            const __m128i s0 = _mm_srl_epi16(a[j], shift);
-            const __m128i s1 = _mm_srl_epi16(a[j + 1], shift);
-            _mm_store_si128(reinterpret_cast<__m128i*>(out + 8 * j), _mm_min_epu16(s0, maxv));
-            _mm_store_si128(reinterpret_cast<__m128i*>(out + 8 * j + 8), _mm_min_epu16(s1, maxv));
-            mask |= NonZeroBits16(_mm_cmpeq_epi16(s0, zero), _mm_cmpeq_epi16(s1, zero)) << (8 * j);
-        }
-        masks[i] = mask;
-    }
-}
-
-void SignedCodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
-                             unsigned stride, uint16_t* index, uint64_t* mask) {
-    __m128i a[8], c[8];
-    QuantiseBlock41(coefs, multipliers, a, c);
-    const __m128i maxv = _mm_set1_epi16(int16_t(maxMagnitude));
-    const __m128i half = _mm_set1_epi16(int16_t(stride));
+// Code book indexes of one level over the eight quantised registers `a`,
+// with the signs of the coefficients `c` when kSign.
+template <bool kSign>
+inline uint64_t LevelIndexes41(const __m128i* a, const __m128i* c, unsigned level, __m128i maxMagnitude,
+                               __m128i stride, uint16_t* index) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i shift = _mm_cvtsi32_si128(int(level));
     // Position 0 (the DC) ends no run.
     const __m128i dc = _mm_cvtsi32_si128(0xFFFF);
     __m128i previous = zero;
     __m128i zeroPair[2];
-    uint64_t bits = 1;
+    uint64_t mask = 1;
     for (unsigned j = 0; j < 8; ++j) {
         const __m128i s = _mm_srl_epi16(a[j], shift);
         __m128i z = _mm_cmpeq_epi16(s, zero);
         zeroPair[j & 1] = z;
         if (j == 0) z = _mm_andnot_si128(dc, z);
         const __m128i after = _mm_alignr_epi8(z, previous, 14);
-        const __m128i idx = _mm_add_epi16(_mm_min_epu16(s, maxv), _mm_and_si128(after, half));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index + 8 * j),
-                        _mm_or_si128(_mm_add_epi16(idx, idx), _mm_srli_epi16(c[j], 15)));
+        __m128i idx = _mm_add_epi16(_mm_min_epu16(s, maxMagnitude), _mm_and_si128(after, stride));
+        if (kSign) idx = _mm_or_si128(_mm_add_epi16(idx, idx), _mm_srli_epi16(c[j], 15));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index + 8 * j), idx);
         previous = z;
-        if (j & 1) bits |= NonZeroBits16(zeroPair[0], zeroPair[1]) << (8 * (j - 1));
+        if (j & 1) mask |= NonZeroBits16(zeroPair[0], zeroPair[1]) << (8 * (j - 1));
     }
-    *mask = bits;
+    return mask;
+}
+
+}  // namespace
+
+void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                       unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks) {
+    __m128i a[8], c[8];
+    QuantiseBlock41(coefs, multipliers, a, c);
+    const __m128i maxv = _mm_set1_epi16(int16_t(maxMagnitude));
+    const __m128i half = _mm_set1_epi16(int16_t(stride));
+    for (unsigned i = 0; i < n; ++i) masks[i] = LevelIndexes41<false>(a, c, levels[i], maxv, half, index[i]);
+}
+
+void SignedCodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
+                             unsigned stride, uint16_t* index, uint64_t* mask) {
+    __m128i a[8], c[8];
+    QuantiseBlock41(coefs, multipliers, a, c);
+    *mask = LevelIndexes41<true>(a, c, level, _mm_set1_epi16(int16_t(maxMagnitude)), _mm_set1_epi16(int16_t(stride)),
+                                 index);
 }
 
 }  // namespace vog

@@ -66,7 +66,7 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     }
     for (unsigned d = 2; d < 64; ++d) {
         const uint16_t code = t.runCodes[d - 1];
-        m_runLengths[d] = (m_stride << 8) | (code & 0xF);
+        m_runLength[d] = uint8_t(code & 0xF);
         m_runCode[d] = uint32_t(LowBits(code >> 4, code & 0xF) << 8) | (code & 0xF);
     }
     uint32_t code;
@@ -88,16 +88,15 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
-    alignas(16) uint16_t magnitudes[kLevelsPerPass][64];
+    alignas(16) uint16_t index[kLevelsPerPass][64];
     uint64_t masks[kLevelsPerPass];
     // Bits of the AC codes and end of block of one level.
-    auto walk = [&](uint64_t mask, const uint16_t* v) {
+    auto walk = [&](uint64_t mask, const uint16_t* idx) {
         uint32_t total = m_eobLength;
         unsigned prev = 0;
         for (uint64_t m = mask & ~uint64_t(1); m != 0; m &= m - 1) {
             const unsigned k = Ctz(m);
-            const uint32_t run = m_runLengths[k - prev];
-            total += lengths[v[k] + (run >> 8)] + (run & 0xFF);
+            total += lengths[idx[k]] + m_runLength[k - prev];
             prev = k;
         }
         return total;
@@ -108,19 +107,18 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
         const unsigned n = std::min(kLevelsPerPass, indexed);
-        m_kernels.clampedMagnitudes(coefs, multipliers, levels, n, m_t.maxMagnitude, magnitudes, masks);
+        m_kernels.codeIndexes(coefs, multipliers, levels, n, m_t.maxMagnitude, m_stride, index, masks);
         const uint64_t finest = masks[0] & ~uint64_t(1);
         lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
         if (count == 0) continue;
-        ac[0] += walk(masks[0], magnitudes[0]);
-        if (n > 1) ac[1] += walk(masks[1], magnitudes[1]);
-        if (n > 2) ac[2] += walk(masks[2], magnitudes[2]);
+        ac[0] += walk(masks[0], index[0]);
+        if (n > 1) ac[1] += walk(masks[1], index[1]);
+        if (n > 2) ac[2] += walk(masks[2], index[2]);
         // Windows wider than one kernel pass (no caller asks for them on the encoder's road).
         for (unsigned first = kLevelsPerPass; first < count; first += kLevelsPerPass) {
             const unsigned more = std::min(kLevelsPerPass, count - first);
-            m_kernels.clampedMagnitudes(coefs, multipliers, levels + first, more, m_t.maxMagnitude, magnitudes,
-                                        masks);
-            for (unsigned i = 0; i < more; ++i) ac[first + i] += walk(masks[i], magnitudes[i]);
+            m_kernels.codeIndexes(coefs, multipliers, levels + first, more, m_t.maxMagnitude, m_stride, index, masks);
+            for (unsigned i = 0; i < more; ++i) ac[first + i] += walk(masks[i], index[i]);
         }
     }
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];

@@ -110,11 +110,12 @@ TEST(EncoderKernels, CoderBlockKernelsMatchScalarForms) {
                     const unsigned n = unsigned(levels.size());
                     uint16_t want[3][64];
                     uint64_t wantMasks[3];
-                    vog::ClampedMagnitudes_Base(coefs, mults, levels.data(), n, book.maxMagnitude, want, wantMasks);
+                    vog::CodeIndexes_Base(coefs, mults, levels.data(), n, book.maxMagnitude, book.stride, want,
+                                          wantMasks);
                     vog_test::GuardedBuffer<uint16_t> got(3 * 64, 0xEEEE);
                     vog_test::GuardedBuffer<uint64_t> masks(4, 0x5A5A5A5A5A5A5A5Aull);
-                    kernels.clampedMagnitudes(coefs, mults, levels.data(), n, book.maxMagnitude,
-                                              reinterpret_cast<uint16_t(*)[64]>(got.data()), masks.data());
+                    kernels.codeIndexes(coefs, mults, levels.data(), n, book.maxMagnitude, book.stride,
+                                        reinterpret_cast<uint16_t(*)[64]>(got.data()), masks.data());
                     for (unsigned l = 0; l < n; ++l) {
                         ASSERT_EQ(masks[l], wantMasks[l]) << "level " << levels[l];
                         for (int k = 1; k < 64; ++k)
