@@ -28,6 +28,17 @@ inline void PutTwo(RowBitWriter& w, uint64_t a, unsigned aLength, uint64_t b, un
     }
 }
 
+// Three codes (1..56, 1..56 and 0..56 bits) in one store where they fit.
+inline void PutThree(RowBitWriter& w, uint64_t a, unsigned aLength, uint64_t b, unsigned bLength, uint64_t c,
+                     unsigned cLength) {
+    if (aLength + bLength + cLength <= 56) {
+        w.PutCode((((a << bLength) | b) << cLength) | c, aLength + bLength + cLength);
+    } else {
+        PutTwo(w, a, aLength, b, bLength);
+        if (cLength != 0) w.PutCode(c, cLength);
+    }
+}
+
 // Levels counted by one pass of the index kernel.
 constexpr unsigned kLevelsPerPass = 3;
 
@@ -139,31 +150,39 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
         uint64_t mask;
         m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
                                     m_t.maxMagnitude, m_stride, index, &mask);
-        // Codes go to the writer in pairs where they fit one store; an odd
-        // last code takes the end of block with it.
+        // Codes go to the writer three at a time where they fit one store;
+        // the last group takes the end of block with it.
+        auto code = [&](unsigned k, unsigned from, uint64_t& word) {
+            const uint64_t e = codes[index[k]];
+            const uint32_t r = m_runCode[k - from];
+            // Level code, sign and escape bits, then the run code (if any).
+            word = ((e >> 8) << (r & 0xFF)) | (r >> 8);
+            return unsigned(e + r) & 0xFF;
+        };
         unsigned prev = 0;
         for (uint64_t m = mask & ACPositions(lastCoef[b.stored]);;) {
             if (m == 0) {
                 if (m_eobLength != 0) w.PutCode(m_eobWord, m_eobLength);
                 break;
             }
-            const unsigned k = Ctz(m);
+            uint64_t first, second, third;
+            const unsigned k1 = Ctz(m);
             m &= m - 1;
-            const uint64_t e = codes[index[k]];
-            const uint32_t r = m_runCode[k - prev];
-            // Level code, sign and escape bits, then the run code (if any).
-            const uint64_t first = ((e >> 8) << (r & 0xFF)) | (r >> 8);
-            const unsigned firstLength = unsigned(e + r) & 0xFF;
+            const unsigned firstLength = code(k1, prev, first);
             if (m == 0) {
                 PutTwo(w, first, firstLength, m_eobWord, m_eobLength);
                 break;
             }
             const unsigned k2 = Ctz(m);
             m &= m - 1;
-            const uint64_t e2 = codes[index[k2]];
-            const uint32_t r2 = m_runCode[k2 - k];
-            prev = k2;
-            PutTwo(w, first, firstLength, ((e2 >> 8) << (r2 & 0xFF)) | (r2 >> 8), unsigned(e2 + r2) & 0xFF);
+            const unsigned secondLength = code(k2, k1, second);
+            if (m == 0) {
+                PutThree(w, first, firstLength, second, secondLength, m_eobWord, m_eobLength);
+                break;
+            }
+            prev = Ctz(m);
+            m &= m - 1;
+            PutThree(w, first, firstLength, second, secondLength, third, code(prev, k2, third));
         }
     }
     row = w;
