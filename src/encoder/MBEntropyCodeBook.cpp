@@ -39,6 +39,33 @@ inline void PutThree(RowBitWriter& w, uint64_t a, unsigned aLength, uint64_t b, 
     }
 }
 
+// AC and end-of-block bits of N nested levels (finest first) in one walk over
+// the finest level's codes: every code of a coarser level is a code of the
+// finest, and one that vanishes there (length 0) adds nothing and leaves that
+// level's run going. One walk, one mispredicted loop exit.
+template <unsigned N>
+inline void WalkLevels(uint64_t finest, const uint16_t (*index)[64], const uint8_t* lengths,
+                       const uint8_t* runLength, uint32_t eob, uint32_t* ac) {
+    uint32_t total[N];
+    unsigned prev[N];
+    for (unsigned i = 0; i < N; ++i) {
+        total[i] = eob;
+        prev[i] = 0;
+    }
+    for (uint64_t m = finest & ~uint64_t(1); m != 0; m &= m - 1) {
+        const unsigned k = Ctz(m);
+        total[0] += lengths[index[0][k]] + runLength[k - prev[0]];
+        prev[0] = k;
+        for (unsigned i = 1; i < N; ++i) {
+            const uint32_t length = lengths[index[i][k]];
+            const uint32_t coded = 0u - uint32_t(length != 0);
+            total[i] += length + (runLength[k - prev[i]] & coded);
+            prev[i] ^= (prev[i] ^ k) & coded;
+        }
+    }
+    for (unsigned i = 0; i < N; ++i) ac[i] += total[i];
+}
+
 // Levels counted by one pass of the index kernel.
 constexpr unsigned kLevelsPerPass = 3;
 
@@ -122,9 +149,12 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         const uint64_t finest = masks[0] & ~uint64_t(1);
         lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
         if (count == 0) continue;
-        ac[0] += walk(masks[0], index[0]);
-        if (n > 1) ac[1] += walk(masks[1], index[1]);
-        if (n > 2) ac[2] += walk(masks[2], index[2]);
+        if (n == 1)
+            ac[0] += walk(masks[0], index[0]);
+        else if (n == 2)
+            WalkLevels<2>(masks[0], index, lengths, m_runLength, m_eobLength, ac);
+        else
+            WalkLevels<3>(masks[0], index, lengths, m_runLength, m_eobLength, ac);
         // Windows wider than one kernel pass (no caller asks for them on the encoder's road).
         for (unsigned first = kLevelsPerPass; first < count; first += kLevelsPerPass) {
             const unsigned more = std::min(kLevelsPerPass, count - first);
