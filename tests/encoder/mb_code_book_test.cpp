@@ -224,7 +224,7 @@ TEST_P(CodeBookAgainstReference, CountsAndWritesMatch) {
                 const int16_t* previous = m == 0 ? nullptr : mb - mbShorts;
                 // Counts over every window of levels, including all eleven and past the top.
                 for (unsigned lowest = 0; lowest < vog::kQuantLevelCount; ++lowest) {
-                    for (unsigned n : {0u, 1u, 3u, 11u}) {
+                    for (unsigned n : {0u, 1u, 2u, 3u, 11u}) {
                         uint8_t last[vog::kMaxBlocksPerMB];
                         uint32_t bits[vog::kQuantLevelCount] = {};
                         book.CountLevels(mb, previous, lowest, n, last, bits);
