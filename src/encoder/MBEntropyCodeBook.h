@@ -1,9 +1,11 @@
 // The macroblock coder's fast path: every run/level code of a coder table set
-// laid out by magnitude, ready to count or write whole codes (level code,
-// sign, escape bits and run code) for the non-zero coefficients of a block,
-// found through a bit mask. Counts and written codes come from the one table,
-// and both equal what the reference coder (CodeMacroblockBody) counts and
-// writes.
+// laid out by code book index (magnitude, whether a run precedes it, sign),
+// ready to count or write whole codes (level code, sign, escape bits and run
+// code) for the non-zero coefficients of a block, found through a bit mask.
+// A block kernel of the SIMD level quantises a block and gives the indexes of
+// all its positions at once. Counts and written codes come from the one
+// layout, and both equal what the reference coder (CodeMacroblockBody)
+// counts and writes.
 #ifndef VOG_ENCODER_MBENTROPYCODEBOOK_H
 #define VOG_ENCODER_MBENTROPYCODEBOOK_H
 
@@ -33,8 +35,8 @@ public:
 
 private:
     // Code book index of magnitude v (clamped to the largest codable one):
-    // v after no run, stride + v after a run; the write table doubles it and
-    // adds the sign. The first entry of each half (v = 0) is empty.
+    // v after no run, stride + v after a run (see CodeIndexes); the write
+    // table doubles it and adds the sign. Entries of v = 0 are empty.
 
     MBCoderTables m_t;
     CoderBlockKernels m_kernels = CoderBlockKernelsFor(3);
