@@ -27,8 +27,8 @@ inline uint64_t NonZeroBits16(__m128i zeroA, __m128i zeroB) {
 }
 
 // Code book indexes of one level over the eight quantised registers `a`,
-// with the signs of `negative` when kSign.
-template <bool kSign>
+// with the signs of `negative` when kSign; the mask when kMask, else 0.
+template <bool kSign, bool kMask = true>
 inline uint64_t LevelIndexes(const __m128i* a, const __m128i* negative, unsigned level, __m128i maxMagnitude,
                              __m128i stride, uint16_t* index) {
     const __m128i zero = _mm_setzero_si128();
@@ -50,9 +50,9 @@ inline uint64_t LevelIndexes(const __m128i* a, const __m128i* negative, unsigned
         if (kSign) idx = _mm_or_si128(_mm_add_epi16(idx, idx), _mm_srli_epi16(negative[j], 15));
         _mm_store_si128(reinterpret_cast<__m128i*>(index + 8 * j), idx);
         previous = z;
-        if (j & 1) mask |= NonZeroBits16(zeroPair[0], zeroPair[1]) << (8 * (j - 1));
+        if (kMask && (j & 1)) mask |= NonZeroBits16(zeroPair[0], zeroPair[1]) << (8 * (j - 1));
     }
-    return mask;
+    return kMask ? mask : 0;
 }
 
 // Level-0 magnitudes of the 64 coefficients, and their signs.
@@ -70,7 +70,7 @@ inline void QuantiseBlock(const int16_t* coefs, const int16_t* multipliers, __m1
 }  // namespace
 
 void CodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks) {
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* finestMask) {
     uint16_t q0[64];
     QuantiseBlockLevel0(coefs, multipliers, q0);
     for (unsigned i = 0; i < n; ++i) {
@@ -83,17 +83,18 @@ void CodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, const un
             index[i][k] = uint16_t(v + a);
             if (s != 0) mask |= uint64_t(1) << k;
         }
-        masks[i] = mask;
+        if (i == 0) *finestMask = mask;
     }
 }
 
 void CodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks) {
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask) {
     __m128i a[8], negative[8];
     QuantiseBlock(coefs, multipliers, a, negative);
     const __m128i maxv = _mm_set1_epi16(int16_t(maxMagnitude));
     const __m128i half = _mm_set1_epi16(int16_t(stride));
-    for (unsigned i = 0; i < n; ++i) masks[i] = LevelIndexes<false>(a, negative, levels[i], maxv, half, index[i]);
+    *mask = LevelIndexes<false>(a, negative, levels[0], maxv, half, index[0]);
+    for (unsigned i = 1; i < n; ++i) LevelIndexes<false, false>(a, negative, levels[i], maxv, half, index[i]);
 }
 
 void SignedCodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,

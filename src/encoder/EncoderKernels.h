@@ -26,19 +26,20 @@ void QuantiseBlockMasks_SSE2(const int16_t* coefs, const int16_t* multipliers, u
 // k - 1 (k >= 2) is zero at L, else 0:
 //   CodeIndexes:        index[i][k] = v[k] + a[k] at L = levels[i], i < n (n 1..3)
 //   SignedCodeIndexes:  index[k] = 2 (v[k] + a[k]) + (coefs[k] < 0 ? 1 : 0)
-// for k = 1..63 (entry 0 is left undefined); each mask has bit k set when
-// v[k] != 0 (k = 1..63) and bit 0 set. maxMagnitude + stride < 32768.
+// for k = 1..63 (entry 0 is left undefined). The mask, of the first (for
+// CodeIndexes the finest: levels ascend) level, has bit k set when v[k] != 0
+// (k = 1..63) and bit 0 set. maxMagnitude + stride < 32768.
 void CodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks);
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask);
 void CodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks);
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask);
 void SignedCodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
                             unsigned stride, uint16_t* index, uint64_t* mask);
 void SignedCodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
                             unsigned stride, uint16_t* index, uint64_t* mask);
 // Level 4 (SSE4.1) only.
 void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                       unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks);
+                       unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask);
 void SignedCodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
                              unsigned stride, uint16_t* index, uint64_t* mask);
 

@@ -39,8 +39,8 @@ inline uint64_t NonZeroBits16(__m128i zeroA, __m128i zeroB) {
 }
 
 // Code book indexes of one level over the eight quantised registers `a`,
-// with the signs of the coefficients `c` when kSign.
-template <bool kSign>
+// with the signs of the coefficients `c` when kSign; the mask when kMask, else 0.
+template <bool kSign, bool kMask = true>
 inline uint64_t LevelIndexes41(const __m128i* a, const __m128i* c, unsigned level, __m128i maxMagnitude,
                                __m128i stride, uint16_t* index) {
     const __m128i zero = _mm_setzero_si128();
@@ -60,20 +60,21 @@ inline uint64_t LevelIndexes41(const __m128i* a, const __m128i* c, unsigned leve
         if (kSign) idx = _mm_or_si128(_mm_add_epi16(idx, idx), _mm_srli_epi16(c[j], 15));
         _mm_store_si128(reinterpret_cast<__m128i*>(index + 8 * j), idx);
         previous = z;
-        if (j & 1) mask |= NonZeroBits16(zeroPair[0], zeroPair[1]) << (8 * (j - 1));
+        if (kMask && (j & 1)) mask |= NonZeroBits16(zeroPair[0], zeroPair[1]) << (8 * (j - 1));
     }
-    return mask;
+    return kMask ? mask : 0;
 }
 
 }  // namespace
 
 void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
-                       unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* masks) {
+                       unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask) {
     __m128i a[8], c[8];
     QuantiseBlock41(coefs, multipliers, a, c);
     const __m128i maxv = _mm_set1_epi16(int16_t(maxMagnitude));
     const __m128i half = _mm_set1_epi16(int16_t(stride));
-    for (unsigned i = 0; i < n; ++i) masks[i] = LevelIndexes41<false>(a, c, levels[i], maxv, half, index[i]);
+    *mask = LevelIndexes41<false>(a, c, levels[0], maxv, half, index[0]);
+    for (unsigned i = 1; i < n; ++i) LevelIndexes41<false, false>(a, c, levels[i], maxv, half, index[i]);
 }
 
 void SignedCodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,

@@ -127,17 +127,14 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
     alignas(16) uint16_t index[kLevelsPerPass][64];
-    uint64_t masks[kLevelsPerPass];
-    // Bits of the AC codes and end of block of one level.
-    auto walk = [&](uint64_t mask, const uint16_t* idx) {
-        uint32_t total = m_eobLength;
-        unsigned prev = 0;
-        for (uint64_t m = mask & ~uint64_t(1); m != 0; m &= m - 1) {
-            const unsigned k = Ctz(m);
-            total += lengths[idx[k]] + m_runLength[k - prev];
-            prev = k;
-        }
-        return total;
+    // AC and end-of-block bits of the n (1..3) ascending levels indexed.
+    auto walk = [&](uint64_t finest, unsigned n, uint32_t* sums) {
+        if (n == 1)
+            WalkLevels<1>(finest, index, lengths, m_runLength, m_eobLength, sums);
+        else if (n == 2)
+            WalkLevels<2>(finest, index, lengths, m_runLength, m_eobLength, sums);
+        else
+            WalkLevels<3>(finest, index, lengths, m_runLength, m_eobLength, sums);
     };
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
@@ -145,21 +142,18 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
         const unsigned n = std::min(kLevelsPerPass, indexed);
-        m_kernels.codeIndexes(coefs, multipliers, levels, n, m_t.maxMagnitude, m_stride, index, masks);
-        const uint64_t finest = masks[0] & ~uint64_t(1);
+        uint64_t finest;
+        m_kernels.codeIndexes(coefs, multipliers, levels, n, m_t.maxMagnitude, m_stride, index, &finest);
+        finest &= ~uint64_t(1);
         lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
         if (count == 0) continue;
-        if (n == 1)
-            ac[0] += walk(masks[0], index[0]);
-        else if (n == 2)
-            WalkLevels<2>(masks[0], index, lengths, m_runLength, m_eobLength, ac);
-        else
-            WalkLevels<3>(masks[0], index, lengths, m_runLength, m_eobLength, ac);
+        walk(finest, n, ac);
         // Windows wider than one kernel pass (no caller asks for them on the encoder's road).
         for (unsigned first = kLevelsPerPass; first < count; first += kLevelsPerPass) {
             const unsigned more = std::min(kLevelsPerPass, count - first);
-            m_kernels.codeIndexes(coefs, multipliers, levels + first, more, m_t.maxMagnitude, m_stride, index, masks);
-            for (unsigned i = 0; i < more; ++i) ac[first + i] += walk(masks[i], index[i]);
+            m_kernels.codeIndexes(coefs, multipliers, levels + first, more, m_t.maxMagnitude, m_stride, index,
+                                  &finest);
+            walk(finest, more, ac + first);
         }
     }
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];

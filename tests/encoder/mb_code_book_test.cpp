@@ -76,9 +76,10 @@ TEST(EncoderKernels, QuantiseAndMasksMatchScalarForms) {
 }
 
 // The coder's block kernels of each SIMD level against their scalar forms:
-// magnitudes at up to three levels, signed code indexes with the after-run
-// half, and the masks, for both code book sizes (8- and 10-bit profiles),
-// including magnitudes far beyond the largest codable one.
+// code indexes at up to three levels with the first level's mask, and signed
+// code indexes, both with the after-run half, for both code book sizes (8-
+// and 10-bit profiles), including magnitudes far beyond the largest codable
+// one.
 TEST(EncoderKernels, CoderBlockKernelsMatchScalarForms) {
     std::mt19937 rng(vog_test::TestSeed());
     std::vector<BlockCase> cases = KernelCases(rng);
@@ -109,21 +110,20 @@ TEST(EncoderKernels, CoderBlockKernelsMatchScalarForms) {
                                  ", first level " + std::to_string(levels[0]));
                     const unsigned n = unsigned(levels.size());
                     uint16_t want[3][64];
-                    uint64_t wantMasks[3];
+                    uint64_t wantFirst = 0;
                     vog::CodeIndexes_Base(coefs, mults, levels.data(), n, book.maxMagnitude, book.stride, want,
-                                          wantMasks);
+                                          &wantFirst);
                     vog_test::GuardedBuffer<uint16_t> got(3 * 64, 0xEEEE);
-                    vog_test::GuardedBuffer<uint64_t> masks(4, 0x5A5A5A5A5A5A5A5Aull);
+                    vog_test::GuardedBuffer<uint64_t> masks(2, 0x5A5A5A5A5A5A5A5Aull);
                     kernels.codeIndexes(coefs, mults, levels.data(), n, book.maxMagnitude, book.stride,
                                         reinterpret_cast<uint16_t(*)[64]>(got.data()), masks.data());
-                    for (unsigned l = 0; l < n; ++l) {
-                        ASSERT_EQ(masks[l], wantMasks[l]) << "level " << levels[l];
+                    ASSERT_EQ(masks[0], wantFirst) << "level " << levels[0];
+                    for (unsigned l = 0; l < n; ++l)
                         for (int k = 1; k < 64; ++k)
                             ASSERT_EQ(got[64 * l + k], want[l][k]) << "level " << levels[l] << " position " << k;
-                    }
                     for (unsigned l = n; l < 3; ++l)
                         for (int k = 0; k < 64; ++k) ASSERT_EQ(got[64 * l + k], 0xEEEE) << "beyond the levels";
-                    EXPECT_EQ(masks[n], 0x5A5A5A5A5A5A5A5Aull) << "mask beyond the levels asked for";
+                    EXPECT_EQ(masks[1], 0x5A5A5A5A5A5A5A5Aull) << "a mask beyond the finest level's";
                     EXPECT_TRUE(got.GuardsIntact());
                     EXPECT_TRUE(masks.GuardsIntact());
 
