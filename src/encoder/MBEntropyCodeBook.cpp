@@ -57,6 +57,7 @@ inline void WalkLevels(uint64_t finest, const uint16_t (*index)[64], const uint8
         total[0] += lengths[index[0][k]] + runLength[k - prev[0]];
         prev[0] = k;
         for (unsigned i = 1; i < N; ++i) {
+            // Masks rather than selects: a branch here would follow the data.
             const uint32_t length = lengths[index[i][k]];
             const uint32_t coded = 0u - uint32_t(length != 0);
             total[i] += length + (runLength[k - prev[i]] & coded);
