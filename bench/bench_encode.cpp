@@ -4,11 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "../tools/TestPicture.h"
 #include "encoder/HDEncoder.h"
+#include "encoder/MBEntropyCodeBook.h"
 #include "sdk/VOGEncoder.h"
 #include "sdk/VOG_SDK.h"
 
@@ -88,3 +91,123 @@ ENCODE_CASE(1273_uyvy8_uhd, 1273, 3840, 2160, 64, "uyvy8");
 ENCODE_CASE(1271_yuv2_14, 1271, 1920, 1080, 64, "yuv2.14");
 
 }  // namespace
+
+// The entropy coder alone on the coefficients of a natural picture (the
+// ladybird photograph, coded as 1238 from 32-bit ARGB): the exact counts of
+// rate control (three levels around each macroblock's chosen one) and the
+// writing of every row at the chosen levels, one thread.
+namespace entropy_bench {
+
+constexpr unsigned kW = 1920, kH = 1080;
+
+struct Photo {
+    bool ok = false;
+    vog::MBCoderTables tables;
+    vog::MBCodeBook book;
+    std::vector<short> coefs;
+    std::vector<uint16_t> levels;
+    std::vector<uint8_t> last;
+    unsigned rows = 0, columns = 0;
+};
+
+const Photo& PhotoCoefficients() {
+    static const Photo photo = [] {
+        Photo p;
+        std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
+        FILE* f = std::fopen("/work/shared/pictures/ladybird_1920x1080.ppm", "rb");
+        if (f == nullptr) return p;
+        char magic[3] = {};
+        unsigned w = 0, h = 0, maxv = 0;
+        const bool ok = std::fscanf(f, "%2s %u %u %u", magic, &w, &h, &maxv) == 4 && w == kW && h == kH &&
+                        std::fgetc(f) != EOF && std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
+        std::fclose(f);
+        if (!ok || VOG_Initialize() != 0) return p;
+        VOG_CompressedParams_t cp;
+        VOG_UncompressedParams_t up;
+        VOG_EncodeOperationParams_t op;
+        VOG_MakeCompressedParamsRI(&cp, 1238, kW, kH, 2, 8);
+        VOG_MakeUncompressedParams(&up, 0x1, 4, 64, 1, 0, 0);
+        VOG_MakeEncodeOperationParams(&op, 1);
+        _VOG_Encoder* encoder = nullptr;
+        if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) return p;
+        const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+        const size_t pitch = encoder->FormatterInfo().srcRowBytes;
+        std::vector<uint8_t> source(srcBytes, 0), coded(VOG_GetCompressedBufferSize(&cp), 0);
+        for (unsigned y = 0; y < kH && (y + 1) * pitch <= source.size(); ++y)
+            for (unsigned x = 0; x < kW; ++x) {
+                uint8_t* d = &source[y * pitch + 4 * x];
+                d[0] = 255;
+                std::memcpy(d + 1, &rgb[(size_t(y) * kW + x) * 3], 3);
+            }
+        uint32_t written = 0;
+        if (VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written) == 0) {
+            const vog::HDEncoder* e = encoder->Engine();
+            const auto& res = e->MainBodyResources();
+            p.rows = res.mbRowsPerField;
+            p.columns = res.mbColumns;
+            const size_t mbs = size_t(p.rows) * p.columns;
+            p.ok = vog::InitMBCoderTables(p.tables, res.profile, res.dcCodes, res.lumaReciprocals,
+                                          res.chromaReciprocals, res.compressionType, false) == 0 &&
+                   p.book.Build(p.tables) == 0;
+            p.coefs.assign(e->CoefficientBuffer(), e->CoefficientBuffer() + mbs * 512);
+            p.levels.assign(e->QuantLevelTable(), e->QuantLevelTable() + mbs);
+            p.last.assign(mbs * 8, 63);
+        }
+        VOG_DeleteEncoder(encoder);
+        return p;
+    }();
+    return photo;
+}
+
+void BM_EntropyPhotoCount(benchmark::State& state) {
+    const Photo& p = PhotoCoefficients();
+    if (!p.ok) {
+        state.SkipWithError("no photograph");
+        return;
+    }
+    std::vector<uint8_t> last(p.last.size());
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        for (size_t mb = 0; mb < p.levels.size(); ++mb) {
+            const int level = std::min<int>(p.levels[mb], int(p.tables.maxLevel));
+            const int lo = std::max(level - 1, 0), hi = std::min(level + 1, int(p.tables.maxLevel));
+            uint32_t bits[vog::kQuantLevelCount];
+            const short* mbCoefs = p.coefs.data() + mb * 512;
+            p.book.CountLevels(mbCoefs, mb % p.columns == 0 ? nullptr : mbCoefs - 512, unsigned(lo),
+                               unsigned(hi - lo + 1), last.data() + mb * 8, bits);
+            sum += bits[0];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+void BM_EntropyPhotoWrite(benchmark::State& state) {
+    const Photo& p = PhotoCoefficients();
+    if (!p.ok) {
+        state.SkipWithError("no photograph");
+        return;
+    }
+    std::vector<unsigned char> out(size_t(p.columns) * 8 * 1024);
+    uint64_t bits = 0;
+    for (auto _ : state) {
+        for (unsigned r = 0; r < p.rows; ++r) {
+            vog::RowBitWriter w;
+            w.Reset(out.data(), out.size());
+            int16_t predictors[3] = {0, 0, 0};
+            for (unsigned c = 0; c < p.columns; ++c) {
+                const size_t mb = size_t(r) * p.columns + c;
+                w.Put(vog::MacroblockHeader(p.tables, p.levels[mb], 0), vog::kMBHeaderBits);
+                p.book.WriteBody(w, p.coefs.data() + mb * 512, p.levels[mb], p.last.data() + mb * 8, predictors);
+            }
+            bits += w.BitCount();
+            w.Finish();
+        }
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bits/frame"] = double(bits) / double(state.iterations());
+}
+
+BENCHMARK(BM_EntropyPhotoCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntropyPhotoWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace entropy_bench

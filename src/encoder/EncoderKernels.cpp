@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "encoder/MBEntropyCoder.h"
+
 namespace vog {
 
 namespace {
@@ -19,7 +21,108 @@ __m128i Quantise8(const int16_t* coefs, const int16_t* multipliers) {
     return _mm_or_si128(_mm_slli_epi16(hi, 2), _mm_srli_epi16(lo, 14));
 }
 
+// Bits 8j..8j+15 of a mask from the zero lanes of two registers.
+inline uint64_t NonZeroBits16(__m128i zeroA, __m128i zeroB) {
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_packs_epi16(zeroA, zeroB))) ^ 0xFFFFu);
+}
+
+// Code book indexes of one level over the eight quantised registers `a`,
+// with the signs of `negative` when kSign; the mask when kMask, else 0.
+template <bool kSign, bool kMask = true>
+inline uint64_t LevelIndexes(const __m128i* a, const __m128i* negative, unsigned level, __m128i maxMagnitude,
+                             __m128i stride, uint16_t* index) {
+    const __m128i zero = _mm_setzero_si128();
+    // Position 0 (the DC) ends no run.
+    const __m128i dc = _mm_cvtsi32_si128(0xFFFF);
+    const __m128i shift = _mm_cvtsi32_si128(int(level));
+    __m128i previous = zero;
+    __m128i zeroPair[2];
+    uint64_t mask = 1;
+    for (unsigned j = 0; j < 8; ++j) {
+        const __m128i s = _mm_srl_epi16(a[j], shift);
+        // Unsigned minimum: s - max(s - m, 0).
+        const __m128i v = _mm_sub_epi16(s, _mm_subs_epu16(s, maxMagnitude));
+        __m128i z = _mm_cmpeq_epi16(s, zero);
+        zeroPair[j & 1] = z;
+        if (j == 0) z = _mm_andnot_si128(dc, z);
+        const __m128i after = _mm_or_si128(_mm_slli_si128(z, 2), _mm_srli_si128(previous, 14));
+        __m128i idx = _mm_add_epi16(v, _mm_and_si128(after, stride));
+        if (kSign) idx = _mm_or_si128(_mm_add_epi16(idx, idx), _mm_srli_epi16(negative[j], 15));
+        _mm_store_si128(reinterpret_cast<__m128i*>(index + 8 * j), idx);
+        previous = z;
+        if (kMask && (j & 1)) mask |= NonZeroBits16(zeroPair[0], zeroPair[1]) << (8 * (j - 1));
+    }
+    return kMask ? mask : 0;
+}
+
+// Level-0 magnitudes of the 64 coefficients, and their signs.
+inline void QuantiseBlock(const int16_t* coefs, const int16_t* multipliers, __m128i* a, __m128i* negative) {
+    for (unsigned j = 0; j < 8; ++j) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + 8 * j));
+        const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(multipliers + 8 * j));
+        const __m128i sign = _mm_srai_epi16(c, 15);
+        const __m128i abs = _mm_sub_epi16(_mm_xor_si128(c, sign), sign);
+        a[j] = _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(abs, m), 2), _mm_srli_epi16(_mm_mullo_epi16(abs, m), 14));
+        negative[j] = sign;
+    }
+}
+
 }  // namespace
+
+void CodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* finestMask) {
+    uint16_t q0[64];
+    QuantiseBlockLevel0(coefs, multipliers, q0);
+    for (unsigned i = 0; i < n; ++i) {
+        const unsigned level = levels[i];
+        uint64_t mask = 1;
+        for (unsigned k = 1; k < 64; ++k) {
+            const unsigned s = q0[k] >> level;
+            const unsigned v = s < maxMagnitude ? s : maxMagnitude;
+            const unsigned a = k >= 2 && (q0[k - 1] >> level) == 0 ? stride : 0;
+            index[i][k] = uint16_t(v + a);
+            if (s != 0) mask |= uint64_t(1) << k;
+        }
+        if (i == 0) *finestMask = mask;
+    }
+}
+
+void CodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask) {
+    __m128i a[8], negative[8];
+    QuantiseBlock(coefs, multipliers, a, negative);
+    const __m128i maxv = _mm_set1_epi16(int16_t(maxMagnitude));
+    const __m128i half = _mm_set1_epi16(int16_t(stride));
+    *mask = LevelIndexes<false>(a, negative, levels[0], maxv, half, index[0]);
+    for (unsigned i = 1; i < n; ++i) LevelIndexes<false, false>(a, negative, levels[i], maxv, half, index[i]);
+}
+
+void SignedCodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
+                            unsigned stride, uint16_t* index, uint64_t* mask) {
+    uint16_t q0[64];
+    QuantiseBlockLevel0(coefs, multipliers, q0);
+    *mask = 1;
+    for (unsigned k = 1; k < 64; ++k) {
+        const unsigned s = q0[k] >> level;
+        const unsigned v = s < maxMagnitude ? s : maxMagnitude;
+        const unsigned a = k >= 2 && (q0[k - 1] >> level) == 0 ? stride : 0;
+        index[k] = uint16_t(2 * (v + a) + (coefs[k] < 0 ? 1 : 0));
+        if (s != 0) *mask |= uint64_t(1) << k;
+    }
+}
+
+void SignedCodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
+                            unsigned stride, uint16_t* index, uint64_t* mask) {
+    __m128i a[8], negative[8];
+    QuantiseBlock(coefs, multipliers, a, negative);
+    *mask = LevelIndexes<true>(a, negative, level, _mm_set1_epi16(int16_t(maxMagnitude)),
+                               _mm_set1_epi16(int16_t(stride)), index);
+}
+
+CoderBlockKernels CoderBlockKernelsFor(int simdLevel) {
+    if (simdLevel >= 4) return {CodeIndexes_SSE41, SignedCodeIndexes_SSE41};
+    return {CodeIndexes_SSE2, SignedCodeIndexes_SSE2};
+}
 
 uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level) {
     uint64_t mask = 0;

@@ -1,8 +1,9 @@
 // Kernels of the encoder's stage 2 and 3 fast paths: level-0 quantisation of
-// a block, the mask of its non-zero magnitudes at a level, and the rate
-// controller's level choice of a macroblock. The SSE2 forms
-// give exactly the scalar forms' results; SSE2 is the x86-64 baseline, so
-// they serve every SIMD level.
+// a block with the masks of its non-zero magnitudes, the code book indexes of
+// a block at one or more levels, and the rate controller's level choice of a
+// macroblock. The SSE2 and SSE4.1 forms give exactly the scalar forms'
+// results; SSE2 is the x86-64 baseline, so the SSE2 forms serve level 3, and
+// the SSE4.1 forms (EncoderKernels_sse41.cpp) level 4.
 #ifndef VOG_ENCODER_ENCODERKERNELS_H
 #define VOG_ENCODER_ENCODERKERNELS_H
 
@@ -18,6 +19,37 @@ uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level);
 // for i < n, from the same registers.
 void QuantiseBlockMasks_SSE2(const int16_t* coefs, const int16_t* multipliers, uint16_t* q0, const unsigned* levels,
                              unsigned n, uint64_t* masks);
+
+// Code book indexes of one block for the table-driven coder. The block is
+// quantised as QuantiseBlockLevel0; at level L (0..15), with
+// v[k] = min(q0[k] >> L, maxMagnitude) and a[k] = stride when position
+// k - 1 (k >= 2) is zero at L, else 0:
+//   CodeIndexes:        index[i][k] = v[k] + a[k] at L = levels[i], i < n (n 1..3)
+//   SignedCodeIndexes:  index[k] = 2 (v[k] + a[k]) + (coefs[k] < 0 ? 1 : 0)
+// for k = 1..63 (entry 0 is left undefined). The mask, of the first (for
+// CodeIndexes the finest: levels ascend) level, has bit k set when v[k] != 0
+// (k = 1..63) and bit 0 set. maxMagnitude + stride < 32768.
+void CodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask);
+void CodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                      unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask);
+void SignedCodeIndexes_Base(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
+                            unsigned stride, uint16_t* index, uint64_t* mask);
+void SignedCodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
+                            unsigned stride, uint16_t* index, uint64_t* mask);
+// Level 4 (SSE4.1) only.
+void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
+                       unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask);
+void SignedCodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
+                             unsigned stride, uint16_t* index, uint64_t* mask);
+
+// The block kernels of a SIMD level: the level-4 forms at 4, else the SSE2 ones.
+struct CoderBlockKernels {
+    void (*codeIndexes)(const int16_t*, const int16_t*, const unsigned*, unsigned, unsigned, unsigned, uint16_t (*)[64],
+                        uint64_t*);
+    void (*signedCodeIndexes)(const int16_t*, const int16_t*, unsigned, unsigned, unsigned, uint16_t*, uint64_t*);
+};
+CoderBlockKernels CoderBlockKernelsFor(int simdLevel);
 
 // The first level l in 0..highest (highest <= 10) with the smallest
 // distortion[l] + lambda x costs[l], computed in double precision as written

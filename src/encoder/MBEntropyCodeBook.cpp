@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "encoder/EncoderKernels.h"
+#include "threads/CpuDetect.h"
 
 namespace vog {
 namespace {
@@ -17,6 +18,58 @@ uint64_t ACPositions(unsigned bound) {
 
 unsigned Ctz(uint64_t x) { return unsigned(__builtin_ctzll(x)); }
 
+// Two codes (the first 1..56 bits, the second 0..56) in one store where they fit.
+inline void PutTwo(RowBitWriter& w, uint64_t a, unsigned aLength, uint64_t b, unsigned bLength) {
+    if (aLength + bLength <= 56) {
+        w.PutCode((a << bLength) | b, aLength + bLength);
+    } else {
+        w.PutCode(a, aLength);
+        w.PutCode(b, bLength);
+    }
+}
+
+// Three codes (1..56, 1..56 and 0..56 bits) in one store where they fit.
+inline void PutThree(RowBitWriter& w, uint64_t a, unsigned aLength, uint64_t b, unsigned bLength, uint64_t c,
+                     unsigned cLength) {
+    if (aLength + bLength + cLength <= 56) {
+        w.PutCode((((a << bLength) | b) << cLength) | c, aLength + bLength + cLength);
+    } else {
+        PutTwo(w, a, aLength, b, bLength);
+        if (cLength != 0) w.PutCode(c, cLength);
+    }
+}
+
+// AC and end-of-block bits of N nested levels (finest first) in one walk over
+// the finest level's codes: every code of a coarser level is a code of the
+// finest, and one that vanishes there (length 0) adds nothing and leaves that
+// level's run going. One walk, one mispredicted loop exit.
+template <unsigned N>
+inline void WalkLevels(uint64_t finest, const uint16_t (*index)[64], const uint8_t* lengths,
+                       const uint8_t* runLength, uint32_t eob, uint32_t* ac) {
+    uint32_t total[N];
+    unsigned prev[N];
+    for (unsigned i = 0; i < N; ++i) {
+        total[i] = eob;
+        prev[i] = 0;
+    }
+    for (uint64_t m = finest & ~uint64_t(1); m != 0; m &= m - 1) {
+        const unsigned k = Ctz(m);
+        total[0] += lengths[index[0][k]] + runLength[k - prev[0]];
+        prev[0] = k;
+        for (unsigned i = 1; i < N; ++i) {
+            // Masks rather than selects: a branch here would follow the data.
+            const uint32_t length = lengths[index[i][k]];
+            const uint32_t coded = 0u - uint32_t(length != 0);
+            total[i] += length + (runLength[k - prev[i]] & coded);
+            prev[i] ^= (prev[i] ^ k) & coded;
+        }
+    }
+    for (unsigned i = 0; i < N; ++i) ac[i] += total[i];
+}
+
+// Levels counted by one pass of the index kernel.
+constexpr unsigned kLevelsPerPass = 3;
+
 }  // namespace
 
 int32_t MBCodeBook::Build(const MBCoderTables& t) {
@@ -25,9 +78,10 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     if (t.levelCodes == nullptr || t.levelCodesWithRun == nullptr || t.runCodes == nullptr || t.dcCodes == nullptr)
         return -8;
     m_t = t;
-    m_stride = size_t(t.maxMagnitude) + 1;
-    m_codes.assign(2 * m_stride, 0);
-    m_lengths.assign(2 * m_stride, 0);
+    m_kernels = CoderBlockKernelsFor(GetSimdLevel());
+    m_stride = t.maxMagnitude + 1;
+    m_codes.assign(4 * size_t(m_stride), 0);
+    m_lengths.assign(2 * size_t(m_stride), 0);
     for (unsigned afterRun = 0; afterRun < 2; ++afterRun) {
         for (uint32_t v = 1; v <= t.maxMagnitude; ++v) {
             uint32_t index = v;
@@ -43,15 +97,16 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
             const unsigned esc = escaped ? t.escapeBits : 0;
             const uint64_t word = ((LowBits(code, length) << 1) << esc) | LowBits(high, esc);
             const unsigned total = length + 1 + esc;
-            m_codes[afterRun * m_stride + v] = word | (uint64_t(total) << 32) | (uint64_t(esc) << 40);
-            m_lengths[afterRun * m_stride + v] = uint8_t(total);
+            const size_t at = afterRun * size_t(m_stride) + v;
+            for (unsigned negative = 0; negative < 2; ++negative)
+                m_codes[2 * at + negative] = ((word | (uint64_t(negative) << esc)) << 8) | total;
+            m_lengths[at] = uint8_t(total);
         }
     }
-    for (unsigned r = 1; r < 63; ++r) {
-        const uint16_t code = t.runCodes[r];
-        m_runLength[r] = uint8_t(code & 0xF);
-        m_runWord[r] = LowBits(code >> 4, code & 0xF);
-        m_runOffset[r] = uint32_t(m_stride);
+    for (unsigned d = 2; d < 64; ++d) {
+        const uint16_t code = t.runCodes[d - 1];
+        m_runLength[d] = uint8_t(code & 0xF);
+        m_runCode[d] = uint32_t(LowBits(code >> 4, code & 0xF) << 8) | (code & 0xF);
     }
     uint32_t code;
     PutEntry32(t.levelCodes[0], code, m_eobLength);
@@ -67,33 +122,39 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     uint32_t ac[kQuantLevelCount] = {};
     if (count > kQuantLevelCount) count = kQuantLevelCount;
     const CodingBlock* order = CodingOrder(m_t);
-    const uint32_t maxMagnitude = m_t.maxMagnitude;
     const uint8_t* lengths = m_lengths.data();
     unsigned levels[kQuantLevelCount];
     for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
-    alignas(16) uint16_t q0[64];
+    // The finest level is indexed even when nothing is counted: it bounds the blocks.
+    const unsigned indexed = count == 0 ? 1 : count;
+    alignas(16) uint16_t index[kLevelsPerPass][64];
+    // AC and end-of-block bits of the n (1..3) ascending levels indexed.
+    auto walk = [&](uint64_t finest, unsigned n, uint32_t* sums) {
+        if (n == 1)
+            WalkLevels<1>(finest, index, lengths, m_runLength, m_eobLength, sums);
+        else if (n == 2)
+            WalkLevels<2>(finest, index, lengths, m_runLength, m_eobLength, sums);
+        else
+            WalkLevels<3>(finest, index, lengths, m_runLength, m_eobLength, sums);
+    };
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
+        const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
-        uint64_t masks[kQuantLevelCount];
-        QuantiseBlockMasks_SSE2(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, q0, levels,
-                                count == 0 ? 1 : count, masks);
-        const uint64_t finest = masks[0] & ~uint64_t(1);
+        const unsigned n = std::min(kLevelsPerPass, indexed);
+        uint64_t finest;
+        m_kernels.codeIndexes(coefs, multipliers, levels, n, m_t.maxMagnitude, m_stride, index, &finest);
+        finest &= ~uint64_t(1);
         lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
-        for (unsigned i = 0; i < count; ++i) {
-            const unsigned level = levels[i];
-            const uint64_t mask = masks[i] & ~uint64_t(1);
-            uint32_t total = m_eobLength;
-            unsigned prev = 0;
-            for (uint64_t m = mask; m != 0; m &= m - 1) {
-                const unsigned k = Ctz(m);
-                const unsigned run = k - prev - 1;
-                prev = k;
-                const uint32_t v = std::min<uint32_t>(q0[k] >> level, maxMagnitude);
-                total += lengths[m_runOffset[run] + v] + m_runLength[run];
-            }
-            ac[i] += total;
+        if (count == 0) continue;
+        walk(finest, n, ac);
+        // Windows wider than one kernel pass (no caller asks for them on the encoder's road).
+        for (unsigned first = kLevelsPerPass; first < count; first += kLevelsPerPass) {
+            const unsigned more = std::min(kLevelsPerPass, count - first);
+            m_kernels.codeIndexes(coefs, multipliers, levels + first, more, m_t.maxMagnitude, m_stride, index,
+                                  &finest);
+            walk(finest, more, ac + first);
         }
     }
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
@@ -105,27 +166,49 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
     RowBitWriter w = row;
     level = EffectiveLevel(m_t, level);
     const CodingBlock* order = CodingOrder(m_t);
-    const uint32_t maxMagnitude = m_t.maxMagnitude;
     const uint64_t* codes = m_codes.data();
-    alignas(16) uint16_t q0[64];
+    alignas(16) uint16_t index[64];
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         CodeDC(w, m_t, coefs[0], predictors[b.predictor]);
         uint64_t mask;
-        QuantiseBlockMasks_SSE2(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, q0, &level, 1, &mask);
+        m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
+                                    m_t.maxMagnitude, m_stride, index, &mask);
+        // Codes go to the writer three at a time where they fit one store;
+        // the last group takes the end of block with it.
+        auto code = [&](unsigned k, unsigned from, uint64_t& word) {
+            const uint64_t e = codes[index[k]];
+            const uint32_t r = m_runCode[k - from];
+            // Level code, sign and escape bits, then the run code (if any).
+            word = ((e >> 8) << (r & 0xFF)) | (r >> 8);
+            return unsigned(e + r) & 0xFF;
+        };
         unsigned prev = 0;
-        for (uint64_t m = mask & ACPositions(lastCoef[b.stored]); m != 0; m &= m - 1) {
-            const unsigned k = Ctz(m);
-            const unsigned run = k - prev - 1;
-            prev = k;
-            const uint32_t v = std::min<uint32_t>(q0[k] >> level, maxMagnitude);
-            const uint64_t e = codes[m_runOffset[run] + v];
-            const uint64_t word = (e & 0xFFFFFFFFu) | (uint64_t(coefs[k] < 0 ? 1 : 0) << ((e >> 40) & 0xFF));
-            const unsigned runLength = m_runLength[run];
-            w.Put64((word << runLength) | m_runWord[run], unsigned((e >> 32) & 0xFF) + runLength);
+        for (uint64_t m = mask & ACPositions(lastCoef[b.stored]);;) {
+            if (m == 0) {
+                if (m_eobLength != 0) w.PutCode(m_eobWord, m_eobLength);
+                break;
+            }
+            uint64_t first, second, third;
+            const unsigned k1 = Ctz(m);
+            m &= m - 1;
+            const unsigned firstLength = code(k1, prev, first);
+            if (m == 0) {
+                PutTwo(w, first, firstLength, m_eobWord, m_eobLength);
+                break;
+            }
+            const unsigned k2 = Ctz(m);
+            m &= m - 1;
+            const unsigned secondLength = code(k2, k1, second);
+            if (m == 0) {
+                PutThree(w, first, firstLength, second, secondLength, m_eobWord, m_eobLength);
+                break;
+            }
+            prev = Ctz(m);
+            m &= m - 1;
+            PutThree(w, first, firstLength, second, secondLength, third, code(prev, k2, third));
         }
-        if (m_eobLength != 0) w.Put64(m_eobWord, m_eobLength);
     }
     row = w;
 }

@@ -1,22 +1,26 @@
 // The macroblock coder's fast path: every run/level code of a coder table set
-// laid out by magnitude, ready to count or write whole codes (level code,
-// sign, escape bits and run code) for the non-zero coefficients of a block,
-// found through a bit mask. Counts and written codes come from the one table,
-// and both equal what the reference coder (CodeMacroblockBody) counts and
-// writes.
+// laid out by code book index (magnitude, whether a run precedes it, sign),
+// ready to count or write whole codes (level code, sign, escape bits and run
+// code) for the non-zero coefficients of a block, found through a bit mask.
+// A block kernel of the SIMD level quantises a block and gives the indexes of
+// all its positions at once. Counts and written codes come from the one
+// layout, and both equal what the reference coder (CodeMacroblockBody)
+// counts and writes.
 #ifndef VOG_ENCODER_MBENTROPYCODEBOOK_H
 #define VOG_ENCODER_MBENTROPYCODEBOOK_H
 
 #include <cstdint>
 #include <vector>
 
+#include "encoder/EncoderKernels.h"
 #include "encoder/MBEntropyCoder.h"
 
 namespace vog {
 
 class MBCodeBook {
 public:
-    // Lays out the codes of `t` (copied). 0; -8 when a code table is missing.
+    // Lays out the codes of `t` (copied) and takes the block kernels of the
+    // SIMD level the capability word grants. 0; -8 when a code table is missing.
     int32_t Build(const MBCoderTables& t);
     bool Ready() const { return !m_codes.empty(); }
     const MBCoderTables& Tables() const { return m_t; }
@@ -30,19 +34,20 @@ public:
                    int16_t predictors[3]) const;
 
 private:
-    // Entry of magnitude v (clamped to the largest codable one), after a run
-    // (1) or not (0): code bits with a zero sign bit in the low 32 bits, total
-    // length at bit 32, position of the sign bit at bit 40.
-    // m_runOffset[run] selects the half of the tables (0 or m_stride), a
-    // lookup rather than a branch the processor would mispredict.
+    // Code book index of magnitude v (clamped to the largest codable one):
+    // v after no run, stride + v after a run (see CodeIndexes); the write
+    // table doubles it and adds the sign. Entries of v = 0 are empty.
 
     MBCoderTables m_t;
-    size_t m_stride = 0;
+    CoderBlockKernels m_kernels = CoderBlockKernelsFor(3);
+    unsigned m_stride = 0;
+    // (code bits with the sign << 8) | total length, at 2 index + sign
     std::vector<uint64_t> m_codes;
-    std::vector<uint8_t> m_lengths;  // the length byte of every entry, for counting
-    uint64_t m_runWord[64] = {};     // index 0: no run, no code
+    std::vector<uint8_t> m_lengths;  // total length at index, for counting
+    // By the distance d from the previous coded position (run d - 1), 0 for
+    // d = 1: (run code << 8) | its length, and the length alone.
+    uint32_t m_runCode[64] = {};
     uint8_t m_runLength[64] = {};
-    uint32_t m_runOffset[64] = {};
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
 };

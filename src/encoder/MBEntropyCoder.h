@@ -171,19 +171,25 @@ void PredictorsAfter(const MBCoderTables& t, const int16_t* previousMB, int16_t 
 uint32_t CountMacroblockBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB, unsigned level,
                              const uint8_t* lastCoef);
 
-// Writes one macroblock row into a bounded room: a 64-bit accumulator filled
-// from its top bit, stored 8 bytes at a time most significant byte first; the
-// row ends padded with zero bits to a multiple of 32. Nothing is stored at or
-// beyond start + room; a row that needs more is reported as overflowed.
+// Writes one macroblock row into a bounded room, most significant bit first;
+// the row ends padded with zero bits to a multiple of 32. While 8 bytes of
+// room remain ahead, every code is followed by one 8-byte store and the write
+// position moves on by the whole bytes completed, so no branch depends on
+// code lengths; near the room's end the bits wait in the accumulator for
+// Finish. Nothing is stored at or beyond start + room; a row that needs more
+// is reported as overflowed. Bytes of the room past the padded end may be
+// overwritten with zeros.
 class RowBitWriter {
 public:
     void Reset(unsigned char* start, size_t room) {
+        m_start = start;
         m_pos = start;
         m_end = start + room;
+        m_fastLast = room >= 8 ? reinterpret_cast<uintptr_t>(m_end) - 8 : 0;
         m_acc = 0;
-        m_free = 64;
+        m_bits = 0;
         m_overflow = false;
-        m_storedBits = 0;
+        m_uncounted = 0;
     }
 
     void Put(uint32_t value, unsigned length) {
@@ -194,59 +200,78 @@ public:
 
     // `value` holds exactly `length` bits, 1 to 57.
     void Put64(uint64_t value, unsigned length) {
-        if (length <= m_free) {
-            m_free -= length;
-            m_acc |= value << m_free;
+        if (length > 56) {
+            PutCode(value >> 32, length - 32);
+            PutCode(value & 0xFFFFFFFFu, 32);
             return;
         }
-        // A full accumulator is kept until the next code, so m_free may be 0 here.
-        const unsigned spill = length - m_free;
-        m_acc |= value >> spill;
-        Store(8);
-        m_storedBits += 64;
-        m_free = 64 - spill;
-        m_acc = value << m_free;
+        PutCode(value, length);
     }
 
-    // Stores the bits still held; false when the row did not fit its room.
-    bool Finish() {
-        m_storedBits += 64 - m_free;
-        if (m_free < 32) {
-            Store(8);
-        } else if (m_free < 64) {
-            Store(4);
+    // `value` holds exactly `length` bits, 1 to 56.
+    void PutCode(uint64_t value, unsigned length) {
+        if (reinterpret_cast<uintptr_t>(m_pos) <= m_fastLast) {
+            // At most 7 bits wait here, so the code fits the accumulator.
+            m_bits += length;
+            m_acc |= value << (64 - m_bits);
+            const uint64_t be = __builtin_bswap64(m_acc);
+            std::memcpy(m_pos, &be, 8);
+            const unsigned whole = m_bits & ~7u;
+            m_pos += whole >> 3;
+            m_acc <<= whole;
+            m_bits -= whole;
+            return;
         }
-        m_free = 64;
+        PutNearEnd(value, length);
+    }
+
+    // Stores the bits still held, padded; false when the row did not fit its room.
+    bool Finish() {
+        const uint64_t total = BitCount();
+        const uint64_t padded = (total + 31) & ~uint64_t(31);
+        if (!m_overflow) {
+            const size_t need = size_t(padded / 8) - size_t(m_pos - m_start);
+            if (need > size_t(m_end - m_pos)) {
+                m_overflow = true;
+            } else {
+                for (size_t i = 0; i < need; ++i) m_pos[i] = i < 8 ? uint8_t(m_acc >> (56 - 8 * i)) : 0;
+                m_pos += need;
+                // Later codes start after the padding, which BitCount leaves out.
+                m_uncounted -= int64_t(padded - total);
+                m_bits = 0;
+            }
+        }
+        m_uncounted += m_bits;  // bits of an overflowed row that were never stored
         m_acc = 0;
+        m_bits = 0;
         return !m_overflow;
     }
 
     // Bits put since Reset (stored or not).
-    uint64_t BitCount() const { return m_storedBits + (64 - m_free); }
+    uint64_t BitCount() const { return uint64_t(int64_t(m_pos - m_start) * 8 + m_bits + m_uncounted); }
     bool Overflowed() const { return m_overflow; }
 
 private:
-    void Store(unsigned bytes) {
-        if (m_overflow || static_cast<size_t>(m_end - m_pos) < bytes) {
-            m_overflow = true;
+    // Fewer than 8 bytes of room are left: the bits stay in the accumulator;
+    // more than it holds can never fit.
+    void PutNearEnd(uint64_t value, unsigned length) {
+        if (!m_overflow && m_bits + length > 64) m_overflow = true;
+        if (m_overflow) {
+            m_uncounted += length;
             return;
         }
-        if (bytes == 8) {
-            const uint64_t be = __builtin_bswap64(m_acc);
-            std::memcpy(m_pos, &be, 8);
-        } else {
-            const uint32_t be = __builtin_bswap32(static_cast<uint32_t>(m_acc >> 32));
-            std::memcpy(m_pos, &be, 4);
-        }
-        m_pos += bytes;
+        m_bits += length;
+        m_acc |= value << (64 - m_bits);
     }
 
+    unsigned char* m_start = nullptr;
     unsigned char* m_pos = nullptr;
     unsigned char* m_end = nullptr;
-    uint64_t m_acc = 0;
-    unsigned m_free = 64;
+    uintptr_t m_fastLast = 0;  // the last position an 8-byte store may start at; 0 for none
+    uint64_t m_acc = 0;     // waiting bits, from the top
+    unsigned m_bits = 0;    // how many
     bool m_overflow = false;
-    uint64_t m_storedBits = 0;  // bits that left the accumulator
+    int64_t m_uncounted = 0;  // bits dropped after an overflow, less the padding of Finish
 };
 
 }  // namespace vog

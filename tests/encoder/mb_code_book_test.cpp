@@ -75,15 +75,118 @@ TEST(EncoderKernels, QuantiseAndMasksMatchScalarForms) {
     }
 }
 
+// The coder's block kernels of each SIMD level against their scalar forms:
+// code indexes at up to three levels with the first level's mask, and signed
+// code indexes, both with the after-run half, for both code book sizes (8-
+// and 10-bit profiles), including magnitudes far beyond the largest codable
+// one.
+TEST(EncoderKernels, CoderBlockKernelsMatchScalarForms) {
+    std::mt19937 rng(vog_test::TestSeed());
+    std::vector<BlockCase> cases = KernelCases(rng);
+    // Sparse blocks: long runs, a lone last coefficient, alternating signs.
+    for (int i = 0; i < 40; ++i) {
+        BlockCase c{std::vector<int16_t>(64, 0), std::vector<int16_t>(64)};
+        std::uniform_int_distribution<int> pos(1, 63), value(-3000, 3000), mult(0, 32767);
+        for (int k = 0; k < 64; ++k) c.multipliers[k] = int16_t(mult(rng));
+        for (int n = i % 5; n >= 0; --n) c.coefs[pos(rng)] = int16_t(value(rng));
+        c.coefs[0] = int16_t(value(rng));
+        if (i % 7 == 0) c.coefs[63] = -32768;
+        cases.push_back(c);
+    }
+    const std::vector<std::vector<unsigned>> levelSets = {{0}, {0, 1}, {3, 4, 5}, {9, 10, 10}, {15, 14, 13}};
+    struct Book {
+        unsigned maxMagnitude, stride;
+    };
+    const Book books[] = {{1024, 1025}, {4096, 4097}};
+    for (int level : vog_test::SimdLevels()) {
+        const vog::CoderBlockKernels kernels = vog::CoderBlockKernelsFor(level);
+        for (const Book& book : books) {
+            for (size_t i = 0; i < cases.size(); ++i) {
+                const int16_t* coefs = cases[i].coefs.data();
+                const int16_t* mults = cases[i].multipliers.data();
+                for (const std::vector<unsigned>& levels : levelSets) {
+                    SCOPED_TRACE("SIMD level " + std::to_string(level) + ", largest magnitude " +
+                                 std::to_string(book.maxMagnitude) + ", case " + std::to_string(i) +
+                                 ", first level " + std::to_string(levels[0]));
+                    const unsigned n = unsigned(levels.size());
+                    uint16_t want[3][64];
+                    uint64_t wantFirst = 0;
+                    vog::CodeIndexes_Base(coefs, mults, levels.data(), n, book.maxMagnitude, book.stride, want,
+                                          &wantFirst);
+                    vog_test::GuardedBuffer<uint16_t> got(3 * 64, 0xEEEE);
+                    vog_test::GuardedBuffer<uint64_t> masks(2, 0x5A5A5A5A5A5A5A5Aull);
+                    kernels.codeIndexes(coefs, mults, levels.data(), n, book.maxMagnitude, book.stride,
+                                        reinterpret_cast<uint16_t(*)[64]>(got.data()), masks.data());
+                    ASSERT_EQ(masks[0], wantFirst) << "level " << levels[0];
+                    for (unsigned l = 0; l < n; ++l)
+                        for (int k = 1; k < 64; ++k)
+                            ASSERT_EQ(got[64 * l + k], want[l][k]) << "level " << levels[l] << " position " << k;
+                    for (unsigned l = n; l < 3; ++l)
+                        for (int k = 0; k < 64; ++k) ASSERT_EQ(got[64 * l + k], 0xEEEE) << "beyond the levels";
+                    EXPECT_EQ(masks[1], 0x5A5A5A5A5A5A5A5Aull) << "a mask beyond the finest level's";
+                    EXPECT_TRUE(got.GuardsIntact());
+                    EXPECT_TRUE(masks.GuardsIntact());
+
+                    uint16_t wantIndex[64];
+                    uint64_t wantMask;
+                    vog::SignedCodeIndexes_Base(coefs, mults, levels[0], book.maxMagnitude, book.stride, wantIndex,
+                                                &wantMask);
+                    vog_test::GuardedBuffer<uint16_t> index(64, 0xEEEE);
+                    vog_test::GuardedBuffer<uint64_t> mask(1, 0);
+                    kernels.signedCodeIndexes(coefs, mults, levels[0], book.maxMagnitude, book.stride, index.data(),
+                                              mask.data());
+                    ASSERT_EQ(mask[0], wantMask);
+                    for (int k = 1; k < 64; ++k) ASSERT_EQ(index[k], wantIndex[k]) << "position " << k;
+                    EXPECT_TRUE(index.GuardsIntact());
+                    EXPECT_TRUE(mask.GuardsIntact());
+                }
+            }
+        }
+    }
+}
+
+// The scalar forms on a block small enough to follow by hand: magnitudes
+// clamped to the largest codable one, the after-run half from the second
+// position on (never from the DC), the sign in the low bit.
+TEST(EncoderKernels, SignedCodeIndexesByHand) {
+    std::vector<int16_t> coefs(64, 0), mults(64, 16384);  // q0 = |c|
+    coefs[0] = 0;       // a zero DC ends no run
+    coefs[1] = -3;
+    coefs[2] = 5;
+    coefs[5] = 2000;    // beyond 1024 at level 0
+    coefs[63] = -1;
+    uint16_t index[64];
+    uint64_t mask;
+    vog::SignedCodeIndexes_Base(coefs.data(), mults.data(), 0, 1024, 1025, index, &mask);
+    EXPECT_EQ(mask, (uint64_t(1) << 63) | 0x27u);
+    EXPECT_EQ(index[1], 2 * 3 + 1);
+    EXPECT_EQ(index[2], 2 * 5);
+    EXPECT_EQ(index[3], 0);                 // zero, no run before it
+    EXPECT_EQ(index[4], 2 * 1025);          // zero after a zero
+    EXPECT_EQ(index[5], 2 * (1024 + 1025));
+    EXPECT_EQ(index[63], 2 * (1 + 1025) + 1);
+    vog::SignedCodeIndexes_Base(coefs.data(), mults.data(), 1, 1024, 1025, index, &mask);
+    EXPECT_EQ(mask, 0x27u);  // 3 >> 1 and 5 >> 1 stay, 1 >> 1 goes; bit 0 always set
+    EXPECT_EQ(index[1], 2 * 1 + 1);
+    EXPECT_EQ(index[5], 2 * (1000 + 1025));
+}
+
 // A row of macroblocks whose coefficients fall off along the scan, with
 // escapes, the extreme values and empty blocks mixed in.
 std::vector<int16_t> CodeBookRow(unsigned blocks, unsigned count, std::mt19937& rng) {
     std::vector<int16_t> row(size_t(count) * blocks * 64);
-    std::uniform_int_distribution<int> kind(0, 9), pick(0, 63);
+    std::uniform_int_distribution<int> kind(0, 11), pick(0, 63);
     for (size_t b = 0; b < row.size() / 64; ++b) {
         int16_t* block = row.data() + b * 64;
         const int k = kind(rng);
         if (k == 0) continue;  // empty
+        if (k >= 10) {
+            // The longest run (62 zeros before the last position), or every
+            // position at the largest magnitude of alternating sign.
+            for (int i = 0; i < 64; ++i) block[i] = k == 10 ? 0 : int16_t(i % 2 == 0 ? 32767 : -32768);
+            if (k == 10) block[63] = int16_t(pick(rng) % 2 == 0 ? -30000 : 700);
+            continue;
+        }
         if (k == 1) {
             for (int i = 0; i < 64; ++i) block[i] = int16_t(i % 3 == 0 ? -32768 : i % 3 == 1 ? 32767 : 0);
             continue;
@@ -101,63 +204,70 @@ std::vector<int16_t> CodeBookRow(unsigned blocks, unsigned count, std::mt19937& 
 class CodeBookAgainstReference : public testing::TestWithParam<uint32_t> {};
 
 TEST_P(CodeBookAgainstReference, CountsAndWritesMatch) {
-    CoderTestTables tables(GetParam());
-    const vog::MBCoderTables& t = tables.coder;
-    vog::MBCodeBook book;
-    ASSERT_EQ(book.Build(t), 0);
-    std::mt19937 rng(vog_test::TestSeed() ^ GetParam());
-    const unsigned count = 14;
-    const size_t mbShorts = size_t(t.blocks) * 64;
-    for (int trial = 0; trial < 6; ++trial) {
-        const std::vector<int16_t> row = CodeBookRow(t.blocks, count, rng);
-        std::vector<unsigned> levels(count);
-        std::vector<uint8_t> bounds(size_t(count) * t.blocks);
-        std::uniform_int_distribution<int> level(0, 10), bound(0, 70);
-        for (unsigned m = 0; m < count; ++m) {
-            const int16_t* mb = row.data() + m * mbShorts;
-            const int16_t* previous = m == 0 ? nullptr : mb - mbShorts;
-            // Counts over every window of levels, including all eleven and past the top.
-            for (unsigned lowest = 0; lowest < vog::kQuantLevelCount; ++lowest) {
-                for (unsigned n : {0u, 1u, 3u, 11u}) {
-                    uint8_t last[vog::kMaxBlocksPerMB];
-                    uint32_t bits[vog::kQuantLevelCount] = {};
-                    book.CountLevels(mb, previous, lowest, n, last, bits);
-                    for (unsigned p = 0; p < t.blocks; ++p) {
-                        const vog::CodingBlock& cb = vog::CodingOrder(t)[p];
-                        uint16_t q0[64];
-                        vog::QuantiseBlockLevel0(mb + 64 * cb.stored, cb.chroma ? t.chromaMultipliers : t.lumaMultipliers,
-                                                 q0);
-                        ASSERT_EQ(last[cb.stored], vog::LastNonZero(q0, vog::EffectiveLevel(t, lowest), 63));
-                    }
-                    for (unsigned i = 0; i < std::min(n, vog::kQuantLevelCount); ++i) {
-                        const uint8_t all[vog::kMaxBlocksPerMB] = {63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
-                        const uint32_t want = vog::CountMacroblockBits(t, mb, previous, lowest + i, all);
-                        ASSERT_EQ(bits[i], want) << "mb " << m << " lowest " << lowest << " level " << lowest + i;
-                        ASSERT_EQ(vog::CountMacroblockBits(t, mb, previous, lowest + i, last), want);
+    for (int simd : vog_test::SimdLevels()) {
+        SCOPED_TRACE("SIMD level " + std::to_string(simd));
+        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(simd));
+        CoderTestTables tables(GetParam());
+        const vog::MBCoderTables& t = tables.coder;
+        vog::MBCodeBook book;
+        ASSERT_EQ(book.Build(t), 0);
+        std::mt19937 rng(vog_test::TestSeed() ^ GetParam());
+        const unsigned count = 14;
+        const size_t mbShorts = size_t(t.blocks) * 64;
+        for (int trial = 0; trial < 6; ++trial) {
+            const std::vector<int16_t> row = CodeBookRow(t.blocks, count, rng);
+            std::vector<unsigned> levels(count);
+            std::vector<uint8_t> bounds(size_t(count) * t.blocks);
+            std::uniform_int_distribution<int> level(0, 10), bound(0, 70);
+            for (unsigned m = 0; m < count; ++m) {
+                const int16_t* mb = row.data() + m * mbShorts;
+                const int16_t* previous = m == 0 ? nullptr : mb - mbShorts;
+                // Counts over every window of levels, including all eleven and past the top.
+                for (unsigned lowest = 0; lowest < vog::kQuantLevelCount; ++lowest) {
+                    for (unsigned n : {0u, 1u, 2u, 3u, 11u}) {
+                        uint8_t last[vog::kMaxBlocksPerMB];
+                        uint32_t bits[vog::kQuantLevelCount] = {};
+                        book.CountLevels(mb, previous, lowest, n, last, bits);
+                        for (unsigned p = 0; p < t.blocks; ++p) {
+                            const vog::CodingBlock& cb = vog::CodingOrder(t)[p];
+                            uint16_t q0[64];
+                            vog::QuantiseBlockLevel0(mb + 64 * cb.stored, cb.chroma ? t.chromaMultipliers : t.lumaMultipliers,
+                                                     q0);
+                            ASSERT_EQ(last[cb.stored], vog::LastNonZero(q0, vog::EffectiveLevel(t, lowest), 63));
+                        }
+                        for (unsigned i = 0; i < std::min(n, vog::kQuantLevelCount); ++i) {
+                            const uint8_t all[vog::kMaxBlocksPerMB] = {63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+                            const uint32_t want = vog::CountMacroblockBits(t, mb, previous, lowest + i, all);
+                            ASSERT_EQ(bits[i], want) << "mb " << m << " lowest " << lowest << " level " << lowest + i;
+                            ASSERT_EQ(vog::CountMacroblockBits(t, mb, previous, lowest + i, last), want);
+                        }
                     }
                 }
+                levels[m] = unsigned(level(rng));
+                for (unsigned b = 0; b < t.blocks; ++b) bounds[m * t.blocks + b] = uint8_t(bound(rng));
             }
-            levels[m] = unsigned(level(rng));
-            for (unsigned b = 0; b < t.blocks; ++b) bounds[m * t.blocks + b] = uint8_t(bound(rng));
+            // The same row written both ways, with last-coefficient bounds that
+            // cut some blocks short.
+            std::vector<uint8_t> want(64 * 1024, 0xEE), got(64 * 1024, 0xEE);
+            vog::RowBitWriter a, b;
+            a.Reset(want.data(), want.size());
+            b.Reset(got.data(), got.size());
+            int16_t pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
+            for (unsigned m = 0; m < count; ++m) {
+                const uint32_t header = vog::MacroblockHeader(t, levels[m], m % 2);
+                a.Put(header, vog::kMBHeaderBits);
+                b.Put(header, vog::kMBHeaderBits);
+                vog::CodeMacroblockBody(a, t, row.data() + m * mbShorts, levels[m], bounds.data() + m * t.blocks, pa);
+                book.WriteBody(b, row.data() + m * mbShorts, levels[m], bounds.data() + m * t.blocks, pb);
+                ASSERT_EQ(b.BitCount(), a.BitCount()) << "mb " << m;
+            }
+            // The rows' bytes up to their padded ends; what the writers leave
+            // in the room beyond depends on how the codes were grouped.
+            const size_t stored = size_t((a.BitCount() + 31) / 32 * 4);
+            ASSERT_TRUE(a.Finish());
+            ASSERT_TRUE(b.Finish());
+            EXPECT_TRUE(std::equal(got.begin(), got.begin() + stored, want.begin())) << "trial " << trial;
         }
-        // The same row written both ways, with last-coefficient bounds that
-        // cut some blocks short.
-        std::vector<uint8_t> want(64 * 1024, 0xEE), got(64 * 1024, 0xEE);
-        vog::RowBitWriter a, b;
-        a.Reset(want.data(), want.size());
-        b.Reset(got.data(), got.size());
-        int16_t pa[3] = {0, 0, 0}, pb[3] = {0, 0, 0};
-        for (unsigned m = 0; m < count; ++m) {
-            const uint32_t header = vog::MacroblockHeader(t, levels[m], m % 2);
-            a.Put(header, vog::kMBHeaderBits);
-            b.Put(header, vog::kMBHeaderBits);
-            vog::CodeMacroblockBody(a, t, row.data() + m * mbShorts, levels[m], bounds.data() + m * t.blocks, pa);
-            book.WriteBody(b, row.data() + m * mbShorts, levels[m], bounds.data() + m * t.blocks, pb);
-            ASSERT_EQ(b.BitCount(), a.BitCount()) << "mb " << m;
-        }
-        ASSERT_TRUE(a.Finish());
-        ASSERT_TRUE(b.Finish());
-        EXPECT_TRUE(got == want) << "trial " << trial;
     }
 }
 

@@ -293,6 +293,52 @@ TEST(RowBitWriter, PaddingAndRoom) {
     }
 }
 
+// Codes of every length from 1 to 57 bits, in rooms on both sides of the
+// writer's 8-byte stores: the bytes are the codes' bits padded to 32, the
+// count is exact, and a row that does not fit stores nothing beyond its room.
+TEST(RowBitWriter, CodesOfEveryLengthAgainstBitModel) {
+    std::mt19937_64 rng(vog_test::TestSeed());
+    const size_t rooms[] = {0, 3, 4, 7, 8, 9, 12, 15, 16, 17, 24, 40, 64, 200};
+    std::uniform_int_distribution<unsigned> length(1, 57), count(0, 40);
+    for (int trial = 0; trial < 60; ++trial) {
+        std::vector<std::pair<uint64_t, unsigned>> codes(count(rng));
+        std::vector<bool> bits;
+        for (auto& c : codes) {
+            c.second = trial % 3 == 0 ? 57 - trial % 5 : length(rng);
+            c.first = rng() & ((uint64_t(1) << c.second) - 1);
+            for (unsigned b = c.second; b-- > 0;) bits.push_back(((c.first >> b) & 1) != 0);
+        }
+        const size_t stored = (bits.size() + 31) / 32 * 4;
+        for (size_t room : rooms) {
+            SCOPED_TRACE("trial " + std::to_string(trial) + ", " + std::to_string(bits.size()) + " bits in " +
+                         std::to_string(room) + " bytes");
+            vog_test::GuardedBuffer<uint8_t> out(room + 16, 0xEE);
+            vog::RowBitWriter w;
+            w.Reset(out.data(), room);
+            for (const auto& c : codes) {
+                if (c.second <= 32 && (c.first & 1) == 0)
+                    w.Put(uint32_t(c.first), c.second);
+                else
+                    w.Put64(c.first, c.second);
+            }
+            ASSERT_EQ(w.BitCount(), bits.size());
+            const bool fits = stored <= room;
+            ASSERT_EQ(w.Finish(), fits);
+            EXPECT_EQ(w.BitCount(), bits.size());
+            for (size_t i = 0; i < room + 16; ++i) {
+                if (i >= room) {
+                    ASSERT_EQ(out[i], 0xEE) << "byte " << i << " beyond the room";
+                } else if (fits && i < stored) {
+                    uint8_t want = 0;
+                    for (size_t b = 0; b < 8; ++b) want = uint8_t(want << 1 | (8 * i + b < bits.size() && bits[8 * i + b]));
+                    ASSERT_EQ(out[i], want) << "byte " << i;
+                }
+            }
+            EXPECT_TRUE(out.GuardsIntact());
+        }
+    }
+}
+
 // The header of every family: scale, colour flag of "Vog444", field flag
 // and 10-bit scale of interlaced "Vog100", where level 10 codes as 9.
 TEST(EntropyCoder, MacroblockHeaders) {
