@@ -84,6 +84,63 @@ void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasur
     }
 }
 
+namespace {
+
+// Weighted magnitudes m of eight coefficients: (min(4|c|, 32767) x w) >> 16,
+// |-32768| counting as 32767 like the scalar form.
+inline __m128i WeightedMagnitude(const short* c, const int16_t* w) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    __m128i a = _mm_max_epi16(x, _mm_subs_epi16(_mm_setzero_si128(), x));
+    a = _mm_adds_epi16(a, a);
+    a = _mm_adds_epi16(a, a);
+    return _mm_mulhi_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(w)));
+}
+
+// Sixteen coefficients at a time in byte lanes. With m in -16384..16383,
+// classes 0-8 (m > 0, 1, 2, 4 .. 128) read min(max(m, 0), 255), and classes
+// 9-13 (m > 256 .. 4096, i.e. m - 1 >= 256 .. 4096) read (m - 1) >> 8
+// clamped at 0 (at most 63). The bytes of classes 0-8 have their sign bit
+// flipped so a signed compare orders them as unsigned.
+struct ClassCompares {
+    __m128i low[9];
+    __m128i high[5];
+    ClassCompares() {
+        for (int k = 0; k < 9; ++k) low[k] = _mm_set1_epi8(char(iQshiftVal[k] ^ 0x80));
+        for (int k = 0; k < 5; ++k) high[k] = _mm_set1_epi8(char((1 << k) - 1));
+    }
+};
+
+inline void CountSixteen(__m128i m0, __m128i m1, const ClassCompares& t, __m128i acc[kStatClasses]) {
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i low = _mm_xor_si128(_mm_packus_epi16(m0, m1), _mm_set1_epi8(char(0x80)));
+    const __m128i high = _mm_packus_epi16(_mm_srai_epi16(_mm_sub_epi16(m0, one), 8),
+                                          _mm_srai_epi16(_mm_sub_epi16(m1, one), 8));
+    for (int k = 0; k < 9; ++k) acc[k] = _mm_sub_epi8(acc[k], _mm_cmpgt_epi8(low, t.low[k]));
+    for (int k = 0; k < 5; ++k) acc[9 + k] = _mm_sub_epi8(acc[9 + k], _mm_cmpgt_epi8(high, t.high[k]));
+}
+
+// Sums the byte lanes of each counter into stats[0..13].
+inline void StoreClassSums(const __m128i acc[kStatClasses], uint16_t* stats) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s[16];
+    for (int k = 0; k < kStatClasses; ++k) s[k] = _mm_sad_epu8(acc[k], zero);  // two sums per class
+    s[14] = s[15] = zero;
+    // Each sad result holds its two sums in 32-bit lanes 0 and 2: two packs
+    // gather four classes' halves, one multiply-add adds the halves.
+    __m128i q[4];
+    for (int g = 0; g < 4; ++g) {
+        const __m128i ab = _mm_packs_epi32(s[4 * g], s[4 * g + 1]);
+        const __m128i cd = _mm_packs_epi32(s[4 * g + 2], s[4 * g + 3]);
+        q[g] = _mm_madd_epi16(_mm_packs_epi32(ab, cd), _mm_set1_epi16(1));
+    }
+    alignas(16) uint16_t sums[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_packs_epi32(q[0], q[1]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 8), _mm_packs_epi32(q[2], q[3]));
+    std::memcpy(stats, sums, kStatClasses * sizeof(uint16_t));
+}
+
+}  // namespace
+
 void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                                uint16_t* dcBits) {
     alignas(16) int16_t luma[64], chroma[64];
@@ -91,17 +148,15 @@ void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowM
         luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
         chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
     }
-    __m128i thresholds[kStatClasses];
-    for (int k = 0; k < kStatClasses; ++k) thresholds[k] = _mm_set1_epi16(iQshiftVal[k]);
+    const ClassCompares compares;
     // Coefficient 0 is the DC term and takes no part in the counts.
     const __m128i acMask = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
-    const __m128i zero = _mm_setzero_si128();
     int16_t predictors[3] = {0, 0, 0};
     const short* block = coefficients;
     for (uint32_t mb = 0; mb < n; ++mb) {
-        // Per class and lane at most 8 x 12 counts: 16-bit lanes suffice.
-        __m128i lanes[kStatClasses];
-        for (auto& l : lanes) l = zero;
+        // Byte counters: a lane sees 4 coefficients per block, at most 48 per macroblock.
+        __m128i acc[kStatClasses];
+        for (auto& a : acc) a = _mm_setzero_si128();
         uint32_t bits = 0;
         for (uint32_t b = 0; b < p.blocks; ++b, block += 64) {
             int component;
@@ -116,24 +171,14 @@ void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowM
             const int32_t d = int16_t(uint16_t(block[0]) - uint16_t(predictors[component]));
             predictors[component] = block[0];
             bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
-            for (int i = 0; i < 64; i += 8) {
-                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
-                // |c| saturated (|-32768| is 32767), then x4 saturated.
-                __m128i a = _mm_max_epi16(c, _mm_subs_epi16(zero, c));
-                a = _mm_adds_epi16(a, a);
-                a = _mm_adds_epi16(a, a);
-                const __m128i m = _mm_mulhi_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(weights + i)));
-                const __m128i valid = i == 0 ? acMask : _mm_cmpeq_epi16(zero, zero);
-                for (int k = 0; k < kStatClasses; ++k)
-                    lanes[k] = _mm_sub_epi16(lanes[k], _mm_and_si128(_mm_cmpgt_epi16(m, thresholds[k]), valid));
-            }
+            CountSixteen(_mm_and_si128(WeightedMagnitude(block, weights), acMask),
+                         WeightedMagnitude(block + 8, weights + 8), compares, acc);
+            for (int i = 16; i < 64; i += 16)
+                CountSixteen(WeightedMagnitude(block + i, weights + i), WeightedMagnitude(block + i + 8, weights + i + 8),
+                             compares, acc);
         }
         dcBits[mb] = uint16_t(bits);
-        for (int k = 0; k < kStatClasses; ++k) {
-            alignas(16) uint16_t v[8];
-            _mm_store_si128(reinterpret_cast<__m128i*>(v), lanes[k]);
-            stats[mb * kStatClasses + k] = uint16_t(v[0] + v[1] + v[2] + v[3] + v[4] + v[5] + v[6] + v[7]);
-        }
+        StoreClassSums(acc, stats + size_t(mb) * kStatClasses);
     }
 }
 

@@ -134,14 +134,19 @@ struct StatRig {
     }
 };
 
-enum class Coefs { RandomFull, RandomSmall, Extremes, AtThresholds, Zero };
+enum class Coefs { RandomFull, RandomSmall, Extremes, AtThresholds, AtThresholdsPlusMinusOne, Zero };
+
+// Light: reciprocals within 16 bits; Heavy: saturating the 16-bit weights;
+// Mixed: any 32-bit reciprocal, so also negative weights; Unit: m = |c|
+// exactly, so coefficients near the thresholds land on either side.
+enum class Weights { Light, Heavy, Mixed, Unit };
 
 struct StatCase {
     const char* name;
     Coefs coefs;
     uint32_t blocks;
     uint32_t n;
-    bool heavyWeights;  // reciprocals that saturate the 16-bit weights
+    Weights weights;
 };
 
 class MacroblockStatisticsSimd : public testing::TestWithParam<StatCase> {};
@@ -150,9 +155,11 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
     std::mt19937 rng(vog_test::TestSeed());
     const StatCase& c = GetParam();
     StatRig rig;
-    std::uniform_int_distribution<uint32_t> recip(1, c.heavyWeights ? 1u << 20 : 1u << 16);
-    for (auto& w : rig.luma) w = recip(rng);
-    for (auto& w : rig.chroma) w = recip(rng);
+    std::uniform_int_distribution<uint32_t> recip(1, c.weights == Weights::Light   ? 1u << 16
+                                                     : c.weights == Weights::Heavy ? 1u << 20
+                                                                                   : 0xFFFFFFFFu);
+    for (auto& w : rig.luma) w = c.weights == Weights::Unit ? 1u << 16 : recip(rng);
+    for (auto& w : rig.chroma) w = c.weights == Weights::Unit ? 1u << 16 : recip(rng);
     rig.params.blocks = c.blocks;
     std::uniform_int_distribution<int> full(-32768, 32767), small(-40, 40), pick(0, 13);
     std::vector<short> coefs(size_t(c.n) * c.blocks * 64);
@@ -162,6 +169,9 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
             case Coefs::RandomSmall: coefs[i] = short(small(rng)); break;
             case Coefs::Extremes: coefs[i] = short(i % 3 == 0 ? -32768 : i % 3 == 1 ? 32767 : 8192); break;
             case Coefs::AtThresholds: coefs[i] = short((i & 1 ? -1 : 1) * vog::iQshiftVal[pick(rng)]); break;
+            case Coefs::AtThresholdsPlusMinusOne:
+                coefs[i] = short((i & 1 ? -1 : 1) * (vog::iQshiftVal[pick(rng)] + int(i % 3) - 1));
+                break;
             case Coefs::Zero: coefs[i] = 0; break;
         }
     }
@@ -179,12 +189,16 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Routines, MacroblockStatisticsSimd,
-    testing::Values(StatCase{"RandomFull422", Coefs::RandomFull, 8, 7, false},
-                    StatCase{"RandomFull444", Coefs::RandomFull, 12, 5, true},
-                    StatCase{"RandomSmallRow", Coefs::RandomSmall, 8, 120, false},
-                    StatCase{"Extremes", Coefs::Extremes, 8, 3, true}, StatCase{"ExtremesLight", Coefs::Extremes, 12, 2, false},
-                    StatCase{"AtThresholds", Coefs::AtThresholds, 8, 4, false},
-                    StatCase{"ZeroOneMacroblock", Coefs::Zero, 8, 1, false}),
+    testing::Values(StatCase{"RandomFull422", Coefs::RandomFull, 8, 7, Weights::Light},
+                    StatCase{"RandomFull444", Coefs::RandomFull, 12, 5, Weights::Heavy},
+                    StatCase{"RandomFullMixedWeights", Coefs::RandomFull, 8, 6, Weights::Mixed},
+                    StatCase{"RandomSmallRow", Coefs::RandomSmall, 8, 120, Weights::Light},
+                    StatCase{"Extremes", Coefs::Extremes, 8, 3, Weights::Heavy},
+                    StatCase{"ExtremesLight", Coefs::Extremes, 12, 2, Weights::Light},
+                    StatCase{"ExtremesMixedWeights", Coefs::Extremes, 12, 3, Weights::Mixed},
+                    StatCase{"AtThresholds", Coefs::AtThresholds, 8, 4, Weights::Light},
+                    StatCase{"AtThresholdsNearThem", Coefs::AtThresholdsPlusMinusOne, 12, 4, Weights::Unit},
+                    StatCase{"ZeroOneMacroblock", Coefs::Zero, 8, 1, Weights::Light}),
     [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
 
 TEST(MacroblockStatistics, ThresholdsAreStrictAndLargeMagnitudesSaturate) {
