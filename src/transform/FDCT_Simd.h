@@ -14,9 +14,11 @@
 #include <emmintrin.h>
 #if defined(__SSE4_1__)
 #include <smmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include <cstdint>
+#include <utility>
 
 #include "transform/FDCT_Constants.h"
 #include "transform/SimdTranspose.h"
@@ -57,7 +59,14 @@ inline __m128i MAdd(__m128i pairs, int kLo, int kHi) {
 }
 
 // Cuts 32-bit lanes to 16 bits; a gives lanes 0-3 and b lanes 4-7.
+template <int L>
 inline __m128i PackCut16(__m128i a, __m128i b) {
+#if defined(__SSE4_1__)
+    if constexpr (L == 4) {
+        const __m128i low = _mm_set1_epi32(0xFFFF);
+        return _mm_packus_epi32(_mm_and_si128(a, low), _mm_and_si128(b, low));
+    }
+#endif
     a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
     b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
     return _mm_packs_epi32(a, b);
@@ -133,7 +142,7 @@ inline void StoreNaturalTimes8(const __m128i F[8], int16_t* out) {
 // Builds each run of eight scan positions in a register with word inserts,
 // so the block leaves in eight stores. The block is already in registers,
 // so `out` may be the input block.
-inline void StoreZigZag(const __m128i F[8], int16_t* out) {
+inline void StoreZigZagInserts(const __m128i F[8], int16_t* out) {
     alignas(16) int16_t natural[64];
     StoreNatural(F, natural);
     for (int j = 0; j < 8; ++j) {
@@ -148,6 +157,84 @@ inline void StoreZigZag(const __m128i F[8], int16_t* out) {
         v = _mm_insert_epi16(v, natural[scan[7]], 7);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), v);
     }
+}
+
+#if defined(__SSE4_1__)
+// Byte shuffles of the zig-zag scan: run j of eight scan positions is the OR
+// of one shuffle of every row it draws on (at most six of the eight), bytes
+// of other rows zeroed.
+struct ZigZagShuffleTable {
+    alignas(16) int8_t mask[8][8][16];
+    uint8_t rows[8];  // bit r: run j draws on row r
+};
+
+constexpr ZigZagShuffleTable MakeZigZagShuffleTable() {
+    ZigZagShuffleTable t{};
+    int scanToNatural[64] = {};
+    int pos = 0;
+    for (int d = 0; d < 15; ++d) {  // anti-diagonals, alternating direction
+        for (int i = 0; i <= d; ++i) {
+            const int u = (d % 2 == 0) ? d - i : i;
+            const int v = d - u;
+            if (u < 8 && v < 8) scanToNatural[pos++] = 8 * u + v;
+        }
+    }
+    for (int j = 0; j < 8; ++j) {
+        for (int r = 0; r < 8; ++r)
+            for (int b = 0; b < 16; ++b) t.mask[j][r][b] = int8_t(-128);
+        for (int w = 0; w < 8; ++w) {
+            const int natural = scanToNatural[8 * j + w], r = natural / 8, x = natural % 8;
+            t.mask[j][r][2 * w] = int8_t(2 * x);
+            t.mask[j][r][2 * w + 1] = int8_t(2 * x + 1);
+            t.rows[j] = uint8_t(t.rows[j] | (1 << r));
+        }
+    }
+    return t;
+}
+
+constexpr ZigZagShuffleTable kZigZagShuffles = MakeZigZagShuffleTable();
+
+template <int J, int R>
+inline __m128i GatherZigZag(const __m128i F[8], __m128i acc) {
+    if constexpr (((kZigZagShuffles.rows[J] >> R) & 1) != 0) {
+        const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(kZigZagShuffles.mask[J][R]));
+        return _mm_or_si128(acc, _mm_shuffle_epi8(F[R], m));
+    } else {
+        return acc;
+    }
+}
+
+template <int... J>
+inline void StoreZigZagShuffles(const __m128i F[8], int16_t* out, std::integer_sequence<int, J...>) {
+    __m128i runs[8];
+    auto run = [&F](auto j) {
+        constexpr int kJ = decltype(j)::value;
+        __m128i acc = _mm_setzero_si128();
+        acc = GatherZigZag<kJ, 0>(F, acc);
+        acc = GatherZigZag<kJ, 1>(F, acc);
+        acc = GatherZigZag<kJ, 2>(F, acc);
+        acc = GatherZigZag<kJ, 3>(F, acc);
+        acc = GatherZigZag<kJ, 4>(F, acc);
+        acc = GatherZigZag<kJ, 5>(F, acc);
+        acc = GatherZigZag<kJ, 6>(F, acc);
+        return GatherZigZag<kJ, 7>(F, acc);
+    };
+    ((runs[J] = run(std::integral_constant<int, J>{})), ...);
+    for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), runs[j]);
+}
+#endif
+
+// The block in zig-zag order. The block is already in registers, so `out`
+// may be the input block.
+template <int L>
+inline void StoreZigZag(const __m128i F[8], int16_t* out) {
+#if defined(__SSE4_1__)
+    if constexpr (L == 4) {
+        StoreZigZagShuffles(F, out, std::make_integer_sequence<int, 8>{});
+        return;
+    }
+#endif
+    StoreZigZagInserts(F, out);
 }
 
 // ---- common row pass ------------------------------------------------------
@@ -231,6 +318,7 @@ inline void Type2ColumnPass(const __m128i P[8], __m128i F[8]) {
 }
 
 // Natural-order coefficients of one block, F[u] = row u.
+template <int L>
 inline void Type2Block(const int16_t* in, __m128i F[8]) {
     __m128i c[8], lo[8], hi[8], Flo[8], Fhi[8];
     LoadBlock(in, c);
@@ -238,7 +326,7 @@ inline void Type2Block(const int16_t* in, __m128i F[8]) {
     CommonRowPass(c, lo, hi);
     Type2ColumnPass<0>(lo, Flo);
     Type2ColumnPass<1>(hi, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackCut16(Flo[u], Fhi[u]);
+    for (int u = 0; u < 8; ++u) F[u] = PackCut16<L>(Flo[u], Fhi[u]);
 }
 
 // ---- 10- and 12-bit -------------------------------------------------------
@@ -291,7 +379,7 @@ inline void WideBlock(const int16_t* in, __m128i F[8]) {
     CommonRowPass(c, lo, hi);
     WideColumnPass<L, 0, SumRound, SumShift, DiffRound, DiffShift>(lo, Flo);
     WideColumnPass<L, 1, SumRound, SumShift, DiffRound, DiffShift>(hi, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackCut16(Flo[u], Fhi[u]);
+    for (int u = 0; u < 8; ++u) F[u] = PackCut16<L>(Flo[u], Fhi[u]);
 }
 
 template <int L>
@@ -311,7 +399,7 @@ inline __m128i MulRound16(__m128i x, int m, int round) {
     const __m128i k = _mm_set1_epi32(WordPair(m, round)), one = _mm_set1_epi16(1);
     const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(x, one), k);
     const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(x, one), k);
-    return PackCut16(_mm_srai_epi32(lo, N), _mm_srai_epi32(hi, N));
+    return PackCut16<3>(_mm_srai_epi32(lo, N), _mm_srai_epi32(hi, N));
 }
 
 // floor((f - h) / 2) with f - h taken in 17 bits. With the sign bits
@@ -401,7 +489,7 @@ inline void Type1Block(const int16_t* in, __m128i F[8]) {
     Transpose8x16(r);
     Type1ColumnPass<L, 0>(r, Flo);
     Type1ColumnPass<L, 1>(r, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackCut16(Flo[u], Fhi[u]);
+    for (int u = 0; u < 8; ++u) F[u] = PackCut16<L>(Flo[u], Fhi[u]);
 }
 
 // Divides 64 scan-order coefficients by their divisors in single
