@@ -99,31 +99,33 @@ inline __m128i WeightedMagnitude(const short* c, const int16_t* w) {
 // Sixteen coefficients at a time in byte lanes. With m in -16384..16383,
 // classes 0-8 (m > 0, 1, 2, 4 .. 128) read min(max(m, 0), 255), and classes
 // 9-13 (m > 256 .. 4096, i.e. m - 1 >= 256 .. 4096) read (m - 1) >> 8
-// clamped at 0 (at most 63). The bytes of classes 0-8 have their sign bit
-// flipped so a signed compare orders them as unsigned.
-struct ClassCompares {
+// clamped at 0 (at most 63). The counters count the coefficients outside a
+// class (limit > value), which compiles to one compare per class; the bytes
+// of classes 0-8 have their sign bit flipped so a signed compare orders them
+// as unsigned.
+struct ClassLimits {
     __m128i low[9];
     __m128i high[5];
-    ClassCompares() {
-        for (int k = 0; k < 9; ++k) low[k] = _mm_set1_epi8(char(iQshiftVal[k] ^ 0x80));
-        for (int k = 0; k < 5; ++k) high[k] = _mm_set1_epi8(char((1 << k) - 1));
+    ClassLimits() {
+        for (int k = 0; k < 9; ++k) low[k] = _mm_set1_epi8(char((iQshiftVal[k] + 1) ^ 0x80));
+        for (int k = 0; k < 5; ++k) high[k] = _mm_set1_epi8(char(1 << k));
     }
 };
 
-inline void CountSixteen(__m128i m0, __m128i m1, const ClassCompares& t, __m128i acc[kStatClasses]) {
+inline void CountSixteen(__m128i m0, __m128i m1, const ClassLimits& t, __m128i outside[kStatClasses]) {
     const __m128i one = _mm_set1_epi16(1);
     const __m128i low = _mm_xor_si128(_mm_packus_epi16(m0, m1), _mm_set1_epi8(char(0x80)));
     const __m128i high = _mm_packus_epi16(_mm_srai_epi16(_mm_sub_epi16(m0, one), 8),
                                           _mm_srai_epi16(_mm_sub_epi16(m1, one), 8));
-    for (int k = 0; k < 9; ++k) acc[k] = _mm_sub_epi8(acc[k], _mm_cmpgt_epi8(low, t.low[k]));
-    for (int k = 0; k < 5; ++k) acc[9 + k] = _mm_sub_epi8(acc[9 + k], _mm_cmpgt_epi8(high, t.high[k]));
+    for (int k = 0; k < 9; ++k) outside[k] = _mm_sub_epi8(outside[k], _mm_cmpgt_epi8(t.low[k], low));
+    for (int k = 0; k < 5; ++k) outside[9 + k] = _mm_sub_epi8(outside[9 + k], _mm_cmpgt_epi8(t.high[k], high));
 }
 
-// Sums the byte lanes of each counter into stats[0..13].
-inline void StoreClassSums(const __m128i acc[kStatClasses], uint16_t* stats) {
+// Stores, per class, the coefficients counted minus those outside it.
+inline void StoreClassSums(const __m128i outside[kStatClasses], uint32_t coefficients, uint16_t* stats) {
     const __m128i zero = _mm_setzero_si128();
     __m128i s[16];
-    for (int k = 0; k < kStatClasses; ++k) s[k] = _mm_sad_epu8(acc[k], zero);  // two sums per class
+    for (int k = 0; k < kStatClasses; ++k) s[k] = _mm_sad_epu8(outside[k], zero);  // two sums per class
     s[14] = s[15] = zero;
     // Each sad result holds its two sums in 32-bit lanes 0 and 2: two packs
     // gather four classes' halves, one multiply-add adds the halves.
@@ -133,9 +135,10 @@ inline void StoreClassSums(const __m128i acc[kStatClasses], uint16_t* stats) {
         const __m128i cd = _mm_packs_epi32(s[4 * g + 2], s[4 * g + 3]);
         q[g] = _mm_madd_epi16(_mm_packs_epi32(ab, cd), _mm_set1_epi16(1));
     }
+    const __m128i total = _mm_set1_epi16(int16_t(coefficients));
     alignas(16) uint16_t sums[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_packs_epi32(q[0], q[1]));
-    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 8), _mm_packs_epi32(q[2], q[3]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_sub_epi16(total, _mm_packs_epi32(q[0], q[1])));
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 8), _mm_sub_epi16(total, _mm_packs_epi32(q[2], q[3])));
     std::memcpy(stats, sums, kStatClasses * sizeof(uint16_t));
 }
 
@@ -148,15 +151,17 @@ void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowM
         luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
         chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
     }
-    const ClassCompares compares;
+    const ClassLimits limits;
     // Coefficient 0 is the DC term and takes no part in the counts.
     const __m128i acMask = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
     int16_t predictors[3] = {0, 0, 0};
     const short* block = coefficients;
     for (uint32_t mb = 0; mb < n; ++mb) {
-        // Byte counters: a lane sees 4 coefficients per block, at most 48 per macroblock.
-        __m128i acc[kStatClasses];
-        for (auto& a : acc) a = _mm_setzero_si128();
+        // Byte counters: a lane sees 4 coefficients per block, at most 48
+        // per macroblock. The DC term, its magnitude masked to 0, lies
+        // outside every class.
+        __m128i outside[kStatClasses];
+        for (auto& a : outside) a = _mm_setzero_si128();
         uint32_t bits = 0;
         for (uint32_t b = 0; b < p.blocks; ++b, block += 64) {
             int component;
@@ -172,13 +177,13 @@ void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowM
             predictors[component] = block[0];
             bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
             CountSixteen(_mm_and_si128(WeightedMagnitude(block, weights), acMask),
-                         WeightedMagnitude(block + 8, weights + 8), compares, acc);
+                         WeightedMagnitude(block + 8, weights + 8), limits, outside);
             for (int i = 16; i < 64; i += 16)
                 CountSixteen(WeightedMagnitude(block + i, weights + i), WeightedMagnitude(block + i + 8, weights + i + 8),
-                             compares, acc);
+                             limits, outside);
         }
         dcBits[mb] = uint16_t(bits);
-        StoreClassSums(acc, stats + size_t(mb) * kStatClasses);
+        StoreClassSums(outside, 64 * p.blocks, stats + size_t(mb) * kStatClasses);
     }
 }
 

@@ -49,7 +49,11 @@ inline __m128i Rsh(__m128i x, int32_t round) {
 
 // Word pairs with the low word of each lane of lo and of hi (each thereby
 // cut to 16 bits).
+template <int L>
 inline __m128i Pair16(__m128i lo, __m128i hi) {
+#if defined(__SSE4_1__)
+    if constexpr (L == 4) return _mm_blend_epi16(lo, _mm_slli_epi32(hi, 16), 0xAA);
+#endif
     return _mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
 }
 
@@ -59,18 +63,16 @@ inline __m128i MAdd(__m128i pairs, int kLo, int kHi) {
 }
 
 // Cuts 32-bit lanes to 16 bits; a gives lanes 0-3 and b lanes 4-7.
-template <int L>
 inline __m128i PackCut16(__m128i a, __m128i b) {
-#if defined(__SSE4_1__)
-    if constexpr (L == 4) {
-        const __m128i low = _mm_set1_epi32(0xFFFF);
-        return _mm_packus_epi32(_mm_and_si128(a, low), _mm_and_si128(b, low));
-    }
-#endif
     a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
     b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
     return _mm_packs_epi32(a, b);
 }
+
+// Packs final coefficients: every transform ends on a 32-bit value shifted
+// right by 17 or more bits, which fits 16 bits, so the saturating pack is
+// the two's complement cut.
+inline __m128i PackFinal16(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
 
 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
@@ -286,7 +288,7 @@ inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
 
 // ---- second 8-bit algorithm -----------------------------------------------
 
-template <int H>
+template <int L, int H>
 inline void Type2ColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i s07 = Add32(P[0], P[7]), s16 = Add32(P[1], P[6]);
     const __m128i s25 = Add32(P[2], P[5]), s34 = Add32(P[3], P[4]);
@@ -294,7 +296,7 @@ inline void Type2ColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i d25 = Rsh<13>(Sub32(P[2], P[5]), 4096), d34 = Rsh<13>(Sub32(P[3], P[4]), 4096);
     const __m128i t0 = Add32(s07, s34), t1 = Add32(s16, s25);
     const __m128i e3 = Rsh<13>(Sub32(s07, s34), 4096), e2 = Rsh<13>(Sub32(s16, s25), 4096);
-    const __m128i pa = Pair16(d34, d07), pb = Pair16(d16, d25);
+    const __m128i pa = Pair16<L>(d34, d07), pb = Pair16<L>(d16, d25);
     const __m128i a = MAdd(pa, kC3, kS3), c = MAdd(pa, -kS3, kC3);
     const __m128i b = MAdd(pb, kC1, -kS1), d = MAdd(pb, kS1, kC1);
 
@@ -305,7 +307,7 @@ inline void Type2ColumnPass(const __m128i P[8], __m128i F[8]) {
 
     F[0] = fin(Rsh<13>(Add32(t0, t1), 4096), mE);
     F[4] = fin(Rsh<13>(Sub32(t0, t1), 4096), mE);
-    const __m128i pe = Pair16(e2, e3);
+    const __m128i pe = Pair16<L>(e2, e3);
     F[2] = fin(Rsh<15>(MAdd(pe, kS2, kC2), 16384), mR);
     F[6] = fin(Rsh<15>(MAdd(pe, -kC2, kS2), 16384), mR);
     const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
@@ -324,9 +326,9 @@ inline void Type2Block(const int16_t* in, __m128i F[8]) {
     LoadBlock(in, c);
     Transpose8x16(c);
     CommonRowPass(c, lo, hi);
-    Type2ColumnPass<0>(lo, Flo);
-    Type2ColumnPass<1>(hi, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackCut16<L>(Flo[u], Fhi[u]);
+    Type2ColumnPass<L, 0>(lo, Flo);
+    Type2ColumnPass<L, 1>(hi, Fhi);
+    for (int u = 0; u < 8; ++u) F[u] = PackFinal16(Flo[u], Fhi[u]);
 }
 
 // ---- 10- and 12-bit -------------------------------------------------------
@@ -349,7 +351,7 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i d34 = Rsh<DiffShift>(Sub32(P[3], P[4]), DiffRound);
     const __m128i t0 = Rsh<1>(Add32(s07, s34), 1), t1 = Rsh<1>(Add32(s16, s25), 1);
     const __m128i e3 = Rsh<14>(Sub32(s07, s34), 8192), e2 = Rsh<14>(Sub32(s16, s25), 8192);
-    const __m128i pa = Pair16(d34, d07), pb = Pair16(d16, d25);
+    const __m128i pa = Pair16<L>(d34, d07), pb = Pair16<L>(d16, d25);
     const __m128i a = Rsh<1>(MAdd(pa, kC3, kS3), 1), c = Rsh<1>(MAdd(pa, -kS3, kC3), 1);
     const __m128i b = Rsh<1>(MAdd(pb, kC1, -kS1), 1), d = Rsh<1>(MAdd(pb, kS1, kC1), 1);
 
@@ -358,7 +360,7 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
 
     F[0] = WideFin<L, 11>(Add32(Add32(t0, t1), _mm_set1_epi32(1024)), mE);
     F[4] = WideFin<L, 11>(Add32(Sub32(t0, t1), _mm_set1_epi32(1024)), mE);
-    const __m128i pe = Pair16(e2, e3);
+    const __m128i pe = Pair16<L>(e2, e3);
     F[2] = WideFin<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
     F[6] = WideFin<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
     const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
@@ -379,7 +381,7 @@ inline void WideBlock(const int16_t* in, __m128i F[8]) {
     CommonRowPass(c, lo, hi);
     WideColumnPass<L, 0, SumRound, SumShift, DiffRound, DiffShift>(lo, Flo);
     WideColumnPass<L, 1, SumRound, SumShift, DiffRound, DiffShift>(hi, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackCut16<L>(Flo[u], Fhi[u]);
+    for (int u = 0; u < 8; ++u) F[u] = PackFinal16(Flo[u], Fhi[u]);
 }
 
 template <int L>
@@ -399,7 +401,7 @@ inline __m128i MulRound16(__m128i x, int m, int round) {
     const __m128i k = _mm_set1_epi32(WordPair(m, round)), one = _mm_set1_epi16(1);
     const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(x, one), k);
     const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(x, one), k);
-    return PackCut16<3>(_mm_srai_epi32(lo, N), _mm_srai_epi32(hi, N));
+    return PackCut16(_mm_srai_epi32(lo, N), _mm_srai_epi32(hi, N));
 }
 
 // floor((f - h) / 2) with f - h taken in 17 bits. With the sign bits
@@ -461,8 +463,8 @@ inline void Type1ColumnPass(const __m128i Q[8], __m128i F[8]) {
     const __m128i D25 = Rsh<15>(MAdd(p25, kCol5, -kCol5), 16384);
     const __m128i D34 = Rsh<14>(MAdd(p34, kRow7, -kRow7), 8192);
     const __m128i E0 = Add32(s07, s34), E1 = Add32(s16, s25);
-    const __m128i G = Rsh<14>(MAdd(Pair16(s07, s34), kCol2, -kCol2), 8192);
-    const __m128i Hv = Rsh<14>(MAdd(Pair16(s16, s25), kQ6, -kQ6), 8192);
+    const __m128i G = Rsh<14>(MAdd(Pair16<L>(s07, s34), kCol2, -kCol2), 8192);
+    const __m128i Hv = Rsh<14>(MAdd(Pair16<L>(s16, s25), kQ6, -kQ6), 8192);
     const __m128i c2 = MulK<L>(kCol2), c4 = MulK<L>(kCol4), q6 = MulK<L>(kQ6);
     const __m128i K = Rsh<14>(MulLo32<L>(Sub32(G, Hv), c4), 8192);
     const __m128i Fo = Add32(D07, D34), Fh = Add32(D16, D25);
@@ -489,7 +491,7 @@ inline void Type1Block(const int16_t* in, __m128i F[8]) {
     Transpose8x16(r);
     Type1ColumnPass<L, 0>(r, Flo);
     Type1ColumnPass<L, 1>(r, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackCut16<L>(Flo[u], Fhi[u]);
+    for (int u = 0; u < 8; ++u) F[u] = PackFinal16(Flo[u], Fhi[u]);
 }
 
 // Divides 64 scan-order coefficients by their divisors in single
