@@ -162,15 +162,28 @@ inline void StoreZigZagInserts(const __m128i F[8], int16_t* out) {
 }
 
 #if defined(__SSE4_1__)
+// Register layouts of a finished block: Rows, register u = row u; Quadrants,
+// register 2p + h = rows 2p and 2p + 1 of the horizontal frequencies
+// 4h .. 4h + 3 (four words each), as the column pass leaves them with one
+// pack per register. The scan draws on fewer registers per run from the
+// second.
+enum class BlockLayout { Rows, Quadrants };
+
+constexpr int NaturalIndexOf(BlockLayout layout, int reg, int word) {
+    if (layout == BlockLayout::Rows) return 8 * reg + word;
+    const int p = reg / 2, h = reg % 2;
+    return 8 * (2 * p + word / 4) + 4 * h + word % 4;
+}
+
 // Byte shuffles of the zig-zag scan: run j of eight scan positions is the OR
-// of one shuffle of every row it draws on (at most six of the eight), bytes
-// of other rows zeroed.
+// of one shuffle of every register it draws on, bytes of other registers
+// zeroed.
 struct ZigZagShuffleTable {
     alignas(16) int8_t mask[8][8][16];
-    uint8_t rows[8];  // bit r: run j draws on row r
+    uint8_t regs[8];  // bit r: run j draws on register r
 };
 
-constexpr ZigZagShuffleTable MakeZigZagShuffleTable() {
+constexpr ZigZagShuffleTable MakeZigZagShuffleTable(BlockLayout layout) {
     ZigZagShuffleTable t{};
     int scanToNatural[64] = {};
     int pos = 0;
@@ -181,58 +194,71 @@ constexpr ZigZagShuffleTable MakeZigZagShuffleTable() {
             if (u < 8 && v < 8) scanToNatural[pos++] = 8 * u + v;
         }
     }
+    int regOf[64] = {}, wordOf[64] = {};
+    for (int r = 0; r < 8; ++r)
+        for (int w = 0; w < 8; ++w) regOf[NaturalIndexOf(layout, r, w)] = r, wordOf[NaturalIndexOf(layout, r, w)] = w;
     for (int j = 0; j < 8; ++j) {
         for (int r = 0; r < 8; ++r)
             for (int b = 0; b < 16; ++b) t.mask[j][r][b] = int8_t(-128);
         for (int w = 0; w < 8; ++w) {
-            const int natural = scanToNatural[8 * j + w], r = natural / 8, x = natural % 8;
+            const int natural = scanToNatural[8 * j + w], r = regOf[natural], x = wordOf[natural];
             t.mask[j][r][2 * w] = int8_t(2 * x);
             t.mask[j][r][2 * w + 1] = int8_t(2 * x + 1);
-            t.rows[j] = uint8_t(t.rows[j] | (1 << r));
+            t.regs[j] = uint8_t(t.regs[j] | (1 << r));
         }
     }
     return t;
 }
 
-constexpr ZigZagShuffleTable kZigZagShuffles = MakeZigZagShuffleTable();
+constexpr ZigZagShuffleTable kRowsShuffles = MakeZigZagShuffleTable(BlockLayout::Rows);
+constexpr ZigZagShuffleTable kQuadrantShuffles = MakeZigZagShuffleTable(BlockLayout::Quadrants);
 
-template <int J, int R>
+template <BlockLayout Layout>
+constexpr const ZigZagShuffleTable& ShufflesOf() {
+    if constexpr (Layout == BlockLayout::Rows)
+        return kRowsShuffles;
+    else
+        return kQuadrantShuffles;
+}
+
+template <BlockLayout Layout, int J, int R>
 inline __m128i GatherZigZag(const __m128i F[8], __m128i acc) {
-    if constexpr (((kZigZagShuffles.rows[J] >> R) & 1) != 0) {
-        const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(kZigZagShuffles.mask[J][R]));
+    constexpr const ZigZagShuffleTable& t = ShufflesOf<Layout>();
+    if constexpr (((t.regs[J] >> R) & 1) != 0) {
+        const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(t.mask[J][R]));
         return _mm_or_si128(acc, _mm_shuffle_epi8(F[R], m));
     } else {
         return acc;
     }
 }
 
-template <int... J>
+template <BlockLayout Layout, int... J>
 inline void StoreZigZagShuffles(const __m128i F[8], int16_t* out, std::integer_sequence<int, J...>) {
     __m128i runs[8];
     auto run = [&F](auto j) {
         constexpr int kJ = decltype(j)::value;
         __m128i acc = _mm_setzero_si128();
-        acc = GatherZigZag<kJ, 0>(F, acc);
-        acc = GatherZigZag<kJ, 1>(F, acc);
-        acc = GatherZigZag<kJ, 2>(F, acc);
-        acc = GatherZigZag<kJ, 3>(F, acc);
-        acc = GatherZigZag<kJ, 4>(F, acc);
-        acc = GatherZigZag<kJ, 5>(F, acc);
-        acc = GatherZigZag<kJ, 6>(F, acc);
-        return GatherZigZag<kJ, 7>(F, acc);
+        acc = GatherZigZag<Layout, kJ, 0>(F, acc);
+        acc = GatherZigZag<Layout, kJ, 1>(F, acc);
+        acc = GatherZigZag<Layout, kJ, 2>(F, acc);
+        acc = GatherZigZag<Layout, kJ, 3>(F, acc);
+        acc = GatherZigZag<Layout, kJ, 4>(F, acc);
+        acc = GatherZigZag<Layout, kJ, 5>(F, acc);
+        acc = GatherZigZag<Layout, kJ, 6>(F, acc);
+        return GatherZigZag<Layout, kJ, 7>(F, acc);
     };
     ((runs[J] = run(std::integral_constant<int, J>{})), ...);
     for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), runs[j]);
 }
 #endif
 
-// The block in zig-zag order. The block is already in registers, so `out`
-// may be the input block.
+// The block (rows F[u]) in zig-zag order. The block is already in
+// registers, so `out` may be the input block.
 template <int L>
 inline void StoreZigZag(const __m128i F[8], int16_t* out) {
 #if defined(__SSE4_1__)
     if constexpr (L == 4) {
-        StoreZigZagShuffles(F, out, std::make_integer_sequence<int, 8>{});
+        StoreZigZagShuffles<BlockLayout::Rows>(F, out, std::make_integer_sequence<int, 8>{});
         return;
     }
 #endif
@@ -329,6 +355,31 @@ inline void Type2Block(const int16_t* in, __m128i F[8]) {
     Type2ColumnPass<L, 0>(lo, Flo);
     Type2ColumnPass<L, 1>(hi, Fhi);
     for (int u = 0; u < 8; ++u) F[u] = PackFinal16(Flo[u], Fhi[u]);
+}
+
+// One block of the second algorithm, transformed and stored in zig-zag
+// order; `out` may be `in`.
+template <int L>
+inline void Type2BlockZigZag(const int16_t* in, int16_t* out) {
+#if defined(__SSE4_1__)
+    if constexpr (L == 4) {
+        __m128i c[8], lo[8], hi[8], Flo[8], Fhi[8], Q[8];
+        LoadBlock(in, c);
+        Transpose8x16(c);
+        CommonRowPass(c, lo, hi);
+        Type2ColumnPass<L, 0>(lo, Flo);
+        Type2ColumnPass<L, 1>(hi, Fhi);
+        for (int p = 0; p < 4; ++p) {
+            Q[2 * p] = PackFinal16(Flo[2 * p], Flo[2 * p + 1]);
+            Q[2 * p + 1] = PackFinal16(Fhi[2 * p], Fhi[2 * p + 1]);
+        }
+        StoreZigZagShuffles<BlockLayout::Quadrants>(Q, out, std::make_integer_sequence<int, 8>{});
+        return;
+    }
+#endif
+    __m128i F[8];
+    Type2Block<L>(in, F);
+    StoreZigZag<L>(F, out);
 }
 
 // ---- 10- and 12-bit -------------------------------------------------------

@@ -86,20 +86,32 @@ public:
             Store(out[3], chroma_.Apply(Row8(even, 2)));
             return;
         }
-        alignas(16) int32_t full[2][16];  // Cb16, Cr16 of every pixel
-        for (int row = 1; row < 3; ++row)
+        const __m128i sh = _mm_cvtsi32_si128(14), finalShift = _mm_cvtsi32_si128(int(final_));
+        const __m128i finalRound = _mm_set1_epi32(1 << (final_ - 1));
+        for (int row = 1; row < 3; ++row) {
+            __m128i v[4];  // Cb16 or Cr16 of pixels 0-3, 4-7, 8-11, 12-15
             for (int h = 0; h < 2; ++h) {
-                __m128i lo, hi;
-                Sums(c[h], row, &lo, &hi);
-                const __m128i sh = _mm_cvtsi32_si128(14);
-                _mm_store_si128(reinterpret_cast<__m128i*>(&full[row - 1][8 * h]),
-                                _mm_sra_epi32(_mm_add_epi32(lo, round16_), sh));
-                _mm_store_si128(reinterpret_cast<__m128i*>(&full[row - 1][8 * h + 4]),
-                                _mm_sra_epi32(_mm_add_epi32(hi, round16_), sh));
+                Sums(c[h], row, &v[2 * h], &v[2 * h + 1]);
+                v[2 * h] = _mm_sra_epi32(_mm_add_epi32(v[2 * h], round16_), sh);
+                v[2 * h + 1] = _mm_sra_epi32(_mm_add_epi32(v[2 * h + 1], round16_), sh);
             }
-        for (int j = 0; j < 8; ++j) {
-            out[2][j] = chroma_.Apply(Final(Filtered(full[0], j, 16)));
-            out[3][j] = chroma_.Apply(Final(Filtered(full[1], j, 16)));
+            __m128i centre[2], right[2];  // pixels 0, 2 .. 14 and 1, 3 .. 15
+            for (int h = 0; h < 2; ++h) {
+                const __m128 x = _mm_castsi128_ps(v[2 * h]), y = _mm_castsi128_ps(v[2 * h + 1]);
+                centre[h] = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+                right[h] = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+            }
+            // Left neighbours: the group's first pixel for pair 0 (the filter
+            // stays inside the group), else the odd pixel before.
+            const __m128i left0 = _mm_castps_si128(
+                _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(right[0], 4)), _mm_castsi128_ps(centre[0])));
+            const __m128i left1 = _mm_or_si128(_mm_srli_si128(right[0], 12), _mm_slli_si128(right[1], 4));
+            auto filtered = [&](int h, __m128i left) {
+                const __m128i sum = _mm_add_epi32(_mm_add_epi32(left, right[h]), _mm_add_epi32(centre[h], centre[h]));
+                return _mm_sra_epi32(_mm_add_epi32(_mm_srai_epi32(sum, 2), finalRound), finalShift);
+            };
+            const __m128i lo = filtered(0, left0), hi = filtered(1, left1);
+            Store(out[row + 1], chroma_.Apply(_mm_packs_epi32(lo, hi)));
         }
     }
 
