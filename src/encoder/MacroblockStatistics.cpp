@@ -203,4 +203,34 @@ int32_t EstimateRowBitCosts(uint32_t compressionID, const uint16_t* stats, const
     return 0;
 }
 
+int32_t EstimateRowBitCosts_SSE2(uint32_t compressionID, const uint16_t* stats, const uint16_t* dcBits,
+                                 uint32_t endOfBlockBits, uint32_t n, uint16_t* estimates) {
+    const int32_t* base = RateCountModelBaseCosts(compressionID);
+    if (base == nullptr) {
+        std::memset(estimates, 0, size_t(n) * kQuantLevels * sizeof(uint16_t));
+        return -1;
+    }
+    // Sums modulo 65536, so 16-bit lanes hold them exactly. Level L of a
+    // macroblock adds s[L + d] x B[d]; the padding beyond class 13 is zero,
+    // which drops the terms whose class does not exist.
+    __m128i weight[7];
+    for (int d = 0; d < 7; ++d) weight[d] = _mm_set1_epi16(int16_t(base[d]));
+    alignas(16) uint16_t padded[8 + 8 + 8] = {};
+    for (uint32_t mb = 0; mb < n; ++mb) {
+        std::memcpy(padded, stats + size_t(mb) * kStatClasses, kStatClasses * sizeof(uint16_t));
+        __m128i lo = _mm_set1_epi16(int16_t(uint16_t(endOfBlockBits + dcBits[mb])));
+        __m128i hi = lo;
+        for (int d = 0; d < 7; ++d) {
+            lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + d)), weight[d]));
+            hi = _mm_add_epi16(hi,
+                               _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + 8 + d)), weight[d]));
+        }
+        alignas(16) uint16_t levels[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(levels), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(levels + 8), hi);
+        std::memcpy(estimates + size_t(mb) * kQuantLevels, levels, kQuantLevels * sizeof(uint16_t));
+    }
+    return 0;
+}
+
 }  // namespace vog

@@ -46,6 +46,10 @@ void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowM
 int32_t EstimateRowBitCosts(uint32_t compressionID, const uint16_t* stats, const uint16_t* dcBits,
                             uint32_t endOfBlockBits, uint32_t n, uint16_t* estimates);
 
+// The same with SSE2, the levels in lanes; equal to the scalar form.
+int32_t EstimateRowBitCosts_SSE2(uint32_t compressionID, const uint16_t* stats, const uint16_t* dcBits,
+                                 uint32_t endOfBlockBits, uint32_t n, uint16_t* estimates);
+
 }  // namespace vog
 
 #endif

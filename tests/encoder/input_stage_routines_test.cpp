@@ -244,6 +244,31 @@ TEST(MacroblockStatistics, DCDifferencesBeyondTheTableAreLookedUpAtItsEdge) {
     EXPECT_EQ(dcBits[0], bits(2047) + bits(-2047) + bits(-2047) + bits(2047) + 8 * bits(0));
 }
 
+// One ID per model record and one without: the SIMD estimate equals the
+// scalar one, wrapping sums (counts up to 65535) included, and writes only
+// its 11 entries per macroblock.
+TEST(MacroblockStatistics, SimdEstimateAgreesWithScalar) {
+    const uint32_t seed = vog_test::TestSeed();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const uint32_t n = 9;
+    for (uint32_t id : {1235u, 1237u, 1238u, 1250u, 1254u}) {
+        for (uint32_t maxCount : {60u, 65535u}) {
+            std::uniform_int_distribution<uint32_t> count(0, maxCount);
+            std::vector<uint16_t> stats(size_t(n) * 14), dcBits(n);
+            for (auto& v : stats) v = uint16_t(count(rng));
+            for (auto& v : dcBits) v = uint16_t(count(rng));
+            const uint32_t eob = count(rng);
+            GuardedBuffer<uint16_t> simd(size_t(n) * 11, 0x7777), scalar(size_t(n) * 11, 0x7777);
+            const int32_t a = vog::EstimateRowBitCosts_SSE2(id, stats.data(), dcBits.data(), eob, n, simd.data());
+            const int32_t b = vog::EstimateRowBitCosts(id, stats.data(), dcBits.data(), eob, n, scalar.data());
+            EXPECT_EQ(a, b) << id;
+            EXPECT_EQ(simd.Copy(), scalar.Copy()) << id << ", counts up to " << maxCount;
+            EXPECT_TRUE(simd.GuardsIntact()) << id;
+        }
+    }
+}
+
 TEST(MacroblockStatistics, EstimateFollowsTheModelOfItsProfile) {
     std::vector<uint16_t> stats(14), dcBits = {9}, est(11);
     for (int k = 0; k < 14; ++k) stats[size_t(k)] = uint16_t(100 - 7 * k);
