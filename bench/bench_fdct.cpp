@@ -59,13 +59,14 @@ BENCHMARK_CAPTURE(BM_ForwardDCT, 12bit_level3, 12, false, 3, 0);
 BENCHMARK_CAPTURE(BM_ForwardDCT, 12bit_level4, 12, false, 4, 0);
 
 // Statistics of one 4:2:2 row of transformed macroblocks whose coefficients
-// fall off with frequency like a photograph's.
-void BM_MeasureMacroblockRow(benchmark::State& state, bool simd) {
+// fall off with frequency: `detail` scales the spread (1 is about a
+// photograph's, whose weighted magnitudes mostly stay below 16).
+void BM_MeasureMacroblockRow(benchmark::State& state, bool simd, int detail) {
     const size_t words = size_t(64) * kBlocksPerMB * kMacroblocks;
     std::vector<short> coefs(words);
     std::mt19937 rng(1);
     for (size_t i = 0; i < words; ++i) {
-        const int spread = 1 + 600 / (1 + int(i % 64));
+        const int spread = detail * 24 / (1 + int(i % 64));
         coefs[i] = short(std::uniform_int_distribution<int>(-spread, spread)(rng));
     }
     std::vector<uint32_t> reciprocals(64);
@@ -86,7 +87,8 @@ void BM_MeasureMacroblockRow(benchmark::State& state, bool simd) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * kMacroblocks);
 }
-BENCHMARK_CAPTURE(BM_MeasureMacroblockRow, scalar, false);
-BENCHMARK_CAPTURE(BM_MeasureMacroblockRow, sse2, true);
+BENCHMARK_CAPTURE(BM_MeasureMacroblockRow, scalar, false, 1);
+BENCHMARK_CAPTURE(BM_MeasureMacroblockRow, sse2, true, 1);
+BENCHMARK_CAPTURE(BM_MeasureMacroblockRow, sse2_detailed, true, 25);
 
 }  // namespace

@@ -112,13 +112,25 @@ struct ClassLimits {
     }
 };
 
-inline void CountSixteen(__m128i m0, __m128i m1, const ClassLimits& t, __m128i outside[kStatClasses]) {
+// Most weighted magnitudes are small: classes 0-4 are counted on every
+// macroblock, classes 5-8 only when one of its magnitudes passes 16 (the
+// bytes are kept for that), classes 9-13 only when one reaches 255 (they
+// are formed again from the coefficients). A skipped class is empty.
+constexpr int kAlwaysCounted = 5;
+constexpr int kLowClasses = 9;
+constexpr uint8_t kMidGate = 16;
+
+template <int First, int End>
+inline void CountLow(__m128i low, const ClassLimits& t, __m128i outside[kStatClasses]) {
+    for (int k = First; k < End; ++k) outside[k] = _mm_sub_epi8(outside[k], _mm_cmpgt_epi8(t.low[k], low));
+}
+
+inline void CountHigh(__m128i m0, __m128i m1, const ClassLimits& t, __m128i outside[kStatClasses]) {
     const __m128i one = _mm_set1_epi16(1);
-    const __m128i low = _mm_xor_si128(_mm_packus_epi16(m0, m1), _mm_set1_epi8(char(0x80)));
     const __m128i high = _mm_packus_epi16(_mm_srai_epi16(_mm_sub_epi16(m0, one), 8),
                                           _mm_srai_epi16(_mm_sub_epi16(m1, one), 8));
-    for (int k = 0; k < 9; ++k) outside[k] = _mm_sub_epi8(outside[k], _mm_cmpgt_epi8(t.low[k], low));
-    for (int k = 0; k < 5; ++k) outside[9 + k] = _mm_sub_epi8(outside[9 + k], _mm_cmpgt_epi8(t.high[k], high));
+    for (int k = 0; k < 5; ++k)
+        outside[kLowClasses + k] = _mm_sub_epi8(outside[kLowClasses + k], _mm_cmpgt_epi8(t.high[k], high));
 }
 
 // Stores, per class, the coefficients counted minus those outside it.
@@ -146,44 +158,81 @@ inline void StoreClassSums(const __m128i outside[kStatClasses], uint32_t coeffic
 
 void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                                uint16_t* dcBits) {
+    // The byte counters and the kept bytes hold up to 12 blocks.
+    if (p.blocks > 12) return MeasureMacroblockRow(coefficients, n, p, stats, dcBits);
     alignas(16) int16_t luma[64], chroma[64];
     for (int i = 0; i < 64; ++i) {
         luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
         chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
     }
     const ClassLimits limits;
+    const __m128i flip = _mm_set1_epi8(char(0x80)), midGate = _mm_set1_epi8(char(kMidGate));
+    const __m128i saturated = _mm_set1_epi8(char(0xFF));
     // Coefficient 0 is the DC term and takes no part in the counts.
     const __m128i acMask = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
+    const uint32_t blocks = p.blocks;
+    // Magnitudes of the sixteen coefficients from i of a block, the DC term's masked to 0.
+    auto magnitudes = [&](const short* block, const int16_t* weights, int i, __m128i* m0, __m128i* m1) {
+        *m0 = WeightedMagnitude(block + i, weights + i);
+        *m1 = WeightedMagnitude(block + i + 8, weights + i + 8);
+        if (i == 0) *m0 = _mm_and_si128(*m0, acMask);
+    };
     int16_t predictors[3] = {0, 0, 0};
     const short* block = coefficients;
-    for (uint32_t mb = 0; mb < n; ++mb) {
+    for (uint32_t mb = 0; mb < n; ++mb, block += 64 * blocks) {
         // Byte counters: a lane sees 4 coefficients per block, at most 48
         // per macroblock. The DC term, its magnitude masked to 0, lies
         // outside every class.
         __m128i outside[kStatClasses];
         for (auto& a : outside) a = _mm_setzero_si128();
+        __m128i lows[12 * 4];
+        const int16_t* weightsOf[12];
+        __m128i peak = _mm_setzero_si128();
         uint32_t bits = 0;
-        for (uint32_t b = 0; b < p.blocks; ++b, block += 64) {
+        for (uint32_t b = 0; b < blocks; ++b) {
+            const short* x = block + 64 * b;
             int component;
-            const int16_t* weights;
-            if (p.blocks == 12) {
+            if (blocks == 12) {
                 component = int(b % 6) / 2;
-                weights = luma;
+                weightsOf[b] = luma;
             } else {
                 component = b < 4 ? 0 : b < 6 ? 1 : 2;
-                weights = b < 4 ? luma : chroma;
+                weightsOf[b] = b < 4 ? luma : chroma;
             }
-            const int32_t d = int16_t(uint16_t(block[0]) - uint16_t(predictors[component]));
-            predictors[component] = block[0];
+            const int32_t d = int16_t(uint16_t(x[0]) - uint16_t(predictors[component]));
+            predictors[component] = x[0];
             bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
-            CountSixteen(_mm_and_si128(WeightedMagnitude(block, weights), acMask),
-                         WeightedMagnitude(block + 8, weights + 8), limits, outside);
-            for (int i = 16; i < 64; i += 16)
-                CountSixteen(WeightedMagnitude(block + i, weights + i), WeightedMagnitude(block + i + 8, weights + i + 8),
-                             limits, outside);
+            for (int i = 0; i < 64; i += 16) {
+                __m128i m0, m1;
+                magnitudes(x, weightsOf[b], i, &m0, &m1);
+                const __m128i bytes = _mm_packus_epi16(m0, m1);
+                peak = _mm_max_epu8(peak, bytes);
+                const __m128i low = _mm_xor_si128(bytes, flip);
+                lows[4 * b + uint32_t(i) / 16] = low;
+                CountLow<0, kAlwaysCounted>(low, limits, outside);
+            }
         }
         dcBits[mb] = uint16_t(bits);
-        StoreClassSums(outside, 64 * p.blocks, stats + size_t(mb) * kStatClasses);
+        const uint32_t groups = 4 * blocks;
+        // A class not counted takes every coefficient as outside it.
+        const __m128i everything = _mm_set1_epi8(char(4 * blocks));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(peak, midGate), midGate)) != 0xFFFF) {
+            for (uint32_t g = 0; g < groups; ++g) CountLow<kAlwaysCounted, kLowClasses>(lows[g], limits, outside);
+        } else {
+            for (int k = kAlwaysCounted; k < kLowClasses; ++k) outside[k] = everything;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(peak, saturated)) != 0) {
+            for (uint32_t b = 0; b < blocks; ++b) {
+                for (int i = 0; i < 64; i += 16) {
+                    __m128i m0, m1;
+                    magnitudes(block + 64 * b, weightsOf[b], i, &m0, &m1);
+                    CountHigh(m0, m1, limits, outside);
+                }
+            }
+        } else {
+            for (int k = kLowClasses; k < kStatClasses; ++k) outside[k] = everything;
+        }
+        StoreClassSums(outside, 64 * blocks, stats + size_t(mb) * kStatClasses);
     }
 }
 

@@ -134,7 +134,10 @@ struct StatRig {
     }
 };
 
-enum class Coefs { RandomFull, RandomSmall, Extremes, AtThresholds, AtThresholdsPlusMinusOne, Zero };
+// MixedPerMacroblock: each macroblock draws its own spread (none, tiny,
+// small, medium, full) so rows mix macroblocks whose magnitudes stay low
+// with ones that reach every class.
+enum class Coefs { RandomFull, RandomSmall, Extremes, AtThresholds, AtThresholdsPlusMinusOne, MixedPerMacroblock, Zero };
 
 // Light: reciprocals within 16 bits; Heavy: saturating the 16-bit weights;
 // Mixed: any 32-bit reciprocal, so also negative weights; Unit: m = |c|
@@ -169,6 +172,12 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
             case Coefs::RandomSmall: coefs[i] = short(small(rng)); break;
             case Coefs::Extremes: coefs[i] = short(i % 3 == 0 ? -32768 : i % 3 == 1 ? 32767 : 8192); break;
             case Coefs::AtThresholds: coefs[i] = short((i & 1 ? -1 : 1) * vog::iQshiftVal[pick(rng)]); break;
+            case Coefs::MixedPerMacroblock: {
+                static const int kSpread[5] = {0, 3, 20, 300, 32767};
+                const int spread = kSpread[(i / (64 * c.blocks)) * 7 % 5];
+                coefs[i] = short(std::uniform_int_distribution<int>(-spread, spread)(rng));
+                break;
+            }
             case Coefs::AtThresholdsPlusMinusOne:
                 coefs[i] = short((i & 1 ? -1 : 1) * (vog::iQshiftVal[pick(rng)] + int(i % 3) - 1));
                 break;
@@ -198,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                     StatCase{"ExtremesMixedWeights", Coefs::Extremes, 12, 3, Weights::Mixed},
                     StatCase{"AtThresholds", Coefs::AtThresholds, 8, 4, Weights::Light},
                     StatCase{"AtThresholdsNearThem", Coefs::AtThresholdsPlusMinusOne, 12, 4, Weights::Unit},
+                    StatCase{"MixedPerMacroblock422", Coefs::MixedPerMacroblock, 8, 25, Weights::Unit},
+                    StatCase{"MixedPerMacroblock444", Coefs::MixedPerMacroblock, 12, 25, Weights::Light},
                     StatCase{"ZeroOneMacroblock", Coefs::Zero, 8, 1, Weights::Light}),
     [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
 
