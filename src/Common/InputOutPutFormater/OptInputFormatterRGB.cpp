@@ -56,6 +56,8 @@ public:
         }
         y8_ = _mm_set_epi16(ky[3], ky[2], ky[1], ky[0], ky[3], ky[2], ky[1], ky[0]);
         c8_ = _mm_set_epi16(kc[7], kc[6], kc[5], kc[4], kc[3], kc[2], kc[1], kc[0]);
+        cb8_ = _mm_set_epi16(kc[3], kc[2], kc[1], kc[0], kc[3], kc[2], kc[1], kc[0]);
+        cr8_ = _mm_set_epi16(kc[7], kc[6], kc[5], kc[4], kc[7], kc[6], kc[5], kc[4]);
         round8Y_ = _mm_set1_epi32(32 + (1 << (final_ + 5)));
         round8C_ = _mm_set1_epi32(32 + (1 << (final_ + 5)) + (1 << 21));
         shift8_ = _mm_cvtsi32_si128(int(final_ + 6));
@@ -69,7 +71,7 @@ public:
     void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
         const uint8_t* px = line.main + 16 * g * PixelBytes();
         if constexpr (K == WorkingKind::Uchar) {
-            if (!filter_ && places_.components == 4) return Group8(px, out);
+            if (places_.components == 4) return filter_ ? Group8Filtered(px, out) : Group8(px, out);
         }
         __m128i c[2][3];  // [half][R, G, B] as w - 32768
         const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
@@ -86,8 +88,7 @@ public:
             Store(out[3], chroma_.Apply(Row8(even, 2)));
             return;
         }
-        const __m128i sh = _mm_cvtsi32_si128(14), finalShift = _mm_cvtsi32_si128(int(final_));
-        const __m128i finalRound = _mm_set1_epi32(1 << (final_ - 1));
+        const __m128i sh = _mm_cvtsi32_si128(14);
         for (int row = 1; row < 3; ++row) {
             __m128i v[4];  // Cb16 or Cr16 of pixels 0-3, 4-7, 8-11, 12-15
             for (int h = 0; h < 2; ++h) {
@@ -95,23 +96,7 @@ public:
                 v[2 * h] = _mm_sra_epi32(_mm_add_epi32(v[2 * h], round16_), sh);
                 v[2 * h + 1] = _mm_sra_epi32(_mm_add_epi32(v[2 * h + 1], round16_), sh);
             }
-            __m128i centre[2], right[2];  // pixels 0, 2 .. 14 and 1, 3 .. 15
-            for (int h = 0; h < 2; ++h) {
-                const __m128 x = _mm_castsi128_ps(v[2 * h]), y = _mm_castsi128_ps(v[2 * h + 1]);
-                centre[h] = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
-                right[h] = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
-            }
-            // Left neighbours: the group's first pixel for pair 0 (the filter
-            // stays inside the group), else the odd pixel before.
-            const __m128i left0 = _mm_castps_si128(
-                _mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(right[0], 4)), _mm_castsi128_ps(centre[0])));
-            const __m128i left1 = _mm_or_si128(_mm_srli_si128(right[0], 12), _mm_slli_si128(right[1], 4));
-            auto filtered = [&](int h, __m128i left) {
-                const __m128i sum = _mm_add_epi32(_mm_add_epi32(left, right[h]), _mm_add_epi32(centre[h], centre[h]));
-                return _mm_sra_epi32(_mm_add_epi32(_mm_srai_epi32(sum, 2), finalRound), finalShift);
-            };
-            const __m128i lo = filtered(0, left0), hi = filtered(1, left1);
-            Store(out[row + 1], chroma_.Apply(_mm_packs_epi32(lo, hi)));
+            Store(out[row + 1], FilteredChroma(v, 0));
         }
     }
 
@@ -161,6 +146,51 @@ private:
         Store(out[2], chroma_.Apply(EvenLanes(cc[0], cc[1])));
         Store(out[3], chroma_.Apply(_mm_packs_epi32(_mm_srai_epi32(cc[0], 16), _mm_srai_epi32(cc[1], 16))));
     }
+    // Four-byte pixels with the chroma filter. The rows' sums of 8-bit
+    // components give (k.c + 32) >> 6, which is Cb16 or Cr16 less 32768; the
+    // filter keeps that offset whole, so it joins the final rounding.
+    void Group8Filtered(const uint8_t* px, int16_t* const out[4]) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i y[4], cb[4], cr[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128i v = Load(px + 16 * q);
+            const __m128i p01 = _mm_unpacklo_epi8(v, zero), p23 = _mm_unpackhi_epi8(v, zero);
+            y[q] = PairSums(_mm_madd_epi16(p01, y8_), _mm_madd_epi16(p23, y8_));
+            cb[q] = _mm_srai_epi32(_mm_add_epi32(PairSums(_mm_madd_epi16(p01, cb8_), _mm_madd_epi16(p23, cb8_)),
+                                                 _mm_set1_epi32(32)), 6);
+            cr[q] = _mm_srai_epi32(_mm_add_epi32(PairSums(_mm_madd_epi16(p01, cr8_), _mm_madd_epi16(p23, cr8_)),
+                                                 _mm_set1_epi32(32)), 6);
+        }
+        for (int h = 0; h < 2; ++h) {
+            const __m128i a = _mm_sra_epi32(_mm_add_epi32(y[2 * h], round8Y_), shift8_);
+            const __m128i b = _mm_sra_epi32(_mm_add_epi32(y[2 * h + 1], round8Y_), shift8_);
+            Store(out[h], luma_.Apply(_mm_packs_epi32(a, b)));
+        }
+        Store(out[2], FilteredChroma(cb, 32768));
+        Store(out[3], FilteredChroma(cr, 32768));
+    }
+    // [1 2 1] / 4 at the even pixels of 16 chroma values v (pixels 0-3 ..
+    // 12-15), the group's first value standing in for the left neighbour of
+    // pixel 0, then (x + offset) rounded to the coded depth and levelled.
+    __m128i FilteredChroma(const __m128i v[4], int32_t offset) const {
+        __m128i centre[2], right[2];  // pixels 0, 2 .. 14 and 1, 3 .. 15
+        for (int h = 0; h < 2; ++h) {
+            const __m128 x = _mm_castsi128_ps(v[2 * h]), y = _mm_castsi128_ps(v[2 * h + 1]);
+            centre[h] = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+            right[h] = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        const __m128i left[2] = {
+            _mm_castps_si128(_mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(right[0], 4)), _mm_castsi128_ps(centre[0]))),
+            _mm_or_si128(_mm_srli_si128(right[0], 12), _mm_slli_si128(right[1], 4))};
+        const __m128i round = _mm_set1_epi32(offset + (1 << (final_ - 1)));
+        const __m128i shift = _mm_cvtsi32_si128(int(final_));
+        __m128i f[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i sum = _mm_add_epi32(_mm_add_epi32(left[h], right[h]), _mm_add_epi32(centre[h], centre[h]));
+            f[h] = _mm_sra_epi32(_mm_add_epi32(_mm_srai_epi32(sum, 2), round), shift);
+        }
+        return chroma_.Apply(_mm_packs_epi32(f[0], f[1]));
+    }
     // [a0 a1 a2 a3], [b0 b1 b2 b3] to [a0 + a1, a2 + a3, b0 + b1, b2 + b3].
     static __m128i PairSums(__m128i a, __m128i b) {
         const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
@@ -207,7 +237,7 @@ private:
     unsigned final_;
     int32_t k_[3][3];
     __m128i rg_[3], b1_[3], roundAll_, shiftAll_, round16_;
-    __m128i y8_, c8_, round8Y_, round8C_, shift8_;
+    __m128i y8_, c8_, cb8_, cr8_, round8Y_, round8C_, shift8_;
 };
 
 // Runs fn with the family of the class's source layout, built for the call.
