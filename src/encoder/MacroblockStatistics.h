@@ -37,7 +37,9 @@ struct RowMeasureParams {
 void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                           uint16_t* dcBits);
 
-// The same, eight coefficients at a time with SSE2; equal to the scalar form.
+// The same with SSE2, sixteen coefficients per compare; equal to the scalar
+// form. Its cost falls with the magnitudes: classes no magnitude of a
+// macroblock can reach are not counted.
 void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                                uint16_t* dcBits);
 
