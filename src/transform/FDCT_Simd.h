@@ -229,39 +229,90 @@ inline void StoreZigZagInserts(const __m128i F[8], int16_t* out) {
 }
 
 #if defined(__SSE4_1__)
-// Byte shuffles of the zig-zag scan: run j of eight scan positions is the OR
-// of one shuffle of every register it draws on, bytes of other registers
-// zeroed.
-struct ZigZagShuffleTable {
-    alignas(16) int8_t mask[8][8][16];
-    uint8_t regs[8];  // bit r: run j draws on register r
+// Word blends and byte shuffles of the zig-zag scan. Run j of eight scan
+// positions draws on a few registers; those whose source words do not
+// overlap are first blended into one (the head's copy), so one shuffle
+// serves them all, and the groups' shuffles are ORed.
+struct ZigZagGatherTable {
+    uint8_t groups[8];                  // per run
+    uint8_t head[8][8];                 // [run][group]: register copied first
+    uint8_t members[8][8];              // [run][group]: registers blended in
+    uint8_t words[8][8];                // [run][register]: its source words (blend selector)
+    alignas(16) int8_t mask[8][8][16];  // [run][group]: shuffle, other bytes zeroed
 };
 
-constexpr ZigZagShuffleTable MakeZigZagShuffleTable(BlockLayout layout) {
+constexpr ZigZagGatherTable MakeZigZagGatherTable(BlockLayout layout) {
     const ScanSources sources = MakeScanSources(layout);
-    ZigZagShuffleTable t{};
+    ZigZagGatherTable t{};
     for (int j = 0; j < 8; ++j) {
-        for (int r = 0; r < 8; ++r)
-            for (int b = 0; b < 16; ++b) t.mask[j][r][b] = int8_t(-128);
+        uint8_t remaining = 0;
         for (int w = 0; w < 8; ++w) {
             const int r = sources.at[8 * j + w] / 8, x = sources.at[8 * j + w] % 8;
-            t.mask[j][r][2 * w] = int8_t(2 * x);
-            t.mask[j][r][2 * w + 1] = int8_t(2 * x + 1);
-            t.regs[j] = uint8_t(t.regs[j] | (1 << r));
+            t.words[j][r] = uint8_t(t.words[j][r] | (1 << x));
+            remaining = uint8_t(remaining | (1 << r));
+        }
+        int groupOf[8] = {};
+        int g = 0;
+        while (remaining != 0) {
+            int head = 0;
+            while (((remaining >> head) & 1) == 0) ++head;
+            remaining = uint8_t(remaining & ~(1 << head));
+            uint8_t used = t.words[j][head], members = 0;
+            for (int r = 0; r < 8; ++r) {
+                if (((remaining >> r) & 1) != 0 && (t.words[j][r] & used) == 0) {
+                    members = uint8_t(members | (1 << r));
+                    used = uint8_t(used | t.words[j][r]);
+                    groupOf[r] = g;
+                }
+            }
+            remaining = uint8_t(remaining & ~members);
+            t.head[j][g] = uint8_t(head);
+            t.members[j][g] = members;
+            groupOf[head] = g;
+            ++g;
+        }
+        t.groups[j] = uint8_t(g);
+        for (int k = 0; k < g; ++k)
+            for (int b = 0; b < 16; ++b) t.mask[j][k][b] = int8_t(-128);
+        for (int w = 0; w < 8; ++w) {
+            const int r = sources.at[8 * j + w] / 8, x = sources.at[8 * j + w] % 8;
+            t.mask[j][groupOf[r]][2 * w] = int8_t(2 * x);
+            t.mask[j][groupOf[r]][2 * w + 1] = int8_t(2 * x + 1);
         }
     }
     return t;
 }
 
 template <BlockLayout Layout>
-constexpr ZigZagShuffleTable kZigZagShuffles = MakeZigZagShuffleTable(Layout);
+constexpr ZigZagGatherTable kZigZagGathers = MakeZigZagGatherTable(Layout);
 
-template <BlockLayout Layout, int J, int R>
-inline __m128i GatherZigZag(const __m128i F[8], __m128i acc) {
-    constexpr const ZigZagShuffleTable& t = kZigZagShuffles<Layout>;
-    if constexpr (((t.regs[J] >> R) & 1) != 0) {
-        const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(t.mask[J][R]));
-        return _mm_or_si128(acc, _mm_shuffle_epi8(F[R], m));
+template <BlockLayout Layout, int J, int G, int R>
+inline __m128i BlendMember(const __m128i F[8], __m128i v) {
+    constexpr const ZigZagGatherTable& t = kZigZagGathers<Layout>;
+    if constexpr (((t.members[J][G] >> R) & 1) != 0)
+        return _mm_blend_epi16(v, F[R], t.words[J][R]);
+    else
+        return v;
+}
+
+template <BlockLayout Layout, int J, int G>
+inline __m128i GatherGroup(const __m128i F[8], __m128i acc) {
+    constexpr const ZigZagGatherTable& t = kZigZagGathers<Layout>;
+    if constexpr (G < t.groups[J]) {
+        __m128i v = F[t.head[J][G]];
+        v = BlendMember<Layout, J, G, 0>(F, v);
+        v = BlendMember<Layout, J, G, 1>(F, v);
+        v = BlendMember<Layout, J, G, 2>(F, v);
+        v = BlendMember<Layout, J, G, 3>(F, v);
+        v = BlendMember<Layout, J, G, 4>(F, v);
+        v = BlendMember<Layout, J, G, 5>(F, v);
+        v = BlendMember<Layout, J, G, 6>(F, v);
+        v = BlendMember<Layout, J, G, 7>(F, v);
+        v = _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(t.mask[J][G])));
+        if constexpr (G == 0)
+            return v;
+        else
+            return _mm_or_si128(acc, v);
     } else {
         return acc;
     }
@@ -273,14 +324,14 @@ inline void StoreZigZagShuffles(const __m128i F[8], int16_t* out, std::integer_s
     auto run = [&F](auto j) {
         constexpr int kJ = decltype(j)::value;
         __m128i acc = _mm_setzero_si128();
-        acc = GatherZigZag<Layout, kJ, 0>(F, acc);
-        acc = GatherZigZag<Layout, kJ, 1>(F, acc);
-        acc = GatherZigZag<Layout, kJ, 2>(F, acc);
-        acc = GatherZigZag<Layout, kJ, 3>(F, acc);
-        acc = GatherZigZag<Layout, kJ, 4>(F, acc);
-        acc = GatherZigZag<Layout, kJ, 5>(F, acc);
-        acc = GatherZigZag<Layout, kJ, 6>(F, acc);
-        return GatherZigZag<Layout, kJ, 7>(F, acc);
+        acc = GatherGroup<Layout, kJ, 0>(F, acc);
+        acc = GatherGroup<Layout, kJ, 1>(F, acc);
+        acc = GatherGroup<Layout, kJ, 2>(F, acc);
+        acc = GatherGroup<Layout, kJ, 3>(F, acc);
+        acc = GatherGroup<Layout, kJ, 4>(F, acc);
+        acc = GatherGroup<Layout, kJ, 5>(F, acc);
+        acc = GatherGroup<Layout, kJ, 6>(F, acc);
+        return GatherGroup<Layout, kJ, 7>(F, acc);
     };
     ((runs[J] = run(std::integral_constant<int, J>{})), ...);
     for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), runs[j]);
