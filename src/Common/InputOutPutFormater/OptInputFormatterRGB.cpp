@@ -54,7 +54,10 @@ public:
             kc[slot[c]] = int16_t(k[1][c]);
             kc[4 + slot[c]] = int16_t(k[2][c]);
         }
-        // Per row, the weights of the even and of the odd bytes of a pixel.
+        y8_ = _mm_set_epi16(ky[3], ky[2], ky[1], ky[0], ky[3], ky[2], ky[1], ky[0]);
+        c8_ = _mm_set_epi16(kc[7], kc[6], kc[5], kc[4], kc[3], kc[2], kc[1], kc[0]);
+        // Per row, the weights of the even and of the odd bytes of a pixel
+        // (the filtered form, which needs every pixel's chroma).
         auto pair = [](int16_t lo, int16_t hi) {
             return _mm_set1_epi32(int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16)));
         };
@@ -131,34 +134,57 @@ private:
     __m128i RowSum4(__m128i even, __m128i odd, int row) const {
         return _mm_add_epi32(_mm_madd_epi16(even, even8_[row]), _mm_madd_epi16(odd, odd8_[row]));
     }
+    // Luma of the eight pixels of half h from the words of v[0], v[1].
+    void StoreLuma8(const __m128i v[2], int h, int16_t* const out[4]) const {
+        const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+        __m128i y[2];
+        for (int i = 0; i < 2; ++i) {
+            const __m128i even = _mm_and_si128(v[i], lowBytes), odd = _mm_srli_epi16(v[i], 8);
+            y[i] = _mm_sra_epi32(_mm_add_epi32(RowSum4(even, odd, 0), round8Y_), shift8_);
+        }
+        Store(out[h], luma_.Apply(_mm_packs_epi32(y[0], y[1])));
+    }
     // Luma of the eight pixels of half h stored; the chroma sums of its
     // pixels left in cb[2h .. 2h + 1], cr[2h .. 2h + 1].
     void Half8(const uint8_t* px, int h, int16_t* const out[4], __m128i cb[4], __m128i cr[4]) const {
         const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-        __m128i y[2];
+        const __m128i v[2] = {Load(px + 32 * h), Load(px + 32 * h + 16)};
+        StoreLuma8(v, h, out);
         for (int i = 0; i < 2; ++i) {
-            const __m128i v = Load(px + 16 * (2 * h + i));
-            const __m128i even = _mm_and_si128(v, lowBytes), odd = _mm_srli_epi16(v, 8);
-            y[i] = _mm_sra_epi32(_mm_add_epi32(RowSum4(even, odd, 0), round8Y_), shift8_);
+            const __m128i even = _mm_and_si128(v[i], lowBytes), odd = _mm_srli_epi16(v[i], 8);
             cb[2 * h + i] = RowSum4(even, odd, 1);
             cr[2 * h + i] = RowSum4(even, odd, 2);
         }
-        Store(out[h], luma_.Apply(_mm_packs_epi32(y[0], y[1])));
     }
     // Four-byte pixels, chroma from the left pixel of each pair.
     void Group8(const uint8_t* px, int16_t* const out[4]) const {
-        __m128i cb[4], cr[4], left[2][2];  // [Cb, Cr][half]: pixels 0, 2, 4, 6 of the half
-        for (int h = 0; h < 2; ++h) {
-            Half8(px, h, out, cb, cr);
-            const __m128i* rows[2] = {cb, cr};
-            for (int c = 0; c < 2; ++c) {
-                const __m128 a = _mm_castsi128_ps(rows[c][2 * h]), b = _mm_castsi128_ps(rows[c][2 * h + 1]);
-                left[c][h] = _mm_sra_epi32(
-                    _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), round8C_), shift8_);
-            }
+        const __m128i zero = _mm_setzero_si128();
+        __m128i y[4], c[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m128i v = Load(px + 16 * q);
+            const __m128i p01 = _mm_unpacklo_epi8(v, zero), p23 = _mm_unpackhi_epi8(v, zero);
+            y[q] = PairSums(_mm_madd_epi16(p01, y8_), _mm_madd_epi16(p23, y8_));
+            // Pixels 0 and 2 each against the Cb and the Cr row: Cb0 Cr0 Cb2 Cr2.
+            c[q] = PairSums(_mm_madd_epi16(_mm_unpacklo_epi64(p01, p01), c8_),
+                            _mm_madd_epi16(_mm_unpacklo_epi64(p23, p23), c8_));
         }
-        Store(out[2], chroma_.Apply(_mm_packs_epi32(left[0][0], left[0][1])));
-        Store(out[3], chroma_.Apply(_mm_packs_epi32(left[1][0], left[1][1])));
+        for (int h = 0; h < 2; ++h) {
+            const __m128i a = _mm_sra_epi32(_mm_add_epi32(y[2 * h], round8Y_), shift8_);
+            const __m128i b = _mm_sra_epi32(_mm_add_epi32(y[2 * h + 1], round8Y_), shift8_);
+            Store(out[h], luma_.Apply(_mm_packs_epi32(a, b)));
+        }
+        __m128i cc[2];  // Cb Cr of pairs 0-3 and 4-7, interleaved
+        for (int h = 0; h < 2; ++h)
+            cc[h] = _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(c[2 * h], round8C_), shift8_),
+                                    _mm_sra_epi32(_mm_add_epi32(c[2 * h + 1], round8C_), shift8_));
+        Store(out[2], chroma_.Apply(EvenLanes(cc[0], cc[1])));
+        Store(out[3], chroma_.Apply(_mm_packs_epi32(_mm_srai_epi32(cc[0], 16), _mm_srai_epi32(cc[1], 16))));
+    }
+    // [a0 a1 a2 a3], [b0 b1 b2 b3] to [a0 + a1, a2 + a3, b0 + b1, b2 + b3].
+    static __m128i PairSums(__m128i a, __m128i b) {
+        const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
+        return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
+                             _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
     }
     // Four-byte pixels with the chroma filter. The rows' sums of 8-bit
     // components give (k.c + 32) >> 6, which is Cb16 or Cr16 less 32768; the
@@ -237,7 +263,7 @@ private:
     unsigned final_;
     int32_t k_[3][3];
     __m128i rg_[3], b1_[3], roundAll_, shiftAll_, round16_;
-    __m128i even8_[3], odd8_[3], round8Y_, round8C_, shift8_;
+    __m128i y8_, c8_, even8_[3], odd8_[3], round8Y_, round8C_, shift8_;
 };
 
 // Runs fn with the family of the class's source layout, built for the call.
