@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "encoder/MacroblockStatistics.h"
 #include "threads/CpuDetect.h"
 #include "transform/ForwardDCT.h"
 
@@ -56,5 +57,38 @@ BENCHMARK_CAPTURE(BM_ForwardDCT, 10bit_level3, 10, false, 3, 0);
 BENCHMARK_CAPTURE(BM_ForwardDCT, 10bit_level4, 10, false, 4, 0);
 BENCHMARK_CAPTURE(BM_ForwardDCT, 12bit_level3, 12, false, 3, 0);
 BENCHMARK_CAPTURE(BM_ForwardDCT, 12bit_level4, 12, false, 4, 0);
+
+// Statistics of one 4:2:2 row of transformed macroblocks whose coefficients
+// fall off with frequency: `detail` scales the spread (1 is about a
+// photograph's, whose weighted magnitudes mostly stay below 16).
+void BM_MeasureMacroblockRow(benchmark::State& state, bool simd, int detail) {
+    const size_t words = size_t(64) * kBlocksPerMB * kMacroblocks;
+    std::vector<short> coefs(words);
+    std::mt19937 rng(1);
+    for (size_t i = 0; i < words; ++i) {
+        const int spread = detail * 24 / (1 + int(i % 64));
+        coefs[i] = short(std::uniform_int_distribution<int>(-spread, spread)(rng));
+    }
+    std::vector<uint32_t> reciprocals(64);
+    for (int i = 0; i < 64; ++i) reciprocals[size_t(i)] = uint32_t(65536 * 4 / (4 + i / 4));
+    std::vector<uint32_t> dcCodes(2 * 2047 + 1, 5);
+    RowMeasureParams p;
+    p.lumaReciprocals = reciprocals.data();
+    p.chromaReciprocals = reciprocals.data();
+    p.dcCodes = dcCodes.data() + 2047;
+    std::vector<uint16_t> stats(size_t(kMacroblocks) * kStatClasses), dcBits(kMacroblocks);
+    for (auto _ : state) {
+        if (simd)
+            MeasureMacroblockRow_SSE2(coefs.data(), kMacroblocks, p, stats.data(), dcBits.data());
+        else
+            MeasureMacroblockRow(coefs.data(), kMacroblocks, p, stats.data(), dcBits.data());
+        benchmark::DoNotOptimize(stats.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMacroblocks);
+}
+BENCHMARK_CAPTURE(BM_MeasureMacroblockRow, scalar, false, 1);
+BENCHMARK_CAPTURE(BM_MeasureMacroblockRow, sse2, true, 1);
+BENCHMARK_CAPTURE(BM_MeasureMacroblockRow, sse2_detailed, true, 25);
 
 }  // namespace

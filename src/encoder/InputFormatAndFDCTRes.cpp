@@ -310,12 +310,14 @@ int32_t InputFormatAndFDCTRes::RunRows(Job* job, __InputFormattingFDCT_Job__stru
 
         if (m_rateControlType == kRateControlRD) {
             std::memset(record.lastCoefficient, 0, size_t(n) * blocks);
-            if (m_simdLevel >= 3)
+            const uint32_t id = m_resources->profile->compressionID;
+            if (m_simdLevel >= 3) {
                 MeasureMacroblockRow_SSE2(record.coefficients, n, measure, record.coefStats, record.dcBits);
-            else
+                EstimateRowBitCosts_SSE2(id, record.coefStats, record.dcBits, endOfBlockBits, n, record.estimatedBits);
+            } else {
                 MeasureMacroblockRow(record.coefficients, n, measure, record.coefStats, record.dcBits);
-            EstimateRowBitCosts(m_resources->profile->compressionID, record.coefStats, record.dcBits, endOfBlockBits, n,
-                                record.estimatedBits);
+                EstimateRowBitCosts(id, record.coefStats, record.dcBits, endOfBlockBits, n, record.estimatedBits);
+            }
         }
         record.coefficients += n * mbShorts;
         m_linesBeyond = 0;

@@ -84,56 +84,155 @@ void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasur
     }
 }
 
+namespace {
+
+// Weighted magnitudes m of eight coefficients: (min(4|c|, 32767) x w) >> 16,
+// |-32768| counting as 32767 like the scalar form.
+inline __m128i WeightedMagnitude(const short* c, const int16_t* w) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    __m128i a = _mm_max_epi16(x, _mm_subs_epi16(_mm_setzero_si128(), x));
+    a = _mm_adds_epi16(a, a);
+    a = _mm_adds_epi16(a, a);
+    return _mm_mulhi_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(w)));
+}
+
+// Sixteen coefficients at a time in byte lanes. With m in -16384..16383,
+// classes 0-8 (m > 0, 1, 2, 4 .. 128) read min(max(m, 0), 255), and classes
+// 9-13 (m > 256 .. 4096, i.e. m - 1 >= 256 .. 4096) read (m - 1) >> 8
+// clamped at 0 (at most 63). The counters count the coefficients outside a
+// class (limit > value), which compiles to one compare per class; the bytes
+// of classes 0-8 have their sign bit flipped so a signed compare orders them
+// as unsigned.
+struct ClassLimits {
+    __m128i low[9];
+    __m128i high[5];
+    ClassLimits() {
+        for (int k = 0; k < 9; ++k) low[k] = _mm_set1_epi8(char((iQshiftVal[k] + 1) ^ 0x80));
+        for (int k = 0; k < 5; ++k) high[k] = _mm_set1_epi8(char(1 << k));
+    }
+};
+
+// Most weighted magnitudes are small: classes 0-4 are counted on every
+// macroblock, classes 5-8 only when one of its magnitudes passes 16 (the
+// bytes are kept for that), classes 9-13 only when one reaches 255 (they
+// are formed again from the coefficients). A skipped class is empty.
+constexpr int kAlwaysCounted = 5;
+constexpr int kLowClasses = 9;
+constexpr uint8_t kMidGate = 16;
+
+template <int First, int End>
+inline void CountLow(__m128i low, const ClassLimits& t, __m128i outside[kStatClasses]) {
+    for (int k = First; k < End; ++k) outside[k] = _mm_sub_epi8(outside[k], _mm_cmpgt_epi8(t.low[k], low));
+}
+
+inline void CountHigh(__m128i m0, __m128i m1, const ClassLimits& t, __m128i outside[kStatClasses]) {
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i high = _mm_packus_epi16(_mm_srai_epi16(_mm_sub_epi16(m0, one), 8),
+                                          _mm_srai_epi16(_mm_sub_epi16(m1, one), 8));
+    for (int k = 0; k < 5; ++k)
+        outside[kLowClasses + k] = _mm_sub_epi8(outside[kLowClasses + k], _mm_cmpgt_epi8(t.high[k], high));
+}
+
+// Stores, per class, the coefficients counted minus those outside it.
+inline void StoreClassSums(const __m128i outside[kStatClasses], uint32_t coefficients, uint16_t* stats) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s[16];
+    for (int k = 0; k < kStatClasses; ++k) s[k] = _mm_sad_epu8(outside[k], zero);  // two sums per class
+    s[14] = s[15] = zero;
+    // Each sad result holds its two sums in 32-bit lanes 0 and 2: two packs
+    // gather four classes' halves, one multiply-add adds the halves.
+    __m128i q[4];
+    for (int g = 0; g < 4; ++g) {
+        const __m128i ab = _mm_packs_epi32(s[4 * g], s[4 * g + 1]);
+        const __m128i cd = _mm_packs_epi32(s[4 * g + 2], s[4 * g + 3]);
+        q[g] = _mm_madd_epi16(_mm_packs_epi32(ab, cd), _mm_set1_epi16(1));
+    }
+    const __m128i total = _mm_set1_epi16(int16_t(coefficients));
+    alignas(16) uint16_t sums[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums), _mm_sub_epi16(total, _mm_packs_epi32(q[0], q[1])));
+    _mm_store_si128(reinterpret_cast<__m128i*>(sums + 8), _mm_sub_epi16(total, _mm_packs_epi32(q[2], q[3])));
+    std::memcpy(stats, sums, kStatClasses * sizeof(uint16_t));
+}
+
+}  // namespace
+
 void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                                uint16_t* dcBits) {
+    // The byte counters and the kept bytes hold up to 12 blocks.
+    if (p.blocks > 12) return MeasureMacroblockRow(coefficients, n, p, stats, dcBits);
     alignas(16) int16_t luma[64], chroma[64];
     for (int i = 0; i < 64; ++i) {
         luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
         chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
     }
-    __m128i thresholds[kStatClasses];
-    for (int k = 0; k < kStatClasses; ++k) thresholds[k] = _mm_set1_epi16(iQshiftVal[k]);
+    const ClassLimits limits;
+    const __m128i flip = _mm_set1_epi8(char(0x80)), midGate = _mm_set1_epi8(char(kMidGate));
+    const __m128i saturated = _mm_set1_epi8(char(0xFF));
     // Coefficient 0 is the DC term and takes no part in the counts.
     const __m128i acMask = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
-    const __m128i zero = _mm_setzero_si128();
+    const uint32_t blocks = p.blocks;
+    // Magnitudes of the sixteen coefficients from i of a block, the DC term's masked to 0.
+    auto magnitudes = [&](const short* block, const int16_t* weights, int i, __m128i* m0, __m128i* m1) {
+        *m0 = WeightedMagnitude(block + i, weights + i);
+        *m1 = WeightedMagnitude(block + i + 8, weights + i + 8);
+        if (i == 0) *m0 = _mm_and_si128(*m0, acMask);
+    };
     int16_t predictors[3] = {0, 0, 0};
     const short* block = coefficients;
-    for (uint32_t mb = 0; mb < n; ++mb) {
-        // Per class and lane at most 8 x 12 counts: 16-bit lanes suffice.
-        __m128i lanes[kStatClasses];
-        for (auto& l : lanes) l = zero;
+    for (uint32_t mb = 0; mb < n; ++mb, block += 64 * blocks) {
+        // Byte counters: a lane sees 4 coefficients per block, at most 48
+        // per macroblock. The DC term, its magnitude masked to 0, lies
+        // outside every class.
+        __m128i outside[kStatClasses];
+        for (auto& a : outside) a = _mm_setzero_si128();
+        __m128i lows[12 * 4];
+        const int16_t* weightsOf[12];
+        __m128i peak = _mm_setzero_si128();
         uint32_t bits = 0;
-        for (uint32_t b = 0; b < p.blocks; ++b, block += 64) {
+        for (uint32_t b = 0; b < blocks; ++b) {
+            const short* x = block + 64 * b;
             int component;
-            const int16_t* weights;
-            if (p.blocks == 12) {
+            if (blocks == 12) {
                 component = int(b % 6) / 2;
-                weights = luma;
+                weightsOf[b] = luma;
             } else {
                 component = b < 4 ? 0 : b < 6 ? 1 : 2;
-                weights = b < 4 ? luma : chroma;
+                weightsOf[b] = b < 4 ? luma : chroma;
             }
-            const int32_t d = int16_t(uint16_t(block[0]) - uint16_t(predictors[component]));
-            predictors[component] = block[0];
+            const int32_t d = int16_t(uint16_t(x[0]) - uint16_t(predictors[component]));
+            predictors[component] = x[0];
             bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
-            for (int i = 0; i < 64; i += 8) {
-                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
-                // |c| saturated (|-32768| is 32767), then x4 saturated.
-                __m128i a = _mm_max_epi16(c, _mm_subs_epi16(zero, c));
-                a = _mm_adds_epi16(a, a);
-                a = _mm_adds_epi16(a, a);
-                const __m128i m = _mm_mulhi_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(weights + i)));
-                const __m128i valid = i == 0 ? acMask : _mm_cmpeq_epi16(zero, zero);
-                for (int k = 0; k < kStatClasses; ++k)
-                    lanes[k] = _mm_sub_epi16(lanes[k], _mm_and_si128(_mm_cmpgt_epi16(m, thresholds[k]), valid));
+            for (int i = 0; i < 64; i += 16) {
+                __m128i m0, m1;
+                magnitudes(x, weightsOf[b], i, &m0, &m1);
+                const __m128i bytes = _mm_packus_epi16(m0, m1);
+                peak = _mm_max_epu8(peak, bytes);
+                const __m128i low = _mm_xor_si128(bytes, flip);
+                lows[4 * b + uint32_t(i) / 16] = low;
+                CountLow<0, kAlwaysCounted>(low, limits, outside);
             }
         }
         dcBits[mb] = uint16_t(bits);
-        for (int k = 0; k < kStatClasses; ++k) {
-            alignas(16) uint16_t v[8];
-            _mm_store_si128(reinterpret_cast<__m128i*>(v), lanes[k]);
-            stats[mb * kStatClasses + k] = uint16_t(v[0] + v[1] + v[2] + v[3] + v[4] + v[5] + v[6] + v[7]);
+        const uint32_t groups = 4 * blocks;
+        // A class not counted takes every coefficient as outside it.
+        const __m128i everything = _mm_set1_epi8(char(4 * blocks));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(peak, midGate), midGate)) != 0xFFFF) {
+            for (uint32_t g = 0; g < groups; ++g) CountLow<kAlwaysCounted, kLowClasses>(lows[g], limits, outside);
+        } else {
+            for (int k = kAlwaysCounted; k < kLowClasses; ++k) outside[k] = everything;
         }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(peak, saturated)) != 0) {
+            for (uint32_t b = 0; b < blocks; ++b) {
+                for (int i = 0; i < 64; i += 16) {
+                    __m128i m0, m1;
+                    magnitudes(block + 64 * b, weightsOf[b], i, &m0, &m1);
+                    CountHigh(m0, m1, limits, outside);
+                }
+            }
+        } else {
+            for (int k = kLowClasses; k < kStatClasses; ++k) outside[k] = everything;
+        }
+        StoreClassSums(outside, 64 * blocks, stats + size_t(mb) * kStatClasses);
     }
 }
 
@@ -149,6 +248,36 @@ int32_t EstimateRowBitCosts(uint32_t compressionID, const uint16_t* stats, const
             for (int d = 0; d <= 6 && level + d < kStatClasses; ++d) sum += uint32_t(s[level + d]) * uint32_t(base[d]);
             estimates[mb * kQuantLevels + level] = uint16_t(sum);
         }
+    }
+    return 0;
+}
+
+int32_t EstimateRowBitCosts_SSE2(uint32_t compressionID, const uint16_t* stats, const uint16_t* dcBits,
+                                 uint32_t endOfBlockBits, uint32_t n, uint16_t* estimates) {
+    const int32_t* base = RateCountModelBaseCosts(compressionID);
+    if (base == nullptr) {
+        std::memset(estimates, 0, size_t(n) * kQuantLevels * sizeof(uint16_t));
+        return -1;
+    }
+    // Sums modulo 65536, so 16-bit lanes hold them exactly. Level L of a
+    // macroblock adds s[L + d] x B[d]; the padding beyond class 13 is zero,
+    // which drops the terms whose class does not exist.
+    __m128i weight[7];
+    for (int d = 0; d < 7; ++d) weight[d] = _mm_set1_epi16(int16_t(base[d]));
+    alignas(16) uint16_t padded[8 + 8 + 8] = {};
+    for (uint32_t mb = 0; mb < n; ++mb) {
+        std::memcpy(padded, stats + size_t(mb) * kStatClasses, kStatClasses * sizeof(uint16_t));
+        __m128i lo = _mm_set1_epi16(int16_t(uint16_t(endOfBlockBits + dcBits[mb])));
+        __m128i hi = lo;
+        for (int d = 0; d < 7; ++d) {
+            lo = _mm_add_epi16(lo, _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + d)), weight[d]));
+            hi = _mm_add_epi16(hi,
+                               _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(padded + 8 + d)), weight[d]));
+        }
+        alignas(16) uint16_t levels[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(levels), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(levels + 8), hi);
+        std::memcpy(estimates + size_t(mb) * kQuantLevels, levels, kQuantLevels * sizeof(uint16_t));
     }
     return 0;
 }

@@ -37,7 +37,9 @@ struct RowMeasureParams {
 void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                           uint16_t* dcBits);
 
-// The same, eight coefficients at a time with SSE2; equal to the scalar form.
+// The same with SSE2, sixteen coefficients per compare; equal to the scalar
+// form. Its cost falls with the magnitudes: classes no magnitude of a
+// macroblock can reach are not counted.
 void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                                uint16_t* dcBits);
 
@@ -45,6 +47,10 @@ void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowM
 // 65536. 0, or -1 with every estimate 0 when the ID has no model record.
 int32_t EstimateRowBitCosts(uint32_t compressionID, const uint16_t* stats, const uint16_t* dcBits,
                             uint32_t endOfBlockBits, uint32_t n, uint16_t* estimates);
+
+// The same with SSE2, the levels in lanes; equal to the scalar form.
+int32_t EstimateRowBitCosts_SSE2(uint32_t compressionID, const uint16_t* stats, const uint16_t* dcBits,
+                                 uint32_t endOfBlockBits, uint32_t n, uint16_t* estimates);
 
 }  // namespace vog
 

@@ -45,11 +45,11 @@ int32_t COptFDCT_8Bit_FullRes_IEEE<Level>::ForwardDCT_Type1(const short* in, sho
         __m128i F[8];
         fdct::simd::Type1Block<Level>(in + 64 * i, F);
         if (!quantise) {
-            fdct::simd::StoreZigZag(F, out + 64 * i);
+            fdct::simd::StoreZigZag<Level>(F, out + 64 * i);
             continue;
         }
         alignas(16) int16_t zigZag[64];
-        fdct::simd::StoreZigZag(F, zigZag);
+        fdct::simd::StoreZigZag<Level>(F, zigZag);
         const float* table =
             blockTypes[i % blocksPerMB] == 1 ? divisors->lumaDivisors : divisors->chromaDivisors;
         fdct::simd::QuantiseBlock(zigZag, table, out + 64 * i);
@@ -63,11 +63,7 @@ int32_t COptFDCT_8Bit_FullRes_IEEE<Level>::ForwardDCT_Type2(const short* in, sho
     const int32_t status = CheckCall(in, out);
     if (status != kFDCTSuccess) return status;
     const size_t blocks = BlockCount(mbCount);
-    for (size_t i = 0; i < blocks; ++i) {
-        __m128i F[8];
-        fdct::simd::Type2Block(in + 64 * i, F);
-        fdct::simd::StoreZigZag(F, out + 64 * i);
-    }
+    for (size_t i = 0; i < blocks; ++i) fdct::simd::Type2BlockZigZag<Level>(in + 64 * i, out + 64 * i);
     return kFDCTSuccess;
 }
 

@@ -14,9 +14,11 @@
 #include <emmintrin.h>
 #if defined(__SSE4_1__)
 #include <smmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 #include <cstdint>
+#include <utility>
 
 #include "transform/FDCT_Constants.h"
 #include "transform/SimdTranspose.h"
@@ -47,7 +49,11 @@ inline __m128i Rsh(__m128i x, int32_t round) {
 
 // Word pairs with the low word of each lane of lo and of hi (each thereby
 // cut to 16 bits).
+template <int L>
 inline __m128i Pair16(__m128i lo, __m128i hi) {
+#if defined(__SSE4_1__)
+    if constexpr (L == 4) return _mm_blend_epi16(lo, _mm_slli_epi32(hi, 16), 0xAA);
+#endif
     return _mm_or_si128(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
 }
 
@@ -62,6 +68,11 @@ inline __m128i PackCut16(__m128i a, __m128i b) {
     b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
     return _mm_packs_epi32(a, b);
 }
+
+// Packs final coefficients: every transform ends on a 32-bit value shifted
+// right by 17 or more bits, which fits 16 bits, so the saturating pack is
+// the two's complement cut.
+inline __m128i PackFinal16(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
 
 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
@@ -104,14 +115,34 @@ inline __m128i ClassBMask() {
     return _mm_setr_epi32(-int(IsClassB(4 * H)), -int(IsClassB(4 * H + 1)), -int(IsClassB(4 * H + 2)),
                           -int(IsClassB(4 * H + 3)));
 }
-// As word pairs (m, 0), for multiply-add by a value cut to 16 bits.
-template <int H>
-inline __m128i Weights16(int (*weight)(int)) {
-    return _mm_setr_epi32(weight(4 * H), weight(4 * H + 1), weight(4 * H + 2), weight(4 * H + 3));
-}
 template <int L, int H>
 inline __m128i Weights32(int (*weight)(int)) {
     return MulK<L>(weight(4 * H), weight(4 * H + 1), weight(4 * H + 2), weight(4 * H + 3));
+}
+
+// Sets of four horizontal frequencies a column pass can run on: the natural
+// halves, or the frequencies without and with class B, whose passes then
+// need no per-lane choice.
+enum LaneSet { kLowHalf, kHighHalf, kPlainLanes, kClassBLanes };
+constexpr int LaneK(LaneSet s, int lane) {
+    constexpr int k[4][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 7}, {2, 3, 5, 6}};
+    return k[s][lane];
+}
+constexpr bool AllClassB(LaneSet s) {
+    return IsClassB(LaneK(s, 0)) && IsClassB(LaneK(s, 1)) && IsClassB(LaneK(s, 2)) && IsClassB(LaneK(s, 3));
+}
+constexpr bool NoClassB(LaneSet s) {
+    return !IsClassB(LaneK(s, 0)) && !IsClassB(LaneK(s, 1)) && !IsClassB(LaneK(s, 2)) && !IsClassB(LaneK(s, 3));
+}
+template <LaneSet S>
+inline __m128i LaneClassB() {
+    return _mm_setr_epi32(-int(IsClassB(LaneK(S, 0))), -int(IsClassB(LaneK(S, 1))), -int(IsClassB(LaneK(S, 2))),
+                          -int(IsClassB(LaneK(S, 3))));
+}
+// As word pairs (m, 0), for multiply-add by a value cut to 16 bits.
+template <LaneSet S>
+inline __m128i LaneWeights16(int (*weight)(int)) {
+    return _mm_setr_epi32(weight(LaneK(S, 0)), weight(LaneK(S, 1)), weight(LaneK(S, 2)), weight(LaneK(S, 3)));
 }
 
 // ---- block moves ----------------------------------------------------------
@@ -130,30 +161,207 @@ inline void StoreNaturalTimes8(const __m128i F[8], int16_t* out) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * i), _mm_slli_epi16(F[i], 3));
 }
 
+// Register layouts of a finished block (word w of register r):
+//   Rows        row r, frequency w
+//   Quadrants   rows 2p and 2p + 1 of the frequencies 4h .. 4h + 3 (r = 2p + h)
+//   SplitRows   row r, the frequencies of kPlainLanes then of kClassBLanes
+//   SplitPairs  two rows (kSplitPairRows[r]) of kPlainLanes (r < 4) or of
+//               kClassBLanes (r >= 4)
+// The column pass leaves the last three with one pack per register; the
+// pairs are those from which the zig-zag scan gathers with fewest shuffles.
+enum class BlockLayout { Rows, Quadrants, SplitRows, SplitPairs };
+
+constexpr int kSplitPairRows[8][2] = {{0, 2}, {1, 5}, {3, 4}, {6, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}};
+
+constexpr int NaturalIndexOf(BlockLayout layout, int reg, int word) {
+    switch (layout) {
+        case BlockLayout::Rows: return 8 * reg + word;
+        case BlockLayout::Quadrants: return 8 * (2 * (reg / 2) + word / 4) + 4 * (reg % 2) + word % 4;
+        case BlockLayout::SplitRows: return 8 * reg + LaneK(word < 4 ? kPlainLanes : kClassBLanes, word % 4);
+        default: return 8 * kSplitPairRows[reg][word / 4] + LaneK(reg < 4 ? kPlainLanes : kClassBLanes, word % 4);
+    }
+}
+
+// Scan position -> word index 8r + w of the register layout.
+struct ScanSources {
+    uint8_t at[64];
+};
+
+constexpr ScanSources MakeScanSources(BlockLayout layout) {
+    int naturalAt[64] = {};
+    for (int r = 0; r < 8; ++r)
+        for (int w = 0; w < 8; ++w) naturalAt[NaturalIndexOf(layout, r, w)] = 8 * r + w;
+    ScanSources t{};
+    int pos = 0;
+    for (int d = 0; d < 15; ++d) {  // anti-diagonals, alternating direction
+        for (int i = 0; i <= d; ++i) {
+            const int u = (d % 2 == 0) ? d - i : i;
+            const int v = d - u;
+            if (u < 8 && v < 8) t.at[pos++] = uint8_t(naturalAt[8 * u + v]);
+        }
+    }
+    return t;
+}
+
+template <BlockLayout Layout>
+constexpr ScanSources kScanSources = MakeScanSources(Layout);
+
 // Builds each run of eight scan positions in a register with word inserts,
 // so the block leaves in eight stores. The block is already in registers,
 // so `out` may be the input block.
-inline void StoreZigZag(const __m128i F[8], int16_t* out) {
-    alignas(16) int16_t natural[64];
-    StoreNatural(F, natural);
+template <BlockLayout Layout>
+inline void StoreZigZagInserts(const __m128i F[8], int16_t* out) {
+    alignas(16) int16_t stored[64];
+    StoreNatural(F, stored);
+    const uint8_t* at = kScanSources<Layout>.at;
     for (int j = 0; j < 8; ++j) {
-        const uint16_t* scan = ZigZagNatural + 8 * j;
-        __m128i v = _mm_cvtsi32_si128(natural[scan[0]]);
-        v = _mm_insert_epi16(v, natural[scan[1]], 1);
-        v = _mm_insert_epi16(v, natural[scan[2]], 2);
-        v = _mm_insert_epi16(v, natural[scan[3]], 3);
-        v = _mm_insert_epi16(v, natural[scan[4]], 4);
-        v = _mm_insert_epi16(v, natural[scan[5]], 5);
-        v = _mm_insert_epi16(v, natural[scan[6]], 6);
-        v = _mm_insert_epi16(v, natural[scan[7]], 7);
+        const uint8_t* scan = at + 8 * j;
+        __m128i v = _mm_cvtsi32_si128(stored[scan[0]]);
+        v = _mm_insert_epi16(v, stored[scan[1]], 1);
+        v = _mm_insert_epi16(v, stored[scan[2]], 2);
+        v = _mm_insert_epi16(v, stored[scan[3]], 3);
+        v = _mm_insert_epi16(v, stored[scan[4]], 4);
+        v = _mm_insert_epi16(v, stored[scan[5]], 5);
+        v = _mm_insert_epi16(v, stored[scan[6]], 6);
+        v = _mm_insert_epi16(v, stored[scan[7]], 7);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), v);
     }
+}
+
+#if defined(__SSE4_1__)
+// Word blends and byte shuffles of the zig-zag scan. Run j of eight scan
+// positions draws on a few registers; those whose source words do not
+// overlap are first blended into one (the head's copy), so one shuffle
+// serves them all, and the groups' shuffles are ORed.
+struct ZigZagGatherTable {
+    uint8_t groups[8];                  // per run
+    uint8_t head[8][8];                 // [run][group]: register copied first
+    uint8_t members[8][8];              // [run][group]: registers blended in
+    uint8_t words[8][8];                // [run][register]: its source words (blend selector)
+    alignas(16) int8_t mask[8][8][16];  // [run][group]: shuffle, other bytes zeroed
+};
+
+constexpr ZigZagGatherTable MakeZigZagGatherTable(BlockLayout layout) {
+    const ScanSources sources = MakeScanSources(layout);
+    ZigZagGatherTable t{};
+    for (int j = 0; j < 8; ++j) {
+        uint8_t remaining = 0;
+        for (int w = 0; w < 8; ++w) {
+            const int r = sources.at[8 * j + w] / 8, x = sources.at[8 * j + w] % 8;
+            t.words[j][r] = uint8_t(t.words[j][r] | (1 << x));
+            remaining = uint8_t(remaining | (1 << r));
+        }
+        int groupOf[8] = {};
+        int g = 0;
+        while (remaining != 0) {
+            int head = 0;
+            while (((remaining >> head) & 1) == 0) ++head;
+            remaining = uint8_t(remaining & ~(1 << head));
+            uint8_t used = t.words[j][head], members = 0;
+            for (int r = 0; r < 8; ++r) {
+                if (((remaining >> r) & 1) != 0 && (t.words[j][r] & used) == 0) {
+                    members = uint8_t(members | (1 << r));
+                    used = uint8_t(used | t.words[j][r]);
+                    groupOf[r] = g;
+                }
+            }
+            remaining = uint8_t(remaining & ~members);
+            t.head[j][g] = uint8_t(head);
+            t.members[j][g] = members;
+            groupOf[head] = g;
+            ++g;
+        }
+        t.groups[j] = uint8_t(g);
+        for (int k = 0; k < g; ++k)
+            for (int b = 0; b < 16; ++b) t.mask[j][k][b] = int8_t(-128);
+        for (int w = 0; w < 8; ++w) {
+            const int r = sources.at[8 * j + w] / 8, x = sources.at[8 * j + w] % 8;
+            t.mask[j][groupOf[r]][2 * w] = int8_t(2 * x);
+            t.mask[j][groupOf[r]][2 * w + 1] = int8_t(2 * x + 1);
+        }
+    }
+    return t;
+}
+
+template <BlockLayout Layout>
+constexpr ZigZagGatherTable kZigZagGathers = MakeZigZagGatherTable(Layout);
+
+template <BlockLayout Layout, int J, int G, int R>
+inline __m128i BlendMember(const __m128i F[8], __m128i v) {
+    constexpr const ZigZagGatherTable& t = kZigZagGathers<Layout>;
+    if constexpr (((t.members[J][G] >> R) & 1) != 0)
+        return _mm_blend_epi16(v, F[R], t.words[J][R]);
+    else
+        return v;
+}
+
+template <BlockLayout Layout, int J, int G>
+inline __m128i GatherGroup(const __m128i F[8], __m128i acc) {
+    constexpr const ZigZagGatherTable& t = kZigZagGathers<Layout>;
+    if constexpr (G < t.groups[J]) {
+        __m128i v = F[t.head[J][G]];
+        v = BlendMember<Layout, J, G, 0>(F, v);
+        v = BlendMember<Layout, J, G, 1>(F, v);
+        v = BlendMember<Layout, J, G, 2>(F, v);
+        v = BlendMember<Layout, J, G, 3>(F, v);
+        v = BlendMember<Layout, J, G, 4>(F, v);
+        v = BlendMember<Layout, J, G, 5>(F, v);
+        v = BlendMember<Layout, J, G, 6>(F, v);
+        v = BlendMember<Layout, J, G, 7>(F, v);
+        v = _mm_shuffle_epi8(v, _mm_load_si128(reinterpret_cast<const __m128i*>(t.mask[J][G])));
+        if constexpr (G == 0)
+            return v;
+        else
+            return _mm_or_si128(acc, v);
+    } else {
+        return acc;
+    }
+}
+
+template <BlockLayout Layout, int... J>
+inline void StoreZigZagShuffles(const __m128i F[8], int16_t* out, std::integer_sequence<int, J...>) {
+    __m128i runs[8];
+    auto run = [&F](auto j) {
+        constexpr int kJ = decltype(j)::value;
+        __m128i acc = _mm_setzero_si128();
+        acc = GatherGroup<Layout, kJ, 0>(F, acc);
+        acc = GatherGroup<Layout, kJ, 1>(F, acc);
+        acc = GatherGroup<Layout, kJ, 2>(F, acc);
+        acc = GatherGroup<Layout, kJ, 3>(F, acc);
+        acc = GatherGroup<Layout, kJ, 4>(F, acc);
+        acc = GatherGroup<Layout, kJ, 5>(F, acc);
+        acc = GatherGroup<Layout, kJ, 6>(F, acc);
+        return GatherGroup<Layout, kJ, 7>(F, acc);
+    };
+    ((runs[J] = run(std::integral_constant<int, J>{})), ...);
+    for (int j = 0; j < 8; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), runs[j]);
+}
+#endif
+
+// The block in zig-zag order from registers of the given layout; `out`
+// may be the input block.
+template <int L, BlockLayout Layout>
+inline void StoreZigZagFrom(const __m128i F[8], int16_t* out) {
+#if defined(__SSE4_1__)
+    if constexpr (L == 4) {
+        StoreZigZagShuffles<Layout>(F, out, std::make_integer_sequence<int, 8>{});
+        return;
+    }
+#endif
+    StoreZigZagInserts<Layout>(F, out);
+}
+
+// The block (rows F[u]) in zig-zag order.
+template <int L>
+inline void StoreZigZag(const __m128i F[8], int16_t* out) {
+    StoreZigZagFrom<L, BlockLayout::Rows>(F, out);
 }
 
 // ---- common row pass ------------------------------------------------------
 
 // c[x]: column x of the block (lanes = rows). Gives P[y] = R_k of row y for
-// k 0-3 (lo) and 4-7 (hi).
+// the frequencies of S0 (lo) and of S1 (hi).
+template <LaneSet S0 = kLowHalf, LaneSet S1 = kHighHalf>
 inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
     const __m128i s07 = Add16(c[0], c[7]), s16 = Add16(c[1], c[6]);
     const __m128i s25 = Add16(c[2], c[5]), s34 = Add16(c[3], c[4]);
@@ -189,8 +397,8 @@ inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
     }
     for (int h = 0; h < 2; ++h) {
         for (int k = 0; k < 4; ++k) {
-            lo[4 * h + k] = R[k][h];
-            hi[4 * h + k] = R[4 + k][h];
+            lo[4 * h + k] = R[LaneK(S0, k)][h];
+            hi[4 * h + k] = R[LaneK(S1, k)][h];
         }
         Transpose4x32(lo[4 * h], lo[4 * h + 1], lo[4 * h + 2], lo[4 * h + 3]);
         Transpose4x32(hi[4 * h], hi[4 * h + 1], hi[4 * h + 2], hi[4 * h + 3]);
@@ -199,7 +407,7 @@ inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
 
 // ---- second 8-bit algorithm -----------------------------------------------
 
-template <int H>
+template <int L, LaneSet S>
 inline void Type2ColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i s07 = Add32(P[0], P[7]), s16 = Add32(P[1], P[6]);
     const __m128i s25 = Add32(P[2], P[5]), s34 = Add32(P[3], P[4]);
@@ -207,38 +415,69 @@ inline void Type2ColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i d25 = Rsh<13>(Sub32(P[2], P[5]), 4096), d34 = Rsh<13>(Sub32(P[3], P[4]), 4096);
     const __m128i t0 = Add32(s07, s34), t1 = Add32(s16, s25);
     const __m128i e3 = Rsh<13>(Sub32(s07, s34), 4096), e2 = Rsh<13>(Sub32(s16, s25), 4096);
-    const __m128i pa = Pair16(d34, d07), pb = Pair16(d16, d25);
+    const __m128i pa = Pair16<L>(d34, d07), pb = Pair16<L>(d16, d25);
     const __m128i a = MAdd(pa, kC3, kS3), c = MAdd(pa, -kS3, kC3);
     const __m128i b = MAdd(pb, kC1, -kS1), d = MAdd(pb, kS1, kC1);
 
-    const __m128i mE = Weights16<H>(EvenWeight), mR = Weights16<H>(OddWeight);
-    const __m128i c4 = _mm_set1_epi32(kC4), classB = ClassBMask<H>();
+    const __m128i mE = LaneWeights16<S>(EvenWeight), mR = LaneWeights16<S>(OddWeight);
+    const __m128i c4 = _mm_set1_epi32(kC4);
     // z cut to 16 bits, times m, rounded off 19 bits.
     auto fin = [](__m128i z, __m128i m) { return Rsh<19>(_mm_madd_epi16(z, m), 0x40000); };
+    // The class-B forms of p, q and F5, where a lane set holds both kinds
+    // chosen per lane.
+    auto classB = [](__m128i ifB, __m128i ifNot) {
+        if constexpr (AllClassB(S))
+            return ifB;
+        else if constexpr (NoClassB(S))
+            return ifNot;
+        else
+            return Select(LaneClassB<S>(), ifB, ifNot);
+    };
 
     F[0] = fin(Rsh<13>(Add32(t0, t1), 4096), mE);
     F[4] = fin(Rsh<13>(Sub32(t0, t1), 4096), mE);
-    const __m128i pe = Pair16(e2, e3);
+    const __m128i pe = Pair16<L>(e2, e3);
     F[2] = fin(Rsh<15>(MAdd(pe, kS2, kC2), 16384), mR);
     F[6] = fin(Rsh<15>(MAdd(pe, -kC2, kS2), 16384), mR);
     const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
-    const __m128i p = Select(classB, _mm_madd_epi16(Rsh<14>(pA, 8192), c4), pA);
-    const __m128i q = Select(classB, _mm_madd_epi16(Rsh<14>(qA, 8192), c4), qA);
+    __m128i p = pA, q = qA, f5;
+    if constexpr (!NoClassB(S)) {
+        p = classB(_mm_madd_epi16(Rsh<14>(pA, 8192), c4), pA);
+        q = classB(_mm_madd_epi16(Rsh<14>(qA, 8192), c4), qA);
+    }
     F[1] = Rsh<19>(Add32(p, q), 0x40000);
     F[7] = Rsh<19>(Sub32(q, p), 0x40000);
     F[3] = fin(Rsh<15>(Sub32(c, d), 16384), mR);
-    F[5] = Select(classB, Rsh<19>(Sub32(a, b), 0x40000), fin(Rsh<15>(Sub32(a, b), 16384), c4));
+    if constexpr (AllClassB(S))
+        f5 = Rsh<19>(Sub32(a, b), 0x40000);
+    else if constexpr (NoClassB(S))
+        f5 = fin(Rsh<15>(Sub32(a, b), 16384), c4);
+    else
+        f5 = classB(Rsh<19>(Sub32(a, b), 0x40000), fin(Rsh<15>(Sub32(a, b), 16384), c4));
+    F[5] = f5;
 }
 
-// Natural-order coefficients of one block, F[u] = row u.
-inline void Type2Block(const int16_t* in, __m128i F[8]) {
-    __m128i c[8], lo[8], hi[8], Flo[8], Fhi[8];
+// One block of the second algorithm, transformed and stored in zig-zag
+// order; `out` may be `in`. The column passes run on the frequencies with
+// and without class B apart, so neither chooses per lane.
+template <int L>
+inline void Type2BlockZigZag(const int16_t* in, int16_t* out) {
+    __m128i c[8], plain[8], classB[8], A[8], B[8], G[8];
     LoadBlock(in, c);
     Transpose8x16(c);
-    CommonRowPass(c, lo, hi);
-    Type2ColumnPass<0>(lo, Flo);
-    Type2ColumnPass<1>(hi, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackCut16(Flo[u], Fhi[u]);
+    CommonRowPass<kPlainLanes, kClassBLanes>(c, plain, classB);
+    Type2ColumnPass<L, kPlainLanes>(plain, A);
+    Type2ColumnPass<L, kClassBLanes>(classB, B);
+    if constexpr (L == 4) {
+        for (int r = 0; r < 4; ++r) {
+            G[r] = PackFinal16(A[kSplitPairRows[r][0]], A[kSplitPairRows[r][1]]);
+            G[4 + r] = PackFinal16(B[kSplitPairRows[4 + r][0]], B[kSplitPairRows[4 + r][1]]);
+        }
+        StoreZigZagFrom<L, BlockLayout::SplitPairs>(G, out);
+    } else {
+        for (int u = 0; u < 8; ++u) G[u] = PackFinal16(A[u], B[u]);
+        StoreZigZagFrom<L, BlockLayout::SplitRows>(G, out);
+    }
 }
 
 // ---- 10- and 12-bit -------------------------------------------------------
@@ -261,7 +500,7 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i d34 = Rsh<DiffShift>(Sub32(P[3], P[4]), DiffRound);
     const __m128i t0 = Rsh<1>(Add32(s07, s34), 1), t1 = Rsh<1>(Add32(s16, s25), 1);
     const __m128i e3 = Rsh<14>(Sub32(s07, s34), 8192), e2 = Rsh<14>(Sub32(s16, s25), 8192);
-    const __m128i pa = Pair16(d34, d07), pb = Pair16(d16, d25);
+    const __m128i pa = Pair16<L>(d34, d07), pb = Pair16<L>(d16, d25);
     const __m128i a = Rsh<1>(MAdd(pa, kC3, kS3), 1), c = Rsh<1>(MAdd(pa, -kS3, kC3), 1);
     const __m128i b = Rsh<1>(MAdd(pb, kC1, -kS1), 1), d = Rsh<1>(MAdd(pb, kS1, kC1), 1);
 
@@ -270,7 +509,7 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
 
     F[0] = WideFin<L, 11>(Add32(Add32(t0, t1), _mm_set1_epi32(1024)), mE);
     F[4] = WideFin<L, 11>(Add32(Sub32(t0, t1), _mm_set1_epi32(1024)), mE);
-    const __m128i pe = Pair16(e2, e3);
+    const __m128i pe = Pair16<L>(e2, e3);
     F[2] = WideFin<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
     F[6] = WideFin<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
     const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
@@ -291,7 +530,7 @@ inline void WideBlock(const int16_t* in, __m128i F[8]) {
     CommonRowPass(c, lo, hi);
     WideColumnPass<L, 0, SumRound, SumShift, DiffRound, DiffShift>(lo, Flo);
     WideColumnPass<L, 1, SumRound, SumShift, DiffRound, DiffShift>(hi, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackCut16(Flo[u], Fhi[u]);
+    for (int u = 0; u < 8; ++u) F[u] = PackFinal16(Flo[u], Fhi[u]);
 }
 
 template <int L>
@@ -373,8 +612,8 @@ inline void Type1ColumnPass(const __m128i Q[8], __m128i F[8]) {
     const __m128i D25 = Rsh<15>(MAdd(p25, kCol5, -kCol5), 16384);
     const __m128i D34 = Rsh<14>(MAdd(p34, kRow7, -kRow7), 8192);
     const __m128i E0 = Add32(s07, s34), E1 = Add32(s16, s25);
-    const __m128i G = Rsh<14>(MAdd(Pair16(s07, s34), kCol2, -kCol2), 8192);
-    const __m128i Hv = Rsh<14>(MAdd(Pair16(s16, s25), kQ6, -kQ6), 8192);
+    const __m128i G = Rsh<14>(MAdd(Pair16<L>(s07, s34), kCol2, -kCol2), 8192);
+    const __m128i Hv = Rsh<14>(MAdd(Pair16<L>(s16, s25), kQ6, -kQ6), 8192);
     const __m128i c2 = MulK<L>(kCol2), c4 = MulK<L>(kCol4), q6 = MulK<L>(kQ6);
     const __m128i K = Rsh<14>(MulLo32<L>(Sub32(G, Hv), c4), 8192);
     const __m128i Fo = Add32(D07, D34), Fh = Add32(D16, D25);
@@ -401,7 +640,7 @@ inline void Type1Block(const int16_t* in, __m128i F[8]) {
     Transpose8x16(r);
     Type1ColumnPass<L, 0>(r, Flo);
     Type1ColumnPass<L, 1>(r, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackCut16(Flo[u], Fhi[u]);
+    for (int u = 0; u < 8; ++u) F[u] = PackFinal16(Flo[u], Fhi[u]);
 }
 
 // Divides 64 scan-order coefficients by their divisors in single

@@ -14,13 +14,13 @@ namespace simd {
 namespace {
 
 // The block loop of both bit depths; `block` gives one block's coefficients.
-template <void (*Block)(const int16_t*, __m128i*)>
+template <int L, void (*Block)(const int16_t*, __m128i*)>
 void RunWide(const short* in, short* out, size_t blocks, uint8_t zigZagOutput) {
     for (size_t i = 0; i < blocks; ++i) {
         __m128i F[8];
         Block(in + 64 * i, F);
         if (zigZagOutput == 1)
-            StoreZigZag(F, out + 64 * i);
+            StoreZigZag<L>(F, out + 64 * i);
         else
             StoreNaturalTimes8(F, out + 64 * i);
     }
@@ -40,7 +40,7 @@ int32_t COptFDCT_10Bit_FullRes_IEEE<Level>::ForwardDCT(const short* in, short* o
                                                        const unsigned char*, const FDCTStruct*) {
     const int32_t status = CheckCall(in, out);
     if (status != kFDCTSuccess) return status;
-    fdct::simd::RunWide<fdct::simd::Wide10Block<Level>>(in, out, BlockCount(mbCount), zigZagOutput);
+    fdct::simd::RunWide<Level, fdct::simd::Wide10Block<Level>>(in, out, BlockCount(mbCount), zigZagOutput);
     return kFDCTSuccess;
 }
 
@@ -59,7 +59,7 @@ int32_t COptFDCT_12Bit_FullRes_IEEE<Level>::ForwardDCT(const short* in, short* o
                                                        const unsigned char*, const FDCTStruct*) {
     const int32_t status = CheckCall(in, out);
     if (status != kFDCTSuccess) return status;
-    fdct::simd::RunWide<fdct::simd::Wide12Block<Level>>(in, out, BlockCount(mbCount), zigZagOutput);
+    fdct::simd::RunWide<Level, fdct::simd::Wide12Block<Level>>(in, out, BlockCount(mbCount), zigZagOutput);
     return kFDCTSuccess;
 }
 

@@ -134,14 +134,22 @@ struct StatRig {
     }
 };
 
-enum class Coefs { RandomFull, RandomSmall, Extremes, AtThresholds, Zero };
+// MixedPerMacroblock: each macroblock draws its own spread (none, tiny,
+// small, medium, full) so rows mix macroblocks whose magnitudes stay low
+// with ones that reach every class.
+enum class Coefs { RandomFull, RandomSmall, Extremes, AtThresholds, AtThresholdsPlusMinusOne, MixedPerMacroblock, Zero };
+
+// Light: reciprocals within 16 bits; Heavy: saturating the 16-bit weights;
+// Mixed: any 32-bit reciprocal, so also negative weights; Unit: m = |c|
+// exactly, so coefficients near the thresholds land on either side.
+enum class Weights { Light, Heavy, Mixed, Unit };
 
 struct StatCase {
     const char* name;
     Coefs coefs;
     uint32_t blocks;
     uint32_t n;
-    bool heavyWeights;  // reciprocals that saturate the 16-bit weights
+    Weights weights;
 };
 
 class MacroblockStatisticsSimd : public testing::TestWithParam<StatCase> {};
@@ -150,9 +158,11 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
     std::mt19937 rng(vog_test::TestSeed());
     const StatCase& c = GetParam();
     StatRig rig;
-    std::uniform_int_distribution<uint32_t> recip(1, c.heavyWeights ? 1u << 20 : 1u << 16);
-    for (auto& w : rig.luma) w = recip(rng);
-    for (auto& w : rig.chroma) w = recip(rng);
+    std::uniform_int_distribution<uint32_t> recip(1, c.weights == Weights::Light   ? 1u << 16
+                                                     : c.weights == Weights::Heavy ? 1u << 20
+                                                                                   : 0xFFFFFFFFu);
+    for (auto& w : rig.luma) w = c.weights == Weights::Unit ? 1u << 16 : recip(rng);
+    for (auto& w : rig.chroma) w = c.weights == Weights::Unit ? 1u << 16 : recip(rng);
     rig.params.blocks = c.blocks;
     std::uniform_int_distribution<int> full(-32768, 32767), small(-40, 40), pick(0, 13);
     std::vector<short> coefs(size_t(c.n) * c.blocks * 64);
@@ -162,6 +172,15 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
             case Coefs::RandomSmall: coefs[i] = short(small(rng)); break;
             case Coefs::Extremes: coefs[i] = short(i % 3 == 0 ? -32768 : i % 3 == 1 ? 32767 : 8192); break;
             case Coefs::AtThresholds: coefs[i] = short((i & 1 ? -1 : 1) * vog::iQshiftVal[pick(rng)]); break;
+            case Coefs::MixedPerMacroblock: {
+                static const int kSpread[5] = {0, 3, 20, 300, 32767};
+                const int spread = kSpread[(i / (64 * c.blocks)) * 7 % 5];
+                coefs[i] = short(std::uniform_int_distribution<int>(-spread, spread)(rng));
+                break;
+            }
+            case Coefs::AtThresholdsPlusMinusOne:
+                coefs[i] = short((i & 1 ? -1 : 1) * (vog::iQshiftVal[pick(rng)] + int(i % 3) - 1));
+                break;
             case Coefs::Zero: coefs[i] = 0; break;
         }
     }
@@ -179,12 +198,18 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Routines, MacroblockStatisticsSimd,
-    testing::Values(StatCase{"RandomFull422", Coefs::RandomFull, 8, 7, false},
-                    StatCase{"RandomFull444", Coefs::RandomFull, 12, 5, true},
-                    StatCase{"RandomSmallRow", Coefs::RandomSmall, 8, 120, false},
-                    StatCase{"Extremes", Coefs::Extremes, 8, 3, true}, StatCase{"ExtremesLight", Coefs::Extremes, 12, 2, false},
-                    StatCase{"AtThresholds", Coefs::AtThresholds, 8, 4, false},
-                    StatCase{"ZeroOneMacroblock", Coefs::Zero, 8, 1, false}),
+    testing::Values(StatCase{"RandomFull422", Coefs::RandomFull, 8, 7, Weights::Light},
+                    StatCase{"RandomFull444", Coefs::RandomFull, 12, 5, Weights::Heavy},
+                    StatCase{"RandomFullMixedWeights", Coefs::RandomFull, 8, 6, Weights::Mixed},
+                    StatCase{"RandomSmallRow", Coefs::RandomSmall, 8, 120, Weights::Light},
+                    StatCase{"Extremes", Coefs::Extremes, 8, 3, Weights::Heavy},
+                    StatCase{"ExtremesLight", Coefs::Extremes, 12, 2, Weights::Light},
+                    StatCase{"ExtremesMixedWeights", Coefs::Extremes, 12, 3, Weights::Mixed},
+                    StatCase{"AtThresholds", Coefs::AtThresholds, 8, 4, Weights::Light},
+                    StatCase{"AtThresholdsNearThem", Coefs::AtThresholdsPlusMinusOne, 12, 4, Weights::Unit},
+                    StatCase{"MixedPerMacroblock422", Coefs::MixedPerMacroblock, 8, 25, Weights::Unit},
+                    StatCase{"MixedPerMacroblock444", Coefs::MixedPerMacroblock, 12, 25, Weights::Light},
+                    StatCase{"ZeroOneMacroblock", Coefs::Zero, 8, 1, Weights::Light}),
     [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
 
 TEST(MacroblockStatistics, ThresholdsAreStrictAndLargeMagnitudesSaturate) {
@@ -228,6 +253,31 @@ TEST(MacroblockStatistics, DCDifferencesBeyondTheTableAreLookedUpAtItsEdge) {
     auto bits = [&](int d) { return rig.params.dcCodes[d] & 0xFF; };
     // Blocks 0,1,6,7 component 0; 2,3,8,9 component 1; 4,5,10,11 component 2.
     EXPECT_EQ(dcBits[0], bits(2047) + bits(-2047) + bits(-2047) + bits(2047) + 8 * bits(0));
+}
+
+// One ID per model record and one without: the SIMD estimate equals the
+// scalar one, wrapping sums (counts up to 65535) included, and writes only
+// its 11 entries per macroblock.
+TEST(MacroblockStatistics, SimdEstimateAgreesWithScalar) {
+    const uint32_t seed = vog_test::TestSeed();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const uint32_t n = 9;
+    for (uint32_t id : {1235u, 1237u, 1238u, 1250u, 1254u}) {
+        for (uint32_t maxCount : {60u, 65535u}) {
+            std::uniform_int_distribution<uint32_t> count(0, maxCount);
+            std::vector<uint16_t> stats(size_t(n) * 14), dcBits(n);
+            for (auto& v : stats) v = uint16_t(count(rng));
+            for (auto& v : dcBits) v = uint16_t(count(rng));
+            const uint32_t eob = count(rng);
+            GuardedBuffer<uint16_t> simd(size_t(n) * 11, 0x7777), scalar(size_t(n) * 11, 0x7777);
+            const int32_t a = vog::EstimateRowBitCosts_SSE2(id, stats.data(), dcBits.data(), eob, n, simd.data());
+            const int32_t b = vog::EstimateRowBitCosts(id, stats.data(), dcBits.data(), eob, n, scalar.data());
+            EXPECT_EQ(a, b) << id;
+            EXPECT_EQ(simd.Copy(), scalar.Copy()) << id << ", counts up to " << maxCount;
+            EXPECT_TRUE(simd.GuardsIntact()) << id;
+        }
+    }
 }
 
 TEST(MacroblockStatistics, EstimateFollowsTheModelOfItsProfile) {

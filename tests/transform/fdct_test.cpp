@@ -568,6 +568,17 @@ const SampleCase kSampleCases[] = {
     {"random extremes", 12, 4, false,
      [](std::mt19937& r, int d, size_t) { return int16_t(Uniform(r, 0, 1) ? SampleMin(d) : SampleMax(d)); }},
     {"small values", 8, 2, true, [](std::mt19937& r, int, size_t) { return Uniform(r, -3, 3); }},
+    // Two-level full-swing patterns put the whole block energy into single
+    // coefficients: the largest values the transforms produce.
+    {"vertical stripes of extremes", 8, 1, false,
+     [](std::mt19937&, int d, size_t i) { return int16_t(i % 2 ? SampleMin(d) : SampleMax(d)); }},
+    {"horizontal stripes of extremes", 8, 1, true,
+     [](std::mt19937&, int d, size_t i) { return int16_t((i / 8) % 2 ? SampleMin(d) : SampleMax(d)); }},
+    {"hard edges of extremes", 8, 1, false,
+     [](std::mt19937&, int d, size_t i) {
+         const size_t y = i / 8, x = i % 8;
+         return int16_t(x + y < 7 ? SampleMax(d) : x < 4 ? SampleMin(d) : SampleMax(d) - 1);
+     }},
     {"whole 16-bit range", 8, 4, false, [](std::mt19937& r, int, size_t) { return Uniform(r, -32768, 32767); }},
 };
 

@@ -56,6 +56,14 @@ public:
         }
         y8_ = _mm_set_epi16(ky[3], ky[2], ky[1], ky[0], ky[3], ky[2], ky[1], ky[0]);
         c8_ = _mm_set_epi16(kc[7], kc[6], kc[5], kc[4], kc[3], kc[2], kc[1], kc[0]);
+        // Per row, the weights of the even and of the odd bytes of a pixel
+        // (the filtered form, which needs every pixel's chroma).
+        auto pair = [](int16_t lo, int16_t hi) {
+            return _mm_set1_epi32(int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16)));
+        };
+        even8_[0] = pair(ky[0], ky[2]), odd8_[0] = pair(ky[1], ky[3]);
+        even8_[1] = pair(kc[0], kc[2]), odd8_[1] = pair(kc[1], kc[3]);
+        even8_[2] = pair(kc[4], kc[6]), odd8_[2] = pair(kc[5], kc[7]);
         round8Y_ = _mm_set1_epi32(32 + (1 << (final_ + 5)));
         round8C_ = _mm_set1_epi32(32 + (1 << (final_ + 5)) + (1 << 21));
         shift8_ = _mm_cvtsi32_si128(int(final_ + 6));
@@ -69,7 +77,7 @@ public:
     void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
         const uint8_t* px = line.main + 16 * g * PixelBytes();
         if constexpr (K == WorkingKind::Uchar) {
-            if (!filter_ && places_.components == 4) return Group8(px, out);
+            if (places_.components == 4) return filter_ ? Group8Filtered(px, out) : Group8(px, out);
         }
         __m128i c[2][3];  // [half][R, G, B] as w - 32768
         const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
@@ -86,20 +94,15 @@ public:
             Store(out[3], chroma_.Apply(Row8(even, 2)));
             return;
         }
-        alignas(16) int32_t full[2][16];  // Cb16, Cr16 of every pixel
-        for (int row = 1; row < 3; ++row)
+        const __m128i sh = _mm_cvtsi32_si128(14);
+        for (int row = 1; row < 3; ++row) {
+            __m128i v[4];  // Cb16 or Cr16 of pixels 0-3, 4-7, 8-11, 12-15
             for (int h = 0; h < 2; ++h) {
-                __m128i lo, hi;
-                Sums(c[h], row, &lo, &hi);
-                const __m128i sh = _mm_cvtsi32_si128(14);
-                _mm_store_si128(reinterpret_cast<__m128i*>(&full[row - 1][8 * h]),
-                                _mm_sra_epi32(_mm_add_epi32(lo, round16_), sh));
-                _mm_store_si128(reinterpret_cast<__m128i*>(&full[row - 1][8 * h + 4]),
-                                _mm_sra_epi32(_mm_add_epi32(hi, round16_), sh));
+                Sums(c[h], row, &v[2 * h], &v[2 * h + 1]);
+                v[2 * h] = _mm_sra_epi32(_mm_add_epi32(v[2 * h], round16_), sh);
+                v[2 * h + 1] = _mm_sra_epi32(_mm_add_epi32(v[2 * h + 1], round16_), sh);
             }
-        for (int j = 0; j < 8; ++j) {
-            out[2][j] = chroma_.Apply(Final(Filtered(full[0], j, 16)));
-            out[3][j] = chroma_.Apply(Final(Filtered(full[1], j, 16)));
+            Store(out[row + 1], FilteredChroma(v, 0));
         }
     }
 
@@ -125,6 +128,34 @@ public:
     }
 
 private:
+    // Row sums k.c of four four-byte pixels (alpha weighted 0), row `row`:
+    // the even and the odd bytes of each pixel as word pairs, one
+    // multiply-add each.
+    __m128i RowSum4(__m128i even, __m128i odd, int row) const {
+        return _mm_add_epi32(_mm_madd_epi16(even, even8_[row]), _mm_madd_epi16(odd, odd8_[row]));
+    }
+    // Luma of the eight pixels of half h from the words of v[0], v[1].
+    void StoreLuma8(const __m128i v[2], int h, int16_t* const out[4]) const {
+        const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+        __m128i y[2];
+        for (int i = 0; i < 2; ++i) {
+            const __m128i even = _mm_and_si128(v[i], lowBytes), odd = _mm_srli_epi16(v[i], 8);
+            y[i] = _mm_sra_epi32(_mm_add_epi32(RowSum4(even, odd, 0), round8Y_), shift8_);
+        }
+        Store(out[h], luma_.Apply(_mm_packs_epi32(y[0], y[1])));
+    }
+    // Luma of the eight pixels of half h stored; the chroma sums of its
+    // pixels left in cb[2h .. 2h + 1], cr[2h .. 2h + 1].
+    void Half8(const uint8_t* px, int h, int16_t* const out[4], __m128i cb[4], __m128i cr[4]) const {
+        const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+        const __m128i v[2] = {Load(px + 32 * h), Load(px + 32 * h + 16)};
+        StoreLuma8(v, h, out);
+        for (int i = 0; i < 2; ++i) {
+            const __m128i even = _mm_and_si128(v[i], lowBytes), odd = _mm_srli_epi16(v[i], 8);
+            cb[2 * h + i] = RowSum4(even, odd, 1);
+            cr[2 * h + i] = RowSum4(even, odd, 2);
+        }
+    }
     // Four-byte pixels, chroma from the left pixel of each pair.
     void Group8(const uint8_t* px, int16_t* const out[4]) const {
         const __m128i zero = _mm_setzero_si128();
@@ -154,6 +185,43 @@ private:
         const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
         return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
                              _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+    }
+    // Four-byte pixels with the chroma filter. The rows' sums of 8-bit
+    // components give (k.c + 32) >> 6, which is Cb16 or Cr16 less 32768; the
+    // filter keeps that offset whole, so it joins the final rounding.
+    void Group8Filtered(const uint8_t* px, int16_t* const out[4]) const {
+        __m128i cb[4], cr[4];
+        Half8(px, 0, out, cb, cr);
+        Half8(px, 1, out, cb, cr);
+        const __m128i r32 = _mm_set1_epi32(32);
+        for (int q = 0; q < 4; ++q) {
+            cb[q] = _mm_srai_epi32(_mm_add_epi32(cb[q], r32), 6);
+            cr[q] = _mm_srai_epi32(_mm_add_epi32(cr[q], r32), 6);
+        }
+        Store(out[2], FilteredChroma(cb, 32768));
+        Store(out[3], FilteredChroma(cr, 32768));
+    }
+    // [1 2 1] / 4 at the even pixels of 16 chroma values v (pixels 0-3 ..
+    // 12-15), the group's first value standing in for the left neighbour of
+    // pixel 0, then (x + offset) rounded to the coded depth and levelled.
+    __m128i FilteredChroma(const __m128i v[4], int32_t offset) const {
+        __m128i centre[2], right[2];  // pixels 0, 2 .. 14 and 1, 3 .. 15
+        for (int h = 0; h < 2; ++h) {
+            const __m128 x = _mm_castsi128_ps(v[2 * h]), y = _mm_castsi128_ps(v[2 * h + 1]);
+            centre[h] = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+            right[h] = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        const __m128i left[2] = {
+            _mm_castps_si128(_mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(right[0], 4)), _mm_castsi128_ps(centre[0]))),
+            _mm_or_si128(_mm_srli_si128(right[0], 12), _mm_slli_si128(right[1], 4))};
+        const __m128i round = _mm_set1_epi32(offset + (1 << (final_ - 1)));
+        const __m128i shift = _mm_cvtsi32_si128(int(final_));
+        __m128i f[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i sum = _mm_add_epi32(_mm_add_epi32(left[h], right[h]), _mm_add_epi32(centre[h], centre[h]));
+            f[h] = _mm_sra_epi32(_mm_add_epi32(_mm_srai_epi32(sum, 2), round), shift);
+        }
+        return chroma_.Apply(_mm_packs_epi32(f[0], f[1]));
     }
     // Row `row` of the matrix on 8 pixels, rounded to the coded depth.
     __m128i Row8(const __m128i c[3], int row) const {
@@ -195,7 +263,7 @@ private:
     unsigned final_;
     int32_t k_[3][3];
     __m128i rg_[3], b1_[3], roundAll_, shiftAll_, round16_;
-    __m128i y8_, c8_, round8Y_, round8C_, shift8_;
+    __m128i y8_, c8_, even8_[3], odd8_[3], round8Y_, round8C_, shift8_;
 };
 
 // Runs fn with the family of the class's source layout, built for the call.

@@ -31,15 +31,20 @@ public:
             ya = _mm_and_si128(a, mask), yb = _mm_and_si128(b, mask);
             ca = _mm_srli_epi16(a, 8), cb = _mm_srli_epi16(b, 8);
         }
-        // ca, cb hold Cb Cr pairs: the even words are Cb, the odd ones Cr.
-        __m128i cbv = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(ca, 16), 16),
-                                      _mm_srai_epi32(_mm_slli_epi32(cb, 16), 16));
-        __m128i crv = _mm_packs_epi32(_mm_srai_epi32(ca, 16), _mm_srai_epi32(cb, 16));
-        const __m128i w = _mm_cvtsi32_si128(int(widen_));
-        Store(out[0], luma_.Apply(_mm_sll_epi16(ya, w)));
-        Store(out[1], luma_.Apply(_mm_sll_epi16(yb, w)));
-        Store(out[2], chroma_.Apply(_mm_sll_epi16(cbv, w)));
-        Store(out[3], chroma_.Apply(_mm_sll_epi16(crv, w)));
+        // ca, cb hold Cb Cr pairs: the even words are Cb, the odd ones Cr,
+        // each below 256, so the packs keep them.
+        const __m128i low = _mm_set1_epi32(0xFFFF);
+        __m128i cbv = _mm_packs_epi32(_mm_and_si128(ca, low), _mm_and_si128(cb, low));
+        __m128i crv = _mm_packs_epi32(_mm_srli_epi32(ca, 16), _mm_srli_epi32(cb, 16));
+        if (widen_ != 0) {
+            const __m128i w = _mm_cvtsi32_si128(int(widen_));
+            ya = _mm_sll_epi16(ya, w), yb = _mm_sll_epi16(yb, w);
+            cbv = _mm_sll_epi16(cbv, w), crv = _mm_sll_epi16(crv, w);
+        }
+        Store(out[0], luma_.Apply(ya));
+        Store(out[1], luma_.Apply(yb));
+        Store(out[2], chroma_.Apply(cbv));
+        Store(out[3], chroma_.Apply(crv));
     }
 
     // Pairs one at a time. An odd last pixel has only its Y and Cb in the
