@@ -5,15 +5,18 @@
 #define VOG_THREADS_THREADFOREMAN_H
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "threads/Job.h"
 #include "threads/JobListMgr.h"
 #include "threads/TF_Event.h"
+#include "threads/SpinWait.h"
 #include "threads/ThreadInterfaces.h"
 
 // Handed to a worker as its job argument.
@@ -29,9 +32,12 @@ enum ForemanState : int32_t {
     kForemanRunning = 2,
 };
 
-// Used by one calling thread at a time; it has no lock of its own. Work is
-// handed to the workers through events, whose mutexes also order the memory
-// accesses to jobs and dispatch records.
+// Used by one calling thread at a time. A run starts one job on each worker
+// (the calling thread takes worker 0's share itself); from then on every
+// thread that finishes a job takes the next ready one from the job list under
+// the dispatch lock, so no job waits for a dispatching thread to be
+// scheduled. Workers are started and reported free through events, whose
+// mutexes also order the memory accesses to jobs and dispatch records.
 class ThreadForeman : public IThreadCallback, public ISyncThreadForeman {
 public:
     static constexpr unsigned long kMaxThreads = 255;
@@ -43,7 +49,8 @@ public:
     ThreadForeman(const ThreadForeman&) = delete;
     ThreadForeman& operator=(const ThreadForeman&) = delete;
 
-    // Worker side: run the record's job, then report the worker free.
+    // Worker side: run the record's job and the next ready ones, then
+    // report the worker free.
     int32_t DoThreadJob(void* record) override;
     int32_t JobCompletion(void* record) override;
 
@@ -64,7 +71,10 @@ public:
     // Runs every job of the job list (refreshed by the caller). 0 when every
     // job finished with kJobDone; -1 when a job failed or could not be
     // prepared or started, once the jobs already running have finished; -1 at
-    // once without a job list or a live worker. The second argument is unused.
+    // once without a job list or a live worker. In stop mode no job is handed
+    // out once one has failed. A handler serves one job at a time, and each
+    // job's PrepareJob runs right before its doJob, on the thread that took
+    // it. The second argument is unused.
     int32_t ExecuteJob(_ErrorMode_t_ mode, unsigned long unused) override;
 
     int32_t PrintDiagnosticError() override;
@@ -72,6 +82,10 @@ public:
     int32_t SetPriorityForThreads(int priority);
 
     int32_t GetState() const { return m_state; }
+
+    // How long the calling thread polls for the workers to finish a run
+    // before it sleeps on the events (0: never polls).
+    void SetDispatcherSpin(std::chrono::microseconds spin) { m_dispatcherSpin = spin; }
 
     // Where the diagnostic block is written; standard output by default.
     void SetDiagnosticOutput(FILE* out) { m_diagnostics = out; }
@@ -89,9 +103,14 @@ private:
     int32_t StartWorkerThreads(unsigned long count);
     void RecoverFromFailedSetup();
     void SetAllFreeEvents();
-    // Accounts for the finished job of a record: gives its handler back when
-    // it succeeded; false when it failed and the run must stop.
-    bool SettleRecord(DispatchRecord& record, bool stopOnError);
+    void RunOne(DispatchRecord& record);
+    // Worker side: gives the handler of the record's finished job back (or
+    // notes its failure) and pairs the next ready job with a free handler,
+    // prepared; false when the worker has nothing more to do in this run.
+    bool TakeNextJob(DispatchRecord& record);
+    bool RunningJobFailed() const;
+    template <class Ready>
+    void WaitBriefly(Ready ready) const;
 
     std::vector<std::unique_ptr<ICodecWorkThread>> m_workers;
     int32_t m_state = kForemanIdle;
@@ -103,7 +122,16 @@ private:
     std::map<dummy_GroupableEventObj_type*, unsigned long> m_eventToThread;
     bool m_setupFailed = false;
     std::atomic<bool> m_jobFailed{false};  // set by a worker whose job did not end done
+    // Guards the job list and the run state below while a run is going on.
+    std::mutex m_dispatchMutex;
+    bool m_stopOnError = true;
+    bool m_stopDispatch = false;      // no further job is to be handed out
+    bool m_runFailed = false;         // a job could not be prepared, started or taken
+    bool m_printDiagnostics = false;
     FILE* m_diagnostics = stdout;
+    // Workers started and not yet reported free; polled by the dispatcher.
+    std::atomic<long> m_busyWorkers{0};
+    std::chrono::microseconds m_dispatcherSpin{vog::kDispatcherSpin};
 };
 
 #endif
