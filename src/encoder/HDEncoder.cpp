@@ -462,7 +462,7 @@ int32_t HDEncoder::CreateResources(long n) {
     for (long i = 0; i < j3; ++i) m_stage3Jobs[i]->SetCodecJob(&m_stage3Records[i]);
 
     const int32_t status = LoadListManagers();
-    if (status == kSuccessful) {
+    if (status == kSuccessful && m_splitStages) {
         BuildRowCostJobs();
         BuildChunks();
     }

@@ -82,6 +82,11 @@ public:
     long Stage2HandlerCount() const { return m_stage2HandlerCount; }
     long Stage3HandlerCount() const { return m_stage3HandlerCount; }
     const uint16_t* RowShareTable() const { return m_rowShare; }
+    // Whether stages 1 to 3 run in row chunks and row-count jobs (the
+    // default; HDEncoderChunks.h, HDEncoderRowCosts.h) or in their whole jobs
+    // only. The coded bytes are the same either way. Not while a frame runs.
+    void SetStageSplitting(bool on);
+    bool StagesSplit() const { return m_stage1Chunks.Active() || m_stage3Chunks.Active() || !m_rowCostJobs.empty(); }
     const uint8_t* ACBitLengthTable() const { return m_acBitLengths; }
     const uint8_t* RunBitLengthTable() const { return m_runBitLengths; }
     const uint16_t* QuantReciprocalTable() const { return m_quantTable; }
@@ -252,6 +257,7 @@ private:
     __BitStreamGenResStruct_t_ m_bitStreamRes;
     Job** m_stage3Jobs = nullptr;
     StageChunks<__BitStreamGenJobStruct_t_> m_stage3Chunks;
+    bool m_splitStages = true;
 
     __EncoderInitialize__struct_t_* m_initRecord = nullptr;
     const uint32_t* m_lumaReciprocals = nullptr;

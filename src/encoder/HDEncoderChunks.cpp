@@ -83,6 +83,17 @@ void HDEncoder::BuildChunks() {
     }
 }
 
+void HDEncoder::SetStageSplitting(bool on) {
+    m_splitStages = on;
+    DropRowCostJobs();
+    DropChunks();
+    // Only a complete set-up has the jobs to split.
+    if (on && m_stage1JobCount > 0 && m_stage2JobCount > 0 && m_stage3JobCount > 0) {
+        BuildRowCostJobs();
+        BuildChunks();
+    }
+}
+
 void HDEncoder::DropChunks() {
     m_stage1Chunks.Drop();
     m_stage3Chunks.Drop();

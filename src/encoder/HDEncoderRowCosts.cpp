@@ -41,10 +41,11 @@ void HDEncoder::DropRowCostJobs() {
     m_rowCostHandlers.clear();
 }
 
-// Without these jobs stage 2 runs whole jobs, which gives the same result.
+// Without these jobs stage 2 runs whole jobs, which gives the same result;
+// with one handler there is nothing to share.
 void HDEncoder::BuildRowCostJobs() {
     DropRowCostJobs();
-    if (m_RateControlType != kRateControlRD || m_stage2HandlerCount < 1 || m_stage2JobCount < 1 ||
+    if (m_RateControlType != kRateControlRD || m_stage2HandlerCount < 2 || m_stage2JobCount < 1 ||
         m_mbRowsPerField == 0)
         return;
     try {
@@ -61,7 +62,7 @@ void HDEncoder::BuildRowCostJobs() {
         const uint32_t fields = m_fieldsPerFrame;
         const uint32_t rows = m_mbRowsPerField;
         const uint32_t handlers = uint32_t(m_stage2HandlerCount);
-        const uint32_t perField = handlers == 1 ? 1 : std::clamp<uint32_t>(4 * handlers / fields, 1, rows);
+        const uint32_t perField = std::clamp<uint32_t>(4 * handlers / fields, 1, rows);
         m_rowCostRecords.reserve(size_t(fields) * perField);
         for (uint32_t f = 0; f < fields; ++f) {
             const __HDEncMainBodyJobStruct_t_* field = &m_stage2Records[f == 0 ? 0 : m_stage2JobCount / 2];
