@@ -12,11 +12,13 @@
 namespace vog {
 
 // How long a worker polls for its next job, and the thread that runs a job
-// list for the end of the run, before blocking. A frame's stages are a few
-// hundred microseconds apart at most; the poll ends there, so an idle encoder
-// does not keep its threads busy.
-static constexpr std::chrono::microseconds kWorkerSpin{1000};
-static constexpr std::chrono::microseconds kDispatcherSpin{1000};
+// list for the end of the run, before blocking. Work is cut into pieces of a
+// few macroblock rows, so the threads of a run end within about one piece of
+// each other, and the next run (stage, field or frame) follows within tens of
+// microseconds. The polls end soon after that, so that idle threads neither
+// keep processors busy nor take them from threads of other processes.
+static constexpr std::chrono::microseconds kWorkerSpin{250};
+static constexpr std::chrono::microseconds kDispatcherSpin{500};
 
 // Polls ready() until it holds or the budget has passed; true when it held.
 template <class Ready>
