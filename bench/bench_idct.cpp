@@ -84,8 +84,22 @@ const bool kRegistered = [] {
         const DF_Resolution_t res = DF_Resolution_t(r.second);
         const std::string suffix = std::string("/") + r.first;
         Register("IDCT_8Bit/reference" + suffix, [=] { return vog::createIDCT_8Bit_IEEE(true, res); }, r.second, 1023);
-        // One SSE2 class serves both SIMD levels.
-        Register("IDCT_8Bit/simd" + suffix, [=] { return vog::createIDCT_8Bit_IEEE(false, res); }, r.second, 1023);
+        // The full-resolution SIMD class picks its build from the capability
+        // word when it is made; the reduced one is SSE2 at both levels.
+        if (r.second == 1) {
+            for (long level : levels)
+                Register("IDCT_8Bit/simd/level" + std::to_string(level) + suffix,
+                         [=] {
+                             const uint32_t saved = vog::set_cpu_capabilities_for_test(
+                                 level == 4 ? vog::get_cpu_capabilities() : vog::kCpuSSE2 | vog::kCpuSSE3);
+                             CInverseDCT* t = vog::createIDCT_8Bit_IEEE(false, res);
+                             vog::set_cpu_capabilities_for_test(saved);
+                             return t;
+                         },
+                         r.second, 1023);
+        } else {
+            Register("IDCT_8Bit/simd" + suffix, [=] { return vog::createIDCT_8Bit_IEEE(false, res); }, r.second, 1023);
+        }
         Register("IDCT_10Bit/reference" + suffix, [=] { return vog::createIDCT_10Bit_IEEE(true, res, 0); }, r.second,
                  4095);
         for (long level : levels) {

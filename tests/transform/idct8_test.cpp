@@ -25,6 +25,17 @@ Variant Reference8() {
 Variant Simd8() {
     return {"simd", false, 0, [](DF_Resolution_t r) { return createIDCT_8Bit_IEEE(false, r); }};
 }
+// The full-resolution SIMD class runs its own build at each SIMD level,
+// chosen when the object is made.
+std::vector<Variant> Simd8Levels() {
+    std::vector<Variant> v;
+    for (int level : SimdLevels())
+        v.push_back({"simd level " + std::to_string(level), false, level, [level](DF_Resolution_t r) {
+                         vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
+                         return createIDCT_8Bit_IEEE(false, r);
+                     }});
+    return v;
+}
 
 const std::vector<int> kDc100Rows = {9024, 8960, 9024, 8960, 9024, 8960, 9024, 8960};
 const std::vector<int> kU1Ramp = {9280, 9152, 8832, 8384, 8000, 7552, 7232, 7104};
@@ -60,7 +71,9 @@ TEST(IDCT8, FullAmplitudeCheckerboardIsReproduced) {
         for (int x = 0; x < 8; ++x) samples[y][x] = ((x + y) % 2 == 0) ? -128 : 127;
     GuardedBuffer block(64);
     ForwardDct(samples, block.data());
-    for (const Variant& v : {Reference8(), Simd8()}) {
+    std::vector<Variant> variants = Simd8Levels();
+    variants.push_back(Reference8());
+    for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
         auto t = Configured(v.make(DF_RES_FULL), DecoderInfo(1));
         GuardedBuffer out(64);
@@ -188,7 +201,7 @@ TEST(IDCT8Reference, QuarterResPlanarOfOneField) {
 
 TEST(IDCT8Simd, FullResWorkedValues) {
     const Config full, outputMode{1, 0, DF_FIELDS_INTERLEAVED, 1};
-    RunWorkedCases({Simd8()},
+    RunWorkedCases(Simd8Levels(),
                    {
                        {"zero", full, 1, {}, Everywhere(8192)},
                        {"DC 64", full, 1, {{0, 64}}, Everywhere(8704)},
@@ -202,6 +215,52 @@ TEST(IDCT8Simd, FullResWorkedValues) {
                        {"output mode DC 1023", outputMode, 1, {{0, 1023}}, Everywhere(128)},
                        {"skipped", full, 0, {{0, 100}}, Everywhere(kUnchanged)},
                    });
+}
+
+// The decoder transforms each row in place: every block must be read before
+// its slot, or a later block's, is written. Odd counts, skipped blocks and
+// 4:4:4 periods change how blocks are grouped internally.
+TEST(IDCT8Simd, FullResInPlaceMatchesSeparateBuffers) {
+    const uint32_t seed = TestSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const uint8_t withSkips[12] = {1, 0, 1, 1, 2, 2, 0, 3, 4, 5, 0, 6};
+    struct Case {
+        uint32_t period;
+        const uint8_t* types;
+        int blocks;
+    };
+    const Case cases[] = {{8, kTypes422, 8}, {8, kTypes422, 7}, {8, kTypes422, 1}, {12, kTypes444, 25},
+                          {12, withSkips, 23}};
+    for (const Variant& v : Simd8Levels()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(v.name + ", period " + std::to_string(c.period) + ", " + std::to_string(c.blocks) +
+                         " blocks");
+            DCTInfo_t info = DecoderInfo(1);
+            info.blocksPerMB = c.period;
+            auto t = Configured(v.make(DF_RES_FULL), info);
+            GuardedBuffer in(64 * c.blocks), out(64 * c.blocks, -1);
+            for (int b = 0; b < c.blocks; ++b)
+                FillRandomBlock(rng, in.data() + 64 * b, b % 2 ? BlockKind::kDense : BlockKind::kPicture, 1024);
+            GuardedBuffer inPlace(64 * c.blocks);
+            std::copy(in.data(), in.data() + 64 * c.blocks, inPlace.data());
+            IDCTStruct pl;
+            ASSERT_EQ(t->InverseDCT(in.data(), out.data(), uint16_t(c.blocks), c.types, &pl), 0);
+            ASSERT_EQ(t->InverseDCT(inPlace.data(), inPlace.data(), uint16_t(c.blocks), c.types, &pl), 0);
+            for (int b = 0; b < c.blocks; ++b) {
+                // Skipped slots keep their coefficients in place, and are untouched elsewhere.
+                const bool skipped = c.types[b % c.period] == 0;
+                for (int k = 0; k < 64; ++k) {
+                    const int i = 64 * b + k;
+                    ASSERT_EQ(inPlace[i], skipped ? in[i] : out[i]) << "block " << b << " word " << k;
+                    if (skipped) {
+                        ASSERT_EQ(out[i], -1) << "block " << b << " word " << k;
+                    }
+                }
+            }
+            EXPECT_TRUE(in.GuardsIntact() && out.GuardsIntact() && inPlace.GuardsIntact());
+        }
+    }
 }
 
 TEST(IDCT8Simd, FullResPlanarOffset) {
@@ -648,7 +707,8 @@ struct ReducedModel {
 };
 
 // One table-driven test per SIMD class: random and extreme blocks in every
-// mode, at SIMD levels 3 and 4 (the classes are the same SSE2 code at both).
+// mode, at SIMD levels 3 and 4 (the full-resolution class has a build for
+// each; the reduced one is the same SSE2 code at both).
 struct ModelMode {
     std::string name;
     std::function<void(DCTInfo_t&, IDCTStruct&)> apply;
@@ -661,7 +721,7 @@ void RunAgainstModel(bool full, const std::vector<ModelMode>& modes) {
     std::mt19937 rng(seed);
     const BlockKind kinds[] = {BlockKind::kPicture, BlockKind::kDense, BlockKind::kExtreme, BlockKind::kSparseMax};
     for (int level : SimdLevels()) {
-        vog::ScopedCapabilityOverride caps(level == 4 ? vog::kCpuSSE41 | vog::kCpuSSE3 : vog::kCpuSSE3);
+        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
         for (const ModelMode& mode : modes) {
             SCOPED_TRACE("level " + std::to_string(level) + " " + mode.name);
             DCTInfo_t info = DecoderInfo(full ? 1 : 2);

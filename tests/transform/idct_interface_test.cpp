@@ -137,7 +137,6 @@ std::vector<ClassCase> AllClasses() {
          true},
         {"8-bit reference quarter", [] { return createIDCT_8Bit_IEEE(true, DF_RES_QUARTER); }, 4, false, true, 16320, 32, 8,
          true},
-        {"8-bit SIMD full", [] { return createIDCT_8Bit_IEEE(false, DF_RES_FULL); }, 1, true, true, 16320, 128, 32},
         {"8-bit SIMD half", [] { return createIDCT_8Bit_IEEE(false, DF_RES_HALF); }, 2, false, true, 16320, 64, 16},
         {"8-bit SIMD quarter", [] { return createIDCT_8Bit_IEEE(false, DF_RES_QUARTER); }, 4, false, true, 16320, 32, 8},
         {"10-bit reference full", [] { return createIDCT_10Bit_IEEE(true, DF_RES_FULL, 0); }, 1, false, true, 16368, 128, 32},
@@ -146,6 +145,12 @@ std::vector<ClassCase> AllClasses() {
     };
     for (int level : SimdLevels()) {
         const std::string l = " level " + std::to_string(level);
+        c.push_back({"8-bit SIMD full" + l,
+                     [=] {
+                         vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
+                         return createIDCT_8Bit_IEEE(false, DF_RES_FULL);
+                     },
+                     1, true, true, 16320, 128, 32});
         c.push_back({"10-bit SIMD full" + l, [=] { return createIDCT_10Bit_IEEE(false, DF_RES_FULL, level); }, 1, true,
                      true, 16368, 128, 32});
         c.push_back({"10-bit SIMD half" + l, [=] { return createIDCT_10Bit_IEEE(false, DF_RES_HALF, level); }, 2, false,

@@ -214,6 +214,7 @@ struct ClassUnderTest {
     double tolerance;    // at reduced resolution; full resolution takes kFullTolerance
     std::string group;   // classes of one group are compared with the group's first class
     int agreeSteps = 0;  // 0: identical output words; 1: within one output step
+    std::string sameAs = "";  // classes naming the same set here give identical words
 };
 
 std::vector<ClassUnderTest> Classes(int family) {
@@ -222,10 +223,16 @@ std::vector<ClassUnderTest> Classes(int family) {
     if (family == 8) {
         c.push_back({"8-bit reference", 8, s8, {1, 2, 4},
                      [](DF_Resolution_t r) { return vog::createIDCT_8Bit_IEEE(true, r); }, 3.0, "8"});
-        // One SSE2 class serves both SIMD levels; it equals the reference or
-        // is one step away.
-        c.push_back({"8-bit SIMD", 8, s8, {1, 2, 4},
-                     [](DF_Resolution_t r) { return vog::createIDCT_8Bit_IEEE(false, r); }, 3.0, "8", 1});
+        // The SIMD classes equal the reference or are one step away. The
+        // full-resolution class has a build per SIMD level (chosen when the
+        // object is made), and the builds agree word for word.
+        for (int level : SimdLevels())
+            c.push_back({"8-bit SIMD level " + std::to_string(level), 8, s8, {1, 2, 4},
+                         [level](DF_Resolution_t r) {
+                             vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
+                             return vog::createIDCT_8Bit_IEEE(false, r);
+                         },
+                         3.0, "8", 1, "8 SIMD"});
     } else if (family == 10) {
         c.push_back({"10-bit reference", 10, s10, {1, 2, 4},
                      [](DF_Resolution_t r) { return vog::createIDCT_10Bit_IEEE(true, r, 0); }, kReduced10Tolerance,
@@ -314,8 +321,10 @@ const double kSwings[] = {1.0, 0.86, 0.70};
 void CheckFamily(int family) {
     const auto classes = Classes(family);
     std::map<std::pair<int, double>, std::pair<std::vector<Pattern>, std::vector<int16_t>>> sets;
-    // First output of each group, by resolution, path and swing.
-    std::map<std::tuple<std::string, int, bool, double>, std::pair<std::string, std::vector<int16_t>>> firsts;
+    // First output of each group (and of each identical set), by resolution,
+    // path and swing.
+    std::map<std::tuple<std::string, int, bool, double>, std::pair<std::string, std::vector<int16_t>>> firsts,
+        identical;
     for (const ClassUnderTest& k : classes) {
         for (double swing : kSwings) {
             auto& set = sets[{k.coefficientBits, swing}];
@@ -339,6 +348,20 @@ void CheckFamily(int family) {
                         << ": rows 0x" << std::hex << int(w.pattern.rows) << " cols 0x" << int(w.pattern.cols)
                         << std::dec << " word " << w.word << " gives " << w.got << ", model " << w.want;
 
+                    if (!k.sameAs.empty()) {
+                        auto& same = identical[{k.sameAs, resolution, luma, swing}];
+                        if (same.second.empty()) {
+                            same = {k.name, out};
+                        } else {
+                            size_t at = 0;
+                            const int units =
+                                MaxWordDifference(same.second, out, resolution, luma, set.first.size(), &at);
+                            EXPECT_EQ(units, 0) << k.name << " against " << same.first << ", resolution " << resolution
+                                                << (luma ? " luma" : " chroma") << " swing " << swing << ": rows 0x"
+                                                << std::hex << int(set.first[at].rows) << " cols 0x"
+                                                << int(set.first[at].cols);
+                        }
+                    }
                     // Classes that must agree, on the words they write.
                     auto& first = firsts[{k.group, resolution, luma, swing}];
                     if (first.second.empty()) {
