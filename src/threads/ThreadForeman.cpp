@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sdk/VOG_Status.h"
+#include "threads/SpinWait.h"
 #include "threads/WorkThread.h"
 
 ThreadForeman::ThreadForeman() : m_group(TF_CreateEventGroup()) {}
@@ -222,11 +223,6 @@ int32_t ThreadForeman::SetPriorityForThreads(int priority) {
     return 0;
 }
 
-template <class Ready>
-void ThreadForeman::WaitBriefly(Ready ready) const {
-    vog::SpinUntil(ready, m_dispatcherSpin);
-}
-
 int32_t ThreadForeman::ExecuteJob(_ErrorMode_t_ mode, unsigned long) {
     // Without these the wait for the workers would never end.
     if (m_state != kForemanIdle || m_jobList == nullptr || m_threadCount == 0 || m_setupFailed ||
@@ -301,7 +297,7 @@ int32_t ThreadForeman::ExecuteJob(_ErrorMode_t_ mode, unsigned long) {
     }
     if (callerHasJob) DoThreadJob(m_records[0].get());
 
-    WaitBriefly([this] { return m_busyWorkers.load(std::memory_order_acquire) == 0; });
+    vog::SpinUntil([this] { return m_busyWorkers.load(std::memory_order_acquire) == 0; }, vog::kDispatcherSpin);
     TF_WaitForAllEvents(m_group);
 
     int32_t result = 0;

@@ -5,7 +5,6 @@
 #define VOG_THREADS_THREADFOREMAN_H
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -16,7 +15,6 @@
 #include "threads/Job.h"
 #include "threads/JobListMgr.h"
 #include "threads/TF_Event.h"
-#include "threads/SpinWait.h"
 #include "threads/ThreadInterfaces.h"
 
 // Handed to a worker as its job argument.
@@ -83,10 +81,6 @@ public:
 
     int32_t GetState() const { return m_state; }
 
-    // How long the calling thread polls for the workers to finish a run
-    // before it sleeps on the events (0: never polls).
-    void SetDispatcherSpin(std::chrono::microseconds spin) { m_dispatcherSpin = spin; }
-
     // Where the diagnostic block is written; standard output by default.
     void SetDiagnosticOutput(FILE* out) { m_diagnostics = out; }
 
@@ -109,8 +103,6 @@ private:
     // prepared; false when the worker has nothing more to do in this run.
     bool TakeNextJob(DispatchRecord& record);
     bool RunningJobFailed() const;
-    template <class Ready>
-    void WaitBriefly(Ready ready) const;
 
     std::vector<std::unique_ptr<ICodecWorkThread>> m_workers;
     int32_t m_state = kForemanIdle;
@@ -131,7 +123,6 @@ private:
     FILE* m_diagnostics = stdout;
     // Workers started and not yet reported free; polled by the dispatcher.
     std::atomic<long> m_busyWorkers{0};
-    std::chrono::microseconds m_dispatcherSpin{vog::kDispatcherSpin};
 };
 
 #endif
