@@ -71,8 +71,9 @@ public:
     // prepared or started, once the jobs already running have finished; -1 at
     // once without a job list or a live worker. In stop mode no job is handed
     // out once one has failed. A handler serves one job at a time, and each
-    // job's PrepareJob runs right before its doJob, on the thread that took
-    // it. The second argument is unused.
+    // job's PrepareJob runs before its doJob on the thread that hands the job
+    // out: the calling thread for each worker's first job, the worker itself
+    // for the jobs it takes afterwards. The second argument is unused.
     int32_t ExecuteJob(_ErrorMode_t_ mode, unsigned long unused) override;
 
     int32_t PrintDiagnosticError() override;
