@@ -84,28 +84,39 @@ void HDEncMainBody::ForEachJobMacroblock(long jobIndex, Visit visit) const {
         for (uint32_t c = offsets[r % n]; c < perRow; c += n) visit(r * perRow + c, c);
 }
 
-void HDEncMainBody::ComputeBitCosts(long jobIndex) {
-    if (m_job == nullptr || !m_tablesReady) return;
-    const __HDEncMainBodyJobStruct_t_& rec = *m_job;
+void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column) const {
     const unsigned blocks = m_tables.blocks;
     const size_t mbShorts = size_t(blocks) * 64;
     const int maxLevel = int(m_tables.maxLevel);
-    ForEachJobMacroblock(jobIndex, [&](uint32_t mb, uint32_t column) {
-        int level = int16_t(rec.quantLevels[mb]);
-        level = std::clamp(level, 0, maxLevel);
-        const int lo = std::max(level - 1, 0);
-        const int hi = std::min(level + 1, maxLevel);
-        rec.levelLimits[2 * mb] = uint8_t(lo);
-        rec.levelLimits[2 * mb + 1] = uint8_t(hi);
-        const short* coefs = rec.coefficients + mb * mbShorts;
-        uint32_t bits[kQuantLevelCount];
-        m_book.CountLevels(coefs, column == 0 ? nullptr : coefs - mbShorts, unsigned(lo), unsigned(hi - lo + 1),
-                           rec.lastCoefficient + size_t(mb) * blocks, bits);
-        uint16_t* estimates = rec.estimatedBits + size_t(mb) * kQuantLevels;
-        // A count beyond 16 bits is kept at the largest value, which the row
-        // room check then refuses rather than under-reserving.
-        for (int l = lo; l <= hi; ++l) estimates[l] = uint16_t(std::min<uint32_t>(bits[l - lo], UINT16_MAX));
-    });
+    int level = int16_t(rec.quantLevels[mb]);
+    level = std::clamp(level, 0, maxLevel);
+    const int lo = std::max(level - 1, 0);
+    const int hi = std::min(level + 1, maxLevel);
+    rec.levelLimits[2 * mb] = uint8_t(lo);
+    rec.levelLimits[2 * mb + 1] = uint8_t(hi);
+    const short* coefs = rec.coefficients + mb * mbShorts;
+    uint32_t bits[kQuantLevelCount];
+    m_book.CountLevels(coefs, column == 0 ? nullptr : coefs - mbShorts, unsigned(lo), unsigned(hi - lo + 1),
+                       rec.lastCoefficient + size_t(mb) * blocks, bits);
+    uint16_t* estimates = rec.estimatedBits + size_t(mb) * kQuantLevels;
+    // A count beyond 16 bits is kept at the largest value, which the row
+    // room check then refuses rather than under-reserving.
+    for (int l = lo; l <= hi; ++l) estimates[l] = uint16_t(std::min<uint32_t>(bits[l - lo], UINT16_MAX));
+}
+
+void HDEncMainBody::ComputeBitCosts(long jobIndex) {
+    if (m_job == nullptr || !m_tablesReady) return;
+    const __HDEncMainBodyJobStruct_t_& rec = *m_job;
+    ForEachJobMacroblock(jobIndex, [&](uint32_t mb, uint32_t column) { CountMacroblock(rec, mb, column); });
+}
+
+void HDEncMainBody::ComputeRowBitCosts(const __HDEncMainBodyJobStruct_t_& record, uint32_t firstRow,
+                                       uint32_t rows) const {
+    if (!m_tablesReady) return;
+    const uint32_t perRow = m_res.mbColumns;
+    const uint32_t end = std::min<uint32_t>(firstRow + rows, m_res.mbRowsPerField);
+    for (uint32_t r = firstRow; r < end; ++r)
+        for (uint32_t c = 0; c < perRow; ++c) CountMacroblock(record, r * perRow + c, c);
 }
 
 int32_t HDEncMainBody::RunPass(long jobIndex) {
@@ -131,11 +142,16 @@ int32_t HDEncMainBody::RunJob(long jobIndex) {
     if (rec.coefficients == nullptr || rec.estimatedBits == nullptr || rec.quantLevels == nullptr ||
         rec.chosenBits == nullptr || rec.lastCoefficient == nullptr || rec.levelLimits == nullptr)
         return kErrNoInitialization;
+    if (m_part == Part::SecondPass) return RunSecondPass(jobIndex);
     int32_t status = RunPass(jobIndex);
-    if (status != kSuccessful) return status;
+    if (status != kSuccessful || m_part == Part::FirstPass) return status;
     ComputeBitCosts(jobIndex);
+    return RunSecondPass(jobIndex);
+}
+
+int32_t HDEncMainBody::RunSecondPass(long jobIndex) {
     auto* c = static_cast<RDOptController*>(m_controller.get());
-    status = c->AssignQLevelLimits(rec.levelLimits);
+    int32_t status = c->AssignQLevelLimits(m_job->levelLimits);
     // The controller must start every job without limits, whatever pass 2 does.
     try {
         if (status == 0) status = RunPass(jobIndex);

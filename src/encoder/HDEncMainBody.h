@@ -44,6 +44,17 @@ public:
     // levels next to it, the level limits of pass 2 and the last-coefficient
     // entries, for the current job record.
     void ComputeBitCosts(long jobIndex);
+    // The same for every macroblock of `rows` rows of the record's field from
+    // firstRow on, whichever job chose their pass-1 levels: the counts depend
+    // on the macroblock alone, so the rows of a field can be counted in
+    // parallel once every job of the field has run pass 1.
+    void ComputeRowBitCosts(const __HDEncMainBodyJobStruct_t_& record, uint32_t firstRow, uint32_t rows) const;
+
+    // What doJob runs on the rate-distortion path: the whole job, or only the
+    // pass before or after the exact counts (the encoder then counts the
+    // rows itself in between).
+    enum class Part { Whole, FirstPass, SecondPass };
+    void SetPart(Part part) { m_part = part; }
     // Pass 1 alone on the current job record.
     int32_t DoRDOpt(long jobIndex);
     int32_t EmergencyComputeBitCosts(long) { return 0; }
@@ -63,8 +74,10 @@ public:
 private:
     int32_t RunPass(long jobIndex);
     int32_t RunJob(long jobIndex);
+    int32_t RunSecondPass(long jobIndex);
     template <class Visit>
     void ForEachJobMacroblock(long jobIndex, Visit visit) const;
+    void CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column) const;
 
     __HDEncMainBodyJobStruct_t_* m_job = nullptr;
     __HDEncMainBodyResStruct_t_ m_res;
@@ -81,6 +94,7 @@ private:
     MBCoderTables m_tables;
     MBCodeBook m_book;
     bool m_tablesReady = false;
+    Part m_part = Part::Whole;
 };
 
 }  // namespace vog

@@ -52,6 +52,8 @@ HDEncoder::~HDEncoder() {
     delete m_stage2List;
     delete m_stage3List;
     delete m_foreman;
+    DropRowCostJobs();
+    DropChunks();
     DeleteHandlers();
     DeleteJobs();
 }
@@ -287,6 +289,8 @@ void HDEncoder::DropResources() {
     for (JobListMgr* list : {m_stage1List, m_stage2List, m_stage3List}) {
         if (list != nullptr) list->Clear();
     }
+    DropRowCostJobs();
+    DropChunks();
     DeleteJobs();
     m_stage1JobCount = m_stage2JobCount = m_stage3JobCount = 0;
     DeleteJobRecords();
@@ -457,7 +461,12 @@ int32_t HDEncoder::CreateResources(long n) {
     }
     for (long i = 0; i < j3; ++i) m_stage3Jobs[i]->SetCodecJob(&m_stage3Records[i]);
 
-    return LoadListManagers();
+    const int32_t status = LoadListManagers();
+    if (status == kSuccessful && m_splitStages) {
+        BuildRowCostJobs();
+        BuildChunks();
+    }
+    return status;
 }
 
 int32_t HDEncoder::LoadListManagers() {

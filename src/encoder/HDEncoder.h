@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "encoder/EncoderRecords.h"
+#include "encoder/HDEncoderChunks.h"
+#include "encoder/HDEncoderRowCosts.h"
 #include "format/BitWriter.h"
 #include "format/FrameLayout.h"
 #include "sdk/CodecDescriptions.h"
@@ -79,6 +82,11 @@ public:
     long Stage2HandlerCount() const { return m_stage2HandlerCount; }
     long Stage3HandlerCount() const { return m_stage3HandlerCount; }
     const uint16_t* RowShareTable() const { return m_rowShare; }
+    // Whether stages 1 to 3 run in row chunks and row-count jobs (the
+    // default; HDEncoderChunks.h, HDEncoderRowCosts.h) or in their whole jobs
+    // only. The coded bytes are the same either way. Not while a frame runs.
+    void SetStageSplitting(bool on);
+    bool StagesSplit() const { return m_stage1Chunks.Active() || m_stage3Chunks.Active() || !m_rowCostJobs.empty(); }
     const uint8_t* ACBitLengthTable() const { return m_acBitLengths; }
     const uint8_t* RunBitLengthTable() const { return m_runBitLengths; }
     const uint16_t* QuantReciprocalTable() const { return m_quantTable; }
@@ -193,6 +201,18 @@ private:
     int32_t RaiseFieldLevels(uint32_t field, uint32_t overBytes);
     void FillStage3Records();
     int32_t PadFields(unsigned char* dst);
+    // Stage 2: whole jobs, or first passes, row counts and second passes
+    // (HDEncoderRowCosts.h) when the handlers are the encoder's own.
+    int32_t RunRateControl();
+    void BuildRowCostJobs();
+    void DropRowCostJobs();
+    // Stages 1 and 3, cut into chunks of rows when there are several
+    // handlers (HDEncoderChunks.h).
+    int32_t RunStage1();
+    int32_t RunStage3();
+    int32_t RunChunks(JobListMgr* list, const std::vector<std::unique_ptr<Job>>& jobs);
+    void BuildChunks();
+    void DropChunks();
 
     int32_t m_status = 0;
     int32_t m_RateControlType = kRateControlRD;
@@ -214,6 +234,7 @@ private:
     JobListMgr* m_stage1List = nullptr;
     long m_stage1JobCount = 0;
     long m_stage1HandlerCount = 0;
+    StageChunks<__InputFormattingFDCT_Job__struct_t_> m_stage1Chunks;
     // Stage 2.
     long m_stage2HandlerCount = 0;
     long m_stage2JobCount = 0;
@@ -222,6 +243,11 @@ private:
     __HDEncMainBodyJobStruct_t_* m_stage2Records = nullptr;
     __HDEncMainBodyResStruct_t_ m_mainBodyRes;
     Job** m_stage2Jobs = nullptr;
+    // The row-count jobs of stage 2; empty when stage 2 runs whole jobs.
+    std::unique_ptr<JobListMgr> m_rowCostList;
+    std::vector<std::unique_ptr<IJobHandler>> m_rowCostHandlers;
+    std::vector<std::unique_ptr<Job>> m_rowCostJobs;
+    std::vector<HDEncoderRowCostRecord> m_rowCostRecords;
     // Stage 3.
     long m_stage3HandlerCount = 0;
     long m_stage3JobCount = 0;
@@ -230,6 +256,8 @@ private:
     __BitStreamGenJobStruct_t_* m_stage3Records = nullptr;
     __BitStreamGenResStruct_t_ m_bitStreamRes;
     Job** m_stage3Jobs = nullptr;
+    StageChunks<__BitStreamGenJobStruct_t_> m_stage3Chunks;
+    bool m_splitStages = true;
 
     __EncoderInitialize__struct_t_* m_initRecord = nullptr;
     const uint32_t* m_lumaReciprocals = nullptr;

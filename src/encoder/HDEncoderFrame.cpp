@@ -139,7 +139,7 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
     }
 
     m_stageSeconds[4] += Since(mark);
-    int32_t status = RunStage(m_stage1List, m_stage1Jobs, m_stage1JobCount);
+    int32_t status = RunStage1();
     m_stageSeconds[0] = Since(mark);
     if (status != kSuccessful) return status;
 
@@ -161,7 +161,7 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
         rec.levelLimits = m_levelLimits.get() + first * 2;
     }
     m_stageSeconds[4] += Since(mark);
-    status = RunStage(m_stage2List, m_stage2Jobs, m_stage2JobCount);
+    status = RunRateControl();
     m_stageSeconds[1] = Since(mark);
     if (status != kSuccessful) return status;
 
@@ -171,7 +171,7 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
 
     FillStage3Records();
     m_stageSeconds[4] += Since(mark);
-    status = RunStage(m_stage3List, m_stage3Jobs, m_stage3JobCount);
+    status = RunStage3();
     m_stageSeconds[2] = Since(mark);
     if (status != kSuccessful) return status;
     status = PadFields(dst);

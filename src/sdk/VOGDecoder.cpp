@@ -15,6 +15,7 @@
 #include "sdk/UncompInfo.h"
 #include "sdk/VOG_Status.h"
 #include "threads/CpuDetect.h"
+#include "threads/SpinWait.h"
 #include "transform/ZigZagTables.h"
 
 namespace vog {
@@ -34,7 +35,9 @@ bool RowBytesNeedAlignment(uint32_t type) {
 }
 
 void* RunWorkerTask(void* arg) {
-    VOGDecoder::decoder_worker_func(static_cast<decoder_thread_params*>(arg));
+    auto* slot = static_cast<decoder_thread_params*>(arg);
+    VOGDecoder::decoder_worker_func(slot);
+    if (slot != nullptr && slot->finished != nullptr) slot->finished->fetch_add(1, std::memory_order_release);
     return arg;
 }
 
@@ -47,6 +50,7 @@ void decoder_thread_params::Release() {
     status = 0;
     counter = nullptr;
     failed = nullptr;
+    finished = nullptr;
 }
 
 VOGDecoder::VOGDecoder() : slots_(new decoder_thread_params[kMaxDecoderResources]) {
@@ -303,6 +307,7 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
 
     std::atomic<uint32_t> counter{0};
     std::atomic<bool> failed{false};
+    std::atomic<uint32_t> finished{0};
     const uint32_t n = std::min(ActiveSlots(), resourceCount_);
     if (n == 0) return kErrNoInitialization;
     for (uint32_t i = 0; i < n; ++i) {
@@ -311,6 +316,7 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
         if (d == nullptr) return kErrNoInitialization;
         s.counter = &counter;
         s.failed = &failed;
+        s.finished = &finished;
         s.status = 0;
         d->rowBytes = rowBytes;
         d->interFieldGap = appliedGap_;
@@ -339,9 +345,20 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
     counter.exchange(0);
 
     if (n > 1) {
+        // The calling thread decodes rows with slot 0 instead of only waiting:
+        // one pool thread fewer to wake, and when it runs out of rows the
+        // others are on their last ones, so it polls for them rather than
+        // sleeping until they wake it.
         std::vector<std::shared_ptr<swl::thread_task>> tasks;
-        tasks.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) tasks.push_back(pool_.add_task(RunWorkerTask, &slots_[i]));
+        tasks.reserve(n - 1);
+        uint32_t queued = 0;
+        for (uint32_t i = 1; i < n; ++i) {
+            tasks.push_back(pool_.add_task(RunWorkerTask, &slots_[i]));
+            if (tasks.back()) ++queued;
+        }
+        decoder_worker_func(&slots_[0]);
+        vog::SpinUntil([&finished, queued] { return finished.load(std::memory_order_acquire) >= queued; },
+                       vog::kDispatcherSpin);
         pool_.wait_all(tasks);
         for (uint32_t i = 0; i < n; ++i) {
             if (slots_[i].status != kSuccessful) return slots_[i].status;

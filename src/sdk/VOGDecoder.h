@@ -31,6 +31,7 @@ struct decoder_thread_params {
     swl::memory::aligned_buffer<int16_t> planes;
     std::atomic<uint32_t>* counter = nullptr;
     std::atomic<bool>* failed = nullptr;  // set by the first failing task of the picture
+    std::atomic<uint32_t>* finished = nullptr;  // counts the pool tasks that have ended
 
     void Release();
 };

@@ -7,6 +7,8 @@
 #include <new>
 #include <system_error>
 
+#include "threads/SpinWait.h"
+
 namespace swl {
 
 // --- thread_task --------------------------------------------------------------
@@ -89,8 +91,19 @@ void thread_main(thread_wrapper* self) {
             if (self->m_stop != 0) return;
             task = std::move(pool->m_queue.front());
             pool->m_queue.pop_front();
+            pool->m_queued.store(pool->m_queue.size(), std::memory_order_relaxed);
         }
         task->run();
+        task.reset();
+        // Tasks come in bursts (the rows of a picture, then the next
+        // picture's): a thread that has just run one polls for the next a
+        // little while before it sleeps and has to be woken.
+        vog::SpinUntil(
+            [pool, self] {
+                return pool->m_queued.load(std::memory_order_relaxed) != 0 ||
+                       self->m_stopping.load(std::memory_order_relaxed);
+            },
+            vog::kWorkerSpin);
     }
 }
 
@@ -131,9 +144,13 @@ void thread_pool::shrink_to(unsigned long n) {
     std::deque<std::shared_ptr<thread_task>> dropped;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        for (unsigned long i = n; i < m_threads.size(); ++i) m_threads[i]->m_stop = 1;
+        for (unsigned long i = n; i < m_threads.size(); ++i) {
+            m_threads[i]->m_stop = 1;
+            m_threads[i]->m_stopping.store(true, std::memory_order_relaxed);
+        }
         m_serving = n;
         if (n == 0) dropped.swap(m_queue);
+        m_queued.store(m_queue.size(), std::memory_order_relaxed);
         m_cond.notify_all();
     }
     // Nobody is left to run them; cancelled, their waits end.
@@ -180,6 +197,7 @@ std::shared_ptr<thread_task> thread_pool::add_task(void* (*fn)(void*), void* arg
         if (m_serving != 0) {
             try {
                 m_queue.push_back(task);
+                m_queued.store(m_queue.size(), std::memory_order_relaxed);
                 queued = true;
                 m_cond.notify_one();
             } catch (const std::bad_alloc&) {

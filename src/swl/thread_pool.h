@@ -3,6 +3,7 @@
 #ifndef VOG_SWL_THREAD_POOL_H
 #define VOG_SWL_THREAD_POOL_H
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -78,6 +79,7 @@ private:
     unsigned long m_index;
     thread_pool* m_pool;
     int32_t m_stop = 0;  // guarded by the pool mutex
+    std::atomic<bool> m_stopping{false};  // m_stop, for a thread that polls without the mutex
     std::thread m_thread;
     bool m_created = false;
 };
@@ -134,6 +136,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_cond;
     std::deque<std::shared_ptr<thread_task>> m_queue;          // guarded by m_mutex
+    std::atomic<size_t> m_queued{0};  // m_queue.size(), for threads that poll without the mutex
     std::vector<std::shared_ptr<thread_wrapper>> m_threads;    // owner only
     unsigned long m_serving = 0;  // threads not told to stop; guarded by m_mutex
 };

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sdk/VOG_Status.h"
+#include "threads/SpinWait.h"
 #include "threads/WorkThread.h"
 
 ThreadForeman::ThreadForeman() : m_group(TF_CreateEventGroup()) {}
@@ -19,27 +20,89 @@ ThreadForeman::~ThreadForeman() {
 
 ICodecWorkThread* ThreadForeman::NewWorkThread() { return new WorkThread; }
 
+void ThreadForeman::RunOne(DispatchRecord& record) {
+    try {
+        record.handler->doJob(record.job);
+    } catch (...) {
+        // An escaping exception would end the process; it fails the job instead.
+        record.job->SetJobStatus(kJobFailed);
+        record.job->SetJobError(vog::kErrFatalException);
+        record.job->SetJobErrorString(vog::StatusText(vog::kErrFatalException));
+    }
+}
+
+// A worker that has finished a job takes the next one itself, so that a run
+// never waits for the dispatching thread to be scheduled between two jobs.
 int32_t ThreadForeman::DoThreadJob(void* argument) {
     auto* record = static_cast<DispatchRecord*>(argument);
     if (record == nullptr || record->job == nullptr || record->handler == nullptr) return 0;
-    try {
-        record->handler->doJob(record->job);
-    } catch (...) {
-        // An escaping exception would end the process; it fails the job instead.
-        record->job->SetJobStatus(kJobFailed);
-        record->job->SetJobError(vog::kErrFatalException);
-        record->job->SetJobErrorString(vog::StatusText(vog::kErrFatalException));
-    }
+    do {
+        RunOne(*record);
+    } while (TakeNextJob(*record));
     return 0;
+}
+
+bool ThreadForeman::TakeNextJob(DispatchRecord& record) {
+    Job* job = nullptr;
+    IJobHandler* handler = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_dispatchMutex);
+        try {
+            if (record.job->GetJobStatus() == kJobDone) {
+                m_jobList->JobCompleted(record.job, record.handler);
+            } else {
+                // In continue mode the handler of a failed job is not handed out again.
+                m_jobFailed.store(true);
+                if (m_stopOnError) return false;
+            }
+            if (m_stopDispatch || (m_stopOnError && RunningJobFailed())) return false;
+            if (m_jobList->GetNextJobAndResource(&job, &handler) != 0 || job == nullptr || handler == nullptr)
+                return false;
+        } catch (...) {
+            m_stopDispatch = true;
+            m_runFailed = true;
+            return false;
+        }
+        record.job = job;
+        record.handler = handler;
+    }
+    // The handler is this worker's alone until its job is settled.
+    bool prepared = false;
+    try {
+        prepared = handler->PrepareJob(job) == 0;
+    } catch (...) {
+        // Thrown, not refused: no diagnostics, as on the dispatching thread.
+        std::lock_guard<std::mutex> lock(m_dispatchMutex);
+        m_stopDispatch = true;
+        m_runFailed = true;
+        return false;
+    }
+    if (!prepared) {
+        std::lock_guard<std::mutex> lock(m_dispatchMutex);
+        m_stopDispatch = true;
+        m_runFailed = true;
+        m_printDiagnostics = true;
+        return false;
+    }
+    return true;
+}
+
+// Called with the dispatch lock held. A job that has failed is seen as soon
+// as its handler marks it, before its worker has settled it.
+bool ThreadForeman::RunningJobFailed() const {
+    if (m_jobFailed.load()) return true;
+    for (const auto& record : m_records) {
+        if (record->job != nullptr && record->job->GetJobStatus() == kJobFailed) return true;
+    }
+    return false;
 }
 
 int32_t ThreadForeman::JobCompletion(void* argument) {
     auto* record = static_cast<DispatchRecord*>(argument);
     if (record == nullptr) return 0;
-    // Before the free event, so the dispatcher sees the failure as soon as it
-    // sees any worker free, not only when this worker is the lowest free one.
-    if (record->job != nullptr && record->job->GetJobStatus() != kJobDone) m_jobFailed.store(true);
     TF_SetEvent(record->freeEvent);
+    // After the event: a dispatcher that sees the count drop finds the event set.
+    m_busyWorkers.fetch_sub(1, std::memory_order_release);
     return 0;
 }
 
@@ -160,119 +223,105 @@ int32_t ThreadForeman::SetPriorityForThreads(int priority) {
     return 0;
 }
 
-bool ThreadForeman::SettleRecord(DispatchRecord& record, bool stopOnError) {
-    if (record.job->GetJobStatus() == kJobDone) {
-        m_jobList->JobCompleted(record.job, record.handler);
-        return true;
-    }
-    // In continue mode the handler of a failed job is not handed out again.
-    return !stopOnError;
-}
-
 int32_t ThreadForeman::ExecuteJob(_ErrorMode_t_ mode, unsigned long) {
-    // Without these the wait for a free worker would never end.
+    // Without these the wait for the workers would never end.
     if (m_state != kForemanIdle || m_jobList == nullptr || m_threadCount == 0 || m_setupFailed ||
         m_freeEvents.size() != m_threadCount) {
         return -1;
     }
     m_state = kForemanRunning;
-    const bool stopOnError = mode != kErrorModeContinue;
-    m_jobFailed.store(false);
-    for (auto& record : m_records) {
-        record->job = nullptr;
-        record->handler = nullptr;
-    }
-    // settled[i]: the job of record i has been accounted for.
-    std::vector<char> settled(m_threadCount, 1);
-    auto settleAll = [&]() {
-        for (unsigned long i = 0; i < m_threadCount; ++i) {
-            if (settled[i]) continue;
-            settled[i] = 1;
-            if (!SettleRecord(*m_records[i], stopOnError)) return false;
+    {
+        std::lock_guard<std::mutex> lock(m_dispatchMutex);
+        m_stopOnError = mode != kErrorModeContinue;
+        m_jobFailed.store(false);
+        m_stopDispatch = false;
+        m_runFailed = false;
+        m_printDiagnostics = false;
+        for (auto& record : m_records) {
+            record->job = nullptr;
+            record->handler = nullptr;
         }
-        return true;
-    };
+    }
 
-    bool failed = false;
-    bool printDiagnostics = false;
-    bool drained = false;
+    // One job for each worker, in worker order; from then on the workers take
+    // the jobs left themselves. Worker 0's share is run by the calling thread
+    // itself, which would otherwise only wait: that leaves one thread fewer
+    // to wake, and none to wake when the run ends.
+    const bool callerRuns = m_workers[0]->GetState() == kWorkerIdle;
+    bool callerHasJob = false;
     try {
-        for (;;) {
-            dummy_GroupableEventObj_type* freeEvent = TF_WaitForAnyEvent(m_group);
-            auto found = m_eventToThread.find(freeEvent);
-            if (found == m_eventToThread.end()) {
-                failed = true;
-                break;
-            }
-            const unsigned long index = found->second;
+        for (unsigned long index = 0; index < m_threadCount; ++index) {
             DispatchRecord& record = *m_records[index];
-            if (!settled[index]) {
-                settled[index] = 1;
-                if (!SettleRecord(record, stopOnError)) {
-                    failed = true;
-                    break;
-                }
-            }
-            if (stopOnError && m_jobFailed.load()) {
-                failed = true;
-                break;
-            }
-
+            dummy_GroupableEventObj_type* freeEvent = m_freeEvents[index];
             Job* job = nullptr;
             IJobHandler* handler = nullptr;
-            if (m_jobList->GetNextJobAndResource(&job, &handler) != 0) break;  // no job left
-            if (job == nullptr || handler == nullptr) {
-                // No free handler: wait until every running job has given its
-                // handler back. If none comes back, the jobs left can never run.
-                if (drained) {
-                    printDiagnostics = true;
-                    failed = true;
-                    break;
-                }
-                TF_WaitForAllEvents(m_group);
-                drained = true;
-                if (!settleAll()) {
-                    failed = true;
-                    break;
-                }
-                continue;
+            {
+                std::lock_guard<std::mutex> lock(m_dispatchMutex);
+                if (m_stopDispatch || (m_stopOnError && RunningJobFailed())) break;
+                if (m_jobList->GetNextJobAndResource(&job, &handler) != 0 || job == nullptr || handler == nullptr)
+                    break;  // no job left, or no free handler until a running job returns one
+                record.job = job;
+                record.handler = handler;
+                record.freeEvent = freeEvent;
+                record.threadIndex = index;
             }
-            drained = false;
-
-            record.job = job;
-            record.handler = handler;
-            record.freeEvent = freeEvent;
-            record.threadIndex = index;
-            settled[index] = 0;
             if (handler->PrepareJob(job) != 0) {
-                printDiagnostics = true;
-                failed = true;
+                std::lock_guard<std::mutex> lock(m_dispatchMutex);
+                m_stopDispatch = true;
+                m_runFailed = true;
+                m_printDiagnostics = true;
                 break;
             }
+            if (index == 0 && callerRuns) {
+                callerHasJob = true;
+                continue;
+            }
             TF_ResetEvent(freeEvent);
+            m_busyWorkers.fetch_add(1, std::memory_order_relaxed);
             if (m_workers[index]->StartThread(&record) != 0) {
+                m_busyWorkers.fetch_sub(1, std::memory_order_relaxed);
                 TF_SetEvent(freeEvent);
-                printDiagnostics = true;
-                failed = true;
+                std::lock_guard<std::mutex> lock(m_dispatchMutex);
+                m_stopDispatch = true;
+                m_runFailed = true;
+                m_printDiagnostics = true;
                 break;
             }
         }
     } catch (...) {
         // From a handler's PrepareJob or the job list: fail the run, but only
         // after the jobs already running have finished.
-        failed = true;
+        std::lock_guard<std::mutex> lock(m_dispatchMutex);
+        m_stopDispatch = true;
+        m_runFailed = true;
     }
+    if (callerHasJob) DoThreadJob(m_records[0].get());
 
+    vog::SpinUntil([this] { return m_busyWorkers.load(std::memory_order_acquire) == 0; }, vog::kDispatcherSpin);
     TF_WaitForAllEvents(m_group);
+
     int32_t result = 0;
-    if (failed) {
-        result = -1;
-    } else {
-        try {
-            if (!settleAll() || m_jobFailed.load()) result = -1;
-        } catch (...) {
-            result = -1;
+    bool printDiagnostics;
+    {
+        std::lock_guard<std::mutex> lock(m_dispatchMutex);
+        bool failed = m_runFailed || (m_stopOnError && m_jobFailed.load());
+        printDiagnostics = m_printDiagnostics;
+        if (!failed) {
+            try {
+                // Every worker has stopped. A job still ready then had no
+                // handler, and none will come back: it can never run.
+                Job* job = nullptr;
+                IJobHandler* handler = nullptr;
+                const int32_t next = m_jobList->GetNextJobAndResource(&job, &handler);
+                if (next == 0) {
+                    failed = true;
+                    printDiagnostics = true;
+                }
+            } catch (...) {
+                failed = true;
+            }
         }
+        if (failed || m_jobFailed.load()) result = -1;
     }
     // Written once every worker is free, so that no job text is read while
     // its handler may still write it.

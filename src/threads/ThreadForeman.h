@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "threads/Job.h"
@@ -29,9 +30,12 @@ enum ForemanState : int32_t {
     kForemanRunning = 2,
 };
 
-// Used by one calling thread at a time; it has no lock of its own. Work is
-// handed to the workers through events, whose mutexes also order the memory
-// accesses to jobs and dispatch records.
+// Used by one calling thread at a time. A run starts one job on each worker
+// (the calling thread takes worker 0's share itself); from then on every
+// thread that finishes a job takes the next ready one from the job list under
+// the dispatch lock, so no job waits for a dispatching thread to be
+// scheduled. Workers are started and reported free through events, whose
+// mutexes also order the memory accesses to jobs and dispatch records.
 class ThreadForeman : public IThreadCallback, public ISyncThreadForeman {
 public:
     static constexpr unsigned long kMaxThreads = 255;
@@ -43,7 +47,8 @@ public:
     ThreadForeman(const ThreadForeman&) = delete;
     ThreadForeman& operator=(const ThreadForeman&) = delete;
 
-    // Worker side: run the record's job, then report the worker free.
+    // Worker side: run the record's job and the next ready ones, then
+    // report the worker free.
     int32_t DoThreadJob(void* record) override;
     int32_t JobCompletion(void* record) override;
 
@@ -64,7 +69,11 @@ public:
     // Runs every job of the job list (refreshed by the caller). 0 when every
     // job finished with kJobDone; -1 when a job failed or could not be
     // prepared or started, once the jobs already running have finished; -1 at
-    // once without a job list or a live worker. The second argument is unused.
+    // once without a job list or a live worker. In stop mode no job is handed
+    // out once one has failed. A handler serves one job at a time, and each
+    // job's PrepareJob runs before its doJob on the thread that hands the job
+    // out: the calling thread for each worker's first job, the worker itself
+    // for the jobs it takes afterwards. The second argument is unused.
     int32_t ExecuteJob(_ErrorMode_t_ mode, unsigned long unused) override;
 
     int32_t PrintDiagnosticError() override;
@@ -89,9 +98,12 @@ private:
     int32_t StartWorkerThreads(unsigned long count);
     void RecoverFromFailedSetup();
     void SetAllFreeEvents();
-    // Accounts for the finished job of a record: gives its handler back when
-    // it succeeded; false when it failed and the run must stop.
-    bool SettleRecord(DispatchRecord& record, bool stopOnError);
+    void RunOne(DispatchRecord& record);
+    // Worker side: gives the handler of the record's finished job back (or
+    // notes its failure) and pairs the next ready job with a free handler,
+    // prepared; false when the worker has nothing more to do in this run.
+    bool TakeNextJob(DispatchRecord& record);
+    bool RunningJobFailed() const;
 
     std::vector<std::unique_ptr<ICodecWorkThread>> m_workers;
     int32_t m_state = kForemanIdle;
@@ -103,7 +115,15 @@ private:
     std::map<dummy_GroupableEventObj_type*, unsigned long> m_eventToThread;
     bool m_setupFailed = false;
     std::atomic<bool> m_jobFailed{false};  // set by a worker whose job did not end done
+    // Guards the job list and the run state below while a run is going on.
+    std::mutex m_dispatchMutex;
+    bool m_stopOnError = true;
+    bool m_stopDispatch = false;      // no further job is to be handed out
+    bool m_runFailed = false;         // a job could not be prepared, started or taken
+    bool m_printDiagnostics = false;
     FILE* m_diagnostics = stdout;
+    // Workers started and not yet reported free; polled by the dispatcher.
+    std::atomic<long> m_busyWorkers{0};
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "threads/Job.h"
+#include "threads/SpinWait.h"
 #include "threads/TF_Thread.h"
 
 namespace {
@@ -36,6 +37,9 @@ WorkThread::~WorkThread() {
 int WorkThread::ThreadProc(void* arg) {
     auto* self = static_cast<WorkThread*>(arg);
     for (;;) {
+        // The events decide; the flag only tells whether sleeping is worth it.
+        vog::SpinUntil([self] { return self->m_wakePending.load(std::memory_order_acquire); }, vog::kWorkerSpin);
+        self->m_wakePending.store(false, std::memory_order_relaxed);
         dummy_GroupableEventObj_type* event = TF_WaitForAnyEvent(self->m_group);
         if (event == self->m_kill) {
             // A job started before the kill is still run: the caller counts on
@@ -88,6 +92,7 @@ int32_t WorkThread::CreateThread(unsigned long index) {
 void WorkThread::StopThread() {
     if (m_thread == nullptr) return;
     TF_SetEvent(m_kill);
+    m_wakePending.store(true, std::memory_order_release);
     while (TF_WaitForThread(m_thread, -1) != 1) {
     }
     TF_DestroyThread(m_thread);
@@ -123,6 +128,7 @@ int32_t WorkThread::StartThread(void* argument) {
     m_state.store(kWorkerBusy);
     m_jobArgument = argument;
     TF_SetEvent(m_start);
+    m_wakePending.store(true, std::memory_order_release);
     return 0;
 }
 

@@ -44,6 +44,7 @@ public:
     int32_t doJob(Job* job) override {
         if (m_busy.exchange(true)) ++m_trace->overlaps;
         ++m_trace->inFlight;
+        if (onRun) onRun(job);
         void* codecJob = nullptr;
         job->GetCodecJob(&codecJob);
         auto* plan = static_cast<JobPlan*>(codecJob);
@@ -90,6 +91,7 @@ public:
     }
 
     std::function<void(Job*)> onPrepare;
+    std::function<void(Job*)> onRun;
 
 private:
     int m_id;

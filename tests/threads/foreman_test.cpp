@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "FakeJobs.h"
 #include "threads/ThreadForeman.h"
@@ -67,6 +70,36 @@ TEST(Foreman, OneWorkerRunsJobsInListOrderWithHandlersInRotation) {
     ASSERT_EQ(foreman.ExecuteJob(kErrorModeStop, 0), 0);
     EXPECT_EQ(set.trace.jobOrder, (std::vector<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(set.trace.handlerOrder, (std::vector<int>{0, 1, 2, 0, 1, 2}));
+}
+
+// Threads that finish a job take the next one themselves. Whichever thread
+// prepares or runs a job, each handler's jobs go prepare, run, prepare, run:
+// a job runs right after its own preparation, and a handler never serves two
+// jobs at once.
+TEST(Foreman, EachHandlerPreparesAndRunsOneJobAfterTheOther) {
+    ThreadForeman foreman;
+    ASSERT_EQ(foreman.SetNumOfThreads(8), 0);
+    JobSet set(300, 5);
+    std::vector<std::unique_ptr<std::atomic<const Job*>>> prepared;
+    std::atomic<int> mismatches{0};
+    for (auto& handler : set.handlers) {
+        prepared.push_back(std::make_unique<std::atomic<const Job*>>(nullptr));
+        std::atomic<const Job*>* last = prepared.back().get();
+        handler->onPrepare = [last, &mismatches](Job* job) {
+            if (last->exchange(job) != nullptr) ++mismatches;  // the previous job has not run
+        };
+        handler->onRun = [last, &mismatches](Job* job) {
+            if (last->exchange(nullptr) != job) ++mismatches;
+        };
+    }
+    foreman.SetCodecJob(&set.list);
+    for (int run = 1; run <= 3; ++run) {
+        set.list.refresh();
+        ASSERT_EQ(foreman.ExecuteJob(kErrorModeStop, 0), 0);
+        EXPECT_EQ(set.TotalRuns(), run * set.count);
+    }
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(set.trace.overlaps.load(), 0);
 }
 
 // --- failures ---------------------------------------------------------------------

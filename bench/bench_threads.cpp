@@ -1,0 +1,90 @@
+// What the thread foreman costs per run: a job list of equal short jobs (a
+// fixed amount of arithmetic each, about the size of an encoder chunk of a
+// few macroblock rows at the small end) run again and again, as the encoder
+// runs its stages frame after frame. Against the work alone (jobs x job time /
+// threads) the difference is the hand-out, wake-up and end-of-run cost.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "threads/Job.h"
+#include "threads/JobListMgr.h"
+#include "threads/ThreadForeman.h"
+
+namespace {
+
+// Busy work that the compiler cannot drop.
+uint64_t Spin(uint64_t rounds) {
+    uint64_t x = 88172645463325252ull;
+    for (uint64_t i = 0; i < rounds; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+    }
+    return x;
+}
+
+class BusyHandler : public IJobHandler {
+public:
+    explicit BusyHandler(uint64_t rounds) : m_rounds(rounds) {}
+    int32_t doJob(Job* job) override {
+        benchmark::DoNotOptimize(Spin(m_rounds));
+        job->SetJobStatus(kJobDone);
+        return 0;
+    }
+    int32_t doJobCompletion(Job*) override { return 0; }
+    int32_t PrepareJob(Job*) override { return 0; }
+    int32_t SetJobType(long) override { return 0; }
+    int32_t GetJobType(long*) override { return 0; }
+
+private:
+    uint64_t m_rounds;
+};
+
+// Arguments: jobs per run, threads, rounds of busy work per job.
+void BM_ForemanRun(benchmark::State& state) {
+    const long jobCount = long(state.range(0));
+    const auto threads = static_cast<unsigned long>(state.range(1));
+    const uint64_t rounds = uint64_t(state.range(2));
+    ThreadForeman foreman;
+    if (foreman.SetNumOfThreads(threads) != 0) {
+        state.SkipWithError("no worker threads");
+        return;
+    }
+    std::vector<Job> jobs(static_cast<size_t>(jobCount));
+    std::vector<Job*> jobPointers;
+    for (Job& job : jobs) jobPointers.push_back(&job);
+    std::vector<std::unique_ptr<BusyHandler>> handlers;
+    std::vector<IJobHandler*> handlerPointers;
+    for (unsigned long i = 0; i < threads; ++i) {
+        handlers.push_back(std::make_unique<BusyHandler>(rounds));
+        handlerPointers.push_back(handlers.back().get());
+    }
+    JobListMgr list;
+    list.SetCodecJob(jobPointers.data(), jobPointers.size());
+    list.SetJobResources(handlerPointers.data(), handlerPointers.size());
+    foreman.SetCodecJob(&list);
+    for (auto _ : state) {
+        list.refresh();
+        if (foreman.ExecuteJob(kErrorModeStop, 0) != 0) {
+            state.SkipWithError("run failed");
+            break;
+        }
+    }
+    state.counters["jobs/s"] =
+        benchmark::Counter(double(state.iterations()) * double(jobCount), benchmark::Counter::kIsRate);
+}
+
+// Rounds of 2000 take some microseconds; 8 jobs is one job per thread (the
+// encoder's rate-control passes), 36 the chunks of a 1080-line stage.
+BENCHMARK(BM_ForemanRun)
+    ->Args({8, 8, 2000})
+    ->Args({36, 8, 2000})
+    ->Args({36, 8, 20000})
+    ->Args({8, 1, 2000})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Stages 1 and 3 run in row chunks and stage 2 counts its exact bits in row
+// jobs between its two passes; none of that may change a coded byte. Each
+// case encodes the same picture with the stages split and with whole jobs
+// only, on one encoder, and compares the frames (and a second frame, so that
+// state left by the first run shows).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../../tools/TestPicture.h"
+#include "encoder/HDEncoder.h"
+#include "sdk/VOGEncoder.h"
+#include "sdk/VOG_SDK.h"
+#include "sdk/VOG_Status.h"
+
+namespace {
+
+struct SplitCase {
+    uint32_t id;
+    uint32_t width, height;  // resolution-independent IDs only
+    uint32_t fieldOrder;
+    const char* layout;
+    uint32_t threads;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.id << "_" << c.layout << "_" << c.threads << "threads";
+}
+
+// Noise in one band (coarse levels, escapes), a flat band (empty blocks) and
+// the generated scene elsewhere, so that rows cost very different bits.
+vogpic::Rgb Picture(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+    const uint32_t band = y * 8 / h;
+    if (band == 2) {
+        const uint32_t n = vogpic::Hash(x, y, 31);
+        return {(n & 0xFF) / 255.0, ((n >> 8) & 0xFF) / 255.0, ((n >> 16) & 0xFF) / 255.0};
+    }
+    if (band == 5) return {0.25, 0.75, 0.5};
+    return vogpic::PictureRgb(x, y, w, h, 7);
+}
+
+class StageSplitting : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(StageSplitting, CodesTheSameBytesAsWholeJobs) {
+    const SplitCase c = GetParam();
+    ASSERT_EQ(VOG_Initialize(), 0);
+    const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
+    ASSERT_NE(layout, nullptr);
+    VOG_CompressedParams_t cp{};
+    VOG_UncompressedParams_t up{};
+    VOG_EncodeOperationParams_t op{};
+    VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
+    VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, c.fieldOrder, 1, 0, 0);
+    VOG_MakeEncodeOperationParams(&op, c.threads);
+    _VOG_Encoder* encoder = nullptr;
+    const int32_t created = VOG_CreateEncoder(&cp, &up, &op, &encoder);
+    if (created == vog::kErrNoInitialization) GTEST_SKIP() << "this build cannot encode the layout";
+    ASSERT_EQ(created, 0);
+    vog::HDEncoder& engine = *encoder->Engine();
+
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+    const uint32_t codedBytes = VOG_GetCompressedBufferSize(&cp);
+    const FormatterInfo_t& fi = encoder->FormatterInfo();
+    const uint32_t w = encoder->BufferWidth(), h = fi.lines;
+    std::vector<uint8_t> source(srcBytes, 0);
+    vogpic::PackFrom(layout->layout, w, h, fi.srcRowBytes, source.data(),
+                     [w, h](uint32_t x, uint32_t y) { return Picture(x, y, w, h); });
+
+    auto encode = [&](std::vector<uint8_t>& frame) {
+        frame.assign(codedBytes, 0xEE);
+        return VOG_EncodeFrame(encoder, source.data(), frame.data(), srcBytes, codedBytes, nullptr);
+    };
+    std::vector<uint8_t> split1, split2, whole1, whole2;
+    EXPECT_EQ(engine.StagesSplit(), c.threads > 1);
+    ASSERT_EQ(encode(split1), 0);
+    ASSERT_EQ(encode(split2), 0);
+    engine.SetStageSplitting(false);
+    EXPECT_FALSE(engine.StagesSplit());
+    ASSERT_EQ(encode(whole1), 0);
+    engine.SetStageSplitting(true);
+    ASSERT_EQ(encode(split2), 0);
+    engine.SetStageSplitting(false);
+    ASSERT_EQ(encode(whole2), 0);
+    EXPECT_TRUE(split1 == whole1);
+    EXPECT_TRUE(split2 == whole2);
+    EXPECT_TRUE(split1 == split2);
+    VOG_DeleteEncoder(encoder);
+}
+
+// Progressive and two-field profiles, odd thread counts (a two-field profile
+// then has twice as many rate-control jobs as handlers), thin rasters that
+// are resampled, RGB-coded 4:4:4, a partial last macroblock row, and more
+// threads than macroblock rows.
+INSTANTIATE_TEST_SUITE_P(Encoder, StageSplitting,
+                         testing::Values(SplitCase{1238, 0, 0, 64, "uyvy8", 1}, SplitCase{1238, 0, 0, 64, "uyvy8", 8},
+                                         SplitCase{1235, 0, 0, 64, "v210", 5}, SplitCase{1243, 0, 0, 1, "uyvy8", 3},
+                                         SplitCase{1242, 0, 0, 4, "yuv16", 7}, SplitCase{1244, 0, 0, 1, "uyvy8", 4},
+                                         SplitCase{1259, 0, 0, 64, "uyvy8", 6}, SplitCase{1256, 0, 0, 64, "argb16", 4},
+                                         SplitCase{1270, 320, 176, 64, "argb16", 3},
+                                         SplitCase{1273, 256, 120, 64, "uyvy8", 16},
+                                         SplitCase{1271, 320, 176, 64, "yuv16", 2}));
+
+}  // namespace
