@@ -17,7 +17,7 @@
 
 namespace vog {
 
-class HDBitStreamGen : public IJobHandler {
+class HDBitStreamGen : public TypedJobHandler {
 public:
     HDBitStreamGen() = default;
     ~HDBitStreamGen() override = default;
@@ -32,11 +32,6 @@ public:
     int32_t doJob(Job* job) override;
     int32_t doJobCompletion(Job*) override { return 0; }
     int32_t PrepareJob(Job*) override { return 0; }
-    int32_t SetJobType(long type) override {
-        m_jobType = type;
-        return 0;
-    }
-    int32_t GetJobType(long*) override { return int32_t(m_jobType); }
 
     // Stage 2 hands its job record to its paired handler; the coded rows do
     // not depend on it (every job reloads its positions from its own record).
@@ -113,7 +108,6 @@ public:
     const MBCoderTables& CoderTables() const { return m_tables; }
 
 private:
-    long m_jobType = 0;
     const short* m_mbData = nullptr;
     uint16_t m_mbRows = 0;
     uint16_t m_mbPerRow = 0;

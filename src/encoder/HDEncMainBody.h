@@ -18,7 +18,7 @@ namespace vog {
 
 class HDBitStreamGen;
 
-class HDEncMainBody : public IJobHandler {
+class HDEncMainBody : public TypedJobHandler {
 public:
     HDEncMainBody();
     ~HDEncMainBody() override;
@@ -34,11 +34,6 @@ public:
     int32_t doJob(Job* job) override;
     int32_t doJobCompletion(Job*) override { return 0; }
     int32_t PrepareJob(Job*) override { return 0; }
-    int32_t SetJobType(long type) override {
-        m_jobType = type;
-        return 0;
-    }
-    int32_t GetJobType(long*) override { return int32_t(m_jobType); }
 
     // Exact bits of every macroblock of the job at its pass-1 level and the
     // levels next to it, the level limits of pass 2 and the last-coefficient
@@ -82,7 +77,6 @@ private:
     __HDEncMainBodyJobStruct_t_* m_job = nullptr;
     __HDEncMainBodyResStruct_t_ m_res;
     bool m_initialised = true;
-    long m_jobType = 0;
     HDBitStreamGen* m_bitStreamGen = nullptr;
     std::unique_ptr<RDRateController> m_controller;
     uint32_t m_targetBits = 0;

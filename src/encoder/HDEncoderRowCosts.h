@@ -26,22 +26,16 @@ struct HDEncoderRowCostRecord {
 
 // Counts the rows of an HDEncoderRowCostRecord with the coder tables of one
 // stage-2 handler (every stage-2 handler holds the same ones).
-class HDEncoderRowCostHandler : public IJobHandler {
+class HDEncoderRowCostHandler : public TypedJobHandler {
 public:
     explicit HDEncoderRowCostHandler(const HDEncMainBody* body) : m_body(body) {}
 
     int32_t doJob(Job* job) override;
     int32_t doJobCompletion(Job*) override { return 0; }
     int32_t PrepareJob(Job*) override { return 0; }
-    int32_t SetJobType(long type) override {
-        m_jobType = type;
-        return 0;
-    }
-    int32_t GetJobType(long*) override { return int32_t(m_jobType); }
 
 private:
     const HDEncMainBody* m_body;
-    long m_jobType = 0;
 };
 
 }  // namespace vog

@@ -103,16 +103,6 @@ int32_t InputFormatAndFDCTRes::Initialize(__InputFormattingFDCT_Res__struct_t_* 
 
 int32_t InputFormatAndFDCTRes::doJobCompletion(Job*) { return kSuccessful; }
 
-int32_t InputFormatAndFDCTRes::SetJobType(long type) {
-    m_jobType = type;
-    return kSuccessful;
-}
-
-int32_t InputFormatAndFDCTRes::GetJobType(long* type) {
-    if (type != nullptr) *type = m_jobType;
-    return int32_t(m_jobType);
-}
-
 int32_t InputFormatAndFDCTRes::PrepareJob(Job* job) {
     if (job == nullptr) return kErrFile;
     if (!m_ready || m_resources == nullptr) {

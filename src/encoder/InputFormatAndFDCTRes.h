@@ -57,7 +57,7 @@ protected:
     int32_t m_simdLevel = 0;
 };
 
-class InputFormatAndFDCTRes : public IJobHandler, public InputFormatterResource {
+class InputFormatAndFDCTRes : public TypedJobHandler, public InputFormatterResource {
 public:
     InputFormatAndFDCTRes(DF_ComponentType_t type, DF_ColorSpace_t space, ColorVolume volume, short bitDepth,
                           bool planar, Vog_Compression_Type family, Source_scan_type scan, unsigned long width,
@@ -70,8 +70,6 @@ public:
     int32_t doJob(Job* job) override;
     int32_t doJobCompletion(Job* job) override;
     int32_t PrepareJob(Job* job) override;
-    int32_t SetJobType(long type) override;
-    int32_t GetJobType(long* type) override;
 
     // The halves of a row's measurement, on the current job record's row.
     void ComputeModelStatsAndDCBitCost();
@@ -90,7 +88,6 @@ private:
     __InputFormattingFDCT_Res__struct_t_* m_resources = nullptr;
     uint32_t m_srcRowBytes = 0;
     uint32_t m_interFieldGap = 0;
-    long m_jobType = 0;
     uint32_t m_clearedWord = 0;
     EncoderFilterRows m_filter;
     int32_t m_rateControlType = kRateControlRD;

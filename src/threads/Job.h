@@ -82,4 +82,20 @@ public:
     virtual int32_t GetJobType(long* type) = 0;
 };
 
+// A handler whose job type is only kept for its caller to read back.
+class TypedJobHandler : public IJobHandler {
+public:
+    int32_t SetJobType(long type) override {
+        m_jobType = type;
+        return 0;
+    }
+    int32_t GetJobType(long* type) override {
+        if (type != nullptr) *type = m_jobType;
+        return int32_t(m_jobType);
+    }
+
+protected:
+    long m_jobType = 0;
+};
+
 #endif
