@@ -84,13 +84,9 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     m_lengths.assign(2 * size_t(m_stride), 0);
     for (unsigned afterRun = 0; afterRun < 2; ++afterRun) {
         for (uint32_t v = 1; v <= t.maxMagnitude; ++v) {
-            uint32_t index = v;
-            uint32_t high = 0;
+            uint32_t high;
+            const uint32_t index = LevelCodeIndex(v, high);
             const bool escaped = v >= 64;
-            if (escaped) {
-                high = (v - 1) >> 6;
-                index = 64 + (v - (high << 6));
-            }
             uint32_t code;
             unsigned length;
             PutEntry32(afterRun == 0 ? t.levelCodes[index] : t.levelCodesWithRun[index - 1], code, length);

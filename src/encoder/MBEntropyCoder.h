@@ -92,6 +92,14 @@ inline void PutEntry32(uint32_t entry, uint32_t& code, unsigned& length) {
     code = entry >> 8;
 }
 
+// Level-code index of magnitude v (1..maxMagnitude). 64 and above take the
+// escape form: index 64 + lo, with the escape bits high = (v - 1) / 64;
+// below 64 the index is v and high is 0.
+inline uint32_t LevelCodeIndex(uint32_t v, uint32_t& high) {
+    high = v >= 64 ? (v - 1) >> 6 : 0;
+    return v >= 64 ? 64 + (v - (high << 6)) : v;
+}
+
 // The AC codes of one block at `level`, positions 1..last, then end of block.
 template <class Sink>
 inline void CodeBlockAC(Sink& sink, const MBCoderTables& t, const uint16_t* q0, const int16_t* coefs, unsigned level,
@@ -104,14 +112,9 @@ inline void CodeBlockAC(Sink& sink, const MBCoderTables& t, const uint16_t* q0, 
             continue;
         }
         if (v > t.maxMagnitude) v = t.maxMagnitude;
-        // 64 and above take the escape form: index 64 + lo with h = (v - 1) / 64.
-        uint32_t index = v;
-        uint32_t high = 0;
+        uint32_t high;
+        const uint32_t index = LevelCodeIndex(v, high);
         const bool escaped = v >= 64;
-        if (escaped) {
-            high = (v - 1) >> 6;
-            index = 64 + (v - (high << 6));
-        }
         uint32_t code;
         unsigned length;
         PutEntry32(run == 0 ? t.levelCodes[index] : t.levelCodesWithRun[index - 1], code, length);
