@@ -5,6 +5,8 @@
 // the photograph in /work/shared/pictures (the "photo" cases).
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -32,23 +34,6 @@ struct Case {
     bool photo = false;      // code the photograph instead of the generated picture
 };
 
-constexpr const char* kPhotoPath = "/work/shared/pictures/ladybird_1920x1080.ppm";
-
-// Binary PPM (8-bit RGB) of the given size; empty when absent or different.
-std::vector<uint8_t> LoadPpm(const char* path, uint32_t width, uint32_t height) {
-    std::vector<uint8_t> rgb;
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return rgb;
-    unsigned w = 0, h = 0, maxval = 0;
-    if (std::fscanf(f, "P6 %u %u %u", &w, &h, &maxval) == 3 && w == width && h == height && maxval == 255 &&
-        std::fgetc(f) != EOF) {
-        rgb.resize(size_t(w) * h * 3);
-        if (std::fread(rgb.data(), 1, rgb.size(), f) != rgb.size()) rgb.clear();
-    }
-    std::fclose(f);
-    return rgb;
-}
-
 bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || id == 1244 || id == 1260; }
 
 // One coded frame per profile, encoded on first use from the layout the
@@ -72,7 +57,7 @@ const std::vector<uint8_t>* CodedFrame(const Case& c) {
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
     std::vector<uint8_t> source(srcBytes, 0);
     if (c.photo) {
-        const std::vector<uint8_t> rgbPixels = LoadPpm(kPhotoPath, c.width, c.height);
+        const std::vector<uint8_t> rgbPixels = vogbench::LoadPhoto(c.width, c.height);
         if (rgbPixels.empty()) {
             vogpic::Pack(in->layout, c.width, c.height, srcBytes / c.height, source.data());
         } else {

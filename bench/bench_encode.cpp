@@ -3,6 +3,8 @@
 // thread, with the share of the frame time each part of the encoder takes.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -44,28 +46,9 @@ void BM_EncodeFrame(benchmark::State& state, Case c) {
         return;
     }
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-    std::vector<uint8_t> source(srcBytes, 0), coded(VOG_GetCompressedBufferSize(&cp), 0);
+    std::vector<uint8_t> source(srcBytes, 0);
     vogpic::Pack(layout->layout, c.width, c.height, encoder->FormatterInfo().srcRowBytes, source.data());
-    double parts[5] = {};
-    for (auto _ : state) {
-        uint32_t written = 0;
-        if (VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written) != 0) {
-            state.SkipWithError("encoding failed");
-            break;
-        }
-        for (int p = 0; p < 5; ++p) parts[p] += encoder->Engine()->StageSeconds(p);
-        benchmark::DoNotOptimize(coded.data());
-    }
-    const double total = std::max(1e-12, parts[0] + parts[1] + parts[2] + parts[3] + parts[4]);
-    state.counters["threads"] = threads;
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(state.iterations()) * c.width * c.height / 1e6, benchmark::Counter::kIsRate);
-    state.counters["input%"] = 100 * parts[0] / total;
-    state.counters["rate%"] = 100 * parts[1] / total;
-    state.counters["coding%"] = 100 * parts[2] / total;
-    state.counters["sizing%"] = 100 * parts[3] / total;
-    state.counters["driver%"] = 100 * parts[4] / total;
+    vogbench::TimeEncodeFrames(state, encoder, source, VOG_GetCompressedBufferSize(&cp), c.width * c.height, threads);
     VOG_DeleteEncoder(encoder);
 }
 
@@ -113,15 +96,8 @@ struct Photo {
 const Photo& PhotoCoefficients() {
     static const Photo photo = [] {
         Photo p;
-        std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
-        FILE* f = std::fopen("/work/shared/pictures/ladybird_1920x1080.ppm", "rb");
-        if (f == nullptr) return p;
-        char magic[3] = {};
-        unsigned w = 0, h = 0, maxv = 0;
-        const bool ok = std::fscanf(f, "%2s %u %u %u", magic, &w, &h, &maxv) == 4 && w == kW && h == kH &&
-                        std::fgetc(f) != EOF && std::fread(rgb.data(), 1, rgb.size(), f) == rgb.size();
-        std::fclose(f);
-        if (!ok || VOG_Initialize() != 0) return p;
+        const std::vector<uint8_t> rgb = vogbench::LoadPhoto(kW, kH);
+        if (rgb.empty() || VOG_Initialize() != 0) return p;
         VOG_CompressedParams_t cp;
         VOG_UncompressedParams_t up;
         VOG_EncodeOperationParams_t op;

@@ -5,6 +5,8 @@
 // gradients and hard edges.
 #include <benchmark/benchmark.h>
 
+#include "BenchSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -32,16 +34,9 @@ constexpr unsigned kWidth = 1920, kHeight = 1080, kRows = (kHeight + 15) / 16, k
 // R, G, B bytes of every pixel.
 const std::vector<uint8_t>& Picture() {
     static const std::vector<uint8_t> rgb = [] {
-        std::vector<uint8_t> px(size_t(kWidth) * kHeight * 3);
-        if (FILE* f = std::fopen("/work/shared/pictures/ladybird_1920x1080.ppm", "rb")) {
-            char magic[3] = {};
-            unsigned w = 0, h = 0, maxv = 0;
-            const bool header = std::fscanf(f, "%2s %u %u %u", magic, &w, &h, &maxv) == 4 &&
-                                std::string(magic) == "P6" && w == kWidth && h == kHeight && maxv == 255;
-            const bool ok = header && std::fgetc(f) != EOF && std::fread(px.data(), 1, px.size(), f) == px.size();
-            std::fclose(f);
-            if (ok) return px;
-        }
+        std::vector<uint8_t> px = vogbench::LoadPhoto(kWidth, kHeight);
+        if (!px.empty()) return px;
+        px.resize(size_t(kWidth) * kHeight * 3);
         for (unsigned y = 0; y < kHeight; ++y)
             for (unsigned x = 0; x < kWidth; ++x) {
                 uint8_t* p = &px[(size_t(y) * kWidth + x) * 3];
@@ -190,28 +185,11 @@ void BM_Encode1238(benchmark::State& state, Layout layout) {
     const size_t pitch = encoder->FormatterInfo().srcRowBytes;
     const size_t lineBytes = rgb ? kWidth * 4 : kWidth * 2;
     const std::vector<uint8_t>& pixels = rgb ? Client().argb : Client().yuv;
-    std::vector<uint8_t> source(srcBytes, 0), coded(VOG_GetCompressedBufferSize(&cp), 0);
+    std::vector<uint8_t> source(srcBytes, 0);
     for (unsigned y = 0; y < kHeight && (y + 1) * pitch <= source.size(); ++y)
         std::memcpy(&source[y * pitch], &pixels[y * lineBytes], lineBytes);
-    double parts[5] = {};
-    for (auto _ : state) {
-        uint32_t written = 0;
-        if (VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written) != 0) {
-            state.SkipWithError("encoding failed");
-            break;
-        }
-        for (int p = 0; p < 5; ++p) parts[p] += encoder->Engine()->StageSeconds(p);
-        benchmark::DoNotOptimize(coded.data());
-    }
-    const double total = std::max(1e-12, parts[0] + parts[1] + parts[2] + parts[3] + parts[4]);
-    state.counters["threads"] = double(state.range(0));
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(state.iterations()) * kWidth * kHeight / 1e6, benchmark::Counter::kIsRate);
-    state.counters["stage1%"] = 100 * parts[0] / total;
-    state.counters["rate%"] = 100 * parts[1] / total;
-    state.counters["coding%"] = 100 * parts[2] / total;
-    state.counters["sizing%"] = 100 * parts[3] / total;
-    state.counters["driver%"] = 100 * parts[4] / total;
+    vogbench::TimeEncodeFrames(state, encoder, source, VOG_GetCompressedBufferSize(&cp), kWidth * kHeight,
+                               uint32_t(state.range(0)));
     VOG_DeleteEncoder(encoder);
 }
 

@@ -1,0 +1,62 @@
+// What several benchmark programs share: the photograph and the timed
+// whole-frame encode with its per-stage shares.
+#ifndef VOG_BENCH_BENCHSUPPORT_H
+#define VOG_BENCH_BENCHSUPPORT_H
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "encoder/HDEncoder.h"
+#include "sdk/VOGEncoder.h"
+#include "sdk/VOG_SDK.h"
+
+namespace vogbench {
+
+// The R, G, B bytes of the photograph when it is there at this size; empty
+// otherwise (each benchmark then says what it does instead).
+inline std::vector<uint8_t> LoadPhoto(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> rgb;
+    std::FILE* f = std::fopen(VOG_PHOTO_PATH, "rb");
+    if (f == nullptr) return rgb;
+    unsigned w = 0, h = 0, maxval = 0;
+    if (std::fscanf(f, "P6 %u %u %u", &w, &h, &maxval) == 3 && w == width && h == height && maxval == 255 &&
+        std::fgetc(f) != EOF) {
+        rgb.resize(size_t(w) * h * 3);
+        if (std::fread(rgb.data(), 1, rgb.size(), f) != rgb.size()) rgb.clear();
+    }
+    std::fclose(f);
+    return rgb;
+}
+
+// Encodes `source` once per iteration and reports the pixel rate, the frame
+// rate and each stage's share of the encoder's time.
+inline void TimeEncodeFrames(benchmark::State& state, _VOG_Encoder* encoder, const std::vector<uint8_t>& source,
+                             uint32_t codedBytes, uint32_t pixels, uint32_t threads) {
+    std::vector<uint8_t> coded(codedBytes, 0);
+    double parts[5] = {};
+    for (auto _ : state) {
+        uint32_t written = 0;
+        if (VOG_EncodeFrame(encoder, source.data(), coded.data(), uint32_t(source.size()), uint32_t(coded.size()),
+                            &written) != 0) {
+            state.SkipWithError("encoding failed");
+            break;
+        }
+        for (int p = 0; p < 5; ++p) parts[p] += encoder->Engine()->StageSeconds(p);
+        benchmark::DoNotOptimize(coded.data());
+    }
+    const double total = std::max(1e-12, parts[0] + parts[1] + parts[2] + parts[3] + parts[4]);
+    const double frames = double(state.iterations());
+    state.counters["threads"] = threads;
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["Mpixel/s"] = benchmark::Counter(frames * pixels / 1e6, benchmark::Counter::kIsRate);
+    const char* names[5] = {"stage1%", "rate%", "coding%", "sizing%", "driver%"};
+    for (int p = 0; p < 5; ++p) state.counters[names[p]] = 100 * parts[p] / total;
+}
+
+}  // namespace vogbench
+
+#endif
