@@ -104,12 +104,11 @@ inline __m128i Map14To8V(__m128i a, __m128i b) {
     const __m128i k32 = _mm_set1_epi16(32);
     a = _mm_srai_epi16(_mm_add_epi16(a, k32), 6);
     b = _mm_srai_epi16(_mm_add_epi16(b, k32), 6);
-    if (Clamp) {
-        const __m128i lo = _mm_set1_epi16(1), hi = _mm_set1_epi16(254);
-        a = _mm_max_epi16(_mm_min_epi16(a, hi), lo);
-        b = _mm_max_epi16(_mm_min_epi16(b, hi), lo);
-    }
-    return _mm_packus_epi16(a, b);
+    const __m128i v = _mm_packus_epi16(a, b);
+    // The pack limits to 0..255 already; 1..254 then takes one byte
+    // minimum and maximum for all sixteen.
+    if (Clamp) return _mm_max_epu8(_mm_min_epu8(v, _mm_set1_epi8(char(254))), _mm_set1_epi8(1));
+    return v;
 }
 
 // 16-bit word holding a 10-bit code to a byte: (v + 2) >> 2 after the clamp
@@ -289,10 +288,14 @@ inline void LumaPair(const outwalk::Line& ln, uint64_t off, uint32_t p, uint16_t
 template <bool Clamp, int N>
 void MBLine422To8(const RowLine& r, uint8_t* out, bool order2) {
     const outwalk::Line& ln = *r.ln;
-    for (uint32_t k = 0; k < r.fullMBs; ++k) {
+    // Local copies: the byte stores could alias the line record, which
+    // would otherwise be read again for every macroblock.
+    const uint16_t *left = ln.left[0], *right = ln.right[0], *cbRow = ln.cb, *crRow = ln.cr;
+    const uint32_t fullMBs = r.fullMBs;
+    for (uint32_t k = 0; k < fullMBs; ++k) {
         const uint64_t off = uint64_t(k) * outwalk::kMB422Samples;
-        const __m128i yl = LoadRow<N>(ln.left[0] + off), yr = LoadRow<N>(ln.right[0] + off);
-        const __m128i cb = LoadRow<N>(ln.cb + off), cr = LoadRow<N>(ln.cr + off);
+        const __m128i yl = LoadRow<N>(left + off), yr = LoadRow<N>(right + off);
+        const __m128i cb = LoadRow<N>(cbRow + off), cr = LoadRow<N>(crRow + off);
         uint8_t* d = out + uint64_t(k) * 4 * N;
         if (N == 8) {
             const __m128i y = Map14To8V<Clamp>(yl, yr);
