@@ -115,10 +115,9 @@ inline void TransformBlock(__m128i* p, __m128i* rows, __m128i offset) {
 // d = 2x.
 inline __m128i PreScale(__m128i d, __m128i c) { return _mm_srai_epi16(_mm_sub_epi16(d, _mm_mulhi_epi16(d, c)), 1); }
 
-// The first butterfly steps on blocks whose only nonzero inputs are p[0]
-// and p[4] (frequencies 0 and 1): Butterfly with the zero terms dropped,
-// which changes no result since every sum with zero and every product of
-// zero is exact.
+// Butterfly for inputs whose only nonzero ones are p[0] and p[4]
+// (frequencies 0 and 1), with the zero terms dropped: every sum with zero
+// and every product of zero is exact, so the results are Butterfly's.
 template <int Level>
 inline void ButterflyLow(__m128i p0, __m128i p4, __m128i* y) {
     const __m128i m3 = R<Level, 23170, 15>(p4);
