@@ -98,25 +98,20 @@ inline unsigned CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
     return unsigned(e & 0xFF) + unsigned(r & 0xFF);
 }
 
-// The codes of the n list entries, two to a put where they fit one, then `tail`.
+// The codes of the list entries (a multiple of 4, padded with empty ones),
+// four to a put where they fit one, then `tail`.
 template <class Put>
 inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tail) {
-    size_t i = 0;
-    for (; i + 2 <= n; i += 2) {
-        uint64_t a, b;
-        const unsigned aLength = CodeAt(mb, i, a);
-        const unsigned bLength = CodeAt(mb, i + 1, b);
-        if (aLength + bLength <= 56) {
-            put((a << bLength) | b, aLength + bLength);
+    for (size_t i = 0; i < n; i += 4) {
+        uint64_t w[4];
+        unsigned length[4];
+        for (unsigned j = 0; j < 4; ++j) length[j] = CodeAt(mb, i + j, w[j]);
+        const unsigned ab = length[0] + length[1], cd = length[2] + length[3];
+        if (ab + cd <= 56) {
+            put((((((w[0] << length[1]) | w[1]) << length[2]) | w[2]) << length[3]) | w[3], ab + cd);
         } else {
-            put(a, aLength);
-            put(b, bLength);
+            for (unsigned j = 0; j < 4; ++j) put(w[j], length[j]);
         }
-    }
-    if (i < n) {
-        uint64_t a;
-        const unsigned aLength = CodeAt(mb, i, a);
-        put(a, aLength);
     }
     put(tail >> 8, tail & 0xFF);
 }
@@ -157,20 +152,23 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(end), _mm_setzero_si128());
     alignas(16) uint16_t distance[kMaxBlocksPerMB * 64 + 8];
     Distances(list, n, distance);
+    // Up to three empty entries (the DC's index, distance 0) make whole groups of 4.
+    for (size_t i = n; i < n + 3; ++i) distance[i] = 0;
+    const size_t groups = (n + 3) & ~size_t(3);
     const MacroblockCodes codes{list, distance, index, m_codes.data(), runs};
     // The longest code of a list entry: a lead (end of block and DC code,
     // at most 56 bits) or a level code (at most 24 bits), sign, escape bits
     // and run code (at most 15 bits).
     const size_t longest = std::max(56u, 24 + 1 + m_t.escapeBits + 15);
-    const size_t bound = (n + 1) * longest / 8 + 1;
+    const size_t bound = (groups + 1) * longest / 8 + 1;
     RowBitWriter::Cursor c = row.Take();
     if (row.FastRoom(c, bound)) {
         FastPut put{c};
-        PutCodes(put, n, codes, eob);
+        PutCodes(put, groups, codes, eob);
         row.Give(put.c);
     } else {
         CheckedPut put{row};
-        PutCodes(put, n, codes, eob);
+        PutCodes(put, groups, codes, eob);
     }
 }
 
