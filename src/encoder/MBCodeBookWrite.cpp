@@ -7,7 +7,6 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <array>
 
 #include "encoder/MBEntropyCodeBook.h"
 
@@ -19,16 +18,16 @@ uint64_t LowBits(uint64_t value, unsigned length) { return length >= 64 ? value 
 // Positions 0..bound (bound held to 63).
 uint64_t Positions(unsigned bound) { return bound >= 63 ? ~uint64_t(0) : (uint64_t(2) << bound) - 1; }
 
-// For each byte value: the indexes of its set bits, lowest first, one per
-// byte (unused bytes 0), and how many there are.
+// For each byte value: the indexes of its set bits, lowest first, as 16-bit
+// lanes (unused lanes 0), and how many there are.
 struct ByteBits {
-    std::array<uint64_t, 256> positions{};
-    std::array<uint8_t, 256> count{};
-    constexpr ByteBits() {
+    alignas(16) uint16_t positions[256][8];
+    uint8_t count[256];
+    constexpr ByteBits() : positions(), count() {
         for (unsigned v = 0; v < 256; ++v) {
             unsigned n = 0;
             for (unsigned i = 0; i < 8; ++i)
-                if (v & (1u << i)) positions[v] |= uint64_t(i) << (8 * n++);
+                if (v & (1u << i)) positions[v][n++] = uint16_t(i);
             count[v] = uint8_t(n);
         }
     }
@@ -38,12 +37,11 @@ constexpr ByteBits kByteBits;
 // Appends 64 p + k for every bit k of `mask` to `list` (8 entries of slack
 // beyond the last); answers the new end. No branch on the mask.
 inline uint16_t* AppendPositions(uint16_t* list, uint64_t mask, unsigned p) {
-    const __m128i zero = _mm_setzero_si128();
     __m128i base = _mm_set1_epi16(int16_t(64 * p));
     for (unsigned j = 0; j < 8; ++j) {
         const unsigned byte = unsigned(mask >> (8 * j)) & 0xFF;
-        const __m128i bits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kByteBits.positions[byte]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(list), _mm_add_epi16(_mm_unpacklo_epi8(bits, zero), base));
+        const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteBits.positions[byte]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(list), _mm_add_epi16(bits, base));
         list += kByteBits.count[byte];
         base = _mm_add_epi16(base, _mm_set1_epi16(8));
     }
@@ -153,7 +151,7 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
     alignas(16) uint16_t distance[kMaxBlocksPerMB * 64 + 8];
     Distances(list, n, distance);
     // Up to three empty entries (the DC's index, distance 0) make whole groups of 4.
-    for (size_t i = n; i < n + 3; ++i) distance[i] = 0;
+    distance[n] = distance[n + 1] = distance[n + 2] = 0;
     const size_t groups = (n + 3) & ~size_t(3);
     const MacroblockCodes codes{list, distance, index, m_codes.data(), runs};
     // The longest code of a list entry: a lead (end of block and DC code,
