@@ -88,12 +88,13 @@ struct MacroblockCodes {
 };
 
 // Code of list entry i: a level code with its sign, escape bits and run
-// code, or a block's lead.
-inline unsigned CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
+// code, or a block's lead. Answers the sum of the two words, whose low byte
+// is the code's length (at most 56, so its low 6 bits are too).
+inline uint64_t CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
     const uint64_t e = mb.codes[mb.index[mb.list[i]]];
     const uint64_t r = mb.runCodes[mb.distance[i]];
     word = ((e >> 8) << (r & 63)) | (r >> 8);
-    return unsigned(e & 0xFF) + unsigned(r & 0xFF);
+    return e + r;
 }
 
 // The codes of the list entries (a multiple of 4, padded with empty ones),
@@ -101,14 +102,15 @@ inline unsigned CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
 template <class Put>
 inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tail) {
     for (size_t i = 0; i < n; i += 4) {
-        uint64_t w[4];
-        unsigned length[4];
-        for (unsigned j = 0; j < 4; ++j) length[j] = CodeAt(mb, i + j, w[j]);
-        const unsigned ab = length[0] + length[1], cd = length[2] + length[3];
-        if (ab + cd <= 56) {
-            put((((((w[0] << length[1]) | w[1]) << length[2]) | w[2]) << length[3]) | w[3], ab + cd);
+        uint64_t w[4], sum[4];
+        for (unsigned j = 0; j < 4; ++j) sum[j] = CodeAt(mb, i + j, w[j]);
+        // Shifts take the lengths unmasked (x86 reads the low 6 bits of a count
+        // anyway); four lengths of at most 56 still sum inside the low byte.
+        const unsigned total = unsigned(sum[0] + sum[1] + sum[2] + sum[3]) & 0xFF;
+        if (total <= 56) {
+            put((((((w[0] << (sum[1] & 63)) | w[1]) << (sum[2] & 63)) | w[2]) << (sum[3] & 63)) | w[3], total);
         } else {
-            for (unsigned j = 0; j < 4; ++j) put(w[j], length[j]);
+            for (unsigned j = 0; j < 4; ++j) put(w[j], unsigned(sum[j]) & 0xFF);
         }
     }
     put(tail >> 8, tail & 0xFF);
