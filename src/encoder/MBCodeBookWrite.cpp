@@ -120,6 +120,14 @@ inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tai
 
 void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
                            int16_t predictors[3]) const {
+    // Every list entry's code must fit 56 bits: a lead (end of block, at
+    // most 24 bits, and DC code, at most 32) or a level code (at most 24
+    // bits), sign, escape bits and run code (at most 15 bits). Tables with
+    // longer escapes (no profile has them) take the reference road.
+    if (24 + 1 + m_t.escapeBits + 15 > 56) {
+        CodeMacroblockBody(row, m_t, mb, level, lastCoef, predictors);
+        return;
+    }
     level = EffectiveLevel(m_t, level);
     const CodingBlock* order = CodingOrder(m_t);
     alignas(16) uint16_t index[kMaxBlocksPerMB * 64];
@@ -156,11 +164,8 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
     distance[n] = distance[n + 1] = distance[n + 2] = 0;
     const size_t groups = (n + 3) & ~size_t(3);
     const MacroblockCodes codes{list, distance, index, m_codes.data(), runs};
-    // The longest code of a list entry: a lead (end of block and DC code,
-    // at most 56 bits) or a level code (at most 24 bits), sign, escape bits
-    // and run code (at most 15 bits).
-    const size_t longest = std::max(56u, 24 + 1 + m_t.escapeBits + 15);
-    const size_t bound = (groups + 1) * longest / 8 + 1;
+    // At most 7 bytes an entry, and the tail.
+    const size_t bound = (groups + 1) * 7 + 1;
     RowBitWriter::Cursor c = row.Take();
     if (row.FastRoom(c, bound)) {
         FastPut put{c};
