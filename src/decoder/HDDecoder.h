@@ -117,6 +117,7 @@ public:
     uint32_t macroblockRows = 0;
     uint32_t macroblocksPerRow = 0;
     uint32_t linesBeyond = 0;
+    uint32_t workers = 1;  // row decoders sharing the picture's rows
 
     // ---- per row job
     int16_t rowIndex = 0;

@@ -559,17 +559,28 @@ struct StoreSink {
         mb = row + size_t(m) * blocksPerMacroblock * 64;
         if (flags != nullptr) flags[m] = _zelBool(flag);
     }
-    // Scales the weight tables, unless they already serve this scale;
-    // false when they cannot (ScaledWeights::Build).
+    // Scales the weight tables, unless a set already serves this scale;
+    // false when they cannot (ScaledWeights::Build). Two sets: rows tend to
+    // alternate between two scales, and rebuilding a set costs as much as
+    // parsing a few blocks.
     template <class Dequant>
     bool Prepare(const Dequant& dequant) {
         const uint32_t q = dequant.Scale(1);
-        if (prepared_ && q == preparedQ_ && dequant.s == shift_) return true;
-        prepared_ = false;
-        if (!luma_.Build(lumaWeights, dequant) || !chroma_.Build(chromaWeights, dequant)) return false;
-        preparedQ_ = q;
-        shift_ = dequant.s;
-        prepared_ = true;
+        for (unsigned i = 0; i < 2; ++i) {
+            const unsigned set = current_ ^ i;
+            if (sets_[set].prepared && sets_[set].q == q && sets_[set].shift == dequant.s) {
+                current_ = set;
+                return true;
+            }
+        }
+        // The set not in use gives way.
+        current_ ^= 1;
+        WeightSet& w = sets_[current_];
+        w.prepared = false;
+        if (!w.luma.Build(lumaWeights, dequant) || !w.chroma.Build(chromaWeights, dequant)) return false;
+        w.q = q;
+        w.shift = dequant.s;
+        w.prepared = true;
         return true;
     }
     void Block(unsigned storage, bool chroma) {
@@ -587,7 +598,7 @@ struct StoreSink {
         _mm_storeu_si128(p + 5, zero);
         _mm_storeu_si128(p + 6, zero);
         _mm_storeu_si128(p + 7, zero);
-        scaled_ = chroma ? &chroma_ : &luma_;
+        scaled_ = chroma ? &sets_[current_].chroma : &sets_[current_].luma;
     }
     void Dc(int16_t v) { block[0] = v; }
     void Ac(unsigned k, uint32_t magnitude, uint32_t negative) {
@@ -595,11 +606,15 @@ struct StoreSink {
     }
 
 private:
-    ScaledWeights luma_{}, chroma_{};
-    const ScaledWeights* scaled_ = &luma_;
-    uint32_t preparedQ_ = 0;
-    unsigned shift_ = 0;
-    bool prepared_ = false;
+    struct WeightSet {
+        ScaledWeights luma{}, chroma{};
+        uint32_t q = 0;
+        unsigned shift = 0;
+        bool prepared = false;
+    };
+    WeightSet sets_[2];
+    unsigned current_ = 0;
+    const ScaledWeights* scaled_ = &sets_[0].luma;
 };
 
 // Sink that only walks the syntax.

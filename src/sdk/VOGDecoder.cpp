@@ -285,8 +285,10 @@ void VOGDecoder::decoder_worker_func(decoder_thread_params* slot) {
         uint32_t r = 0;
         while (r < rows) {
             if (slot->failed != nullptr && slot->failed->load(std::memory_order_relaxed)) return;
-            // Rows go in pairs, which the row decoder parses together.
-            const uint32_t take = rows - r >= 2 ? 2 : 1;
+            // Rows go in pairs, which the row decoder parses together, but
+            // single rows near the end, so that the workers finish together.
+            const uint32_t left = rows - r;
+            const uint32_t take = left >= 2 && left >= 2 * d.workers ? 2 : 1;
             if (!slot->counter->compare_exchange_weak(r, r + take)) continue;  // r now holds the current value
             d.rowIndex = int16_t(r);
             d.rowsInJob = take;
@@ -350,6 +352,7 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
         d->linesBeyond = linesBeyond;
         d->macroblockRows = mbRows_;
         d->macroblocksPerRow = mbColumns_;
+        d->workers = n;
     }
     counter.exchange(0);
 
