@@ -28,7 +28,8 @@ inline bool PrepareTables(const struct_vc_id& entry, FastAcTable& fast, RowCodeT
 template <class Policy>
 int32_t HDDecoder::DecodeRowWith(const Policy& policy) {
     const uint32_t n = macroblocksPerRow;
-    if (coefficients == nullptr || profileEntry == nullptr || RowValues() > scratchElements) return kErrNoInitialization;
+    if (coefficients == nullptr || profileEntry == nullptr || RowValues() > scratchElements)
+        return kErrNoInitialization;
     RowCodeTables tables;
     if (!rowimpl::PrepareTables(*profileEntry, fastAc_, tables)) return kErrNoInitialization;
 

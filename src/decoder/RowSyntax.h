@@ -244,7 +244,8 @@ VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Si
     br.SkipLow6(f);
     k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
     if (k > 63) return false;
-    if (Sink::kWantsValues) sink.Ac(k, (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask, 0u - (f >> 31));
+    if (Sink::kWantsValues)
+        sink.Ac(k, (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask, 0u - (f >> 31));
     return true;
 }
 

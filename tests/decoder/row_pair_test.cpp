@@ -109,7 +109,8 @@ void Parse(bool pair, const RowCodeTables& t, const RowLayout& layout, uint32_t 
         out[1].status = status[1];
     } else {
         out[0].status = rowsyntax::DecodeRowSyntax(a, t, layout, mbCount, sinks[0], policy);
-        if (out[0].status == kSuccessful) out[1].status = rowsyntax::DecodeRowSyntax(b, t, layout, mbCount, sinks[1], policy);
+        if (out[0].status == kSuccessful)
+            out[1].status = rowsyntax::DecodeRowSyntax(b, t, layout, mbCount, sinks[1], policy);
     }
     out[0].consumed = a.Consumed();
     out[1].consumed = b.Consumed();
