@@ -94,7 +94,7 @@ public:
     uint16_t chromaWeights[65] = {};
     uint32_t rowBytes = 0;            // 0: pixel-pattern length x frame width
     uint32_t interFieldGap = 0;
-    int16_t* coefficients = nullptr;  // one macroblock row, 16-byte aligned
+    int16_t* coefficients = nullptr;  // one or two macroblock rows, 16-byte aligned
     int16_t* planes = nullptr;        // same size, resampled path
     // 16-bit elements of each of the two; room for two rows lets row pairs
     // be parsed together.
