@@ -123,9 +123,18 @@ void BM_DecodeFrame(benchmark::State& state, Case c) {
         benchmark::Counter(double(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
 }
 
+// Counts what a picture asks of the parser.
+struct CountSink : vog::rowsyntax::WalkSink {
+    static constexpr bool kWantsValues = true;
+    uint64_t blocks = 0, levels = 0;
+    void Block(unsigned, bool) { ++blocks; }
+    void Ac(unsigned, uint32_t, uint32_t) { ++levels; }
+};
+
 // Entropy decoding alone (codes to dequantised coefficients, every row of
-// the picture on one thread), the way the SIMD row decoder runs it.
-void BM_DecodeCoefficients(benchmark::State& state, Case c) {
+// the picture on one thread), the way the SIMD row decoder runs it: row by
+// row, or (pairs) two rows interleaved.
+void BM_DecodeCoefficients(benchmark::State& state, Case c, bool pairs) {
     if (VOG_Initialize() != 0) {
         state.SkipWithError("VOG_Initialize failed");
         return;
@@ -154,29 +163,56 @@ void BM_DecodeCoefficients(benchmark::State& state, Case c) {
     vog::FastAcTable fast;
     fast.Sync(tables);
     tables.fast = fast.Entries();
+    const size_t rowElements = size_t(columns) * 8 * 64;
     swl::memory::buffer<int16_t, swl::memory::mlc_allocator<swl::memory::align_16>> coefficients;
-    if (!coefficients.resize(size_t(columns) * 8 * 64)) {
+    if (!coefficients.resize(2 * rowElements)) {
         state.SkipWithError("no memory");
         return;
     }
-    vog::rowsyntax::StoreSink sink;
-    sink.row = coefficients.data();
-    sink.lumaWeights = luma;
-    sink.chromaWeights = chroma;
+    vog::rowsyntax::StoreSink sinks[2];
+    for (int i = 0; i < 2; ++i) {
+        sinks[i].row = coefficients.data() + i * rowElements;
+        sinks[i].lumaWeights = luma;
+        sinks[i].chromaWeights = chroma;
+    }
     const vog::rowsyntax::SpecialisedDequantPolicy policy{entry->bitDepth == 10 ? 3u : 5u};
     vog::RowLayout layout;
+    auto reader = [&](uint32_t r) {
+        const size_t start = parser.ScanIndexEntry(r) & ~3u;
+        const size_t end = r + 1 < rows ? parser.ScanIndexEntry(r + 1) & ~3u : dataBytes;
+        return vog::RowBitReader(data + start, end - start);
+    };
     for (auto _ : state) {
-        for (uint32_t r = 0; r < rows; ++r) {
-            const size_t start = parser.ScanIndexEntry(r) & ~3u;
-            const size_t end = r + 1 < rows ? parser.ScanIndexEntry(r + 1) & ~3u : dataBytes;
-            vog::RowBitReader reader(data + start, end - start);
-            if (vog::rowsyntax::DecodeRowSyntax(reader, tables, layout, columns, sink, policy) != 0) {
+        uint32_t r = 0;
+        if (pairs) {
+            for (; r + 1 < rows; r += 2) {
+                vog::RowBitReader a = reader(r), b = reader(r + 1);
+                int32_t status[2];
+                vog::rowsyntax::DecodeRowPairSyntax(a, b, tables, layout, columns, sinks[0], sinks[1], policy,
+                                                    status);
+                if (status[0] != 0 || status[1] != 0) {
+                    state.SkipWithError("row failed");
+                    return;
+                }
+            }
+        }
+        for (; r < rows; ++r) {
+            vog::RowBitReader one = reader(r);
+            if (vog::rowsyntax::DecodeRowSyntax(one, tables, layout, columns, sinks[0], policy) != 0) {
                 state.SkipWithError("row failed");
                 return;
             }
         }
         benchmark::DoNotOptimize(coefficients.data());
     }
+    // What the picture asks of the parser: AC levels per block.
+    CountSink counts;
+    for (uint32_t r = 0; r < rows; ++r) {
+        vog::RowBitReader one = reader(r);
+        vog::rowsyntax::DecodeRowSyntax(one, tables, layout, columns, counts, policy);
+    }
+    state.counters["levels/block"] = double(counts.levels) / double(std::max<uint64_t>(1, counts.blocks));
+    state.counters["coded bytes"] = double(dataBytes);
     const double pixels = double(c.width) * c.height;
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
@@ -228,7 +264,9 @@ const bool registered = [] {
     }
     Case photo{1238, 1920, 1080, 64, "uyvy8", 1};
     photo.photo = true;
-    benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo", BM_DecodeCoefficients, photo)
+    benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo", BM_DecodeCoefficients, photo, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo/pairs", BM_DecodeCoefficients, photo, true)
         ->Unit(benchmark::kMillisecond);
     return true;
 }();

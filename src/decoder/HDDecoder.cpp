@@ -97,8 +97,8 @@ void HDDecoder::ReplaceOutputFormatterForTest(CDCTOutputFormatter* formatter) {
 }
 
 void HDDecoder::SizeFlagArrays(size_t macroblocks) {
-    colorFlags_.resize(macroblocks, 0);
-    fieldSwapFlags_.resize(macroblocks, 0);
+    colorFlags_.resize(2 * macroblocks, 0);
+    fieldSwapFlags_.resize(2 * macroblocks, 0);
 }
 
 unsigned HDDecoder::DequantShift() const {
@@ -107,10 +107,8 @@ unsigned HDDecoder::DequantShift() const {
     return depth == 10 ? 3 : 5;
 }
 
-bool HDDecoder::RowExtent(const unsigned char** start, size_t* bytes) const {
-    if (scanIndex == nullptr || fieldData == nullptr || rowIndex < 0 || uint32_t(rowIndex) >= macroblockRows)
-        return false;
-    const uint32_t row = uint32_t(rowIndex);
+bool HDDecoder::RowExtent(uint32_t row, const unsigned char** start, size_t* bytes) const {
+    if (scanIndex == nullptr || fieldData == nullptr || row >= macroblockRows) return false;
     const size_t offset = LoadBE32(scanIndex + 4 * size_t(row)) & ~3u;
     const size_t end = row + 1 < macroblockRows ? size_t(LoadBE32(scanIndex + 4 * size_t(row) + 4) & ~3u)
                                                 : fieldDataBytes;
@@ -122,6 +120,14 @@ bool HDDecoder::RowExtent(const unsigned char** start, size_t* bytes) const {
 
 int32_t HDDecoder::DecodeRowCoefficients() {
     return DecodeRowWith(rowsyntax::GenericDequantPolicy{DequantShift()});
+}
+
+void HDDecoder::DecodeRowPairCoefficients(int32_t status[2]) {
+    DecodeRowPairWith(rowsyntax::GenericDequantPolicy{DequantShift()}, status);
+}
+
+size_t HDDecoder::RowValues() const {
+    return size_t(macroblocksPerRow) * (mode_ == kDecodeModeRGB444 ? 12u : 8u) * 64;
 }
 
 void HDDecoder::ComputeDestination() {
@@ -153,23 +159,76 @@ void HDDecoder::ComputeDestination() {
 }
 
 int32_t HDDecoder::performVLDAndIDCTAndOutputFormatting() {
+    if (rowsInJob == 2) return DecodeRowPairJob();
     ComputeDestination();
     const int32_t status = DecodeRowCoefficients();
     if (status != kSuccessful) return status;
-    return resampleFlag ? ReconstructResampled() : ReconstructMacroblocks();
+    return Reconstruct(coefficients, colorFlags_.data(), fieldSwapFlags_.data());
 }
 
-int32_t HDDecoder::ReconstructMacroblocks() {
+int32_t HDDecoder::DecodeRowPairJob() {
+    const int16_t first = rowIndex;
+    const uint32_t partial = lastRowPartial;
+    // Each row as a job of its own: the second is the job's last row.
+    struct Restore {
+        HDDecoder& d;
+        int16_t row;
+        uint32_t partial;
+        ~Restore() {
+            d.rowIndex = row;
+            d.rowsInJob = 2;
+            d.lastRowPartial = partial;
+        }
+    } restore{*this, first, partial};
+    rowsInJob = 1;
+    // No second row: the job is the first row's alone.
+    if (first < 0 || uint32_t(first) + 1 >= macroblockRows || first == INT16_MAX)
+        return performVLDAndIDCTAndOutputFormatting();
+    const size_t values = RowValues();
+    const size_t n = macroblocksPerRow;
+    if (values > scratchElements / 2 || colorFlags_.size() < 2 * n || fieldSwapFlags_.size() < 2 * n) {
+        // No room (or no second row) to parse the rows together: in turn.
+        lastRowPartial = 0;
+        int32_t s = performVLDAndIDCTAndOutputFormatting();
+        if (s != kSuccessful) return s;
+        rowIndex = int16_t(first + 1);
+        lastRowPartial = partial;
+        return performVLDAndIDCTAndOutputFormatting();
+    }
+    int32_t status[2];
+    DecodeRowPairCoefficients(status);
+    if (status[0] != kSuccessful) return status[0];
+    // The first row's pixels are written whatever the second row holds, as
+    // when the rows are decoded in turn.
+    lastRowPartial = 0;
+    ComputeDestination();
+    int32_t s = Reconstruct(coefficients, colorFlags_.data(), fieldSwapFlags_.data());
+    if (s != kSuccessful) return s;
+    if (status[1] != kSuccessful) return status[1];
+    rowIndex = int16_t(first + 1);
+    lastRowPartial = partial;
+    ComputeDestination();
+    return Reconstruct(coefficients + values, colorFlags_.data() + n, fieldSwapFlags_.data() + n);
+}
+
+int32_t HDDecoder::Reconstruct(int16_t* rowCoefficients, const _zelBool* colorFlags, const _zelBool* swapFlags) {
+    return resampleFlag ? ReconstructResampled(rowCoefficients, swapFlags)
+                        : ReconstructMacroblocks(rowCoefficients, colorFlags, swapFlags);
+}
+
+int32_t HDDecoder::ReconstructMacroblocks(int16_t* rowCoefficients, const _zelBool* colorFlags,
+                                          const _zelBool* swapFlags) {
+    int16_t* const coefficients = rowCoefficients;
     const uint32_t n = macroblocksPerRow;
     const uint32_t blocks = n * (mode_ == kDecodeModeRGB444 ? 12u : 8u);
     if (idct_ == nullptr || formatter_ == nullptr || blocks > 0xFFFF) return kErrNoInitialization;
     if (mode_ == kDecodeModeRGB444 && colorTransform_ != nullptr) {
-        colorTransform_->YCbCr2RGB_dec(coefficients, coefficients, uint16_t(n), colorFlags_.data());
+        colorTransform_->YCbCr2RGB_dec(coefficients, coefficients, uint16_t(n), colorFlags);
     }
     int32_t s = idct_->InverseDCT(coefficients, coefficients, uint16_t(blocks), blockTypes_, &idctOptions_);
     if (s != 0) return PartStatus(s);
     if (mode_ == kDecodeModeVog100 && interlaced_) {
-        SwapMBRowsRevert_SSE2(coefficients, uint16_t(n), fieldSwapFlags_.data());
+        SwapMBRowsRevert_SSE2(coefficients, uint16_t(n), swapFlags);
     }
     outputOptions_.lastRowPartial = lastRowPartial;
     outputOptions_.fieldCall = 0;
@@ -184,8 +243,8 @@ int32_t HDDecoder::ReconstructMacroblocks() {
     return PartStatus(s);
 }
 
-void HDDecoder::RestoreFieldOrderPlanar(uint16_t mbCount) {
-    SwapMBRowsRevertPlanar_Base(planes, mbCount, fieldSwapFlags_.data());
+void HDDecoder::RestoreFieldOrderPlanar(uint16_t mbCount, const _zelBool* swapFlags) {
+    SwapMBRowsRevertPlanar_Base(planes, mbCount, swapFlags);
 }
 
 // ---------------------------------------------------------------- SIMD class

@@ -39,15 +39,21 @@ public:
     HDDecoder(const HDDecoder&) = delete;
     HDDecoder& operator=(const HDDecoder&) = delete;
 
-    // Decodes the row named by rowIndex and writes its pixels: 0, -5 (the
-    // row's codes are damaged or leave the row), -7 or -8 (a transform,
-    // formatter or resampler failed, or one is missing).
+    // Decodes the rowsInJob rows from rowIndex on and writes their pixels:
+    // 0, or the status of the first row that failed: -5 (the row's codes are
+    // damaged or leave the row), -7 or -8 (a transform, formatter or
+    // resampler failed, or one is missing).
     virtual int32_t performVLDAndIDCTAndOutputFormatting();
 
     // First half of the row decode: parses the row into the coefficient
     // buffer (dequantised, in the inverse transform's placement) and the
     // per-macroblock flags. 0 or -5.
     virtual int32_t DecodeRowCoefficients();
+    // The same for rows rowIndex and rowIndex + 1 parsed together, the
+    // second row's coefficients and flags one row behind the first's:
+    // status[0] is the first row's answer, status[1] the second's (only
+    // meaningful when the first decoded). Needs scratch for two rows.
+    virtual void DecodeRowPairCoefficients(int32_t status[2]);
 
     // Copies the metadata packets of one picture header (at least the
     // header's first 356 bytes readable) that belong to the picture type
@@ -77,7 +83,8 @@ public:
     uint8_t BitDepth() const { return bitDepth_; }
     bool ResamplerWanted() const { return resampleAtConstruction_ != 0; }
 
-    // Sizes both per-macroblock flag arrays (new entries 0).
+    // Sizes both per-macroblock flag arrays for a row pair of `macroblocks`
+    // per row (new entries 0); a single row's flags are the first row's.
     void SizeFlagArrays(size_t macroblocks);
     const std::vector<_zelBool>& ColorTransformFlags() const { return colorFlags_; }
     const std::vector<_zelBool>& FieldSwapFlags() const { return fieldSwapFlags_; }
@@ -87,9 +94,11 @@ public:
     uint16_t chromaWeights[65] = {};
     uint32_t rowBytes = 0;            // 0: pixel-pattern length x frame width
     uint32_t interFieldGap = 0;
-    int16_t* coefficients = nullptr;  // one macroblock row, 16-byte aligned
+    int16_t* coefficients = nullptr;  // one or two macroblock rows, 16-byte aligned
     int16_t* planes = nullptr;        // same size, resampled path
-    size_t scratchElements = 0;       // 16-bit elements of each of the two
+    // 16-bit elements of each of the two; room for two rows lets row pairs
+    // be parsed together.
+    size_t scratchElements = 0;
     const unsigned char* fieldData = nullptr;   // first byte after the header
     const unsigned char* scanIndex = nullptr;   // big-endian row offsets
     // Bytes from fieldData to the picture's trailer: a row ends at the next
@@ -108,10 +117,12 @@ public:
     uint32_t macroblockRows = 0;
     uint32_t macroblocksPerRow = 0;
     uint32_t linesBeyond = 0;
+    uint32_t workers = 1;  // row decoders sharing the picture's rows
 
-    // ---- per row
+    // ---- per row job
     int16_t rowIndex = 0;
-    uint32_t lastRowPartial = 0;
+    uint32_t rowsInJob = 1;       // 1, or 2: rowIndex and the row after it
+    uint32_t lastRowPartial = 0;  // the job's last row is the picture's partial last row
 
     // What the last row call left in the options record (for inspection).
     const OutPutFormattingStruct& OutputOptions() const { return outputOptions_; }
@@ -119,16 +130,26 @@ public:
 protected:
     // The dequantisation shift of the profile.
     unsigned DequantShift() const;
-    // Row start and readable bytes; false when the row cannot be read.
-    bool RowExtent(const unsigned char** start, size_t* bytes) const;
+    // Start and readable bytes of a row; false when the row cannot be read.
+    bool RowExtent(uint32_t row, const unsigned char** start, size_t* bytes) const;
     void ComputeDestination();
-    int32_t ReconstructMacroblocks();
-    int32_t ReconstructResampled();
-    virtual void RestoreFieldOrderPlanar(uint16_t mbCount);
+    // Transform and output of the row at rowIndex from its coefficients
+    // and flags.
+    int32_t Reconstruct(int16_t* rowCoefficients, const _zelBool* colorFlags, const _zelBool* swapFlags);
+    int32_t ReconstructMacroblocks(int16_t* rowCoefficients, const _zelBool* colorFlags, const _zelBool* swapFlags);
+    int32_t ReconstructResampled(int16_t* rowCoefficients, const _zelBool* swapFlags);
+    virtual void RestoreFieldOrderPlanar(uint16_t mbCount, const _zelBool* swapFlags);
     void DeleteResampler();
-    // The row parse shared by both classes; Policy picks the dequantiser.
+    // Both rows of a job: parsed together when there is room, in turn
+    // otherwise.
+    int32_t DecodeRowPairJob();
+    // The row parses shared by both classes; Policy picks the dequantiser.
     template <class Policy>
     int32_t DecodeRowWith(const Policy& policy);
+    template <class Policy>
+    void DecodeRowPairWith(const Policy& policy, int32_t status[2]);
+    // Coefficient elements of one row.
+    size_t RowValues() const;
 
     // Construction inputs.
     uint32_t mode_ = kDecodeMode422;
@@ -163,9 +184,10 @@ public:
     HDDecoder_IntelSSE2(const UncompInfo_t* buffer, const CompInfo_t* profile, const struct_vc_id* entry,
                         ColorVolume volume);
     int32_t DecodeRowCoefficients() override;
+    void DecodeRowPairCoefficients(int32_t status[2]) override;
 
 protected:
-    void RestoreFieldOrderPlanar(uint16_t mbCount) override;
+    void RestoreFieldOrderPlanar(uint16_t mbCount, const _zelBool* swapFlags) override;
 
     const uint16_t* zigZag_;
 };

@@ -22,7 +22,7 @@ void HDDecoder::DeleteResampler() {
     resampler_ = nullptr;
 }
 
-int32_t HDDecoder::ReconstructResampled() {
+int32_t HDDecoder::ReconstructResampled(int16_t* rowCoefficients, const _zelBool* swapFlags) {
     // Configuration refuses a resampled picture without a resampler.
     if (resampler_ == nullptr || idct_ == nullptr || formatter_ == nullptr || planes == nullptr)
         return kErrNoInitialization;
@@ -34,12 +34,12 @@ int32_t HDDecoder::ReconstructResampled() {
 
     for (uint32_t i = 0; i < n; ++i) {
         idctOptions_.mbOffset = int32_t(fieldCoded ? 32 * i : (32 * i) >> shift);
-        const int32_t s = idct_->InverseDCT(coefficients + size_t(i) * blocks * 64, planes, uint16_t(blocks),
+        const int32_t s = idct_->InverseDCT(rowCoefficients + size_t(i) * blocks * 64, planes, uint16_t(blocks),
                                             blockTypes_, &idctOptions_);
         if (s != 0) return PartStatus(s);
     }
     if (fieldCoded) {
-        RestoreFieldOrderPlanar(uint16_t(n));
+        RestoreFieldOrderPlanar(uint16_t(n), swapFlags);
         DownSamplePlanarYUV(DF_Resolution_t(resolution), DF_BufferFieldOrder_t(bufferFieldOrder), planes,
                             reinterpret_cast<unsigned char*>(planes), 16ul * n);
     }

@@ -1,4 +1,4 @@
-// The row parse of both row-decoder classes (included by their sources only).
+// The row parses of both row-decoder classes (included by their sources only).
 #ifndef VOG_DECODER_HDDECODERROWIMPL_H
 #define VOG_DECODER_HDDECODERROWIMPL_H
 
@@ -10,24 +10,36 @@
 
 namespace vog {
 
+namespace rowimpl {
+
+// What a row parse needs besides its sink: the tables, with the one-lookup
+// entries synchronised, and the header layout. False when the picture's
+// tables cannot be parsed with.
+inline bool PrepareTables(const struct_vc_id& entry, FastAcTable& fast, RowCodeTables& tables) {
+    tables = RowCodeTables::Of(entry);
+    if (!tables.Usable()) return false;
+    fast.Sync(tables);
+    tables.fast = fast.Entries();
+    return true;
+}
+
+}  // namespace rowimpl
+
 template <class Policy>
 int32_t HDDecoder::DecodeRowWith(const Policy& policy) {
     const uint32_t n = macroblocksPerRow;
-    const unsigned blocks = mode_ == kDecodeModeRGB444 ? 12u : 8u;
-    const size_t values = size_t(n) * blocks * 64;
-    if (coefficients == nullptr || profileEntry == nullptr || values > scratchElements) return kErrNoInitialization;
-    RowCodeTables tables = RowCodeTables::Of(*profileEntry);
-    if (!tables.Usable()) return kErrNoInitialization;
-    fastAc_.Sync(tables);
-    tables.fast = fastAc_.Entries();
+    if (coefficients == nullptr || profileEntry == nullptr || RowValues() > scratchElements)
+        return kErrNoInitialization;
+    RowCodeTables tables;
+    if (!rowimpl::PrepareTables(*profileEntry, fastAc_, tables)) return kErrNoInitialization;
 
     const unsigned char* start = nullptr;
     size_t bytes = 0;
-    if (!RowExtent(&start, &bytes)) return kErrHuffmanDecode;
+    if (rowIndex < 0 || !RowExtent(uint32_t(rowIndex), &start, &bytes)) return kErrHuffmanDecode;
 
     rowsyntax::StoreSink sink;
     sink.row = coefficients;
-    sink.blocksPerMacroblock = blocks;
+    sink.blocksPerMacroblock = mode_ == kDecodeModeRGB444 ? 12u : 8u;
     sink.lumaWeights = lumaWeights;
     sink.chromaWeights = chromaWeights;
     if (mode_ == kDecodeModeRGB444) {
@@ -42,6 +54,46 @@ int32_t HDDecoder::DecodeRowWith(const Policy& policy) {
     layout.interlaced = interlaced_ != 0;
     RowBitReader reader(start, bytes);
     return DecodeRowSyntax(reader, tables, layout, n, sink, policy);
+}
+
+template <class Policy>
+void HDDecoder::DecodeRowPairWith(const Policy& policy, int32_t status[2]) {
+    status[0] = kErrNoInitialization;
+    status[1] = kErrNoInitialization;
+    const uint32_t n = macroblocksPerRow;
+    const size_t values = RowValues();
+    if (coefficients == nullptr || profileEntry == nullptr || values > scratchElements / 2 ||
+        colorFlags_.size() < 2 * size_t(n) || fieldSwapFlags_.size() < 2 * size_t(n))
+        return;
+    RowCodeTables tables;
+    if (!rowimpl::PrepareTables(*profileEntry, fastAc_, tables)) return;
+
+    const unsigned char* start[2] = {nullptr, nullptr};
+    size_t bytes[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        if (rowIndex < 0 || !RowExtent(uint32_t(rowIndex) + uint32_t(i), &start[i], &bytes[i])) {
+            status[i] = kErrHuffmanDecode;
+            if (i == 0) return;
+            // The first row alone, as the rows in turn would do.
+            status[0] = DecodeRowWith(policy);
+            return;
+        }
+    }
+    rowsyntax::StoreSink sinks[2];
+    for (int i = 0; i < 2; ++i) {
+        rowsyntax::StoreSink& sink = sinks[i];
+        sink.row = coefficients + i * values;
+        sink.blocksPerMacroblock = mode_ == kDecodeModeRGB444 ? 12u : 8u;
+        sink.lumaWeights = lumaWeights;
+        sink.chromaWeights = chromaWeights;
+        if (mode_ == kDecodeModeRGB444) sink.flags = colorFlags_.data() + i * n;
+        else if (mode_ == kDecodeModeVog100 && interlaced_) sink.flags = fieldSwapFlags_.data() + i * n;
+    }
+    RowLayout layout;
+    layout.mode = mode_;
+    layout.interlaced = interlaced_ != 0;
+    RowBitReader a(start[0], bytes[0]), b(start[1], bytes[1]);
+    DecodeRowPairSyntax(a, b, tables, layout, n, sinks[0], sinks[1], policy, status);
 }
 
 }  // namespace vog

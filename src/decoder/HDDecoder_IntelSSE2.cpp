@@ -10,8 +10,12 @@ int32_t HDDecoder_IntelSSE2::DecodeRowCoefficients() {
     return DecodeRowWith(rowsyntax::SpecialisedDequantPolicy{DequantShift()});
 }
 
-void HDDecoder_IntelSSE2::RestoreFieldOrderPlanar(uint16_t mbCount) {
-    SwapMBRowsRevertPlanar_SSE2(planes, mbCount, fieldSwapFlags_.data());
+void HDDecoder_IntelSSE2::DecodeRowPairCoefficients(int32_t status[2]) {
+    DecodeRowPairWith(rowsyntax::SpecialisedDequantPolicy{DequantShift()}, status);
+}
+
+void HDDecoder_IntelSSE2::RestoreFieldOrderPlanar(uint16_t mbCount, const _zelBool* swapFlags) {
+    SwapMBRowsRevertPlanar_SSE2(planes, mbCount, swapFlags);
 }
 
 }  // namespace vog

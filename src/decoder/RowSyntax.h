@@ -209,9 +209,15 @@ inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsi
     return 1;
 }
 
-// DecodeBlock's work on the reader it is given.
+// The DC part of a block: refills, decodes the difference into `predictor`
+// and gives the sink the new value.
+// The parse's hot steps are forced inline: a reader passed by reference to
+// a call that stays out of line would have to live in memory, and every
+// symbol's shift would then wait for a store and a load.
+#define VOG_ROW_INLINE inline __attribute__((always_inline))
+
 template <class Sink>
-inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink) {
+VOG_ROW_INLINE int32_t DecodeDc(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink) {
     br.Refill();
     const uint8_t dcEntry = t.dc[br.Peek(t.dcBits)];
     const unsigned dcLength = dcEntry & 0x0Fu;
@@ -223,8 +229,30 @@ inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t
         predictor = int16_t(uint16_t(predictor) + uint16_t(DCAmpVal[(1u << dcSize) - 1 + amplitude]));
     }
     sink.Dc(predictor);
+    return kSuccessful;
+}
 
-    unsigned k = 0;  // scan index of the last coefficient
+// Symbols a refill serves by the one-lookup road: a refill leaves 56 valid
+// bits, enough for four one-lookup symbols, so the refill's load, whose
+// address depends on the bits consumed, stays off most symbols' chain.
+constexpr unsigned kSymbolsPerRefill = RowBitReader::kRefillBits / FastAcTable::kIndexBits;
+
+// One one-lookup symbol `f` (not special): consumes it and hands its level
+// to the sink; false when its run leaves the block.
+template <class Sink>
+VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Sink& sink) {
+    br.SkipLow6(f);
+    k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
+    if (k > 63) return false;
+    if (Sink::kWantsValues)
+        sink.Ac(k, (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask, 0u - (f >> 31));
+    return true;
+}
+
+// The AC part of a block, from scan index k on, to its end: kSuccessful, or
+// a negative status for a damaged code.
+template <class Sink>
+VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsigned k, Sink& sink) {
     const uint32_t* const fast = t.fast;
     if (fast == nullptr) {
         for (;;) {
@@ -233,10 +261,6 @@ inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t
             if (s != 1) return s;
         }
     }
-    // A refill leaves 56 valid bits, enough for four one-lookup symbols:
-    // refilling once per four keeps the refill's load, whose address depends
-    // on the bits consumed, off most symbols' dependency chain.
-    constexpr unsigned kSymbolsPerRefill = RowBitReader::kRefillBits / FastAcTable::kIndexBits;
     for (;;) {
         br.Refill();
         uint32_t f;
@@ -246,12 +270,7 @@ inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t
             // No branch on the symbol's content here: runs and signs are as
             // good as random, so branching on them would mispredict.
             if (__builtin_expect((f & FastAcTable::kSpecial) != 0, 0)) break;
-            br.SkipLow6(f);
-            k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
-            if (k > 63) return kErrHuffmanDecode;
-            if (Sink::kWantsValues) {
-                sink.Ac(k, (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask, 0u - (f >> 31));
-            }
+            if (!TakeFastSymbol(br, f, k, sink)) return kErrHuffmanDecode;
         } while (--n != 0);
         if (n == 0) continue;
         if (f & FastAcTable::kEndOfBlock) {
@@ -262,6 +281,14 @@ inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t
         const int32_t s = DecodeAcSymbolSlow(br, t, k, sink);
         if (s != 1) return s;
     }
+}
+
+// DecodeBlock's work on the reader it is given.
+template <class Sink>
+inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink) {
+    const int32_t dc = DecodeDc(br, t, predictor, sink);
+    if (dc != kSuccessful) return dc;
+    return DecodeAc(br, t, 0, sink);
 }
 
 // Decodes one block. Sink::Dc(value) takes the new DC predictor value,
@@ -276,22 +303,30 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
     return status;
 }
 
-// Parses `mbCount` macroblocks. Sink::Macroblock(m, q, flag) is told each
-// header and answers nothing; Sink::Prepare(dequant) is then given the
-// dequantiser for its scale (false: the row cannot be dequantised);
-// Sink::Block(storage, chroma) precedes each block. policy.Run(q, fn) calls
-// fn with the dequantiser for scale q.
+// Where the parse of one row stands between blocks: the macroblock and
+// block in hand and the DC predictors. The reader and the block's last scan
+// index k are the caller's (locals whose addresses never escape stay in
+// registers); the row is always inside a block between the calls below, so
+// that two rows can be parsed in one loop and either one finished alone.
 template <class Sink, class Policy>
-inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const RowLayout& layout, uint32_t mbCount,
-                               Sink& sink, const Policy& policy) {
+struct RowCursor {
+    const RowCodeTables& t;
+    const RowLayout& layout;
+    uint32_t mbCount;
+    Sink& sink;
+    const Policy& policy;
+    uint32_t m = 0;  // macroblock
+    unsigned b = 0;  // block of the macroblock
     int16_t predictors[3] = {0, 0, 0};
-    const bool fieldSwapHeader = layout.mode == 2 && layout.interlaced;
-    const unsigned blocks = layout.BlocksPerMacroblock();
-    for (uint32_t m = 0; m < mbCount; ++m) {
-        br.Refill();
-        const uint32_t header = br.Read(12);
+
+    RowCursor(const RowCodeTables& tables, const RowLayout& l, uint32_t count, Sink& s, const Policy& p)
+        : t(tables), layout(l), mbCount(count), sink(s), policy(p) {}
+
+    // The macroblock header's consequences; out of line, as it comes once
+    // per eight or twelve blocks.
+    __attribute__((noinline)) int32_t StartMacroblock(uint32_t header) {
         uint32_t q, flag = 0;
-        if (fieldSwapHeader) {
+        if (layout.mode == 2 && layout.interlaced) {
             flag = header >> 11;
             q = (header >> 1) & 0x3FFu;
         } else {
@@ -301,31 +336,208 @@ inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const R
         sink.Macroblock(m, q, flag);
         // The dequantiser only sets up the sink's weights: the block loop
         // is one piece of code whatever the scale.
-        const int32_t prepared = policy.Run(q, [&](const auto& dequant) -> int32_t {
+        return policy.Run(q, [&](const auto& dequant) -> int32_t {
             return sink.Prepare(dequant) ? kSuccessful : kErrNoInitialization;
         });
-        if (prepared != kSuccessful) return prepared;
-        for (unsigned b = 0; b < blocks; ++b) {
-            unsigned storage, predictor;
-            bool chroma;
-            if (blocks == 12) {
-                storage = b;
-                predictor = (b % 6) / 2;
-                chroma = false;
-            } else {
-                storage = kStorage422[b];
-                predictor = kPredictor422[b];
-                chroma = predictor != 0;
-            }
-            sink.Block(storage, chroma);
-            const int32_t status = DecodeBlock(br, t, predictors[predictor], sink);
-            if (status != kSuccessful) return status;
-        }
-        // Zeros shifted in past the row end decode as codes too; a row that
-        // needed them is damaged.
-        if (br.Overrun()) return kErrHuffmanDecode;
     }
-    return kSuccessful;
+
+    // Starts block b of macroblock m, after the macroblock's header when b
+    // is its first block, up to its first AC symbol.
+    VOG_ROW_INLINE int32_t BeginBlock(RowBitReader& br, unsigned& k) {
+        if (b == 0) {
+            br.Refill();
+            const int32_t s = StartMacroblock(br.Read(12));
+            if (s != kSuccessful) return s;
+        }
+        unsigned storage, predictor;
+        bool chroma;
+        if (layout.BlocksPerMacroblock() == 12) {
+            storage = b;
+            predictor = (b % 6) / 2;
+            chroma = false;
+        } else {
+            storage = kStorage422[b];
+            predictor = kPredictor422[b];
+            chroma = predictor != 0;
+        }
+        sink.Block(storage, chroma);
+        k = 0;
+        return DecodeDc(br, t, predictors[predictor], sink);
+    }
+
+    // After the end of the block in hand: starts the next one. kRowDone when
+    // the row is complete.
+    static constexpr int32_t kRowDone = 1;
+    VOG_ROW_INLINE int32_t NextBlock(RowBitReader& br, unsigned& k) {
+        if (++b == layout.BlocksPerMacroblock()) {
+            b = 0;
+            // Zeros shifted in past the row end decode as codes too; a row
+            // that needed them is damaged.
+            if (br.Overrun()) return kErrHuffmanDecode;
+            if (++m == mbCount) return kRowDone;
+        }
+        return BeginBlock(br, k);
+    }
+
+    // One symbol by the table-by-table road, out of line on a copy of the
+    // reader: it is rare.
+    __attribute__((noinline)) int32_t SlowSymbolOf(RowBitReader* br, unsigned* k) {
+        br->Refill();
+        return DecodeAcSymbolSlow(*br, t, *k, sink);
+    }
+    VOG_ROW_INLINE int32_t SlowSymbol(RowBitReader& br, unsigned& k) {
+        RowBitReader copy = br;
+        unsigned kk = k;
+        const int32_t s = SlowSymbolOf(&copy, &kk);
+        br = copy;
+        k = kk;
+        return s;
+    }
+
+    // A symbol the one-lookup entry `f` marks special (the reader still
+    // before it): the end of the block, which starts the next, or a symbol
+    // for the table-by-table road. kSuccessful, kRowDone or a negative status.
+    VOG_ROW_INLINE int32_t SpecialSymbol(RowBitReader& br, unsigned& k, uint32_t f) {
+        if ((f & FastAcTable::kEndOfBlock) == 0) {
+            const int32_t s = SlowSymbol(br, k);
+            if (s != kSuccessful) return s == 1 ? kSuccessful : s;
+        } else {
+            br.Skip(f & FastAcTable::kLengthMask);
+        }
+        return NextBlock(br, k);
+    }
+
+    // Parses the rest of the row. kSuccessful or a negative status.
+    int32_t Finish(RowBitReader& reader, unsigned k) {
+        // A local reader whose address never escapes stays in registers.
+        RowBitReader br = reader;
+        int32_t status;
+        for (;;) {
+            status = DecodeAc(br, t, k, sink);
+            if (status != kSuccessful) break;
+            const int32_t next = NextBlock(br, k);
+            if (next != kSuccessful) {
+                status = next == kRowDone ? kSuccessful : next;
+                break;
+            }
+        }
+        reader = br;
+        return status;
+    }
+};
+
+// Parses `mbCount` macroblocks. Sink::Macroblock(m, q, flag) is told each
+// header and answers nothing; Sink::Prepare(dequant) is then given the
+// dequantiser for its scale (false: the row cannot be dequantised);
+// Sink::Block(storage, chroma) precedes each block. policy.Run(q, fn) calls
+// fn with the dequantiser for scale q.
+template <class Sink, class Policy>
+inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const RowLayout& layout, uint32_t mbCount,
+                               Sink& sink, const Policy& policy) {
+    if (mbCount == 0) return kSuccessful;
+    RowCursor<Sink, Policy> row(t, layout, mbCount, sink, policy);
+    // A local reader whose address never escapes stays in registers.
+    RowBitReader local = br;
+    unsigned k;
+    int32_t status = row.BeginBlock(local, k);
+    if (status == kSuccessful) status = row.Finish(local, k);
+    br = local;
+    return status;
+}
+
+// Parses two rows of `mbCount` macroblocks each, with a sink for each, as
+// DecodeRowSyntax does one after the other: status[0] is the first row's
+// status; status[1] the second's, and only meaningful when the first row
+// decoded (a failed first row stops the pair, as it would stop the rows
+// decoded in turn).
+//
+// The symbols of one row form one serial chain (lookup, shift, lookup);
+// taking a symbol of each row in turn gives the core two independent chains
+// to overlap.
+template <class Sink, class Policy>
+inline void DecodeRowPairSyntax(RowBitReader& brA, RowBitReader& brB, const RowCodeTables& t,
+                                const RowLayout& layout, uint32_t mbCount, Sink& sinkA, Sink& sinkB,
+                                const Policy& policy, int32_t status[2]) {
+    status[1] = kSuccessful;
+    if (t.fast == nullptr || mbCount == 0) {
+        status[0] = DecodeRowSyntax(brA, t, layout, mbCount, sinkA, policy);
+        if (status[0] == kSuccessful) status[1] = DecodeRowSyntax(brB, t, layout, mbCount, sinkB, policy);
+        return;
+    }
+    using Cursor = RowCursor<Sink, Policy>;
+    Cursor A(t, layout, mbCount, sinkA, policy), B(t, layout, mbCount, sinkB, policy);
+    // Local readers and scan indexes whose addresses never escape stay in
+    // registers.
+    RowBitReader a = brA, b = brB;
+    unsigned ka, kb;
+    // The first row alone from where it stands, once the second has ended
+    // or failed (copies: the locals' addresses must not escape).
+    auto finishA = [&A, &brA, &brB, status](RowBitReader ra, unsigned k, RowBitReader rb) {
+        status[0] = A.Finish(ra, k);
+        brA = ra;
+        brB = rb;
+    };
+    int32_t s = A.BeginBlock(a, ka);
+    if (s != kSuccessful) {
+        status[0] = s;
+        return;
+    }
+    s = B.BeginBlock(b, kb);
+    if (s != kSuccessful) {
+        status[1] = s;
+        return finishA(a, ka, b);
+    }
+    const uint32_t* const fast = t.fast;
+    for (;;) {
+        a.Refill();
+        b.Refill();
+        // Which row met a special symbol: one branch per row, so that the
+        // branch that leaves the loop already tells which row to serve.
+        int special = 0;
+        unsigned n = kSymbolsPerRefill;
+        uint32_t fa, fb;
+        do {
+            fa = fast[a.Peek(FastAcTable::kIndexBits)];
+            fb = fast[b.Peek(FastAcTable::kIndexBits)];
+            if (__builtin_expect((fa & FastAcTable::kSpecial) != 0, 0)) {
+                special = 1;
+                break;
+            }
+            if (!TakeFastSymbol(a, fa, ka, sinkA)) {
+                status[0] = kErrHuffmanDecode;
+                return;
+            }
+            if (__builtin_expect((fb & FastAcTable::kSpecial) != 0, 0)) {
+                special = 2;
+                break;
+            }
+            if (!TakeFastSymbol(b, fb, kb, sinkB)) {
+                status[1] = kErrHuffmanDecode;
+                return finishA(a, ka, b);
+            }
+        } while (--n != 0);
+        if (special == 1) {
+            s = A.SpecialSymbol(a, ka, fa);
+            if (s < 0) {
+                status[0] = s;
+                return;
+            }
+            if (s == Cursor::kRowDone) {
+                status[0] = kSuccessful;
+                RowBitReader rb = b;
+                status[1] = B.Finish(rb, kb);
+                brA = a;
+                brB = rb;
+                return;
+            }
+        } else if (special == 2) {
+            s = B.SpecialSymbol(b, kb, fb);
+            if (s != kSuccessful) {
+                status[1] = s == Cursor::kRowDone ? kSuccessful : s;
+                return finishA(a, ka, b);
+            }
+        }
+    }
 }
 
 // Sink that stores dequantised coefficients into a row of macroblocks; each
@@ -348,17 +560,28 @@ struct StoreSink {
         mb = row + size_t(m) * blocksPerMacroblock * 64;
         if (flags != nullptr) flags[m] = _zelBool(flag);
     }
-    // Scales the weight tables, unless they already serve this scale;
-    // false when they cannot (ScaledWeights::Build).
+    // Scales the weight tables, unless a set already serves this scale;
+    // false when they cannot (ScaledWeights::Build). Two sets: rows tend to
+    // alternate between two scales, and rebuilding a set costs as much as
+    // parsing a few blocks.
     template <class Dequant>
     bool Prepare(const Dequant& dequant) {
         const uint32_t q = dequant.Scale(1);
-        if (prepared_ && q == preparedQ_ && dequant.s == shift_) return true;
-        prepared_ = false;
-        if (!luma_.Build(lumaWeights, dequant) || !chroma_.Build(chromaWeights, dequant)) return false;
-        preparedQ_ = q;
-        shift_ = dequant.s;
-        prepared_ = true;
+        for (unsigned i = 0; i < 2; ++i) {
+            const unsigned set = current_ ^ i;
+            if (sets_[set].prepared && sets_[set].q == q && sets_[set].shift == dequant.s) {
+                current_ = set;
+                return true;
+            }
+        }
+        // The set not in use gives way.
+        current_ ^= 1;
+        WeightSet& w = sets_[current_];
+        w.prepared = false;
+        if (!w.luma.Build(lumaWeights, dequant) || !w.chroma.Build(chromaWeights, dequant)) return false;
+        w.q = q;
+        w.shift = dequant.s;
+        w.prepared = true;
         return true;
     }
     void Block(unsigned storage, bool chroma) {
@@ -376,7 +599,7 @@ struct StoreSink {
         _mm_storeu_si128(p + 5, zero);
         _mm_storeu_si128(p + 6, zero);
         _mm_storeu_si128(p + 7, zero);
-        scaled_ = chroma ? &chroma_ : &luma_;
+        scaled_ = chroma ? &sets_[current_].chroma : &sets_[current_].luma;
     }
     void Dc(int16_t v) { block[0] = v; }
     void Ac(unsigned k, uint32_t magnitude, uint32_t negative) {
@@ -384,11 +607,15 @@ struct StoreSink {
     }
 
 private:
-    ScaledWeights luma_{}, chroma_{};
-    const ScaledWeights* scaled_ = &luma_;
-    uint32_t preparedQ_ = 0;
-    unsigned shift_ = 0;
-    bool prepared_ = false;
+    struct WeightSet {
+        ScaledWeights luma{}, chroma{};
+        uint32_t q = 0;
+        unsigned shift = 0;
+        bool prepared = false;
+    };
+    WeightSet sets_[2];
+    unsigned current_ = 0;
+    const ScaledWeights* scaled_ = &sets_[0].luma;
 };
 
 // Sink that only walks the syntax.

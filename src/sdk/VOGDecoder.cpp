@@ -41,6 +41,12 @@ void* RunWorkerTask(void* arg) {
     return arg;
 }
 
+// 16-bit elements of each scratch buffer of a slot: two macroblock rows, as
+// a worker parses a pair of rows together.
+size_t ScratchElements(uint32_t mbColumns, const CompInfo_t& comp) {
+    return 2 * size_t(mbColumns) * (comp.codingFamily == kCodingFamilyRGB444 ? 768 : 512);
+}
+
 }  // namespace
 
 void decoder_thread_params::Release() {
@@ -186,7 +192,7 @@ bool VOGDecoder::configure_existing_resources() {
         }
         appliedFormatterFlag_ = requestedFormatterFlag_;
     }
-    const size_t elements = size_t(mbColumns_) * (StoredCompInfo().codingFamily == kCodingFamilyRGB444 ? 768 : 512);
+    const size_t elements = ScratchElements(mbColumns_, StoredCompInfo());
     for (uint32_t i = 0; i < resourceCount_; ++i) {
         decoder_thread_params& s = slots_[i];
         if (s.coefficients.size() < elements && !s.coefficients.resize(elements)) return false;
@@ -198,7 +204,7 @@ bool VOGDecoder::configure_existing_resources() {
 bool VOGDecoder::configure_invalid_resources() {
     const uint32_t n = std::min(ActiveSlots(), kMaxDecoderResources);
     const bool simd = SimdLevelFromCapabilities(get_cpu_capabilities()) != 0;
-    const size_t elements = size_t(mbColumns_) * (StoredCompInfo().codingFamily == kCodingFamilyRGB444 ? 768 : 512);
+    const size_t elements = ScratchElements(mbColumns_, StoredCompInfo());
     for (uint32_t i = resourceCount_; i < n; ++i) {
         decoder_thread_params& s = slots_[i];
         const UncompInfo_t* buffer = &StoredUncompInfo();
@@ -279,16 +285,21 @@ void VOGDecoder::decoder_worker_func(decoder_thread_params* slot) {
         uint32_t r = 0;
         while (r < rows) {
             if (slot->failed != nullptr && slot->failed->load(std::memory_order_relaxed)) return;
-            if (!slot->counter->compare_exchange_weak(r, r + 1)) continue;  // r now holds the current value
+            // Rows go in pairs, which the row decoder parses together, but
+            // single rows near the end, so that the workers finish together.
+            const uint32_t left = rows - r;
+            const uint32_t take = left >= 2 && left >= 2 * d.workers ? 2 : 1;
+            if (!slot->counter->compare_exchange_weak(r, r + take)) continue;  // r now holds the current value
             d.rowIndex = int16_t(r);
-            d.lastRowPartial = (r + 1 == rows && d.linesBeyond != 0) ? 1 : 0;
+            d.rowsInJob = take;
+            d.lastRowPartial = (r + take == rows && d.linesBeyond != 0) ? 1 : 0;
             const int32_t status = d.performVLDAndIDCTAndOutputFormatting();
             slot->status = status;
             if (status != kSuccessful) {
                 if (slot->failed != nullptr) slot->failed->store(true);
                 return;
             }
-            ++r;
+            r += take;
         }
     } catch (...) {
         slot->status = kErrFatalException;
@@ -341,6 +352,7 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
         d->linesBeyond = linesBeyond;
         d->macroblockRows = mbRows_;
         d->macroblocksPerRow = mbColumns_;
+        d->workers = n;
     }
     counter.exchange(0);
 

@@ -1,0 +1,298 @@
+// Two rows parsed together against the same rows parsed in turn: the same
+// statuses (the first failing row's, in row order), coefficients, flags and
+// bits consumed, on valid, truncated, damaged and random rows of every header
+// form; and the row decoder's pair job against two single-row jobs: the same
+// coefficients, formatter calls and answers, also with damaged rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "decoder/FastAcTable.h"
+#include "decoder/RowFixture.h"
+#include "decoder/RowSyntax.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace dectest;
+using namespace vog;
+
+MacroblockLevels RandomMacroblock(std::mt19937& rng, const struct_vc_id& e, uint32_t blocks) {
+    MacroblockLevels mb;
+    const uint32_t qs[] = {1, 2, 3, 4, 5, 64, 1023};
+    mb.q = qs[rng() % 7];
+    mb.flag = HeaderKindOf(e) == HeaderKind::Plain ? 0 : rng() & 1;
+    mb.blocks.resize(blocks);
+    const int maxLevel = e.bitDepth == 8 ? 1024 : 4096;
+    for (BlockLevels& b : mb.blocks) {
+        b.dc = int16_t(int(rng() % 2033) - 1016);
+        const int density = int(rng() % 5);
+        for (int k = 1; k < 64; ++k) {
+            if (int(rng() % 8) > density) continue;
+            const int pick = int(rng() % 10);
+            const int m = pick < 7 ? 1 + int(rng() % 6) : pick < 9 ? 1 + int(rng() % 64) : 1 + int(rng() % maxLevel);
+            b.ac[k] = int16_t(rng() & 1 ? -m : m);
+        }
+    }
+    return mb;
+}
+
+std::vector<uint8_t> ValidRow(std::mt19937& rng, const struct_vc_id& e, uint32_t mbCount) {
+    std::vector<uint8_t> buf(64 + size_t(mbCount) * 4096);
+    RowWriter w(e, buf.data(), buf.size());
+    for (uint32_t m = 0; m < mbCount; ++m) w.Macroblock(RandomMacroblock(rng, e, BlocksPerMacroblock(e)));
+    buf.resize(size_t(w.Finish()));
+    return buf;
+}
+
+// How a row of a pair is spoilt.
+enum class Spoil { None, Truncated, Flipped, Random, Empty };
+
+std::vector<uint8_t> MakeRow(std::mt19937& rng, const struct_vc_id& e, uint32_t mbCount, Spoil spoil) {
+    std::vector<uint8_t> row = ValidRow(rng, e, mbCount);
+    switch (spoil) {
+        case Spoil::None: break;
+        case Spoil::Truncated: row.resize(rng() % row.size()); break;
+        case Spoil::Flipped:
+            for (int i = 0; i < 3; ++i) row[rng() % row.size()] ^= uint8_t(1u << (rng() % 8));
+            break;
+        case Spoil::Random:
+            for (auto& b : row) b = uint8_t(rng() & rng());
+            row.resize(1 + rng() % row.size());
+            break;
+        case Spoil::Empty: row.clear(); break;
+    }
+    return row;
+}
+
+struct RowResult {
+    int32_t status = 0;
+    uint64_t consumed = 0;
+    std::vector<int16_t> coefficients;
+    std::vector<_zelBool> flags;
+};
+
+// Parses rows a and b in turn (pair = false) or together; each row sits in
+// an allocation of exactly its size, so a read past it is caught by the
+// sanitizers.
+template <class Policy>
+void Parse(bool pair, const RowCodeTables& t, const RowLayout& layout, uint32_t mbCount,
+           const std::vector<uint8_t>* rows[2], const Policy& policy, RowResult out[2]) {
+    const size_t values = size_t(mbCount) * layout.BlocksPerMacroblock() * 64;
+    alignas(16) uint16_t luma[65], chroma[65];
+    for (int i = 0; i < 65; ++i) {
+        luma[i] = uint16_t(i < 64 ? 20 + i : 0);
+        chroma[i] = uint16_t(i < 64 ? 90 - i : 0);
+    }
+    std::unique_ptr<unsigned char[]> copies[2];
+    rowsyntax::StoreSink sinks[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::vector<uint8_t>& r = *rows[i];
+        copies[i].reset(new unsigned char[r.empty() ? 1 : r.size()]);
+        if (!r.empty()) std::memcpy(copies[i].get(), r.data(), r.size());
+        out[i].coefficients.assign(values, 0x3333);
+        out[i].flags.assign(mbCount, 7);
+        sinks[i].row = out[i].coefficients.data();
+        sinks[i].blocksPerMacroblock = layout.BlocksPerMacroblock();
+        sinks[i].lumaWeights = luma;
+        sinks[i].chromaWeights = chroma;
+        sinks[i].flags = out[i].flags.data();
+    }
+    RowBitReader a(copies[0].get(), rows[0]->size()), b(copies[1].get(), rows[1]->size());
+    if (pair) {
+        int32_t status[2];
+        rowsyntax::DecodeRowPairSyntax(a, b, t, layout, mbCount, sinks[0], sinks[1], policy, status);
+        out[0].status = status[0];
+        out[1].status = status[1];
+    } else {
+        out[0].status = rowsyntax::DecodeRowSyntax(a, t, layout, mbCount, sinks[0], policy);
+        if (out[0].status == kSuccessful)
+            out[1].status = rowsyntax::DecodeRowSyntax(b, t, layout, mbCount, sinks[1], policy);
+    }
+    out[0].consumed = a.Consumed();
+    out[1].consumed = b.Consumed();
+}
+
+struct PairCase {
+    uint32_t id;
+    RowLayout layout;
+};
+
+TEST(RowPairSyntax, SameAsRowsInTurn) {
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    // Every header form: plain 4:2:2 (8- and 10-bit), 4:4:4 with its
+    // colour flag, the thin raster with its field-swap flag.
+    const PairCase cases[] = {{1238, {0, false}}, {1235, {0, false}}, {1256, {1, false}}, {1260, {2, true}}};
+    const Spoil spoils[] = {Spoil::None, Spoil::Truncated, Spoil::Flipped, Spoil::Random, Spoil::Empty};
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        const struct_vc_id* e = find_vcid_struct(uint16_t(c.id));
+        ASSERT_NE(e, nullptr);
+        RowCodeTables slow = RowCodeTables::Of(*e);
+        FastAcTable fast;
+        fast.Sync(slow);
+        RowCodeTables quick = slow;
+        quick.fast = fast.Entries();
+        unsigned bothDecoded = 0;
+        for (int trial = 0; trial < 120; ++trial) {
+            // Row counts of 1 to 4 macroblocks; rows of unequal lengths,
+            // so that either row may end first.
+            const uint32_t mbCount = 1 + rng() % 4;
+            const Spoil spoilA = trial % 3 == 0 ? spoils[rng() % 5] : Spoil::None;
+            const Spoil spoilB = trial % 3 == 1 ? spoils[rng() % 5] : Spoil::None;
+            const std::vector<uint8_t> rowA = MakeRow(rng, *e, mbCount, spoilA);
+            const std::vector<uint8_t> rowB = MakeRow(rng, *e, mbCount, spoilB);
+            const std::vector<uint8_t>* rows[2] = {&rowA, &rowB};
+            for (int road = 0; road < 3; ++road) {
+                SCOPED_TRACE(testing::Message() << "trial " << trial << " road " << road);
+                const RowCodeTables& t = road == 0 ? slow : quick;
+                RowResult inTurn[2], together[2];
+                if (road == 2) {
+                    Parse(false, t, c.layout, mbCount, rows, rowsyntax::GenericDequantPolicy{5}, inTurn);
+                    Parse(true, t, c.layout, mbCount, rows, rowsyntax::GenericDequantPolicy{5}, together);
+                } else {
+                    Parse(false, t, c.layout, mbCount, rows, rowsyntax::SpecialisedDequantPolicy{3}, inTurn);
+                    Parse(true, t, c.layout, mbCount, rows, rowsyntax::SpecialisedDequantPolicy{3}, together);
+                }
+                ASSERT_EQ(inTurn[0].status, together[0].status);
+                if (inTurn[0].status != kSuccessful) continue;
+                ASSERT_EQ(inTurn[0].consumed, together[0].consumed);
+                ASSERT_EQ(inTurn[0].coefficients, together[0].coefficients);
+                ASSERT_EQ(inTurn[0].flags, together[0].flags);
+                ASSERT_EQ(inTurn[1].status, together[1].status);
+                if (inTurn[1].status != kSuccessful) continue;
+                ASSERT_EQ(inTurn[1].consumed, together[1].consumed);
+                ASSERT_EQ(inTurn[1].coefficients, together[1].coefficients);
+                ASSERT_EQ(inTurn[1].flags, together[1].flags);
+                bothDecoded += road == 1;
+            }
+        }
+        EXPECT_GT(bothDecoded, 40u);  // most pairs are whole rows, so the comparison bites
+    }
+}
+
+// A row decoder over three rows of one picture (a pair and the unpaired last
+// row), reading rows written by the test-side writer.
+struct ThreeRows {
+    static constexpr uint32_t kRows = 3;
+    RowFixture f;
+    std::vector<uint8_t> data;
+    unsigned char index[4 * kRows] = {};
+    swl::memory::aligned_buffer<int16_t> scratch2, planes2;
+
+    ThreeRows(uint32_t id, bool simd) : f(id, simd) {
+        const size_t values = size_t(f.frame.formatter.mbColumns) * f.blocks * 64;
+        scratch2.resize(2 * values);
+        planes2.resize(2 * values);
+        f.decoder->coefficients = scratch2.data();
+        f.decoder->planes = planes2.data();
+        f.decoder->scratchElements = 2 * values;
+        f.decoder->macroblockRows = kRows;
+    }
+    // Rows placed back to back; each row's start is a multiple of four.
+    void Place(const std::vector<std::vector<uint8_t>>& rows) {
+        data.clear();
+        for (uint32_t r = 0; r < kRows; ++r) {
+            while (data.size() % 4 != 0) data.push_back(0);
+            vog::StoreBE32(index + 4 * r, uint32_t(data.size()));
+            data.insert(data.end(), rows[r].begin(), rows[r].end());
+        }
+        f.decoder->scanIndex = index;
+        f.decoder->fieldData = data.data();
+        f.decoder->fieldDataBytes = data.size();
+    }
+    int32_t Job(int16_t row, uint32_t count, uint32_t partial) {
+        f.decoder->rowIndex = row;
+        f.decoder->rowsInJob = count;
+        f.decoder->lastRowPartial = partial;
+        return f.decoder->performVLDAndIDCTAndOutputFormatting();
+    }
+    const int16_t* Row(uint32_t i) const { return scratch2.data() + size_t(i) * scratch2.size() / 2; }
+};
+
+TEST(RowPairJob, SameAsSingleRowJobs) {
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    struct Case {
+        uint32_t id;
+        int damaged;  // -1 none, else the damaged row
+    };
+    const Case cases[] = {{1238, -1}, {1256, -1}, {1260, -1}, {1238, 0}, {1238, 1}, {1256, 1}};
+    for (const Case& c : cases) {
+        for (bool simd : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.id << " damaged " << c.damaged << " simd " << simd);
+            ThreeRows paired(c.id, simd), single(c.id, simd);
+            std::vector<std::vector<uint8_t>> rows;
+            for (uint32_t r = 0; r < ThreeRows::kRows; ++r) {
+                std::vector<uint8_t> row = ValidRow(rng, paired.f.frame.entry, paired.f.frame.formatter.mbColumns);
+                if (int(r) == c.damaged) row.resize(row.size() / 2);
+                rows.push_back(row);
+            }
+            paired.Place(rows);
+            single.Place(rows);
+            const size_t values = paired.scratch2.size() / 2;
+            const size_t n = paired.f.frame.formatter.mbColumns;
+            // The pair job and the same rows as single jobs.
+            const int32_t pairStatus = paired.Job(0, 2, 1);
+            const int32_t first = single.Job(0, 1, 0);
+            std::vector<int16_t> firstRow(single.Row(0), single.Row(0) + values);
+            std::vector<_zelBool> firstFlags(n);
+            const auto& flagsOf = [&](const ThreeRows& t) -> const std::vector<_zelBool>& {
+                return HeaderKindOf(t.f.frame.entry) == HeaderKind::RGB444 ? t.f.decoder->ColorTransformFlags()
+                                                                            : t.f.decoder->FieldSwapFlags();
+            };
+            std::copy(flagsOf(single).begin(), flagsOf(single).begin() + long(n), firstFlags.begin());
+            const int32_t second = first == kSuccessful ? single.Job(1, 1, 1) : first;
+            ASSERT_EQ(pairStatus, first == kSuccessful ? second : first);
+            if (c.damaged < 0) ASSERT_EQ(pairStatus, kSuccessful);
+            else ASSERT_EQ(pairStatus, kErrHuffmanDecode);
+            // The first row's pixels go out unless it failed itself.
+            EXPECT_EQ(paired.f.formatter->calls + paired.f.formatter->calls2,
+                      single.f.formatter->calls + single.f.formatter->calls2);
+            if (first == kSuccessful) {
+                EXPECT_EQ(0, std::memcmp(paired.Row(0), firstRow.data(), values * 2));
+                EXPECT_TRUE(std::equal(firstFlags.begin(), firstFlags.end(), flagsOf(paired).begin()));
+            }
+            if (second == kSuccessful) {
+                EXPECT_EQ(0, std::memcmp(paired.Row(1), single.Row(0), values * 2));
+                EXPECT_TRUE(std::equal(flagsOf(single).begin(), flagsOf(single).begin() + long(n),
+                                       flagsOf(paired).begin() + long(n)));
+                // The second row is written where its own job writes it,
+                // as the picture's partial last row when the job says so.
+                EXPECT_EQ(paired.f.formatter->lastDst - paired.f.output, single.f.formatter->lastDst - single.f.output);
+                EXPECT_EQ(paired.f.formatter->lastPartial, 1u);
+            }
+            // The unpaired last row: a job of two asked for at the last row
+            // is a single-row job.
+            if (c.damaged < 0) {
+                EXPECT_EQ(paired.Job(2, 2, 1), single.Job(2, 1, 1));
+                EXPECT_EQ(0, std::memcmp(paired.Row(0), single.Row(0), values * 2));
+                EXPECT_EQ(paired.f.formatter->lastPartial, 1u);
+            }
+        }
+    }
+}
+
+// Without room for two rows the pair job decodes its rows in turn.
+TEST(RowPairJob, OneRowOfScratchDecodesInTurn) {
+    std::mt19937 rng(vog_test::TestSeed());
+    ThreeRows t(1238, true);
+    const size_t values = t.scratch2.size() / 2;
+    std::vector<std::vector<uint8_t>> rows;
+    for (uint32_t r = 0; r < ThreeRows::kRows; ++r)
+        rows.push_back(ValidRow(rng, t.f.frame.entry, t.f.frame.formatter.mbColumns));
+    t.Place(rows);
+    t.f.decoder->scratchElements = values;
+    ASSERT_EQ(t.Job(0, 2, 0), kSuccessful);
+    EXPECT_EQ(t.f.formatter->calls + t.f.formatter->calls2, 2);
+    // The second row was decoded last, into the only row of scratch.
+    std::vector<int16_t> second(t.Row(0), t.Row(0) + values);
+    ASSERT_EQ(t.Job(1, 1, 0), kSuccessful);
+    EXPECT_EQ(0, std::memcmp(second.data(), t.Row(0), values * 2));
+}
+
+}  // namespace
