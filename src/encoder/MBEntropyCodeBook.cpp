@@ -107,6 +107,7 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     uint32_t code;
     PutEntry32(t.levelCodes[0], code, m_eobLength);
     m_eobWord = uint32_t(LowBits(code, m_eobLength));
+    m_counter.Build(m_t, m_lengths.data(), m_stride, m_runLength, m_eobLength);
     return 0;
 }
 
@@ -121,9 +122,12 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     const uint8_t* lengths = m_lengths.data();
     unsigned levels[kQuantLevelCount];
     for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
+    // The counter takes up to three consecutive levels (always so on the encoder's road).
+    const bool counter = count <= kLevelsPerPass && (count < 2 || levels[count - 1] == levels[0] + count - 1);
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
     alignas(16) uint16_t index[kLevelsPerPass][64];
+    alignas(16) uint16_t magnitudes[64];
     // AC and end-of-block bits of the n (1..3) ascending levels indexed.
     auto walk = [&](uint64_t finest, unsigned n, uint32_t* sums) {
         if (n == 1)
@@ -138,6 +142,16 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         const int16_t* coefs = mb + 64 * b.stored;
         const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
+        if (counter) {
+            const BlockMagnitudeMasks m = m_counter.Magnitudes(coefs, b.chroma != 0, levels[0], magnitudes);
+            const uint64_t finest = m.nonZero & ~uint64_t(1);
+            lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
+            if ((m.wide & ~uint64_t(1)) == 0) {
+                m_counter.Count(finest, magnitudes, count, ac);
+                continue;
+            }
+            // Magnitudes beyond the counter's table take the indexes.
+        }
         const unsigned n = std::min(kLevelsPerPass, indexed);
         uint64_t finest;
         m_kernels.codeIndexes(coefs, multipliers, levels, n, m_t.maxMagnitude, m_stride, index, &finest);

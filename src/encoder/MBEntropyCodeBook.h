@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "encoder/EncoderKernels.h"
+#include "encoder/MBBitCounter.h"
 #include "encoder/MBEntropyCoder.h"
 
 namespace vog {
@@ -50,6 +51,7 @@ private:
     uint8_t m_runLength[64] = {};
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
+    MBBitCounter m_counter;  // CountLevels' road for blocks of small magnitudes
 };
 
 }  // namespace vog

@@ -1,0 +1,19 @@
+// Level-4 form of the block magnitude kernel: the SSSE3 absolute value
+// saves an instruction per eight coefficients; the results are the same.
+#include <smmintrin.h>
+
+#include "encoder/CountKernelsSimd.h"
+
+namespace vog {
+namespace {
+
+__m128i AbsSSSE3(__m128i x) { return _mm_abs_epi16(x); }
+
+}  // namespace
+
+BlockMagnitudeMasks BlockMagnitudes_SSE41(const int16_t* coefs, const CountMultipliers& m, unsigned level,
+                                          uint16_t* w) {
+    return BlockMagnitudesOf<AbsSSSE3>(coefs, m, level, w);
+}
+
+}  // namespace vog

@@ -1,0 +1,89 @@
+// Rate control's exact AC bits of a block at one to three consecutive
+// quantiser levels, from the block's magnitudes at the finest of them: a
+// magnitude x there is x >> i at the i-th level, so one walk over the finest
+// level's non-zero positions counts them all. A code and the run before it
+// cost one entry of a table by (magnitude, distance from the previous coded
+// position); magnitudes of 128 and more (at the finest level) are left to
+// the caller's general road.
+#ifndef VOG_ENCODER_MBBITCOUNTER_H
+#define VOG_ENCODER_MBBITCOUNTER_H
+
+#include <cstdint>
+#include <vector>
+
+#include "encoder/CountKernels.h"
+#include "encoder/MBEntropyCoder.h"
+
+namespace vog {
+
+class MBBitCounter {
+public:
+    // Magnitudes below this take the table.
+    static constexpr unsigned kTableMagnitudes = 128;
+
+    // From the code book's lengths: (level code, sign, escape bits) of
+    // magnitude v at lengths[v] after no run and lengths[stride + v] after
+    // one; the run code's length by distance d (run d - 1) at runLength[d],
+    // 0 for d = 1. Takes the kernel of the SIMD level the capability word grants.
+    void Build(const MBCoderTables& t, const uint8_t* lengths, unsigned stride, const uint8_t* runLength,
+               unsigned eobLength);
+
+    // Magnitudes of a block at `level` with their positions (see BlockMagnitudes_Base).
+    BlockMagnitudeMasks Magnitudes(const int16_t* coefs, bool chroma, unsigned level, uint16_t* w) const {
+        return m_kernel(coefs, chroma ? m_chroma : m_luma, level, w);
+    }
+
+    // Adds the AC and end-of-block bits of n (0..3) consecutive levels, the
+    // first that of `w`, to ac[0..n-1]. `finest` holds the non-zero AC
+    // positions of `w`, all of magnitudes below kTableMagnitudes.
+    void Count(uint64_t finest, const uint16_t* w, unsigned n, uint32_t* ac) const {
+        if (n == 1)
+            Walk<1>(finest, w, ac);
+        else if (n == 2)
+            Walk<2>(finest, w, ac);
+        else if (n == 3)
+            Walk<3>(finest, w, ac);
+    }
+
+private:
+    template <unsigned N>
+    void Walk(uint64_t finest, const uint16_t* w, uint32_t* ac) const {
+        const uint8_t* cost = m_costs.data();
+        uint32_t total[N];
+        // 64-bit positions index the table without widening instructions.
+        uint64_t prev[N];
+        for (unsigned i = 0; i < N; ++i) {
+            total[i] = m_eobLength;
+            prev[i] = 0;
+        }
+        for (uint64_t m = finest; m != 0; m &= m - 1) {
+            const uint64_t k = unsigned(__builtin_ctzll(m));
+            // 64 x + k: the entry of magnitude x at distance k - prev.
+            const uint64_t wk = w[k];
+            total[0] += cost[wk - prev[0]];
+            prev[0] = k;
+            for (unsigned i = 1; i < N; ++i) {
+                // 64 (x >> i), as k >> i < 64 >> i cannot carry into it.
+                uint64_t row = (wk >> i) & ~uint64_t(63);
+                // Hidden from the optimiser, which would otherwise branch on whether the row
+                // of the level before is 0 (a branch that follows the data).
+                asm("" : "+r"(row));
+                // A magnitude that vanishes costs nothing (row 0) and leaves the run going.
+                total[i] += cost[row + k - prev[i]];
+                prev[i] = row != 0 ? k : prev[i];
+            }
+        }
+        for (unsigned i = 0; i < N; ++i) ac[i] += total[i];
+    }
+
+    // Bits of magnitude x (0..127) coded d (1..63) positions after the
+    // previous coded one, run code included, at [64 x + d]; 0 for x = 0.
+    std::vector<uint8_t> m_costs;
+    CountMultipliers m_luma{}, m_chroma{};
+    BlockMagnitudesKernel m_kernel = BlockMagnitudesFor(3);
+    unsigned m_eobLength = 0;
+};
+
+}  // namespace vog
+
+#endif
