@@ -11,6 +11,9 @@ namespace {
 // max(x, -x) is |x| as unsigned: -32768 stays 0x8000.
 __m128i AbsSSE2(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
+// x - max(x - 255, 0).
+__m128i Min255SSE2(__m128i x) { return _mm_sub_epi16(x, _mm_subs_epu16(x, _mm_set1_epi16(255))); }
+
 }  // namespace
 
 void PrepareCountMultipliers(const int16_t* multipliers, CountMultipliers& out) {
@@ -37,7 +40,7 @@ BlockMagnitudeMasks BlockMagnitudes_Base(const int16_t* coefs, const int16_t* mu
 
 BlockMagnitudeMasks BlockMagnitudes_SSE2(const int16_t* coefs, const CountMultipliers& m, unsigned level,
                                          uint16_t* w) {
-    return BlockMagnitudesOf<AbsSSE2>(coefs, m, level, w);
+    return BlockMagnitudesOf<AbsSSE2, Min255SSE2>(coefs, m, level, w);
 }
 
 BlockMagnitudesKernel BlockMagnitudesFor(int simdLevel) {

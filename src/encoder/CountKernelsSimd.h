@@ -1,7 +1,7 @@
 // The block magnitude kernel's body, shared by its SSE2 and SSE4.1 forms,
-// which differ only in how they take the absolute value. Included by one
-// SIMD unit each; everything here is static so that no unit hands another a
-// merged inline copy.
+// which differ only in their absolute value and unsigned minimum. Included
+// by one SIMD unit each; everything here is internal so that no unit hands
+// another a merged inline copy.
 #ifndef VOG_ENCODER_COUNTKERNELSSIMD_H
 #define VOG_ENCODER_COUNTKERNELSSIMD_H
 
@@ -12,8 +12,9 @@
 namespace vog {
 namespace {
 
-// Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives 32768).
-template <__m128i (*Abs)(__m128i)>
+// Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives
+// 32768); Min255(x) the unsigned minimum of eight lanes and 255.
+template <__m128i (*Abs)(__m128i), __m128i (*Min255)(__m128i)>
 inline BlockMagnitudeMasks BlockMagnitudesOf(const int16_t* coefs, const CountMultipliers& m, unsigned level,
                                              uint16_t* w) {
     const __m128i zero = _mm_setzero_si128();
@@ -35,8 +36,8 @@ inline BlockMagnitudeMasks BlockMagnitudesOf(const int16_t* coefs, const CountMu
             _mm_store_si128(reinterpret_cast<__m128i*>(w + at), _mm_or_si128(_mm_slli_epi16(q[h], 6), position));
             position = _mm_add_epi16(position, eight);
         }
-        // Unsigned saturation keeps every lane at or above 128 so (the wide mask).
-        const __m128i bytes = _mm_packus_epi16(q[0], q[1]);
+        // The pack saturates signed lanes: magnitudes of 32768 and more must not become 0.
+        const __m128i bytes = _mm_packus_epi16(Min255(q[0]), Min255(q[1]));
         nonZero |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) ^ 0xFFFFu) << j;
         wide |= uint64_t(uint32_t(_mm_movemask_epi8(bytes))) << j;
     }
