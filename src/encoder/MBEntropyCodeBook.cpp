@@ -127,7 +127,6 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
     alignas(16) uint16_t index[kLevelsPerPass][64];
-    alignas(16) uint16_t magnitudes[64];
     // AC and end-of-block bits of the n (1..3) ascending levels indexed.
     auto walk = [&](uint64_t finest, unsigned n, uint32_t* sums) {
         if (n == 1)
@@ -137,17 +136,18 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         else
             WalkLevels<3>(finest, index, lengths, m_runLength, m_eobLength, sums);
     };
+    MBBitCounter::Scratch scratch;
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
         if (counter) {
-            const BlockMagnitudeMasks m = m_counter.Magnitudes(coefs, b.chroma != 0, levels[0], magnitudes);
+            const BlockMagnitudeMasks m = m_counter.Magnitudes(coefs, b.chroma != 0, levels[0], b.stored, scratch);
             const uint64_t finest = m.nonZero & ~uint64_t(1);
             lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
             if ((m.wide & ~uint64_t(1)) == 0) {
-                m_counter.Count(finest, magnitudes, count, ac);
+                MBBitCounter::AddBlock(b.stored, finest, scratch);
                 continue;
             }
             // Magnitudes beyond the counter's table take the indexes.
@@ -167,6 +167,7 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
             walk(finest, more, ac + first);
         }
     }
+    if (counter) m_counter.Count(scratch, count, ac);
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
 }
 
