@@ -48,13 +48,15 @@ void MBBitCounter::AddBlock(unsigned stored, uint64_t finest, Scratch& s) {
     // The DC position leads the block's visits and restarts its runs.
     const uint64_t mask = finest | 1;
     size_t n = s.count;
+    __m128i at = _mm_set1_epi16(int16_t(base));
+    const __m128i eight = _mm_set1_epi16(8);
     // Eight positions per byte from a table, without a branch on the bits.
     for (unsigned i = 0; i < 8; ++i) {
         const unsigned byte = unsigned(mask >> (8 * i)) & 0xFF;
-        const __m128i at = _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(kBytePositions.positions[byte])),
-                                         _mm_set1_epi16(int16_t(base + 8 * i)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.visits + n), at);
+        const __m128i positions = _mm_load_si128(reinterpret_cast<const __m128i*>(kBytePositions.positions[byte]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s.visits + n), _mm_add_epi16(positions, at));
         n += kBytePositions.counts[byte];
+        at = _mm_add_epi16(at, eight);
     }
     s.count = n;
     ++s.blocks;
