@@ -77,12 +77,14 @@ std::vector<int16_t> MakeBlock(Kind kind, std::mt19937& rng, unsigned level, con
             break;
         case Kind::Sparse:
             for (int n = std::uniform_int_distribution<int>(1, 6)(rng); n > 0; --n)
-                b[pos(rng)] = int16_t(small(rng) << std::min(level, 6u));
+                b[pos(rng)] = int16_t(small(rng) * (1 << std::min(level, 6u)));
             break;
-        case Kind::LongestRun:
-            b[63] = int16_t(small(rng) == 0 ? 1 : small(rng) << std::min(level, 6u));
-            if (b[63] == 0) b[63] = -1;
+        case Kind::LongestRun: {
+            // 62 zeros, then the last position.
+            const int v = small(rng);
+            b[63] = int16_t(v == 0 ? -1 : v * (1 << std::min(level, 6u)));
             break;
+        }
         case Kind::Empty:
             break;
         case Kind::LoneLast:
