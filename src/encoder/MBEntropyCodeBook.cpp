@@ -10,34 +10,7 @@ namespace {
 
 uint64_t LowBits(uint64_t value, unsigned length) { return length >= 64 ? value : value & ((uint64_t(1) << length) - 1); }
 
-// Positions 1..bound (bound held to 63).
-uint64_t ACPositions(unsigned bound) {
-    if (bound >= 63) return ~uint64_t(1);
-    return ((uint64_t(2) << bound) - 1) & ~uint64_t(1);
-}
-
 unsigned Ctz(uint64_t x) { return unsigned(__builtin_ctzll(x)); }
-
-// Two codes (the first 1..56 bits, the second 0..56) in one store where they fit.
-inline void PutTwo(RowBitWriter& w, uint64_t a, unsigned aLength, uint64_t b, unsigned bLength) {
-    if (aLength + bLength <= 56) {
-        w.PutCode((a << bLength) | b, aLength + bLength);
-    } else {
-        w.PutCode(a, aLength);
-        w.PutCode(b, bLength);
-    }
-}
-
-// Three codes (1..56, 1..56 and 0..56 bits) in one store where they fit.
-inline void PutThree(RowBitWriter& w, uint64_t a, unsigned aLength, uint64_t b, unsigned bLength, uint64_t c,
-                     unsigned cLength) {
-    if (aLength + bLength + cLength <= 56) {
-        w.PutCode((((a << bLength) | b) << cLength) | c, aLength + bLength + cLength);
-    } else {
-        PutTwo(w, a, aLength, b, bLength);
-        if (cLength != 0) w.PutCode(c, cLength);
-    }
-}
 
 // AC and end-of-block bits of N nested levels (finest first) in one walk over
 // the finest level's codes: every code of a coarser level is a code of the
@@ -169,59 +142,6 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     }
     if (counter) m_counter.Count(scratch, count, ac);
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
-}
-
-void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
-                           int16_t predictors[3]) const {
-    // A local writer lives in registers; the caller's is reached through memory.
-    RowBitWriter w = row;
-    level = EffectiveLevel(m_t, level);
-    const CodingBlock* order = CodingOrder(m_t);
-    const uint64_t* codes = m_codes.data();
-    alignas(16) uint16_t index[64];
-    for (unsigned p = 0; p < m_t.blocks; ++p) {
-        const CodingBlock& b = order[p];
-        const int16_t* coefs = mb + 64 * b.stored;
-        CodeDC(w, m_t, coefs[0], predictors[b.predictor]);
-        uint64_t mask;
-        m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
-                                    m_t.maxMagnitude, m_stride, index, &mask);
-        // Codes go to the writer three at a time where they fit one store;
-        // the last group takes the end of block with it.
-        auto code = [&](unsigned k, unsigned from, uint64_t& word) {
-            const uint64_t e = codes[index[k]];
-            const uint32_t r = m_runCode[k - from];
-            // Level code, sign and escape bits, then the run code (if any).
-            word = ((e >> 8) << (r & 0xFF)) | (r >> 8);
-            return unsigned(e + r) & 0xFF;
-        };
-        unsigned prev = 0;
-        for (uint64_t m = mask & ACPositions(lastCoef[b.stored]);;) {
-            if (m == 0) {
-                if (m_eobLength != 0) w.PutCode(m_eobWord, m_eobLength);
-                break;
-            }
-            uint64_t first, second, third;
-            const unsigned k1 = Ctz(m);
-            m &= m - 1;
-            const unsigned firstLength = code(k1, prev, first);
-            if (m == 0) {
-                PutTwo(w, first, firstLength, m_eobWord, m_eobLength);
-                break;
-            }
-            const unsigned k2 = Ctz(m);
-            m &= m - 1;
-            const unsigned secondLength = code(k2, k1, second);
-            if (m == 0) {
-                PutThree(w, first, firstLength, second, secondLength, m_eobWord, m_eobLength);
-                break;
-            }
-            prev = Ctz(m);
-            m &= m - 1;
-            PutThree(w, first, firstLength, second, secondLength, third, code(prev, k2, third));
-        }
-    }
-    row = w;
 }
 
 }  // namespace vog

@@ -46,8 +46,9 @@ private:
     std::vector<uint64_t> m_codes;
     std::vector<uint8_t> m_lengths;  // total length at index, for counting
     // By the distance d from the previous coded position (run d - 1), 0 for
-    // d = 1: (run code << 8) | its length, and the length alone.
-    uint32_t m_runCode[64] = {};
+    // d = 1: (run code << 8) | its length, and the length alone. 64-bit
+    // words: the writer copies them beside its own 64-bit words.
+    uint64_t m_runCode[64] = {};
     uint8_t m_runLength[64] = {};
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;

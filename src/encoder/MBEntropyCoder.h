@@ -214,18 +214,48 @@ public:
     // `value` holds exactly `length` bits, 1 to 56.
     void PutCode(uint64_t value, unsigned length) {
         if (reinterpret_cast<uintptr_t>(m_pos) <= m_fastLast) {
-            // At most 7 bits wait here, so the code fits the accumulator.
-            m_bits += length;
-            m_acc |= value << (64 - m_bits);
-            const uint64_t be = __builtin_bswap64(m_acc);
-            std::memcpy(m_pos, &be, 8);
-            const unsigned whole = m_bits & ~7u;
-            m_pos += whole >> 3;
-            m_acc <<= whole;
-            m_bits -= whole;
+            Cursor c{m_pos, m_acc, m_bits};
+            PutFast(c, value, length);
+            m_pos = c.pos;
+            m_acc = c.acc;
+            m_bits = c.bits;
             return;
         }
         PutNearEnd(value, length);
+    }
+
+    // The write position and the waiting bits, for a coder that bounds its
+    // own codes: it takes them, puts codes through PutFast while FastRoom
+    // allows, and gives them back before any other call. A copy in the
+    // coder's registers spares a round trip through memory per code.
+    struct Cursor {
+        unsigned char* pos;
+        uint64_t acc;   // waiting bits, from the top
+        unsigned bits;  // how many (0..7)
+    };
+    Cursor Take() const { return {m_pos, m_acc, m_bits}; }
+    void Give(const Cursor& c) {
+        m_pos = c.pos;
+        m_acc = c.acc;
+        m_bits = c.bits;
+    }
+    // Whether codes of at most `bytes` bytes in all can go through PutFast from `c`.
+    bool FastRoom(const Cursor& c, size_t bytes) const {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(c.pos);
+        return at <= m_fastLast && m_fastLast - at >= bytes;
+    }
+    // `value` holds exactly `length` bits, 0 to 56; one 8-byte store, no branch.
+    static void PutFast(Cursor& c, uint64_t value, unsigned length) {
+        // At most 7 bits wait here, so the code fits the accumulator. (The
+        // mask, free on x86, keeps an empty code at no waiting bits defined.)
+        c.bits += length;
+        c.acc |= value << ((64 - c.bits) & 63);
+        const uint64_t be = __builtin_bswap64(c.acc);
+        std::memcpy(c.pos, &be, 8);
+        const unsigned whole = c.bits & ~7u;
+        c.pos += whole >> 3;
+        c.acc <<= whole;
+        c.bits -= whole;
     }
 
     // Stores the bits still held, padded; false when the row did not fit its room.

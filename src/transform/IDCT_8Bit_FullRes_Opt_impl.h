@@ -115,63 +115,164 @@ inline void TransformBlock(__m128i* p, __m128i* rows, __m128i offset) {
 // d = 2x.
 inline __m128i PreScale(__m128i d, __m128i c) { return _mm_srai_epi16(_mm_sub_epi16(d, _mm_mulhi_epi16(d, c)), 1); }
 
+// Butterfly for inputs whose only nonzero ones are p[0] and p[4]
+// (frequencies 0 and 1), with the zero terms dropped: every sum with zero
+// and every product of zero is exact, so the results are Butterfly's.
+template <int Level>
+inline void ButterflyLow(__m128i p0, __m128i p4, __m128i* y) {
+    const __m128i m3 = R<Level, 23170, 15>(p4);
+    const __m128i k2 = R<Level, 17734, 15>(Add(p4, m3)), k3 = R<Level, 21407, 14>(Sub(p4, m3));
+    const __m128i O0 = R<Level, 16705, 15>(Add(p4, k2)), O3 = R<Level, 20995, 13>(Sub(p4, k2));
+    const __m128i O1 = R<Level, 19705, 15>(Add(p4, k3)), O2 = R<Level, 29490, 15>(Sub(p4, k3));
+    y[0] = Add(p0, O0);
+    y[7] = Sub(p0, O0);
+    y[1] = Add(p0, O1);
+    y[6] = Sub(p0, O1);
+    y[2] = Add(p0, O2);
+    y[5] = Sub(p0, O2);
+    y[3] = Add(p0, O3);
+    y[4] = Sub(p0, O3);
+}
+
+// 1 when any bit of v is set, else 0.
+template <int Level>
+inline unsigned AnyNonzero(__m128i v) {
+#if defined(__SSE4_1__)
+    if constexpr (Level == 4) return unsigned(_mm_testz_si128(v, v)) ^ 1u;
+#endif
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0xFFFF);
+}
+
 // The decoder's configuration: clamped coefficients in working order, no
 // weights, macroblock output at the 14-bit scale. Kept apart so the block
 // loop carries no per-block choices.
 template <int Level>
-inline void DecoderBlocks(const int16_t* in, int16_t* out, unsigned blockCount, const uint8_t* types,
-                          unsigned period) {
-    const __m128i scaleLow = Load(mmx_IDCT_Weights_8bit_FR[0]), scaleHigh = Load(mmx_IDCT_Weights_8bit_FR[1]);
-    const __m128i lo = Splat16(-1024), hi = Splat16(1023);
-    const __m128i offset = Splat16(8224), one = Splat16(1);
-    const __m128i zero = _mm_setzero_si128(), top = Splat16(16383), keep = Splat16(~63);
-    auto prepare = [&](const int16_t* src, __m128i* p) {
-        for (int r = 0; r < 8; ++r) {
-            // Clamped to -1024..1023 and scaled by 16, then doubled: no wrap.
-            const __m128i d = _mm_slli_epi16(_mm_min_epi16(_mm_max_epi16(Load(src + 8 * r), lo), hi), 5);
-            p[r] = PreScale(d, r < 2 ? scaleLow : scaleHigh);
+class DecoderRoad {
+public:
+    DecoderRoad() {
+        const __m128i low = Load(mmx_IDCT_Weights_8bit_FR[0]), high = Load(mmx_IDCT_Weights_8bit_FR[1]);
+        if constexpr (Level == 4) {
+            // (C + 1) / 2 for the rounding multiply of PrepareRow.
+            scale_[0] = _mm_srli_epi16(_mm_add_epi16(low, one_), 1);
+            scale_[1] = _mm_srli_epi16(_mm_add_epi16(high, one_), 1);
+        } else {
+            scale_[0] = low, scale_[1] = high;
         }
-    };
-    auto finish = [&](int16_t* dst, const __m128i* rows) {
-        for (int m = 0; m < 8; ++m) {
-            // Odd rows round halves down. Clamping v to 0..16383 and dropping
-            // the low six bits is the clamp of v >> 6 to 0..255, shifted back.
-            const __m128i v = m % 2 == 0 ? rows[m] : Sub(rows[m], one);
-            Store(dst + 8 * m, _mm_and_si128(_mm_min_epi16(_mm_max_epi16(v, zero), top), keep));
-        }
-    };
-    // Blocks go two at a time: two independent chains of dependent steps
-    // keep more SIMD units busy than one.
-    constexpr unsigned kNone = ~0u;
-    unsigned phase = 0, pending = kNone;
-    for (unsigned b = 0; b < blockCount; ++b) {
-        const bool skip = types[phase] == kBlockSkip;
-        if (++phase == period) phase = 0;
-        if (skip) continue;
-        if (pending == kNone) {
-            pending = b;
-            continue;
-        }
-        __m128i p[8], q[8], y[8], z[8];
-        prepare(in + 64 * size_t(pending), p);
-        prepare(in + 64 * size_t(b), q);
-        Butterfly<Level>(p, y);
-        Butterfly<Level>(q, z);
-        Transpose8x16(y);
-        Transpose8x16(z);
-        y[0] = Add(y[0], offset);
-        z[0] = Add(z[0], offset);
-        Butterfly<Level>(y, p);
-        Butterfly<Level>(z, q);
-        finish(out + 64 * size_t(pending), p);
-        finish(out + 64 * size_t(b), q);
-        pending = kNone;
     }
-    if (pending != kNone) {
-        __m128i p[8], rows[8];
-        prepare(in + 64 * size_t(pending), p);
-        TransformBlock<Level>(p, rows, offset);
-        finish(out + 64 * size_t(pending), rows);
+
+    void Run(const int16_t* in, int16_t* out, unsigned blockCount, const uint8_t* types, unsigned period) const;
+
+private:
+    // Row r of the block clamped to -1024..1023, scaled and pre-scaled.
+    __m128i PrepareRow(const int16_t* src, int r) const {
+        const __m128i c = _mm_min_epi16(_mm_max_epi16(Load(src + 8 * r), lo_), hi_);
+        const __m128i scale = scale_[r < 2 ? 0 : 1];
+        if constexpr (Level == 4) {
+            // x - (x C + 2^15) >> 16 from x = 16c, one step shorter than
+            // PreScale and equal to it for every clamped c.
+            const __m128i x = _mm_slli_epi16(c, 4);
+            return _mm_sub_epi16(x, _mm_mulhrs_epi16(x, scale));
+        } else {
+            return PreScale(_mm_slli_epi16(c, 5), scale);  // 32c: no wrap
+        }
+    }
+    void Prepare(const int16_t* src, __m128i* p) const {
+        for (int r = 0; r < 8; ++r) p[r] = PrepareRow(src, r);
+    }
+    // Odd rows round halves down. Clamping v to 0..16383 and dropping the
+    // low six bits is the clamp of v >> 6 to 0..255, shifted back.
+    __m128i Sample(__m128i v) const { return _mm_and_si128(_mm_min_epi16(_mm_max_epi16(v, zero_), top_), keep_); }
+    void Finish(int16_t* dst, const __m128i* rows) const {
+        for (int m = 0; m < 8; ++m) Store(dst + 8 * m, Sample(m % 2 == 0 ? rows[m] : Sub(rows[m], one_)));
+    }
+
+    // Only the DC word nonzero: every butterfly sum but the DC path adds
+    // zeros, so each output is the pre-scaled DC word plus the offset.
+    void Flat(const int16_t* src, int16_t* dst) const {
+        __m128i v = Add(PrepareRow(src, 0), offset_);
+        v = _mm_shuffle_epi32(_mm_shufflelo_epi16(v, 0), 0);
+        const __m128i even = Sample(v), odd = Sample(Sub(v, one_));
+        for (int m = 0; m < 8; m += 2) {
+            Store(dst + 8 * m, even);
+            Store(dst + 8 * m + 8, odd);
+        }
+    }
+
+    // Only words in rows 0 and 4 and columns 0 and 4 nonzero (horizontal
+    // and vertical frequencies 0 and 1), common in chroma blocks.
+    void Low(const int16_t* src, int16_t* dst) const {
+        __m128i y[8], rows[8];
+        ButterflyLow<Level>(PrepareRow(src, 0), PrepareRow(src, 4), y);
+        // The transpose reduced to lanes 0 and 4, the only nonzero ones:
+        // four 16-bit values gathered per 64-bit half by shifts.
+        auto gather = [](const __m128i* v) {
+            return _mm_or_si128(_mm_or_si128(v[0], _mm_slli_epi64(v[1], 16)),
+                                _mm_or_si128(_mm_slli_epi64(v[2], 32), _mm_slli_epi64(v[3], 48)));
+        };
+        const __m128i a = gather(y), b = gather(y + 4);
+        ButterflyLow<Level>(Add(_mm_unpacklo_epi64(a, b), offset_), _mm_unpackhi_epi64(a, b), rows);
+        Finish(dst, rows);
+    }
+
+    // Any block, with the level shift and rounding offset entering through
+    // the DC input of the second pass (see TransformBlock). N blocks at
+    // once: independent chains of dependent steps keep more SIMD units busy
+    // than one.
+    template <unsigned N>
+    void Full(const int16_t* in, int16_t* out, const uint16_t* index) const {
+        __m128i p[N][8], y[N][8];
+        for (unsigned j = 0; j < N; ++j) Prepare(in + 64 * size_t(index[j]), p[j]);
+        for (unsigned j = 0; j < N; ++j) Butterfly<Level>(p[j], y[j]);
+        for (unsigned j = 0; j < N; ++j) Transpose8x16(y[j]);
+        for (unsigned j = 0; j < N; ++j) y[j][0] = Add(y[j][0], offset_);
+        for (unsigned j = 0; j < N; ++j) Butterfly<Level>(y[j], p[j]);
+        for (unsigned j = 0; j < N; ++j) Finish(out + 64 * size_t(index[j]), p[j]);
+    }
+
+    __m128i scale_[2];
+    const __m128i lo_ = Splat16(-1024), hi_ = Splat16(1023);
+    const __m128i offset_ = Splat16(8224), one_ = Splat16(1);
+    const __m128i zero_ = _mm_setzero_si128(), top_ = Splat16(16383), keep_ = Splat16(~63);
+};
+
+// Blocks go in groups: a first sweep sorts them by shape without branching
+// on the coefficients, then each shape's road runs over its blocks, so the
+// roads do not alternate unpredictably. Each block is read before its own
+// slot is written, so the call may work in place.
+template <int Level>
+void DecoderRoad<Level>::Run(const int16_t* in, int16_t* out, unsigned blockCount, const uint8_t* types,
+                             unsigned period) const {
+    constexpr unsigned kGroup = 64;
+    const __m128i notDC = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
+    const __m128i notLow = _mm_set_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    unsigned phase = 0;
+    for (unsigned g = 0; g < blockCount; g += kGroup) {
+        const unsigned end = blockCount - g < kGroup ? blockCount : g + kGroup;
+        uint16_t full[kGroup], low[kGroup], flat[kGroup];
+        unsigned nFull = 0, nLow = 0, nFlat = 0;
+        for (unsigned b = g; b < end; ++b) {
+            const unsigned live = types[phase] != kBlockSkip;
+            if (++phase == period) phase = 0;
+            const int16_t* src = in + 64 * size_t(b);
+            const __m128i r0 = Load(src), r4 = Load(src + 32);
+            __m128i mid = _mm_or_si128(Load(src + 8), Load(src + 16));
+            mid = _mm_or_si128(mid, _mm_or_si128(Load(src + 24), Load(src + 40)));
+            mid = _mm_or_si128(mid, _mm_or_si128(Load(src + 48), Load(src + 56)));
+            // Outside rows and columns 0 and 4; outside the DC word. Bitwise
+            // sums, so that no branch depends on them.
+            const unsigned outsideLow =
+                AnyNonzero<Level>(_mm_or_si128(mid, _mm_and_si128(_mm_or_si128(r0, r4), notLow)));
+            const unsigned outsideDC = AnyNonzero<Level>(_mm_or_si128(r4, _mm_and_si128(r0, notDC)));
+            full[nFull] = low[nLow] = flat[nFlat] = uint16_t(b);
+            nFull += live & outsideLow;
+            nLow += live & (outsideLow ^ 1u) & outsideDC;
+            nFlat += live & ((outsideLow | outsideDC) ^ 1u);
+        }
+        for (unsigned i = 0; i < nFlat; ++i) Flat(in + 64 * size_t(flat[i]), out + 64 * size_t(flat[i]));
+        for (unsigned i = 0; i < nLow; ++i) Low(in + 64 * size_t(low[i]), out + 64 * size_t(low[i]));
+        unsigned i = 0;
+        for (; i + 2 <= nFull; i += 2) Full<2>(in, out, full + i);
+        if (i < nFull) Full<1>(in, out, full + i);
     }
 }
 
@@ -278,7 +379,7 @@ inline int32_t InverseDCT8FullRes(const CInverseDCT& t, int16_t* in, int16_t* ou
     const bool decoder = !planar && t.signedOutput != 1 && t.clampInput == 1 && t.mismatchControl != 1 &&
                          t.weightMode != 1 && t.reorderInput != 1 && t.transposedInput != 1;
     if (decoder)
-        DecoderBlocks<Level>(in, out, blockCount, blockTypes, period);
+        DecoderRoad<Level>().Run(in, out, blockCount, blockTypes, period);
     else
         GeneralBlocks<Level>(t, in, out, blockCount, blockTypes, planes);
     return kIdctOk;

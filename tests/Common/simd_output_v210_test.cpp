@@ -184,15 +184,16 @@ TEST(SimdOutputV210, ClampBoundsAndCreation) {
 }
 
 // The packer from every phase and every pair count against the reference
-// writer, including the completion of the last group.
+// writer, including the completion of the last group; counts reach past
+// several of the packer's 24-pair vector steps, fields include both ends.
 TEST(SimdOutputV210, PackerMatchesThePairWriter) {
     std::mt19937 rng(vog_test::TestSeed());
     for (uint32_t phase : {0u, 10u, 20u}) {
-        for (uint32_t pairs = 0; pairs < 40; ++pairs) {
+        for (uint32_t pairs = 0; pairs < 110; ++pairs) {
             std::vector<uint16_t> y(2 * pairs + 2), cb(pairs + 1), cr(pairs + 1);
             for (auto* v : {&y, &cb, &cr})
-                for (auto& s : *v) s = uint16_t(rng() % 1024);
-            GuardedBuffer<uint8_t> got(256, 0), want(256, 0);
+                for (auto& s : *v) s = rng() % 4 == 0 ? uint16_t(rng() % 2 * 1023) : uint16_t(rng() % 1024);
+            GuardedBuffer<uint8_t> got(1024, 0), want(1024, 0);
             // A word already holding the earlier fields of a broken group.
             const uint32_t head = phase == 10 ? 0x3FFu : phase == 20 ? 0xFFFFFu : 0u;
             std::memcpy(got.data(), &head, 4);

@@ -796,6 +796,78 @@ TEST(IDCT8Simd, FullResMatchesModel) {
         });
 }
 
+// The decoder's configuration sorts blocks by shape (only the DC word; only
+// words in rows and columns 0 and 4 of the working order; any other) and
+// gives the first two shorter roads. Cases: every word position just
+// outside each shape, full-scale two-level patterns of the low words,
+// values the clamp cuts, and the shapes mixed in one call across several of
+// the road's groups, with and without skipped slots, in place and not.
+TEST(IDCT8Simd, DecoderShapesMatchModel) {
+    const uint32_t seed = TestSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::vector<std::array<int16_t, 64>> blocks;
+    auto add = [&](std::initializer_list<std::pair<int, int>> words) {
+        std::array<int16_t, 64> b{};
+        for (const auto& w : words) b[w.first] = int16_t(w.second);
+        blocks.push_back(b);
+    };
+    const int extremes[] = {1, -1, 100, 1023, -1024, 1024, -1025, 32767, -32768};
+    add({});
+    for (int v : extremes) add({{0, v}});
+    const int lowWords[4] = {0, 4, 32, 36};
+    for (int pattern = 0; pattern < 16; ++pattern)
+        for (int scale : {1, 32}) {  // full scale, and beyond the clamp
+            std::array<int16_t, 64> b{};
+            for (int i = 0; i < 4; ++i) b[lowWords[i]] = int16_t((pattern >> i & 1) ? 1023 * scale : -1024 * scale);
+            blocks.push_back(b);
+        }
+    for (int k = 1; k < 64; ++k)
+        for (int v : {1023, -1024, 32767}) {
+            add({{k, v}});
+            add({{0, -700}, {k, v}});
+            add({{0, 300}, {36, -1024}, {k, v}});
+        }
+    std::uniform_int_distribution<int> value(-1024, 1023);
+    for (int i = 0; i < 64; ++i) add({{0, value(rng)}, {4, value(rng)}, {32, value(rng)}, {36, value(rng)}});
+    std::shuffle(blocks.begin(), blocks.end(), rng);
+    const int n = int(blocks.size());
+    GuardedBuffer in(64 * n);
+    for (int b = 0; b < n; ++b) std::copy(blocks[b].begin(), blocks[b].end(), in.data() + 64 * b);
+
+    struct Layout {
+        const char* name;
+        uint32_t period;
+        const uint8_t* types;
+    };
+    for (int level : SimdLevels()) {
+        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
+        for (const Layout& layout : {Layout{"4:2:2", 8, kTypes422}, Layout{"4:4:4 with skips", 12, kWithSkips}}) {
+            SCOPED_TRACE("level " + std::to_string(level) + " " + layout.name);
+            DCTInfo_t info = DecoderInfo(1);
+            info.blocksPerMB = layout.period;
+            auto t = Configured(createIDCT_8Bit_IEEE(false, DF_RES_FULL), info);
+            IDCTStruct pl;
+            GuardedBuffer out(64 * n), inPlace(64 * n);
+            for (int i = 0; i < 64 * n; ++i) out[i] = int16_t(rng());
+            std::copy(in.data(), in.data() + 64 * n, inPlace.data());
+            std::vector<int16_t> expected = out.Copy(), expectedInPlace = inPlace.Copy();
+            FullModel::Call(info, pl, in.data(), n, layout.types, expected.data());
+            FullModel::Call(info, pl, in.data(), n, layout.types, expectedInPlace.data());
+            ASSERT_EQ(t->InverseDCT(in.data(), out.data(), uint16_t(n), layout.types, &pl), 0);
+            ASSERT_EQ(t->InverseDCT(inPlace.data(), inPlace.data(), uint16_t(n), layout.types, &pl), 0);
+            for (GuardedBuffer* run : {&out, &inPlace}) {
+                const std::vector<int16_t>& want = run == &out ? expected : expectedInPlace;
+                const long diff = FirstDifference(run->data(), want.data(), size_t(64) * n);
+                ASSERT_EQ(diff, -1) << (run == &out ? "separate" : "in place") << ": block " << diff / 64 << " word "
+                                    << diff % 64 << ": " << (*run)[diff] << " vs " << want[diff];
+                EXPECT_TRUE(run->GuardsIntact());
+            }
+            EXPECT_TRUE(in.GuardsIntact());
+        }
+    }
+}
+
 TEST(IDCT8Simd, HalfQuartResMatchesModel) {
     std::vector<ModelMode> modes;
     for (uint32_t res : {2u, 4u}) {

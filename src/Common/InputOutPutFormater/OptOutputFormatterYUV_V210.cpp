@@ -10,20 +10,22 @@ namespace vog {
 
 namespace {
 
-// Fields of one macroblock row line (full resolution) into the line scratch.
+// Fields of one macroblock row line (full resolution), from macroblock
+// `first` on, into the line scratch. Answers the pairs written.
 template <bool Clamp>
-uint32_t GatherMBLine(const outkit::RowLine& r, uint16_t* y, uint16_t* cb, uint16_t* cr) {
+uint32_t GatherMBLine(const outkit::RowLine& r, uint32_t first, uint16_t* y, uint16_t* cb, uint16_t* cr) {
     const outwalk::Line& ln = *r.ln;
-    for (uint32_t k = 0; k < r.fullMBs; ++k) {
+    for (uint32_t k = first; k < r.fullMBs; ++k) {
         const uint64_t off = uint64_t(k) * outwalk::kMB422Samples;
+        const uint32_t i = k - first;
         const auto ld = [&](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off)); };
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 16 * k), outkit::Map14To10V<Clamp>(ld(ln.left[0])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 16 * k + 8), outkit::Map14To10V<Clamp>(ld(ln.right[0])));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + 8 * k), outkit::Map14To10V<Clamp>(ld(ln.cb)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + 8 * k), outkit::Map14To10V<Clamp>(ld(ln.cr)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 16 * i), outkit::Map14To10V<Clamp>(ld(ln.left[0])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + 16 * i + 8), outkit::Map14To10V<Clamp>(ld(ln.right[0])));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cb + 8 * i), outkit::Map14To10V<Clamp>(ld(ln.cb)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cr + 8 * i), outkit::Map14To10V<Clamp>(ld(ln.cr)));
     }
     const uint64_t off = uint64_t(r.fullMBs) * outwalk::kMB422Samples;
-    const uint32_t base = 8 * r.fullMBs;
+    const uint32_t base = r.fullMBs > first ? 8 * (r.fullMBs - first) : 0;
     for (uint32_t p = 0; p < r.tailPairs && p < 8; ++p) {
         uint16_t y0, y1;
         outkit::LumaPair<8>(ln, off, p, &y0, &y1);
@@ -33,6 +35,26 @@ uint32_t GatherMBLine(const outkit::RowLine& r, uint16_t* y, uint16_t* cb, uint1
         cr[base + p] = outkit::Map14To10<Clamp>(ln.cr[off + p]);
     }
     return base + (r.tailPairs < 8 ? r.tailPairs : 8);
+}
+
+// Whole macroblocks of a line from phase 0, three (eight v210 groups) at a
+// time straight from the row's samples. Answers the macroblocks written.
+template <bool Clamp>
+uint32_t PackMBLine(const outkit::RowLine& r, uint8_t* out) {
+    const outwalk::Line& ln = *r.ln;
+    uint32_t k = 0;
+    for (; k + 3 <= r.fullMBs; k += 3, out += 128) {
+        outkit::PackV210Groups8(
+            [&](int c, __m128i* b, __m128i* cr, __m128i* y0, __m128i* y1) {
+                const uint64_t off = uint64_t(k + c) * outwalk::kMB422Samples;
+                const auto ld = [&](const uint16_t* p) {
+                    return outkit::Map14To10V<Clamp>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off)));
+                };
+                *b = ld(ln.cb), *cr = ld(ln.cr), *y0 = ld(ln.left[0]), *y1 = ld(ln.right[0]);
+            },
+            out);
+    }
+    return k;
 }
 
 // 10-bit codes to fields: cut to 10 bits, or clamped to 4..1016.
@@ -122,8 +144,11 @@ int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromMBData(uin
     w.v210Strip = true;
     w.clipToPitch = false;
     outkit::WalkRow(*this, o, mb, mbCount, visible, w, [&](const outkit::RowLine& r) {
-        const uint32_t pairs = GatherMBLine<kClamp>(r, y, cb, cr);
-        outkit::PackV210Line(y, cb, cr, pairs, phase, dst + r.dst, true);
+        // Three macroblocks fill eight whole groups, so the rest of the line
+        // starts at phase 0 again.
+        const uint32_t packed = phase == 0 ? PackMBLine<kClamp>(r, dst + r.dst) : 0;
+        const uint32_t pairs = GatherMBLine<kClamp>(r, packed, y, cb, cr);
+        outkit::PackV210Line(y, cb, cr, pairs, phase, dst + r.dst + 128 * (packed / 3), true);
     });
     return kFmtSuccess;
 }

@@ -11,6 +11,7 @@ inline uint32_t Get32(const uint8_t* p) {
     return v;
 }
 inline void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
 }  // namespace
 
 void PackV210Line(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint32_t pairs, uint32_t phase,
@@ -36,6 +37,17 @@ void PackV210Line(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uin
         }
     };
     while (phase != 0 && k < pairs) pair(k++);
+    for (; k + 24 <= pairs; k += 24, p += 128) {
+        const uint16_t *ys = y + 2 * k, *bs = cb + k, *rs = cr + k;
+        PackV210Groups8(
+            [&](int c, __m128i* b, __m128i* r, __m128i* y0, __m128i* y1) {
+                *b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bs + 8 * c));
+                *r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rs + 8 * c));
+                *y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + 16 * c));
+                *y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + 16 * c + 8));
+            },
+            p);
+    }
     for (; k + 3 <= pairs; k += 3) {
         const uint16_t* ys = y + 2 * k;
         const uint16_t* bs = cb + k;

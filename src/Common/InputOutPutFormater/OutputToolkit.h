@@ -7,6 +7,7 @@
 #define VOG_FORMATTER_OUTPUTTOOLKIT_H
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstdint>
 #include <cstring>
@@ -103,12 +104,11 @@ inline __m128i Map14To8V(__m128i a, __m128i b) {
     const __m128i k32 = _mm_set1_epi16(32);
     a = _mm_srai_epi16(_mm_add_epi16(a, k32), 6);
     b = _mm_srai_epi16(_mm_add_epi16(b, k32), 6);
-    if (Clamp) {
-        const __m128i lo = _mm_set1_epi16(1), hi = _mm_set1_epi16(254);
-        a = _mm_max_epi16(_mm_min_epi16(a, hi), lo);
-        b = _mm_max_epi16(_mm_min_epi16(b, hi), lo);
-    }
-    return _mm_packus_epi16(a, b);
+    const __m128i v = _mm_packus_epi16(a, b);
+    // The pack limits to 0..255 already; 1..254 then takes one byte
+    // minimum and maximum for all sixteen.
+    if (Clamp) return _mm_max_epu8(_mm_min_epu8(v, _mm_set1_epi8(char(254))), _mm_set1_epi8(1));
+    return v;
 }
 
 // 16-bit word holding a 10-bit code to a byte: (v + 2) >> 2 after the clamp
@@ -288,10 +288,14 @@ inline void LumaPair(const outwalk::Line& ln, uint64_t off, uint32_t p, uint16_t
 template <bool Clamp, int N>
 void MBLine422To8(const RowLine& r, uint8_t* out, bool order2) {
     const outwalk::Line& ln = *r.ln;
-    for (uint32_t k = 0; k < r.fullMBs; ++k) {
+    // Local copies: the byte stores could alias the line record, which
+    // would otherwise be read again for every macroblock.
+    const uint16_t *left = ln.left[0], *right = ln.right[0], *cbRow = ln.cb, *crRow = ln.cr;
+    const uint32_t fullMBs = r.fullMBs;
+    for (uint32_t k = 0; k < fullMBs; ++k) {
         const uint64_t off = uint64_t(k) * outwalk::kMB422Samples;
-        const __m128i yl = LoadRow<N>(ln.left[0] + off), yr = LoadRow<N>(ln.right[0] + off);
-        const __m128i cb = LoadRow<N>(ln.cb + off), cr = LoadRow<N>(ln.cr + off);
+        const __m128i yl = LoadRow<N>(left + off), yr = LoadRow<N>(right + off);
+        const __m128i cb = LoadRow<N>(cbRow + off), cr = LoadRow<N>(crRow + off);
         uint8_t* d = out + uint64_t(k) * 4 * N;
         if (N == 8) {
             const __m128i y = Map14To8V<Clamp>(yl, yr);
@@ -658,9 +662,47 @@ void ScheduleChroma420(const Chroma420Request& q, Fn&& fn) {
 
 // ---- v210 ------------------------------------------------------------------
 
+// 24 pixel pairs of 10-bit fields (eight whole groups, 128 bytes at p) from
+// phase 0. chunk(c, &cb, &cr, &y0, &y1) gives pairs 8c..8c+7: eight Cb,
+// eight Cr and sixteen Y fields. The fields in v210 order are the 4:2:2
+// interleave Cb Y Cr Y ..., three to a word: after pairing neighbours into
+// 20-bit values m = f0 | f1 << 10, word 2j is m[3j] | (m[3j+1] & 1023) << 20
+// and word 2j+1 is m[3j+1] >> 10 | m[3j+2] << 10.
+template <class Chunk>
+inline void PackV210Groups8(Chunk&& chunk, uint8_t* p) {
+    const __m128i pairUp = _mm_set1_epi32(1024 << 16 | 1), low10 = _mm_set1_epi32(1023);
+    __m128i m[12];
+    for (int c = 0; c < 3; ++c) {
+        __m128i b, r, y0, y1;
+        chunk(c, &b, &r, &y0, &y1);
+        const __m128i lo = _mm_unpacklo_epi16(b, r), hi = _mm_unpackhi_epi16(b, r);
+        m[4 * c] = _mm_madd_epi16(_mm_unpacklo_epi16(lo, y0), pairUp);
+        m[4 * c + 1] = _mm_madd_epi16(_mm_unpackhi_epi16(lo, y0), pairUp);
+        m[4 * c + 2] = _mm_madd_epi16(_mm_unpacklo_epi16(hi, y1), pairUp);
+        m[4 * c + 3] = _mm_madd_epi16(_mm_unpackhi_epi16(hi, y1), pairUp);
+    }
+    auto shuffle = [](__m128i a, __m128i b, int imm) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), imm));
+    };
+    for (int t = 0; t < 4; ++t) {
+        // m0..m11 of three vectors into firsts, seconds and thirds.
+        const __m128i a = m[3 * t], b = m[3 * t + 1], c = m[3 * t + 2];
+        const __m128i ab = shuffle(a, b, _MM_SHUFFLE(1, 0, 2, 1));  // m1 m2 m4 m5
+        const __m128i bc = shuffle(b, c, _MM_SHUFFLE(1, 0, 3, 2));  // m6 m7 m8 m9
+        const __m128i bb = shuffle(b, c, _MM_SHUFFLE(3, 2, 0, 3));  // m7 m4 m10 m11
+        const __m128i first = shuffle(a, bc, _MM_SHUFFLE(3, 0, 3, 0));
+        const __m128i second = shuffle(ab, bb, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128i third = shuffle(ab, c, _MM_SHUFFLE(3, 0, 3, 1));
+        const __m128i even = _mm_or_si128(first, _mm_slli_epi32(_mm_and_si128(second, low10), 20));
+        const __m128i odd = _mm_or_si128(_mm_srli_epi32(second, 10), _mm_slli_epi32(third, 10));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32 * t), _mm_unpacklo_epi32(even, odd));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32 * t + 16), _mm_unpackhi_epi32(even, odd));
+    }
+}
+
 // Packs `pairs` pixel pairs of 10-bit fields (already in range) from phase
 // 0, 10 or 20 at p (the word to continue for 10 and 20), then clears the rest
-// of the last group. Whole groups go three pairs at a time.
+// of the last group. Whole groups go 24 pairs, then three pairs at a time.
 void PackV210Line(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint32_t pairs, uint32_t phase,
                   uint8_t* p, bool padGroup);
 

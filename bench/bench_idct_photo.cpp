@@ -1,0 +1,173 @@
+// The 8-bit inverse transform alone on the blocks of a real picture: the
+// photograph coded as 1238, its rows entropy-decoded once by the decoder's
+// own row decoder, then every row transformed per iteration the way the
+// decoder calls the transform (one call per macroblock row). Reported as
+// blocks per second, with the share of blocks each short road takes.
+#include <benchmark/benchmark.h>
+
+#include "BenchSupport.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tools/TestPicture.h"
+#include "sdk/VOGDecoder.h"
+#include "sdk/VOG_SDK.h"
+#include "threads/CpuDetect.h"
+#include "transform/InverseDCT.h"
+
+namespace {
+
+struct PhotoRows {
+    uint32_t rows = 0, blocksPerRow = 0;
+    std::vector<int16_t> coefficients;  // rows x blocksPerRow x 64, decoder layout
+};
+
+// Codes the photograph (or the generated picture when it is absent) as 1238
+// and keeps the dequantised coefficients of every macroblock row.
+const PhotoRows& Photo() {
+    static const PhotoRows photo = [] {
+        PhotoRows p;
+        if (VOG_Initialize() != 0) return p;
+        constexpr uint32_t kId = 1238, kW = 1920, kH = 1080;
+        const vogpic::LayoutInfo* in = vogpic::FindLayout("yuv16");
+        VOG_CompressedParams_t cp;
+        VOG_UncompressedParams_t up;
+        VOG_EncodeOperationParams_t eop;
+        VOG_MakeCompressedParamsRI(&cp, kId, kW, kH, vogpic::VolumeFlag(*in), 10);
+        VOG_MakeUncompressedParams(&up, in->componentType, in->order, 64, 1, 0, 0);
+        VOG_MakeEncodeOperationParams(&eop, std::max(1u, std::thread::hardware_concurrency()));
+        _VOG_Encoder* encoder = nullptr;
+        if (VOG_CreateEncoder(&cp, &up, &eop, &encoder) != 0) return p;
+        const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+        std::vector<uint8_t> source(srcBytes, 0);
+        const std::vector<uint8_t> rgb = vogbench::LoadPhoto(kW, kH);
+        if (rgb.empty()) {
+            vogpic::Pack(in->layout, kW, kH, srcBytes / kH, source.data());
+        } else {
+            vogpic::PackFrom(in->layout, kW, kH, srcBytes / kH, source.data(), [&rgb](uint32_t x, uint32_t y) {
+                const uint8_t* px = rgb.data() + (size_t(y) * kW + x) * 3;
+                return vogpic::Rgb{px[0] / 255.0, px[1] / 255.0, px[2] / 255.0};
+            });
+        }
+        std::vector<uint8_t> coded(VOG_GetCompressedBufferSize(&cp), 0);
+        uint32_t written = 0;
+        const int32_t encoded =
+            VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written);
+        VOG_DeleteEncoder(encoder);
+        if (encoded != 0) return p;
+
+        // One decode on one thread leaves the picture's data in the row
+        // decoder of slot 0; its rows are then parsed again one by one.
+        const vogpic::LayoutInfo* outLayout = vogpic::FindLayout("uyvy8");
+        VOG_DecodeOperationParams_t dop;
+        VOG_MakeCompressedParamsRI(&cp, kId, kW, kH, vogpic::VolumeFlag(*outLayout), 10);
+        VOG_MakeUncompressedParams(&up, outLayout->componentType, outLayout->order, 64, 1, 0, 0);
+        VOG_MakeDecodeOperationParams(&dop, 1, 1);
+        _VOG_Decoder* decoder = nullptr;
+        if (VOG_CreateDecoder(&cp, &up, &dop, &decoder) != 0) return p;
+        const uint32_t outBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+        std::vector<uint8_t> out(outBytes);
+        if (VOG_DecodeFrame(decoder, coded.data(), out.data(), uint32_t(coded.size()), outBytes) == 0) {
+            vog::HDDecoder& d = *decoder->Slot(0).decoder;
+            p.rows = d.macroblockRows;
+            p.blocksPerRow = d.macroblocksPerRow * 8;
+            const size_t rowWords = size_t(p.blocksPerRow) * 64;
+            p.coefficients.resize(rowWords * p.rows);
+            for (uint32_t r = 0; r < p.rows; ++r) {
+                d.rowIndex = int16_t(r);
+                if (d.DecodeRowCoefficients() != 0) {
+                    p.rows = 0;
+                    break;
+                }
+                std::memcpy(p.coefficients.data() + rowWords * r, d.coefficients, rowWords * sizeof(int16_t));
+            }
+        }
+        VOG_DeleteDecoder(decoder);
+        return p;
+    }();
+    return photo;
+}
+
+// Share of blocks whose nonzero words all lie in the given rows and columns
+// of the working order (bit r of a mask: row or column r may be nonzero).
+double Share(const PhotoRows& p, unsigned rowMask, unsigned columnMask) {
+    const size_t blocks = size_t(p.rows) * p.blocksPerRow;
+    size_t hits = 0;
+    for (size_t b = 0; b < blocks; ++b) {
+        const int16_t* c = p.coefficients.data() + 64 * b;
+        bool inside = true;
+        for (int i = 0; i < 64 && inside; ++i)
+            if (c[i] != 0 && (!(rowMask >> (i / 8) & 1) || !(columnMask >> (i % 8) & 1))) inside = false;
+        hits += inside ? 1 : 0;
+    }
+    return blocks != 0 ? double(hits) / double(blocks) : 0.0;
+}
+
+void BM_IDCT8Photo(benchmark::State& state) {
+    const PhotoRows& p = Photo();
+    if (p.rows == 0) {
+        state.SkipWithError("the photograph could not be coded and parsed");
+        return;
+    }
+    const int level = int(state.range(0));
+    std::unique_ptr<vog::CInverseDCT> t;
+    {
+        vog::ScopedCapabilityOverride caps(level == 4 ? vog::get_cpu_capabilities() : vog::kCpuSSE2 | vog::kCpuSSE3);
+        t.reset(vog::createIDCT_8Bit_IEEE(false, DF_RES_FULL));
+    }
+    DCTInfo_t info;
+    info.scanOrder = 1;
+    info.fieldLayout = DF_FIELDS_INTERLEAVED;
+    info.resolution = 1;
+    info.linesPerMB = 16;
+    info.planeWidth = 1920;
+    info.blocksPerMB = 8;
+    info.coefficientClamp = 1;
+    t->SetInverseDCTParameters(&info);
+    const uint8_t types[8] = {1, 1, 1, 1, 2, 2, 3, 3};
+    const size_t rowWords = size_t(p.blocksPerRow) * 64;
+    // The decoder transforms each row in place right after parsing it, so
+    // the row is in the cache: each row is copied into one buffer first,
+    // and only the transform is timed.
+    std::vector<int16_t> row(rowWords);
+    vog::IDCTStruct placement;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (uint32_t r = 0; r < p.rows; ++r) {
+            std::memcpy(row.data(), p.coefficients.data() + rowWords * r, rowWords * sizeof(int16_t));
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(
+                t->InverseDCT(row.data(), row.data(), uint16_t(p.blocksPerRow), types, &placement));
+            benchmark::ClobberMemory();
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        state.SetIterationTime(seconds);
+    }
+    const double blocks = double(p.rows) * p.blocksPerRow;
+    state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()) * blocks, benchmark::Counter::kIsRate);
+    // Shares of the shapes the decoder's road shortens: the DC word alone,
+    // and words only in rows and columns 0 and 4 of the working order.
+    static const double flat = Share(p, 0x01, 0x01), low = Share(p, 0x11, 0x11);
+    state.counters["flat%"] = 100 * flat;
+    state.counters["low%"] = 100 * (low - flat);
+}
+
+const bool kRegistered = [] {
+    vog::static_init_cpu();
+    for (long level : {3L, 4L}) {
+        if (vog::GetSimdLevel() < level) continue;
+        benchmark::RegisterBenchmark(("BM_IDCT8Photo/level" + std::to_string(level)).c_str(), BM_IDCT8Photo)
+            ->Arg(level)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    return true;
+}();
+
+}  // namespace

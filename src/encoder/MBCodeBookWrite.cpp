@@ -1,0 +1,180 @@
+// Writing a macroblock through the code book. The positions to code in all
+// blocks (each block's DC first) are gathered into one list, so that the
+// codes go out in one loop per macroblock: a loop per block would end with a
+// mispredicted branch every block. The codes go through a cursor held in
+// registers while the macroblock's worst case fits the writer's fast room,
+// else through the writer's checked road; both group the codes alike.
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "encoder/MBEntropyCodeBook.h"
+
+namespace vog {
+namespace {
+
+uint64_t LowBits(uint64_t value, unsigned length) { return length >= 64 ? value : value & ((uint64_t(1) << length) - 1); }
+
+// Positions 0..bound (bound held to 63).
+uint64_t Positions(unsigned bound) { return bound >= 63 ? ~uint64_t(0) : (uint64_t(2) << bound) - 1; }
+
+// For each byte value: the indexes of its set bits, lowest first, as 16-bit
+// lanes (unused lanes 0), and how many there are.
+struct ByteBits {
+    alignas(16) uint16_t positions[256][8];
+    uint8_t count[256];
+    constexpr ByteBits() : positions(), count() {
+        for (unsigned v = 0; v < 256; ++v) {
+            unsigned n = 0;
+            for (unsigned i = 0; i < 8; ++i)
+                if (v & (1u << i)) positions[v][n++] = uint16_t(i);
+            count[v] = uint8_t(n);
+        }
+    }
+};
+constexpr ByteBits kByteBits;
+
+// Appends 64 p + k for every bit k of `mask` to `list` (8 entries of slack
+// beyond the last); answers the new end. No branch on the mask.
+inline uint16_t* AppendPositions(uint16_t* list, uint64_t mask, unsigned p) {
+    __m128i base = _mm_set1_epi16(int16_t(64 * p));
+    for (unsigned j = 0; j < 8; ++j) {
+        const unsigned byte = unsigned(mask >> (8 * j)) & 0xFF;
+        const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteBits.positions[byte]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(list), _mm_add_epi16(bits, base));
+        list += kByteBits.count[byte];
+        base = _mm_add_epi16(base, _mm_set1_epi16(8));
+    }
+    return list;
+}
+
+struct FastPut {
+    RowBitWriter::Cursor c;
+    void operator()(uint64_t value, unsigned length) { RowBitWriter::PutFast(c, value, length); }
+};
+
+struct CheckedPut {
+    RowBitWriter& w;
+    void operator()(uint64_t value, unsigned length) {
+        if (length != 0) w.PutCode(value, length);
+    }
+};
+
+// Distances, for the run code table, of list[0..n) (list[-1] readable):
+// from the entry before in the same block, or 64 + p at block p's DC, whose
+// lead word sits there.
+inline void Distances(const uint16_t* list, size_t n, uint16_t* distance) {
+    const __m128i low = _mm_set1_epi16(63), leads = _mm_set1_epi16(64), zero = _mm_setzero_si128();
+    for (size_t i = 0; i < n; i += 8) {
+        const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i - 1));
+        const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(g, low), zero);
+        const __m128i lead = _mm_add_epi16(_mm_srli_epi16(g, 6), leads);
+        const __m128i d = _mm_or_si128(_mm_and_si128(dc, lead), _mm_andnot_si128(dc, _mm_sub_epi16(g, before)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(distance + i), d);
+    }
+}
+
+// What the code loop reads: per list entry its position (64 p + k) and
+// distance; the code book index by position (0 at a DC, whose code book
+// entry is empty); the code book's words; and by distance the run codes
+// (1..63) and the blocks' lead words (64 + p).
+struct MacroblockCodes {
+    const uint16_t* list;
+    const uint16_t* distance;
+    const uint16_t* index;
+    const uint64_t* codes;
+    const uint64_t* runCodes;
+};
+
+// Code of list entry i: a level code with its sign, escape bits and run
+// code, or a block's lead. Answers the sum of the two words, whose low byte
+// is the code's length (at most 56, so its low 6 bits are too).
+inline uint64_t CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
+    const uint64_t e = mb.codes[mb.index[mb.list[i]]];
+    const uint64_t r = mb.runCodes[mb.distance[i]];
+    word = ((e >> 8) << (r & 63)) | (r >> 8);
+    return e + r;
+}
+
+// The codes of the list entries (a multiple of 4, padded with empty ones),
+// four to a put where they fit one, then `tail`.
+template <class Put>
+inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tail) {
+    for (size_t i = 0; i < n; i += 4) {
+        uint64_t w[4], sum[4];
+        for (unsigned j = 0; j < 4; ++j) sum[j] = CodeAt(mb, i + j, w[j]);
+        // Shifts take the lengths unmasked (x86 reads the low 6 bits of a count
+        // anyway); four lengths of at most 56 still sum inside the low byte.
+        const unsigned total = unsigned(sum[0] + sum[1] + sum[2] + sum[3]) & 0xFF;
+        if (total <= 56) {
+            put((((((w[0] << (sum[1] & 63)) | w[1]) << (sum[2] & 63)) | w[2]) << (sum[3] & 63)) | w[3], total);
+        } else {
+            for (unsigned j = 0; j < 4; ++j) put(w[j], unsigned(sum[j]) & 0xFF);
+        }
+    }
+    put(tail >> 8, tail & 0xFF);
+}
+
+}  // namespace
+
+void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
+                           int16_t predictors[3]) const {
+    // Every list entry's code must fit 56 bits: a lead (end of block, at
+    // most 24 bits, and DC code, at most 32) or a level code (at most 24
+    // bits), sign, escape bits and run code (at most 15 bits). Tables with
+    // longer escapes (no profile has them) take the reference road.
+    if (24 + 1 + m_t.escapeBits + 15 > 56) {
+        CodeMacroblockBody(row, m_t, mb, level, lastCoef, predictors);
+        return;
+    }
+    level = EffectiveLevel(m_t, level);
+    const CodingBlock* order = CodingOrder(m_t);
+    alignas(16) uint16_t index[kMaxBlocksPerMB * 64];
+    // Run codes by distance, then the blocks' leads (end of the block
+    // before, DC code).
+    uint64_t runs[64 + kMaxBlocksPerMB];
+    std::copy(m_runCode, m_runCode + 64, runs);
+    // One entry before the list proper, and slack for 16-byte stores past its end.
+    uint16_t positions[1 + kMaxBlocksPerMB * 64 + 8];
+    positions[0] = 0;
+    uint16_t* const list = positions + 1;
+    uint16_t* end = list;
+    uint64_t eob = 0;
+    for (unsigned p = 0; p < m_t.blocks; ++p) {
+        const CodingBlock& b = order[p];
+        const int16_t* coefs = mb + 64 * b.stored;
+        const uint32_t entry = m_t.dcCodes[CodedDCDifference(m_t, coefs[0], predictors[b.predictor])];
+        predictors[b.predictor] = coefs[0];
+        const unsigned dcLength = std::min(entry & 0xFFu, 32u);
+        runs[64 + p] = (((eob >> 8) << dcLength | LowBits(entry >> 8, dcLength)) << 8) | ((eob & 0xFF) + dcLength);
+        eob = (uint64_t(m_eobWord) << 8) | m_eobLength;
+        uint64_t mask;
+        m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
+                                    m_t.maxMagnitude, m_stride, index + 64 * p, &mask);
+        index[64 * p] = 0;
+        end = AppendPositions(end, mask & Positions(lastCoef[b.stored]), p);
+    }
+    const size_t n = size_t(end - list);
+    // Distances reads whole groups of 8.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end), _mm_setzero_si128());
+    alignas(16) uint16_t distance[kMaxBlocksPerMB * 64 + 8];
+    Distances(list, n, distance);
+    // Up to three empty entries (the DC's index, distance 0) make whole groups of 4.
+    distance[n] = distance[n + 1] = distance[n + 2] = 0;
+    const size_t groups = (n + 3) & ~size_t(3);
+    const MacroblockCodes codes{list, distance, index, m_codes.data(), runs};
+    // At most 7 bytes an entry, and the tail.
+    const size_t bound = (groups + 1) * 7 + 1;
+    RowBitWriter::Cursor c = row.Take();
+    if (row.FastRoom(c, bound)) {
+        FastPut put{c};
+        PutCodes(put, groups, codes, eob);
+        row.Give(put.c);
+    } else {
+        CheckedPut put{row};
+        PutCodes(put, groups, codes, eob);
+    }
+}
+
+}  // namespace vog
