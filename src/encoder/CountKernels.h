@@ -1,8 +1,8 @@
 // Kernels of rate control's exact bit counts: the magnitudes of one block at
-// one quantiser level, each with its position, and the masks a counter walks. The block is
-// quantised as QuantiseBlockLevel0; the SSE2 form serves level 3 and the
-// SSE4.1 form (CountKernels_sse41.cpp) level 4, both with the scalar form's
-// results.
+// one quantiser level, each with its position, and the masks a counter
+// walks. The block is quantised as QuantiseBlockLevel0; the SSE2 form serves
+// level 3 and the SSE4.1 form (CountKernels_sse41.cpp) level 4, both with
+// the scalar form's results.
 #ifndef VOG_ENCODER_COUNTKERNELS_H
 #define VOG_ENCODER_COUNTKERNELS_H
 

@@ -5,7 +5,8 @@
 // A block kernel of the SIMD level quantises a block and gives the indexes of
 // all its positions at once. Counts and written codes come from the one
 // layout, and both equal what the reference coder (CodeMacroblockBody)
-// counts and writes.
+// counts and writes. Counts of blocks with small magnitudes take the
+// counter of MBBitCounter.h, whose table is built from the same lengths.
 #ifndef VOG_ENCODER_MBENTROPYCODEBOOK_H
 #define VOG_ENCODER_MBENTROPYCODEBOOK_H
 
