@@ -135,18 +135,23 @@ const Photo& PhotoCoefficients() {
     return photo;
 }
 
-void BM_EntropyPhotoCount(benchmark::State& state) {
+// Counts at the chosen level and its neighbours, as the encoder asks; with
+// `above`, at the chosen level and the two above it instead, so that every
+// macroblock of the photograph (mostly at level 0) counts three levels.
+void EntropyPhotoCount(benchmark::State& state, bool above) {
     const Photo& p = PhotoCoefficients();
     if (!p.ok) {
         state.SkipWithError("no photograph");
         return;
     }
     std::vector<uint8_t> last(p.last.size());
+    const int top = int(p.tables.maxLevel);
     uint64_t sum = 0;
     for (auto _ : state) {
         for (size_t mb = 0; mb < p.levels.size(); ++mb) {
-            const int level = std::min<int>(p.levels[mb], int(p.tables.maxLevel));
-            const int lo = std::max(level - 1, 0), hi = std::min(level + 1, int(p.tables.maxLevel));
+            const int level = std::min<int>(p.levels[mb], top);
+            const int lo = above ? std::min(level, top - 2) : std::max(level - 1, 0);
+            const int hi = above ? lo + 2 : std::min(level + 1, top);
             uint32_t bits[vog::kQuantLevelCount];
             const short* mbCoefs = p.coefs.data() + mb * 512;
             p.book.CountLevels(mbCoefs, mb % p.columns == 0 ? nullptr : mbCoefs - 512, unsigned(lo),
@@ -156,6 +161,9 @@ void BM_EntropyPhotoCount(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
+
+void BM_EntropyPhotoCount(benchmark::State& state) { EntropyPhotoCount(state, false); }
+void BM_EntropyPhotoCountThreeLevels(benchmark::State& state) { EntropyPhotoCount(state, true); }
 
 void BM_EntropyPhotoWrite(benchmark::State& state) {
     const Photo& p = PhotoCoefficients();
@@ -184,6 +192,7 @@ void BM_EntropyPhotoWrite(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EntropyPhotoCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntropyPhotoCountThreeLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntropyPhotoWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace entropy_bench

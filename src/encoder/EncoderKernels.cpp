@@ -163,6 +163,25 @@ unsigned FirstMinimumLevel_Base(const double* distortion, const uint16_t* costs,
     return chosen;
 }
 
+namespace {
+
+// Per highest allowed level, lanes of -infinity (levels allowed) and
+// +infinity (levels above it), for a max that drops the levels above.
+struct LevelCeilings {
+    double lanes[11][12];
+};
+
+constexpr LevelCeilings MakeLevelCeilings() {
+    LevelCeilings t{};
+    for (unsigned highest = 0; highest < 11; ++highest)
+        for (unsigned l = 0; l < 12; ++l) t.lanes[highest][l] = l <= highest ? -__builtin_inf() : __builtin_inf();
+    return t;
+}
+
+alignas(16) constexpr LevelCeilings kLevelCeilings = MakeLevelCeilings();
+
+}  // namespace
+
 unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs));
@@ -177,14 +196,12 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
         _mm_set_pd(0.0, double(costs[10])),
     };
     const __m128d lam = _mm_set1_pd(lambda);
-    const __m128d top = _mm_set1_pd(double(highest));
-    const __m128d infinity = _mm_set1_pd(__builtin_inf());
+    const double* ceiling = kLevelCeilings.lanes[highest > 10 ? 10 : highest];
     __m128d j[6];
     for (int i = 0; i < 6; ++i) {
         const __m128d value = _mm_add_pd(_mm_loadu_pd(distortion + 2 * i), _mm_mul_pd(lam, c[i]));
-        // Levels above `highest` never win.
-        const __m128d allowed = _mm_cmple_pd(_mm_set_pd(2 * i + 1, 2 * i), top);
-        j[i] = _mm_or_pd(_mm_and_pd(allowed, value), _mm_andnot_pd(allowed, infinity));
+        // Levels above `highest` never win: max with +infinity there, with -infinity elsewhere.
+        j[i] = _mm_max_pd(value, _mm_load_pd(ceiling + 2 * i));
     }
     __m128d m = _mm_min_pd(_mm_min_pd(_mm_min_pd(j[0], j[1]), _mm_min_pd(j[2], j[3])), _mm_min_pd(j[4], j[5]));
     m = _mm_min_pd(m, _mm_shuffle_pd(m, m, 1));

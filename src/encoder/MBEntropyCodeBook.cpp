@@ -80,6 +80,7 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     uint32_t code;
     PutEntry32(t.levelCodes[0], code, m_eobLength);
     m_eobWord = uint32_t(LowBits(code, m_eobLength));
+    m_counter.Build(m_t, m_lengths.data(), m_stride, m_runLength, m_eobLength);
     return 0;
 }
 
@@ -94,6 +95,8 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     const uint8_t* lengths = m_lengths.data();
     unsigned levels[kQuantLevelCount];
     for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
+    // The counter takes up to three consecutive levels (always so on the encoder's road).
+    const bool counter = count <= kLevelsPerPass && (count < 2 || levels[count - 1] == levels[0] + count - 1);
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
     alignas(16) uint16_t index[kLevelsPerPass][64];
@@ -106,11 +109,22 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         else
             WalkLevels<3>(finest, index, lengths, m_runLength, m_eobLength, sums);
     };
+    MBBitCounter::Scratch scratch;
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
+        if (counter) {
+            const BlockMagnitudeMasks m = m_counter.Magnitudes(coefs, b.chroma != 0, levels[0], b.stored, scratch);
+            const uint64_t finest = m.nonZero & ~uint64_t(1);
+            lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
+            if ((m.wide & ~uint64_t(1)) == 0) {
+                MBBitCounter::AddBlock(b.stored, finest, scratch);
+                continue;
+            }
+            // Magnitudes beyond the counter's table take the indexes.
+        }
         const unsigned n = std::min(kLevelsPerPass, indexed);
         uint64_t finest;
         m_kernels.codeIndexes(coefs, multipliers, levels, n, m_t.maxMagnitude, m_stride, index, &finest);
@@ -126,6 +140,7 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
             walk(finest, more, ac + first);
         }
     }
+    if (counter) m_counter.Count(scratch, count, ac);
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
 }
 

@@ -5,7 +5,8 @@
 // A block kernel of the SIMD level quantises a block and gives the indexes of
 // all its positions at once. Counts and written codes come from the one
 // layout, and both equal what the reference coder (CodeMacroblockBody)
-// counts and writes.
+// counts and writes. Counts of blocks with small magnitudes take the
+// counter of MBBitCounter.h, whose table is built from the same lengths.
 #ifndef VOG_ENCODER_MBENTROPYCODEBOOK_H
 #define VOG_ENCODER_MBENTROPYCODEBOOK_H
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "encoder/EncoderKernels.h"
+#include "encoder/MBBitCounter.h"
 #include "encoder/MBEntropyCoder.h"
 
 namespace vog {
@@ -51,6 +53,7 @@ private:
     uint8_t m_runLength[64] = {};
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
+    MBBitCounter m_counter;  // CountLevels' road for blocks of small magnitudes
 };
 
 }  // namespace vog

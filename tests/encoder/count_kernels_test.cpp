@@ -1,0 +1,242 @@
+// Rate control's exact counts: the block magnitude kernels of each SIMD
+// level against their scalar form, and the counts of the code book (which
+// walk those magnitudes) against the reference coder, on the blocks that
+// stress them: random, full-scale, sparse, the longest run, empty, a lone
+// last coefficient, and magnitudes on both sides of the counter's table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "encoder/CoderTestTables.h"
+#include "encoder/CountKernels.h"
+#include "encoder/MBEntropyCodeBook.h"
+#include "encoder/MBEntropyCoder.h"
+#include "support/TestSupport.h"
+#include "threads/CpuDetect.h"
+
+namespace {
+
+using vog_test::CoderTestTables;
+
+enum class Kind { Random, FullScale, Sparse, LongestRun, Empty, LoneLast, Edges };
+
+const char* KindName(Kind k) {
+    switch (k) {
+        case Kind::Random: return "random";
+        case Kind::FullScale: return "full-scale";
+        case Kind::Sparse: return "sparse";
+        case Kind::LongestRun: return "longest run";
+        case Kind::Empty: return "empty";
+        case Kind::LoneLast: return "lone last";
+        case Kind::Edges: return "magnitude edges";
+    }
+    return "";
+}
+
+constexpr Kind kKinds[] = {Kind::Random, Kind::FullScale, Kind::Sparse, Kind::LongestRun,
+                           Kind::Empty,  Kind::LoneLast,  Kind::Edges};
+
+// The smallest |c| whose magnitude at `level` reaches v under multiplier m
+// (0 when none does), as the quantiser is monotone in |c|.
+int16_t CoefficientFor(unsigned v, unsigned level, int16_t m) {
+    int lo = 0, hi = 32768;
+    auto magnitude = [&](int c) { return (uint32_t(c) * uint32_t(m) >> 14) >> level; };
+    if (magnitude(hi) < v) return 0;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (magnitude(mid) >= v)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return int16_t(std::min(lo, 32767));
+}
+
+// One block of a kind; `level` and `multipliers` aim the magnitude edges
+// (magnitudes 1, 63, 64, 65, 127, 128 and 129 at that level) and the sparse
+// values at the counter's table.
+std::vector<int16_t> MakeBlock(Kind kind, std::mt19937& rng, unsigned level, const int16_t* multipliers) {
+    std::vector<int16_t> b(64, 0);
+    std::uniform_int_distribution<int> any(-32768, 32767), pos(1, 63), small(-400, 400);
+    b[0] = int16_t(any(rng));  // the DC never counts as an AC magnitude
+    switch (kind) {
+        case Kind::Random:
+            for (int k = 1; k < 64; ++k) {
+                const int span = std::max(1, 3000 >> (k / 8));
+                b[k] = int16_t(std::uniform_int_distribution<int>(-span, span)(rng));
+            }
+            break;
+        case Kind::FullScale:
+            for (int k = 1; k < 64; ++k) {
+                const int16_t extremes[] = {32767, -32767, -32768};
+                b[k] = extremes[std::uniform_int_distribution<int>(0, 2)(rng)];
+            }
+            break;
+        case Kind::Sparse:
+            for (int n = std::uniform_int_distribution<int>(1, 6)(rng); n > 0; --n)
+                b[pos(rng)] = int16_t(small(rng) * (1 << std::min(level, 6u)));
+            break;
+        case Kind::LongestRun: {
+            // 62 zeros, then the last position.
+            const int v = small(rng);
+            b[63] = int16_t(v == 0 ? -1 : v * (1 << std::min(level, 6u)));
+            break;
+        }
+        case Kind::Empty:
+            break;
+        case Kind::LoneLast:
+            b[pos(rng)] = int16_t(pos(rng) % 2 == 0 ? -32768 : CoefficientFor(1, level, 16384));
+            break;
+        case Kind::Edges: {
+            const unsigned edges[] = {1, 63, 64, 65, 127, 128, 129};
+            std::uniform_int_distribution<int> pick(0, 6), gap(0, 3);
+            for (int k = 1; k < 64; k += 1 + gap(rng)) {
+                const int16_t c = CoefficientFor(edges[pick(rng)], level, multipliers[k]);
+                b[k] = int16_t(pos(rng) % 2 == 0 ? -c : c);
+            }
+            break;
+        }
+    }
+    return b;
+}
+
+std::vector<int16_t> RandomMultipliers(std::mt19937& rng) {
+    std::vector<int16_t> m(64);
+    // The quantiser's split at 16384 and the ends of the range, and anything between.
+    const int16_t special[] = {0, 1, 16383, 16384, 16385, 32767};
+    std::uniform_int_distribution<int> any(0, 32767), pick(0, 9);
+    for (int16_t& x : m) {
+        const int p = pick(rng);
+        x = p < 6 ? special[p] : int16_t(any(rng));
+    }
+    return m;
+}
+
+// The magnitude kernel of each SIMD level against its scalar form: the
+// masks, every position-tagged magnitude, and nothing written around them,
+// at every level 0..15, from unaligned coefficients.
+TEST(CountKernels, BlockMagnitudesMatchScalarForm) {
+    std::mt19937 rng(vog_test::TestSeed());
+    for (int simd : vog_test::SimdLevels()) {
+        const vog::BlockMagnitudesKernel kernel = vog::BlockMagnitudesFor(simd);
+        for (int trial = 0; trial < 12; ++trial) {
+            const std::vector<int16_t> mults = RandomMultipliers(rng);
+            vog::CountMultipliers prepared;
+            vog::PrepareCountMultipliers(mults.data(), prepared);
+            for (Kind kind : kKinds) {
+                for (unsigned level = 0; level < 16; ++level) {
+                    SCOPED_TRACE(std::string("SIMD level ") + std::to_string(simd) + ", " + KindName(kind) +
+                                 ", level " + std::to_string(level) + ", trial " + std::to_string(trial));
+                    const std::vector<int16_t> block = MakeBlock(kind, rng, level, mults.data());
+                    vog_test::GuardedBuffer<int16_t> coefs(65);
+                    std::copy(block.begin(), block.end(), coefs.data() + 1);
+                    uint16_t want[64];
+                    const vog::BlockMagnitudeMasks wantMasks =
+                        vog::BlockMagnitudes_Base(block.data(), mults.data(), level, want);
+                    vog_test::GuardedBuffer<uint16_t> got(64, 0xEEEE);
+                    const vog::BlockMagnitudeMasks gotMasks = kernel(coefs.data() + 1, prepared, level, got.data());
+                    ASSERT_EQ(gotMasks.nonZero, wantMasks.nonZero);
+                    ASSERT_EQ(gotMasks.wide, wantMasks.wide);
+                    for (int k = 0; k < 64; ++k) ASSERT_EQ(got[k], want[k]) << "position " << k;
+                    EXPECT_TRUE(got.GuardsIntact());
+                    EXPECT_TRUE(coefs.GuardsIntact());
+                }
+            }
+        }
+    }
+}
+
+// The scalar form by hand: magnitudes tagged with their positions, the
+// masks at the table's edge, and -32768 under the largest multiplier.
+TEST(CountKernels, BlockMagnitudesByHand) {
+    std::vector<int16_t> coefs(64, 0), mults(64, 16384);  // magnitude = |c| at level 0
+    coefs[0] = 500;
+    coefs[1] = -127;
+    coefs[2] = 128;
+    coefs[9] = 3;
+    mults[63] = 32767;
+    coefs[63] = -32768;  // (32768 x 32767) >> 14 = 65534
+    uint16_t w[64];
+    vog::BlockMagnitudeMasks m = vog::BlockMagnitudes_Base(coefs.data(), mults.data(), 0, w);
+    EXPECT_EQ(m.nonZero, (uint64_t(1) << 63) | (1u << 9) | 0x7u);
+    EXPECT_EQ(m.wide, (uint64_t(1) << 63) | 0x5u);  // 500, 128 and 65534; not 127
+    EXPECT_EQ(w[1], 127 * 64 + 1);
+    EXPECT_EQ(w[9], 3 * 64 + 9);
+    EXPECT_EQ(w[10], 10);
+    m = vog::BlockMagnitudes_Base(coefs.data(), mults.data(), 1, w);
+    EXPECT_EQ(m.nonZero, (uint64_t(1) << 63) | (1u << 9) | 0x7u);  // 3 >> 1 stays
+    EXPECT_EQ(m.wide, (uint64_t(1) << 63) | 0x1u);                 // 250 and 32767
+    EXPECT_EQ(w[1], 63 * 64 + 1);
+}
+
+// Macroblocks of one block kind (the last block of each a lone last
+// coefficient, so that kinds meet in one macroblock).
+std::vector<int16_t> MakeMacroblock(const vog::MBCoderTables& t, Kind kind, std::mt19937& rng, unsigned level) {
+    std::vector<int16_t> mb(size_t(t.blocks) * 64);
+    for (unsigned p = 0; p < t.blocks; ++p) {
+        const vog::CodingBlock& cb = vog::CodingOrder(t)[p];
+        const Kind k = p + 1 == t.blocks && kind != Kind::Empty ? Kind::LoneLast : kind;
+        const std::vector<int16_t> b =
+            MakeBlock(k, rng, level, cb.chroma ? t.chromaMultipliers : t.lumaMultipliers);
+        std::copy(b.begin(), b.end(), mb.begin() + 64 * cb.stored);
+    }
+    return mb;
+}
+
+class CountLevelsAgainstReference : public testing::TestWithParam<uint32_t> {};
+
+// Counts of one, two and three levels from every lowest level (windows past
+// the highest level included), the last-coefficient entries, and nothing
+// counted beyond the window, on both the counter's road and the index road.
+TEST_P(CountLevelsAgainstReference, EveryKindLevelAndWindow) {
+    for (int simd : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(simd));
+        CoderTestTables tables(GetParam());
+        const vog::MBCoderTables& t = tables.coder;
+        vog::MBCodeBook book;
+        ASSERT_EQ(book.Build(t), 0);
+        std::mt19937 rng(vog_test::TestSeed() ^ GetParam());
+        for (Kind kind : kKinds) {
+            for (unsigned lowest = 0; lowest < vog::kQuantLevelCount; ++lowest) {
+                for (int trial = 0; trial < 3; ++trial) {
+                    const std::vector<int16_t> previous = MakeMacroblock(t, Kind::Random, rng, lowest);
+                    const std::vector<int16_t> mb = MakeMacroblock(t, kind, rng, vog::EffectiveLevel(t, lowest));
+                    for (unsigned n = 0; n <= 3; ++n) {
+                        SCOPED_TRACE(std::string("SIMD level ") + std::to_string(simd) + ", " + KindName(kind) +
+                                     ", lowest " + std::to_string(lowest) + ", levels " + std::to_string(n));
+                        uint8_t last[vog::kMaxBlocksPerMB];
+                        uint32_t bits[vog::kQuantLevelCount];
+                        std::fill(std::begin(bits), std::end(bits), 0xDEADBEEFu);
+                        book.CountLevels(mb.data(), trial == 0 ? nullptr : previous.data(), lowest, n, last, bits);
+                        const uint8_t all[vog::kMaxBlocksPerMB] = {63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+                        for (unsigned i = 0; i < n; ++i)
+                            ASSERT_EQ(bits[i], vog::CountMacroblockBits(t, mb.data(),
+                                                                         trial == 0 ? nullptr : previous.data(),
+                                                                         lowest + i, all))
+                                << "level " << lowest + i;
+                        for (unsigned i = n; i < vog::kQuantLevelCount; ++i) ASSERT_EQ(bits[i], 0xDEADBEEFu);
+                        for (unsigned p = 0; p < t.blocks; ++p) {
+                            const vog::CodingBlock& cb = vog::CodingOrder(t)[p];
+                            uint16_t q0[64];
+                            vog::QuantiseBlockLevel0(mb.data() + 64 * cb.stored,
+                                                     cb.chroma ? t.chromaMultipliers : t.lumaMultipliers, q0);
+                            ASSERT_EQ(last[cb.stored], vog::LastNonZero(q0, vog::EffectiveLevel(t, lowest), 63))
+                                << "block " << unsigned(cb.stored);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// 8-bit and 10-bit 4:2:2, 4:4:4, and the interlaced profile whose highest level is 9.
+INSTANTIATE_TEST_SUITE_P(Profiles, CountLevelsAgainstReference, testing::Values(1238u, 1235u, 1256u, 1270u, 1260u),
+                         [](const testing::TestParamInfo<uint32_t>& info) {
+                             return "ID" + std::to_string(info.param);
+                         });
+
+}  // namespace
