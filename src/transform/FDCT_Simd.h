@@ -367,50 +367,67 @@ inline void StoreZigZag(const __m128i F[8], int16_t* out) {
 
 // ---- common row pass ------------------------------------------------------
 
-// c[x]: column x of the block (lanes = rows). Gives P[y] = R_k of row y for
-// the frequencies of S0 (lo) and of S1 (hi).
-template <LaneSet S0 = kLowHalf, LaneSet S1 = kHighHalf>
-inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
+// The row pass's 16-bit butterflies of the columns c[x] (lanes = rows), as
+// the word pairs its multiply-adds read: [0] rows 0-3, [1] rows 4-7.
+struct RowPairs {
+    __m128i e01[2], e23[2], d3407[2], d1625[2];
+};
+
+inline RowPairs RowButterflies(const __m128i c[8]) {
     const __m128i s07 = Add16(c[0], c[7]), s16 = Add16(c[1], c[6]);
     const __m128i s25 = Add16(c[2], c[5]), s34 = Add16(c[3], c[4]);
     const __m128i d07 = Sub16(c[0], c[7]), d16 = Sub16(c[1], c[6]);
     const __m128i d25 = Sub16(c[2], c[5]), d34 = Sub16(c[3], c[4]);
     const __m128i e0 = Add16(s07, s34), e1 = Add16(s16, s25);
     const __m128i e2 = Sub16(s16, s25), e3 = Sub16(s07, s34);
-
-    // R[k][h]: rows 4h .. 4h + 3.
-    __m128i R[8][2], a[2], b[2], c_[2], d[2];
-    auto madd = [](__m128i x, __m128i y, int32_t k, __m128i* out) {
-        const __m128i kk = _mm_set1_epi32(k);
-        out[0] = _mm_madd_epi16(_mm_unpacklo_epi16(x, y), kk);
-        out[1] = _mm_madd_epi16(_mm_unpackhi_epi16(x, y), kk);
+    RowPairs rp;
+    auto pairs = [](__m128i x, __m128i y, __m128i* out) {
+        out[0] = _mm_unpacklo_epi16(x, y);
+        out[1] = _mm_unpackhi_epi16(x, y);
     };
+    pairs(e0, e1, rp.e01);
+    pairs(e2, e3, rp.e23);
+    pairs(d34, d07, rp.d3407);
+    pairs(d16, d25, rp.d1625);
+    return rp;
+}
+
+// R_k of rows 4h .. 4h + 3.
+template <int K>
+inline __m128i RowR(const RowPairs& rp, int h) {
+    auto madd = [](__m128i pairs, int32_t k) { return _mm_madd_epi16(pairs, _mm_set1_epi32(k)); };
     // x 32768 as twice x 16384, which multiply-add can hold.
-    madd(e0, e1, WordPair(16384, 16384), R[0]);
-    madd(e0, e1, WordPair(16384, -16384), R[4]);
-    madd(e2, e3, WordPair(kS2, kC2), R[2]);
-    madd(e2, e3, WordPair(-kC2, kS2), R[6]);
-    madd(d34, d07, WordPair(kC3, kS3), a);
-    madd(d34, d07, WordPair(-kS3, kC3), c_);
-    madd(d16, d25, WordPair(kC1, -kS1), b);
-    madd(d16, d25, WordPair(kS1, kC1), d);
+    if constexpr (K == 0) return _mm_slli_epi32(madd(rp.e01[h], WordPair(16384, 16384)), 1);
+    if constexpr (K == 4) return _mm_slli_epi32(madd(rp.e01[h], WordPair(16384, -16384)), 1);
+    if constexpr (K == 2) return madd(rp.e23[h], WordPair(kS2, kC2));
+    if constexpr (K == 6) return madd(rp.e23[h], WordPair(-kC2, kS2));
+    const __m128i a = madd(rp.d3407[h], WordPair(kC3, kS3)), c = madd(rp.d3407[h], WordPair(-kS3, kC3));
+    const __m128i b = madd(rp.d1625[h], WordPair(kC1, -kS1)), d = madd(rp.d1625[h], WordPair(kS1, kC1));
+    if constexpr (K == 1) return Add32(Add32(d, c), Add32(b, a));
+    if constexpr (K == 7) return Sub32(Add32(d, c), Add32(b, a));
+    if constexpr (K == 3) return Sub32(c, d);
+    return Sub32(a, b);
+}
+
+// P[y] = R_k of row y for the frequencies of S (lanes = k).
+template <LaneSet S>
+inline void RowSet(const RowPairs& rp, __m128i P[8]) {
     for (int h = 0; h < 2; ++h) {
-        R[0][h] = _mm_slli_epi32(R[0][h], 1);
-        R[4][h] = _mm_slli_epi32(R[4][h], 1);
-        const __m128i dc = Add32(d[h], c_[h]), ba = Add32(b[h], a[h]);
-        R[1][h] = Add32(dc, ba);
-        R[7][h] = Sub32(dc, ba);
-        R[3][h] = Sub32(c_[h], d[h]);
-        R[5][h] = Sub32(a[h], b[h]);
+        P[4 * h] = RowR<LaneK(S, 0)>(rp, h);
+        P[4 * h + 1] = RowR<LaneK(S, 1)>(rp, h);
+        P[4 * h + 2] = RowR<LaneK(S, 2)>(rp, h);
+        P[4 * h + 3] = RowR<LaneK(S, 3)>(rp, h);
+        Transpose4x32(P[4 * h], P[4 * h + 1], P[4 * h + 2], P[4 * h + 3]);
     }
-    for (int h = 0; h < 2; ++h) {
-        for (int k = 0; k < 4; ++k) {
-            lo[4 * h + k] = R[LaneK(S0, k)][h];
-            hi[4 * h + k] = R[LaneK(S1, k)][h];
-        }
-        Transpose4x32(lo[4 * h], lo[4 * h + 1], lo[4 * h + 2], lo[4 * h + 3]);
-        Transpose4x32(hi[4 * h], hi[4 * h + 1], hi[4 * h + 2], hi[4 * h + 3]);
-    }
+}
+
+// c[x]: column x of the block (lanes = rows). Gives P[y] = R_k of row y for
+// the frequencies of S0 (lo) and of S1 (hi).
+template <LaneSet S0 = kLowHalf, LaneSet S1 = kHighHalf>
+inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
+    const RowPairs rp = RowButterflies(c);
+    RowSet<S0>(rp, lo);
+    RowSet<S1>(rp, hi);
 }
 
 // ---- second 8-bit algorithm -----------------------------------------------
@@ -532,12 +549,15 @@ inline void Type2Outputs(const __m128i plain[8], const __m128i classB[8], __m128
 // and without class B apart, so neither chooses per lane.
 template <int L>
 inline void Type2BlockZigZag(const int16_t* in, int16_t* out) {
-    __m128i c[8], plain[8], classB[8], A[8], B[8], G[8];
+    __m128i c[8], P[8], A[8], B[8], G[8];
     LoadBlock(in, c);
     Transpose8x16(c);
-    CommonRowPass<kPlainLanes, kClassBLanes>(c, plain, classB);
-    Type2ColumnPass<L, kPlainLanes>(plain, A);
-    Type2ColumnPass<L, kClassBLanes>(classB, B);
+    const RowPairs rp = RowButterflies(c);
+    // One lane set at a time, so fewer values are live at once.
+    RowSet<kPlainLanes>(rp, P);
+    Type2ColumnPass<L, kPlainLanes>(P, A);
+    RowSet<kClassBLanes>(rp, P);
+    Type2ColumnPass<L, kClassBLanes>(P, B);
     Type2Outputs<L>(A, B, G, std::make_integer_sequence<int, 8>{});
     StoreZigZagFrom<L, BlockLayout::Type2>(G, out);
 }
