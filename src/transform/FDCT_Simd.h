@@ -482,8 +482,9 @@ inline void Type2ColumnPass(const __m128i Pin[8], __m128i x[8]) {
         p = _mm_madd_epi16(Rsh<14>(p, 8192), c4);
         q = _mm_madd_epi16(Rsh<14>(q, 8192), c4);
     }
-    x[1] = Rsh<19>(Add32(p, q), 0x40000);
-    x[7] = Rsh<19>(Sub32(q, p), 0x40000);
+    q = Add32(q, _mm_set1_epi32(0x40000));  // rounds both F1 and F7
+    x[1] = _mm_srai_epi32(Add32(p, q), 19);
+    x[7] = _mm_srai_epi32(Sub32(q, p), 19);
     x[3] = Add32(Sub32(c, d), r15);
     x[5] = kClassB ? Rsh<19>(Sub32(a, b), 0x40000) : Add32(Sub32(a, b), r15);
 }
