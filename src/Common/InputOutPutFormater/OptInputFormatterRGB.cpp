@@ -165,18 +165,20 @@ private:
     // take one dword shuffle each.
     void Group8(const uint8_t* px, int16_t* const out[4]) const {
         const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-        __m128i y[4], c[4];  // c: Cb Cr of the quad's pixels 0 and 2
-        for (int q = 0; q < 4; ++q) {
-            const __m128i v = Load(px + 16 * q);
-            const __m128i even = _mm_and_si128(v, lowBytes), odd = _mm_srli_epi16(v, 8);
-            y[q] = RowSum4(even, odd, 0);
-            c[q] = _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi32(even, _MM_SHUFFLE(2, 2, 0, 0)), evenC8_),
-                                 _mm_madd_epi16(_mm_shuffle_epi32(odd, _MM_SHUFFLE(2, 2, 0, 0)), oddC8_));
-        }
+        __m128i c[4];  // Cb Cr of the quad's pixels 0 and 2
+        // Each half's luma is finished before the next is read, which keeps
+        // the live values within the registers.
         for (int h = 0; h < 2; ++h) {
-            const __m128i a = _mm_sra_epi32(_mm_add_epi32(y[2 * h], round8Y_), shift8_);
-            const __m128i b = _mm_sra_epi32(_mm_add_epi32(y[2 * h + 1], round8Y_), shift8_);
-            Store(out[h], luma_.Apply(_mm_packs_epi32(a, b)));
+            __m128i y[2];
+            for (int i = 0; i < 2; ++i) {
+                const __m128i v = Load(px + 32 * h + 16 * i);
+                const __m128i even = _mm_and_si128(v, lowBytes), odd = _mm_srli_epi16(v, 8);
+                y[i] = _mm_sra_epi32(_mm_add_epi32(RowSum4(even, odd, 0), round8Y_), shift8_);
+                c[2 * h + i] =
+                    _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi32(even, _MM_SHUFFLE(2, 2, 0, 0)), evenC8_),
+                                  _mm_madd_epi16(_mm_shuffle_epi32(odd, _MM_SHUFFLE(2, 2, 0, 0)), oddC8_));
+            }
+            Store(out[h], luma_.Apply(_mm_packs_epi32(y[0], y[1])));
         }
         for (int row = 0; row < 2; ++row) {  // Cb, then Cr
             __m128i v[2];
