@@ -5,7 +5,8 @@
 // Layout: a block is eight registers. Rows are transposed first so the row
 // pass runs on eight rows at once (lanes = rows); its 32-bit results are
 // transposed back so the column pass runs on four horizontal frequencies
-// per register (lanes = k), in two halves (k 0-3 and 4-7). Every 16-bit cut
+// per register (lanes = k), in two halves (k 0-3 and 4-7, or for the second
+// 8-bit algorithm the frequencies without and with class B). Every 16-bit cut
 // is a two's complement cut and every 32-bit operation wraps, exactly as in
 // FDCT_Reference.cpp.
 #ifndef VOG_TRANSFORM_FDCT_SIMD_H

@@ -108,7 +108,7 @@ public:
         const __m128i a = _mm_xor_si128(_mm_min_epu8(_mm_max_epu8(Load(px), lo_), hi_), flip);
         const __m128i b = _mm_xor_si128(_mm_min_epu8(_mm_max_epu8(Load(px + 16), lo_), hi_), flip);
         __m128i chroma;  // Cb Cr of the 8 pairs, in byte order
-        if (Swapped) {
+        if constexpr (Swapped) {
             Store(out[0], _mm_srai_epi16(a, 8));
             Store(out[1], _mm_srai_epi16(b, 8));
             chroma = _mm_packus_epi16(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes));
