@@ -298,8 +298,10 @@ constexpr ZigZagGatherTable kZigZagGathers = MakeZigZagGatherTable(Layout);
 template <BlockLayout Layout, int J, int G, int R>
 inline __m128i BlendMember(const __m128i F[8], __m128i v) {
     constexpr const ZigZagGatherTable& t = kZigZagGathers<Layout>;
+    // A named constant, so that unoptimised builds also see an immediate.
+    constexpr int kWords = t.words[J][R];
     if constexpr (((t.members[J][G] >> R) & 1) != 0)
-        return _mm_blend_epi16(v, F[R], t.words[J][R]);
+        return _mm_blend_epi16(v, F[R], kWords);
     else
         return v;
 }
