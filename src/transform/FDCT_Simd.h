@@ -5,7 +5,8 @@
 // Layout: a block is eight registers. Rows are transposed first so the row
 // pass runs on eight rows at once (lanes = rows); its 32-bit results are
 // transposed back so the column pass runs on four horizontal frequencies
-// per register (lanes = k), in two halves (k 0-3 and 4-7). Every 16-bit cut
+// per register (lanes = k), in two halves (k 0-3 and 4-7, or for the second
+// 8-bit algorithm the frequencies without and with class B). Every 16-bit cut
 // is a two's complement cut and every 32-bit operation wraps, exactly as in
 // FDCT_Reference.cpp.
 #ifndef VOG_TRANSFORM_FDCT_SIMD_H
@@ -122,10 +123,11 @@ inline __m128i Weights32(int (*weight)(int)) {
 
 // Sets of four horizontal frequencies a column pass can run on: the natural
 // halves, or the frequencies without and with class B, whose passes then
-// need no per-lane choice.
+// need no per-lane choice, in the order whose zig-zag gathers take fewest
+// shuffles (see kType2Registers).
 enum LaneSet { kLowHalf, kHighHalf, kPlainLanes, kClassBLanes };
 constexpr int LaneK(LaneSet s, int lane) {
-    constexpr int k[4][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 4, 7}, {2, 3, 5, 6}};
+    constexpr int k[4][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {4, 1, 0, 7}, {3, 5, 6, 2}};
     return k[s][lane];
 }
 constexpr bool AllClassB(LaneSet s) {
@@ -134,17 +136,6 @@ constexpr bool AllClassB(LaneSet s) {
 constexpr bool NoClassB(LaneSet s) {
     return !IsClassB(LaneK(s, 0)) && !IsClassB(LaneK(s, 1)) && !IsClassB(LaneK(s, 2)) && !IsClassB(LaneK(s, 3));
 }
-template <LaneSet S>
-inline __m128i LaneClassB() {
-    return _mm_setr_epi32(-int(IsClassB(LaneK(S, 0))), -int(IsClassB(LaneK(S, 1))), -int(IsClassB(LaneK(S, 2))),
-                          -int(IsClassB(LaneK(S, 3))));
-}
-// As word pairs (m, 0), for multiply-add by a value cut to 16 bits.
-template <LaneSet S>
-inline __m128i LaneWeights16(int (*weight)(int)) {
-    return _mm_setr_epi32(weight(LaneK(S, 0)), weight(LaneK(S, 1)), weight(LaneK(S, 2)), weight(LaneK(S, 3)));
-}
-
 // ---- block moves ----------------------------------------------------------
 
 inline void LoadBlock(const int16_t* in, __m128i r[8]) {
@@ -164,21 +155,39 @@ inline void StoreNaturalTimes8(const __m128i F[8], int16_t* out) {
 // Register layouts of a finished block (word w of register r):
 //   Rows        row r, frequency w
 //   Quadrants   rows 2p and 2p + 1 of the frequencies 4h .. 4h + 3 (r = 2p + h)
-//   SplitRows   row r, the frequencies of kPlainLanes then of kClassBLanes
-//   SplitPairs  two rows (kSplitPairRows[r]) of kPlainLanes (r < 4) or of
-//               kClassBLanes (r >= 4)
-// The column pass leaves the last three with one pack per register; the
-// pairs are those from which the zig-zag scan gathers with fewest shuffles.
-enum class BlockLayout { Rows, Quadrants, SplitRows, SplitPairs };
+//   Type2       two groups of kType2Registers[r]: four frequencies of one
+//               lane set in one row each, side by side or word by word
+enum class BlockLayout { Rows, Quadrants, Type2 };
 
-constexpr int kSplitPairRows[8][2] = {{0, 2}, {1, 5}, {3, 4}, {6, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}};
+// One output register of the second algorithm: groups (lane set, row) 1
+// and 2, interleaved word by word (both through the 16-bit final weight)
+// or in halves (packed from 32-bit results). The pairing and the lane
+// orders were searched for the fewest zig-zag shuffles with five
+// interleaved registers.
+struct Type2Register {
+    bool classB1;
+    int u1;
+    bool classB2;
+    int u2;
+    bool interleaved;
+};
+constexpr Type2Register kType2Registers[8] = {
+    {true, 0, false, 0, true},   {false, 4, true, 4, true},  {true, 3, true, 2, true},
+    {false, 6, false, 5, true},  {true, 7, true, 5, false},  {true, 6, false, 7, false},
+    {false, 2, false, 3, true},  {false, 1, true, 1, false},
+};
 
 constexpr int NaturalIndexOf(BlockLayout layout, int reg, int word) {
     switch (layout) {
         case BlockLayout::Rows: return 8 * reg + word;
         case BlockLayout::Quadrants: return 8 * (2 * (reg / 2) + word / 4) + 4 * (reg % 2) + word % 4;
-        case BlockLayout::SplitRows: return 8 * reg + LaneK(word < 4 ? kPlainLanes : kClassBLanes, word % 4);
-        default: return 8 * kSplitPairRows[reg][word / 4] + LaneK(reg < 4 ? kPlainLanes : kClassBLanes, word % 4);
+        default: {
+            const Type2Register& t = kType2Registers[reg];
+            const bool second = t.interleaved ? word % 2 == 1 : word >= 4;
+            const int lane = t.interleaved ? word / 2 : word % 4;
+            const bool classB = second ? t.classB2 : t.classB1;
+            return 8 * (second ? t.u2 : t.u1) + LaneK(classB ? kClassBLanes : kPlainLanes, lane);
+        }
     }
 }
 
@@ -289,8 +298,10 @@ constexpr ZigZagGatherTable kZigZagGathers = MakeZigZagGatherTable(Layout);
 template <BlockLayout Layout, int J, int G, int R>
 inline __m128i BlendMember(const __m128i F[8], __m128i v) {
     constexpr const ZigZagGatherTable& t = kZigZagGathers<Layout>;
+    // A named constant, so that unoptimised builds also see an immediate.
+    constexpr int kWords = t.words[J][R];
     if constexpr (((t.members[J][G] >> R) & 1) != 0)
-        return _mm_blend_epi16(v, F[R], t.words[J][R]);
+        return _mm_blend_epi16(v, F[R], kWords);
     else
         return v;
 }
@@ -359,102 +370,182 @@ inline void StoreZigZag(const __m128i F[8], int16_t* out) {
 
 // ---- common row pass ------------------------------------------------------
 
-// c[x]: column x of the block (lanes = rows). Gives P[y] = R_k of row y for
-// the frequencies of S0 (lo) and of S1 (hi).
-template <LaneSet S0 = kLowHalf, LaneSet S1 = kHighHalf>
-inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
+// The row pass's 16-bit butterflies of the columns c[x] (lanes = rows), as
+// the word pairs its multiply-adds read: [0] rows 0-3, [1] rows 4-7.
+struct RowPairs {
+    __m128i e01[2], e23[2], d3407[2], d1625[2];
+};
+
+inline RowPairs RowButterflies(const __m128i c[8]) {
     const __m128i s07 = Add16(c[0], c[7]), s16 = Add16(c[1], c[6]);
     const __m128i s25 = Add16(c[2], c[5]), s34 = Add16(c[3], c[4]);
     const __m128i d07 = Sub16(c[0], c[7]), d16 = Sub16(c[1], c[6]);
     const __m128i d25 = Sub16(c[2], c[5]), d34 = Sub16(c[3], c[4]);
     const __m128i e0 = Add16(s07, s34), e1 = Add16(s16, s25);
     const __m128i e2 = Sub16(s16, s25), e3 = Sub16(s07, s34);
-
-    // R[k][h]: rows 4h .. 4h + 3.
-    __m128i R[8][2], a[2], b[2], c_[2], d[2];
-    auto madd = [](__m128i x, __m128i y, int32_t k, __m128i* out) {
-        const __m128i kk = _mm_set1_epi32(k);
-        out[0] = _mm_madd_epi16(_mm_unpacklo_epi16(x, y), kk);
-        out[1] = _mm_madd_epi16(_mm_unpackhi_epi16(x, y), kk);
+    RowPairs rp;
+    auto pairs = [](__m128i x, __m128i y, __m128i* out) {
+        out[0] = _mm_unpacklo_epi16(x, y);
+        out[1] = _mm_unpackhi_epi16(x, y);
     };
+    pairs(e0, e1, rp.e01);
+    pairs(e2, e3, rp.e23);
+    pairs(d34, d07, rp.d3407);
+    pairs(d16, d25, rp.d1625);
+    return rp;
+}
+
+// R_k of rows 4h .. 4h + 3.
+template <int K>
+inline __m128i RowR(const RowPairs& rp, int h) {
+    auto madd = [](__m128i pairs, int32_t k) { return _mm_madd_epi16(pairs, _mm_set1_epi32(k)); };
     // x 32768 as twice x 16384, which multiply-add can hold.
-    madd(e0, e1, WordPair(16384, 16384), R[0]);
-    madd(e0, e1, WordPair(16384, -16384), R[4]);
-    madd(e2, e3, WordPair(kS2, kC2), R[2]);
-    madd(e2, e3, WordPair(-kC2, kS2), R[6]);
-    madd(d34, d07, WordPair(kC3, kS3), a);
-    madd(d34, d07, WordPair(-kS3, kC3), c_);
-    madd(d16, d25, WordPair(kC1, -kS1), b);
-    madd(d16, d25, WordPair(kS1, kC1), d);
+    if constexpr (K == 0) return _mm_slli_epi32(madd(rp.e01[h], WordPair(16384, 16384)), 1);
+    if constexpr (K == 4) return _mm_slli_epi32(madd(rp.e01[h], WordPair(16384, -16384)), 1);
+    if constexpr (K == 2) return madd(rp.e23[h], WordPair(kS2, kC2));
+    if constexpr (K == 6) return madd(rp.e23[h], WordPair(-kC2, kS2));
+    const __m128i a = madd(rp.d3407[h], WordPair(kC3, kS3)), c = madd(rp.d3407[h], WordPair(-kS3, kC3));
+    const __m128i b = madd(rp.d1625[h], WordPair(kC1, -kS1)), d = madd(rp.d1625[h], WordPair(kS1, kC1));
+    if constexpr (K == 1) return Add32(Add32(d, c), Add32(b, a));
+    if constexpr (K == 7) return Sub32(Add32(d, c), Add32(b, a));
+    if constexpr (K == 3) return Sub32(c, d);
+    return Sub32(a, b);
+}
+
+// P[y] = R_k of row y for the frequencies of S (lanes = k).
+template <LaneSet S>
+inline void RowSet(const RowPairs& rp, __m128i P[8]) {
     for (int h = 0; h < 2; ++h) {
-        R[0][h] = _mm_slli_epi32(R[0][h], 1);
-        R[4][h] = _mm_slli_epi32(R[4][h], 1);
-        const __m128i dc = Add32(d[h], c_[h]), ba = Add32(b[h], a[h]);
-        R[1][h] = Add32(dc, ba);
-        R[7][h] = Sub32(dc, ba);
-        R[3][h] = Sub32(c_[h], d[h]);
-        R[5][h] = Sub32(a[h], b[h]);
+        P[4 * h] = RowR<LaneK(S, 0)>(rp, h);
+        P[4 * h + 1] = RowR<LaneK(S, 1)>(rp, h);
+        P[4 * h + 2] = RowR<LaneK(S, 2)>(rp, h);
+        P[4 * h + 3] = RowR<LaneK(S, 3)>(rp, h);
+        Transpose4x32(P[4 * h], P[4 * h + 1], P[4 * h + 2], P[4 * h + 3]);
     }
-    for (int h = 0; h < 2; ++h) {
-        for (int k = 0; k < 4; ++k) {
-            lo[4 * h + k] = R[LaneK(S0, k)][h];
-            hi[4 * h + k] = R[LaneK(S1, k)][h];
-        }
-        Transpose4x32(lo[4 * h], lo[4 * h + 1], lo[4 * h + 2], lo[4 * h + 3]);
-        Transpose4x32(hi[4 * h], hi[4 * h + 1], hi[4 * h + 2], hi[4 * h + 3]);
-    }
+}
+
+// c[x]: column x of the block (lanes = rows). Gives P[y] = R_k of row y for
+// the frequencies of S0 (lo) and of S1 (hi).
+template <LaneSet S0 = kLowHalf, LaneSet S1 = kHighHalf>
+inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
+    const RowPairs rp = RowButterflies(c);
+    RowSet<S0>(rp, lo);
+    RowSet<S1>(rp, hi);
 }
 
 // ---- second 8-bit algorithm -----------------------------------------------
 
+// How row u of a lane set ends: through the final weight after a shift of
+// 13 or 15 bits (x holds the rounded value before the shift), or already
+// final in 32 bits.
+enum class Type2End { Fin13, Fin15, Final };
+constexpr Type2End EndOf(bool classB, int u) {
+    return u == 0 || u == 4 ? Type2End::Fin13
+           : u == 1 || u == 7 || (u == 5 && classB) ? Type2End::Final
+                                                     : Type2End::Fin15;
+}
+constexpr int WeightOf(int u, int k) { return u == 0 || u == 4 ? EvenWeight(k) : u == 5 ? kC4 : OddWeight(k); }
+
+// Word pairs (lo, hi) of the values (xLo >> N) and (xHi >> N), each cut to
+// 16 bits; the high word of xHi << (16 - N) is that cut already.
+template <int L, int N>
+inline __m128i PairShifted(__m128i xLo, __m128i xHi) {
+#if defined(__SSE4_1__)
+    if constexpr (L == 4) return _mm_blend_epi16(_mm_srai_epi32(xLo, N), _mm_slli_epi32(xHi, 16 - N), 0xAA);
+#endif
+    return Pair16<L>(_mm_srai_epi32(xLo, N), _mm_srai_epi32(xHi, N));
+}
+
+// The column pass on P[y] (lanes = the frequencies of S): x[u] as EndOf
+// says. Row 0 gets 4096 first, which rounds every value it reaches with
+// that weight (d07, e3, and both of t0 +- t1) for free.
 template <int L, LaneSet S>
-inline void Type2ColumnPass(const __m128i P[8], __m128i F[8]) {
-    const __m128i s07 = Add32(P[0], P[7]), s16 = Add32(P[1], P[6]);
-    const __m128i s25 = Add32(P[2], P[5]), s34 = Add32(P[3], P[4]);
-    const __m128i d07 = Rsh<13>(Sub32(P[0], P[7]), 4096), d16 = Rsh<13>(Sub32(P[1], P[6]), 4096);
-    const __m128i d25 = Rsh<13>(Sub32(P[2], P[5]), 4096), d34 = Rsh<13>(Sub32(P[3], P[4]), 4096);
+inline void Type2ColumnPass(const __m128i Pin[8], __m128i x[8]) {
+    constexpr bool kClassB = AllClassB(S);
+    static_assert(kClassB || NoClassB(S), "a lane set of one kind");
+    const __m128i r13 = _mm_set1_epi32(4096), r15 = _mm_set1_epi32(16384);
+    const __m128i P0 = Add32(Pin[0], r13);
+    const __m128i s07 = Add32(P0, Pin[7]), s16 = Add32(Pin[1], Pin[6]);
+    const __m128i s25 = Add32(Pin[2], Pin[5]), s34 = Add32(Pin[3], Pin[4]);
     const __m128i t0 = Add32(s07, s34), t1 = Add32(s16, s25);
-    const __m128i e3 = Rsh<13>(Sub32(s07, s34), 4096), e2 = Rsh<13>(Sub32(s16, s25), 4096);
-    const __m128i pa = Pair16<L>(d34, d07), pb = Pair16<L>(d16, d25);
+    const __m128i pa = PairShifted<L, 13>(Add32(Sub32(Pin[3], Pin[4]), r13), Sub32(P0, Pin[7]));
+    const __m128i pb = PairShifted<L, 13>(Add32(Sub32(Pin[1], Pin[6]), r13), Add32(Sub32(Pin[2], Pin[5]), r13));
+    const __m128i pe = PairShifted<L, 13>(Add32(Sub32(s16, s25), r13), Sub32(s07, s34));
     const __m128i a = MAdd(pa, kC3, kS3), c = MAdd(pa, -kS3, kC3);
     const __m128i b = MAdd(pb, kC1, -kS1), d = MAdd(pb, kS1, kC1);
 
-    const __m128i mE = LaneWeights16<S>(EvenWeight), mR = LaneWeights16<S>(OddWeight);
-    const __m128i c4 = _mm_set1_epi32(kC4);
-    // z cut to 16 bits, times m, rounded off 19 bits.
-    auto fin = [](__m128i z, __m128i m) { return Rsh<19>(_mm_madd_epi16(z, m), 0x40000); };
-    // The class-B forms of p, q and F5, where a lane set holds both kinds
-    // chosen per lane.
-    auto classB = [](__m128i ifB, __m128i ifNot) {
-        if constexpr (AllClassB(S))
-            return ifB;
-        else if constexpr (NoClassB(S))
-            return ifNot;
-        else
-            return Select(LaneClassB<S>(), ifB, ifNot);
-    };
-
-    F[0] = fin(Rsh<13>(Add32(t0, t1), 4096), mE);
-    F[4] = fin(Rsh<13>(Sub32(t0, t1), 4096), mE);
-    const __m128i pe = Pair16<L>(e2, e3);
-    F[2] = fin(Rsh<15>(MAdd(pe, kS2, kC2), 16384), mR);
-    F[6] = fin(Rsh<15>(MAdd(pe, -kC2, kS2), 16384), mR);
-    const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
-    __m128i p = pA, q = qA, f5;
-    if constexpr (!NoClassB(S)) {
-        p = classB(_mm_madd_epi16(Rsh<14>(pA, 8192), c4), pA);
-        q = classB(_mm_madd_epi16(Rsh<14>(qA, 8192), c4), qA);
+    x[0] = Add32(t0, t1);
+    x[4] = Sub32(t0, t1);
+    x[2] = Add32(MAdd(pe, kS2, kC2), r15);
+    x[6] = Add32(MAdd(pe, -kC2, kS2), r15);
+    __m128i p = _mm_srai_epi32(Add32(a, b), 1), q = _mm_srai_epi32(Add32(d, c), 1);
+    if constexpr (kClassB) {
+        // Cut to 16 bits and times cos(pi/4): a multiply-add by (kC4, 0).
+        const __m128i c4 = _mm_set1_epi32(kC4);
+        p = _mm_madd_epi16(Rsh<14>(p, 8192), c4);
+        q = _mm_madd_epi16(Rsh<14>(q, 8192), c4);
     }
-    F[1] = Rsh<19>(Add32(p, q), 0x40000);
-    F[7] = Rsh<19>(Sub32(q, p), 0x40000);
-    F[3] = fin(Rsh<15>(Sub32(c, d), 16384), mR);
-    if constexpr (AllClassB(S))
-        f5 = Rsh<19>(Sub32(a, b), 0x40000);
-    else if constexpr (NoClassB(S))
-        f5 = fin(Rsh<15>(Sub32(a, b), 16384), c4);
-    else
-        f5 = classB(Rsh<19>(Sub32(a, b), 0x40000), fin(Rsh<15>(Sub32(a, b), 16384), c4));
-    F[5] = f5;
+    q = Add32(q, _mm_set1_epi32(0x40000));  // rounds both F1 and F7
+    x[1] = _mm_srai_epi32(Add32(p, q), 19);
+    x[7] = _mm_srai_epi32(Sub32(q, p), 19);
+    x[3] = Add32(Sub32(c, d), r15);
+    x[5] = kClassB ? Rsh<19>(Sub32(a, b), 0x40000) : Add32(Sub32(a, b), r15);
+}
+
+// Group (set, u) of a column pass's results as final 32-bit values.
+template <bool ClassB, int U>
+inline __m128i Type2Final32(const __m128i x[8]) {
+    constexpr Type2End end = EndOf(ClassB, U);
+    if constexpr (end == Type2End::Final) {
+        return x[U];
+    } else {
+        constexpr LaneSet S = ClassB ? kClassBLanes : kPlainLanes;
+        const __m128i z = _mm_srai_epi32(x[U], end == Type2End::Fin13 ? 13 : 15);
+        const __m128i m = _mm_setr_epi32(WeightOf(U, LaneK(S, 0)), WeightOf(U, LaneK(S, 1)),
+                                         WeightOf(U, LaneK(S, 2)), WeightOf(U, LaneK(S, 3)));
+        // z cut to 16 bits by a multiply-add with (m, 0), rounded off 19 bits.
+        return Rsh<19>(_mm_madd_epi16(z, m), 0x40000);
+    }
+}
+
+// Output register R from the plain and the class-B column results.
+template <int L, int R>
+inline __m128i Type2Output(const __m128i plain[8], const __m128i classB[8]) {
+    constexpr Type2Register t = kType2Registers[R];
+    const __m128i* x1 = t.classB1 ? classB : plain;
+    const __m128i* x2 = t.classB2 ? classB : plain;
+    if constexpr (t.interleaved) {
+        constexpr Type2End e1 = EndOf(t.classB1, t.u1), e2 = EndOf(t.classB2, t.u2);
+        static_assert(e1 != Type2End::Final && e2 != Type2End::Final, "interleaved groups end on the weight");
+        constexpr int n1 = e1 == Type2End::Fin13 ? 13 : 15, n2 = e2 == Type2End::Fin13 ? 13 : 15;
+        // Word 2i holds z1, word 2i + 1 holds z2 of lane i, each cut to 16 bits.
+        __m128i w;
+#if defined(__SSE4_1__)
+        if constexpr (L == 4)
+            w = _mm_blend_epi16(_mm_srai_epi32(x1[t.u1], n1), _mm_slli_epi32(x2[t.u2], 16 - n2), 0xAA);
+#endif
+        if constexpr (L != 4)
+            w = _mm_or_si128(_mm_srli_epi32(_mm_slli_epi32(x1[t.u1], 16 - n1), 16),
+                             _mm_and_si128(_mm_slli_epi32(x2[t.u2], 16 - n2), _mm_set1_epi32(int32_t(0xFFFF0000u))));
+        constexpr LaneSet s1 = t.classB1 ? kClassBLanes : kPlainLanes, s2 = t.classB2 ? kClassBLanes : kPlainLanes;
+        const __m128i m = _mm_setr_epi16(
+            int16_t(WeightOf(t.u1, LaneK(s1, 0))), int16_t(WeightOf(t.u2, LaneK(s2, 0))),
+            int16_t(WeightOf(t.u1, LaneK(s1, 1))), int16_t(WeightOf(t.u2, LaneK(s2, 1))),
+            int16_t(WeightOf(t.u1, LaneK(s1, 2))), int16_t(WeightOf(t.u2, LaneK(s2, 2))),
+            int16_t(WeightOf(t.u1, LaneK(s1, 3))), int16_t(WeightOf(t.u2, LaneK(s2, 3))));
+        // (z m + 2^18) >> 19 as ((z m) >> 16 + 4) >> 3: flooring twice
+        // equals flooring once, and the high product word holds no more
+        // than 15 bits, so the add cannot wrap.
+        return _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(w, m), _mm_set1_epi16(4)), 3);
+    } else {
+        return PackFinal16(Type2Final32<t.classB1, t.u1>(x1), Type2Final32<t.classB2, t.u2>(x2));
+    }
+}
+
+template <int L, int... R>
+inline void Type2Outputs(const __m128i plain[8], const __m128i classB[8], __m128i G[8],
+                         std::integer_sequence<int, R...>) {
+    ((G[R] = Type2Output<L, R>(plain, classB)), ...);
 }
 
 // One block of the second algorithm, transformed and stored in zig-zag
@@ -462,22 +553,17 @@ inline void Type2ColumnPass(const __m128i P[8], __m128i F[8]) {
 // and without class B apart, so neither chooses per lane.
 template <int L>
 inline void Type2BlockZigZag(const int16_t* in, int16_t* out) {
-    __m128i c[8], plain[8], classB[8], A[8], B[8], G[8];
+    __m128i c[8], P[8], A[8], B[8], G[8];
     LoadBlock(in, c);
     Transpose8x16(c);
-    CommonRowPass<kPlainLanes, kClassBLanes>(c, plain, classB);
-    Type2ColumnPass<L, kPlainLanes>(plain, A);
-    Type2ColumnPass<L, kClassBLanes>(classB, B);
-    if constexpr (L == 4) {
-        for (int r = 0; r < 4; ++r) {
-            G[r] = PackFinal16(A[kSplitPairRows[r][0]], A[kSplitPairRows[r][1]]);
-            G[4 + r] = PackFinal16(B[kSplitPairRows[4 + r][0]], B[kSplitPairRows[4 + r][1]]);
-        }
-        StoreZigZagFrom<L, BlockLayout::SplitPairs>(G, out);
-    } else {
-        for (int u = 0; u < 8; ++u) G[u] = PackFinal16(A[u], B[u]);
-        StoreZigZagFrom<L, BlockLayout::SplitRows>(G, out);
-    }
+    const RowPairs rp = RowButterflies(c);
+    // One lane set at a time, so fewer values are live at once.
+    RowSet<kPlainLanes>(rp, P);
+    Type2ColumnPass<L, kPlainLanes>(P, A);
+    RowSet<kClassBLanes>(rp, P);
+    Type2ColumnPass<L, kClassBLanes>(P, B);
+    Type2Outputs<L>(A, B, G, std::make_integer_sequence<int, 8>{});
+    StoreZigZagFrom<L, BlockLayout::Type2>(G, out);
 }
 
 // ---- 10- and 12-bit -------------------------------------------------------

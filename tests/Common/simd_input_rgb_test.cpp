@@ -166,6 +166,62 @@ TEST(SimdInputRgb, AgreesWithModelEverywhere) {
     }
 }
 
+// 8-bit four-byte pixels in the patterns that drive the matrix and the
+// chroma to their ends: one-pixel and two-pixel full-swing stripes (the
+// left pixel of each pair decides the chroma), one component at full swing
+// against the others, hard edges, flat extremes; every order, both chroma
+// modes, 8 and 10 bits, at each SIMD level, with guard bytes around the
+// macroblocks.
+TEST(SimdInputRgb, UcharWorstCasePatterns) {
+    using Pattern = uint8_t (*)(unsigned x, unsigned y, unsigned c);
+    const std::pair<const char*, Pattern> patterns[] = {
+        {"pixel stripes", [](unsigned x, unsigned, unsigned) { return uint8_t(x % 2 ? 0 : 255); }},
+        {"pair stripes", [](unsigned x, unsigned, unsigned) { return uint8_t(x / 2 % 2 ? 255 : 0); }},
+        {"one component swings",
+         [](unsigned x, unsigned y, unsigned c) { return uint8_t(c == y % 4 ? (x % 2 ? 255 : 0) : (x % 2 ? 0 : 255)); }},
+        {"hard edge", [](unsigned x, unsigned y, unsigned c) { return uint8_t(x + y < 20 ? 255 : c == 2 ? 255 : 0); }},
+        {"flat white", [](unsigned, unsigned, unsigned) { return uint8_t(255); }},
+        {"flat black", [](unsigned, unsigned, unsigned) { return uint8_t(0); }},
+    };
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (const auto& pattern : patterns)
+            for (uint32_t order : {4u, 8u, 0x800u, 0x1000u})
+                for (bool filter : {false, true})
+                    for (unsigned depth : {8u, 10u}) {
+                        PictureShape s;
+                        s.width = 48, s.lines = 16, s.depth = depth, s.order = order;
+                        Settings st;
+                        st.depth = depth, st.filter = filter;
+                        std::vector<uint8_t> src(4 * 48 * 16);
+                        for (unsigned y = 0; y < 16; ++y)
+                            for (unsigned x = 0; x < 48; ++x)
+                                for (unsigned c = 0; c < 4; ++c) src[(y * 48 + x) * 4 + c] = pattern.second(x, y, c);
+                        COptDCTInputFormatter_RGB_UCHAR fmt;
+                        Configure(fmt, s, st);
+                        GuardedBuffer<uint8_t> dst(3 * 1024, 0x5A);
+                        InPutFormattingStruct opts;
+                        ASSERT_EQ(0, fmt.ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 3, &opts));
+                        ASSERT_TRUE(dst.GuardsIntact()) << pattern.first;
+                        for (unsigned y = 0; y < 16; ++y) {
+                            const ModelLine m = RgbModel(&src[y * 48 * 4], s, Kind::Uchar, 1, st);
+                            for (unsigned x = 0; x < 48; ++x) {
+                                const unsigned k = x / 16, b = 2 * (y / 8) + (x % 16) / 8;
+                                ASSERT_EQ(m.comp[0][x], BlockSample(dst.bytes(), 1024, k, b, y % 8, x % 8))
+                                    << pattern.first << " level " << level << " order " << order << " filter "
+                                    << filter << " depth " << depth << " luma y " << y << " x " << x;
+                            }
+                            for (unsigned j = 0; j < 24; ++j)
+                                for (unsigned c = 1; c < 3; ++c)
+                                    ASSERT_EQ(m.comp[c][j],
+                                              BlockSample(dst.bytes(), 1024, j / 8, (c == 1 ? 4 : 6) + y / 8, y % 8, j % 8))
+                                        << pattern.first << " level " << level << " order " << order << " filter "
+                                        << filter << " depth " << depth << " chroma " << c << " y " << y << " pair " << j;
+                        }
+                    }
+    }
+}
+
 // One 16-pixel line of one repeated pixel; answers Y, Cb, Cr of pixel 0.
 std::array<int16_t, 3> Convert(CDCTInputFormatter& fmt, const std::vector<uint8_t>& pixel, const Settings& st,
                                uint32_t order = 8) {

@@ -3,6 +3,7 @@
 // last rows, odd and wide widths, misaligned rows; statuses and examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Common/InputOutPutFormater/Factory.h"
@@ -81,6 +82,57 @@ TEST(SimdInputYuvUchar, AgreesWithModelEverywhere) {
                                        what + " planar");
                 if (HasFatalFailure()) return;
             }
+    }
+}
+
+// 8-bit samples take a byte road when the clamp limits fit a byte and the
+// level shift is the usual one; any other limits or a skipped shift take the
+// word road. Both must clamp as signed 16-bit values (maximum first) and then
+// shift, in either component order, on full-swing samples.
+TEST(SimdInputYuvUchar, ClampLimitsOnEitherRoad) {
+    struct LimitCase {
+        uint16_t lumaLo, lumaHi, chromaLo, chromaHi;
+    };
+    const LimitCase cases[] = {
+        {0, 255, 0, 255},     {1, 254, 1, 254},   {16, 235, 16, 240}, {255, 255, 0, 0},
+        {200, 100, 128, 127}, {0, 300, 0, 256},   {256, 400, 0, 255}, {0xFFF0, 254, 1, 0x8000},
+    };
+    const uint32_t seed = TestSeed();
+    std::mt19937 rng(seed);
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (const LimitCase& lc : cases)
+            for (uint32_t order : {1u, 2u})
+                for (bool skip : {false, true}) {
+                    PictureShape s;
+                    s.width = 48, s.lines = 40, s.order = order;
+                    ClientFrame frame(s, 96, 96, 1, rng);
+                    COptDCTInputFormatter_YUV_UCHAR fmt;
+                    FormatterInfo_t info = MakeInfo(s);
+                    info.clipLimits[0] = lc.lumaHi, info.clipLimits[1] = lc.lumaLo;
+                    info.clipLimits[2] = lc.chromaHi, info.clipLimits[3] = lc.chromaLo;
+                    fmt.InputDataFormatSetParameters(&info);
+                    auto clamp = [&](int32_t v, uint16_t lo, uint16_t hi) {
+                        const int32_t c = std::min<int32_t>(std::max<int32_t>(v, int16_t(lo)), int16_t(hi));
+                        return int32_t(int16_t(uint16_t(c - (skip ? 0 : 128))));
+                    };
+                    const LineModelFn model = [&](unsigned L) {
+                        ModelLine m = YuvModel(frame.Line(L), s);
+                        for (int32_t& v : m.comp[0]) v = clamp(v + 128, lc.lumaLo, lc.lumaHi);
+                        for (int c = 1; c < 3; ++c)
+                            for (int32_t& v : m.comp[c]) v = clamp(v + 128, lc.chromaLo, lc.chromaHi);
+                        return m;
+                    };
+                    CheckMacroblockRowsAgainst(s, frame, 3, false, model,
+                                               [&](uint8_t* src, uint8_t* dst, InPutFormattingStruct& o) {
+                                                   o.skipLevelShift = skip ? 1 : 0;
+                                                   return fmt.ExtractMBDataFromInterleavedData(src, dst, 0, 3, &o);
+                                               },
+                                               "level " + std::to_string(level) + " limits " +
+                                                   std::to_string(lc.lumaLo) + ".." + std::to_string(lc.lumaHi) +
+                                                   (skip ? " unshifted" : ""));
+                    if (HasFatalFailure()) return;
+                }
     }
 }
 

@@ -20,13 +20,17 @@ RGBPlaces PlacesOf(uint32_t order) {
     return p;
 }
 
+// How 8-bit four-byte pixels take their chroma; the general form serves
+// every other source.
+enum class Chroma8 { General, LeftPixel, Filtered };
+
 // Working values are taken as w - 32768 so the signed multiply-add forms
 // the exact 32-bit products; the rows' sums (16384 for Y, 0 for chroma)
 // make the correction one constant, 2^29 for every row, the same constant
 // that centres chroma on 32768. The final rounding to the coded depth is
 // folded into the matrix shift: floor((floor(t / 2^14) + r) / 2^s) equals
 // floor((t + r * 2^14) / 2^(14 + s)).
-template <WorkingKind K>
+template <WorkingKind K, Chroma8 C = Chroma8::General>
 class RGB422Family {
 public:
     static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
@@ -54,16 +58,16 @@ public:
             kc[slot[c]] = int16_t(k[1][c]);
             kc[4 + slot[c]] = int16_t(k[2][c]);
         }
-        y8_ = _mm_set_epi16(ky[3], ky[2], ky[1], ky[0], ky[3], ky[2], ky[1], ky[0]);
-        c8_ = _mm_set_epi16(kc[7], kc[6], kc[5], kc[4], kc[3], kc[2], kc[1], kc[0]);
-        // Per row, the weights of the even and of the odd bytes of a pixel
-        // (the filtered form, which needs every pixel's chroma).
+        // Per row, the weights of the even and of the odd bytes of a pixel.
         auto pair = [](int16_t lo, int16_t hi) {
             return _mm_set1_epi32(int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16)));
         };
         even8_[0] = pair(ky[0], ky[2]), odd8_[0] = pair(ky[1], ky[3]);
         even8_[1] = pair(kc[0], kc[2]), odd8_[1] = pair(kc[1], kc[3]);
         even8_[2] = pair(kc[4], kc[6]), odd8_[2] = pair(kc[5], kc[7]);
+        // Cb then Cr weights, for a pixel's word pair in two dwords.
+        evenC8_ = _mm_setr_epi16(kc[0], kc[2], kc[4], kc[6], kc[0], kc[2], kc[4], kc[6]);
+        oddC8_ = _mm_setr_epi16(kc[1], kc[3], kc[5], kc[7], kc[1], kc[3], kc[5], kc[7]);
         round8Y_ = _mm_set1_epi32(32 + (1 << (final_ + 5)));
         round8C_ = _mm_set1_epi32(32 + (1 << (final_ + 5)) + (1 << 21));
         shift8_ = _mm_cvtsi32_si128(int(final_ + 6));
@@ -76,9 +80,8 @@ public:
 
     void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
         const uint8_t* px = line.main + 16 * g * PixelBytes();
-        if constexpr (K == WorkingKind::Uchar) {
-            if (places_.components == 4) return filter_ ? Group8Filtered(px, out) : Group8(px, out);
-        }
+        if constexpr (C == Chroma8::LeftPixel) return Group8(px, out);
+        if constexpr (C == Chroma8::Filtered) return Group8Filtered(px, out);
         __m128i c[2][3];  // [half][R, G, B] as w - 32768
         const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
         for (int h = 0; h < 2; ++h) {
@@ -156,35 +159,37 @@ private:
             cr[2 * h + i] = RowSum4(even, odd, 2);
         }
     }
-    // Four-byte pixels, chroma from the left pixel of each pair.
+    // Four-byte pixels, chroma from the left pixel of each pair. A pixel's
+    // even and odd bytes as word pairs give its row sums in two
+    // multiply-adds with no shuffle; the chroma of pixels 0 and 2 of four
+    // take one dword shuffle each.
     void Group8(const uint8_t* px, int16_t* const out[4]) const {
-        const __m128i zero = _mm_setzero_si128();
-        __m128i y[4], c[4];
-        for (int q = 0; q < 4; ++q) {
-            const __m128i v = Load(px + 16 * q);
-            const __m128i p01 = _mm_unpacklo_epi8(v, zero), p23 = _mm_unpackhi_epi8(v, zero);
-            y[q] = PairSums(_mm_madd_epi16(p01, y8_), _mm_madd_epi16(p23, y8_));
-            // Pixels 0 and 2 each against the Cb and the Cr row: Cb0 Cr0 Cb2 Cr2.
-            c[q] = PairSums(_mm_madd_epi16(_mm_unpacklo_epi64(p01, p01), c8_),
-                            _mm_madd_epi16(_mm_unpacklo_epi64(p23, p23), c8_));
-        }
+        const __m128i lowBytes = _mm_set1_epi16(0x00FF);
+        __m128i c[4];  // Cb Cr of the quad's pixels 0 and 2
+        // Each half's luma is finished before the next is read, which keeps
+        // the live values within the registers.
         for (int h = 0; h < 2; ++h) {
-            const __m128i a = _mm_sra_epi32(_mm_add_epi32(y[2 * h], round8Y_), shift8_);
-            const __m128i b = _mm_sra_epi32(_mm_add_epi32(y[2 * h + 1], round8Y_), shift8_);
-            Store(out[h], luma_.Apply(_mm_packs_epi32(a, b)));
+            __m128i y[2];
+            for (int i = 0; i < 2; ++i) {
+                const __m128i v = Load(px + 32 * h + 16 * i);
+                const __m128i even = _mm_and_si128(v, lowBytes), odd = _mm_srli_epi16(v, 8);
+                y[i] = _mm_sra_epi32(_mm_add_epi32(RowSum4(even, odd, 0), round8Y_), shift8_);
+                c[2 * h + i] =
+                    _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi32(even, _MM_SHUFFLE(2, 2, 0, 0)), evenC8_),
+                                  _mm_madd_epi16(_mm_shuffle_epi32(odd, _MM_SHUFFLE(2, 2, 0, 0)), oddC8_));
+            }
+            Store(out[h], luma_.Apply(_mm_packs_epi32(y[0], y[1])));
         }
-        __m128i cc[2];  // Cb Cr of pairs 0-3 and 4-7, interleaved
-        for (int h = 0; h < 2; ++h)
-            cc[h] = _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(c[2 * h], round8C_), shift8_),
-                                    _mm_sra_epi32(_mm_add_epi32(c[2 * h + 1], round8C_), shift8_));
-        Store(out[2], chroma_.Apply(EvenLanes(cc[0], cc[1])));
-        Store(out[3], chroma_.Apply(_mm_packs_epi32(_mm_srai_epi32(cc[0], 16), _mm_srai_epi32(cc[1], 16))));
-    }
-    // [a0 a1 a2 a3], [b0 b1 b2 b3] to [a0 + a1, a2 + a3, b0 + b1, b2 + b3].
-    static __m128i PairSums(__m128i a, __m128i b) {
-        const __m128 fa = _mm_castsi128_ps(a), fb = _mm_castsi128_ps(b);
-        return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(2, 0, 2, 0))),
-                             _mm_castps_si128(_mm_shuffle_ps(fa, fb, _MM_SHUFFLE(3, 1, 3, 1))));
+        for (int row = 0; row < 2; ++row) {  // Cb, then Cr
+            __m128i v[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m128 a = _mm_castsi128_ps(c[2 * h]), b = _mm_castsi128_ps(c[2 * h + 1]);
+                const __m128i x = _mm_castps_si128(row == 0 ? _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))
+                                                            : _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+                v[h] = _mm_sra_epi32(_mm_add_epi32(x, round8C_), shift8_);
+            }
+            Store(out[2 + row], chroma_.Apply(_mm_packs_epi32(v[0], v[1])));
+        }
     }
     // Four-byte pixels with the chroma filter. The rows' sums of 8-bit
     // components give (k.c + 32) >> 6, which is Cb16 or Cr16 less 32768; the
@@ -263,7 +268,7 @@ private:
     unsigned final_;
     int32_t k_[3][3];
     __m128i rg_[3], b1_[3], roundAll_, shiftAll_, round16_;
-    __m128i y8_, c8_, even8_[3], odd8_[3], round8Y_, round8C_, shift8_;
+    __m128i even8_[3], odd8_[3], evenC8_, oddC8_, round8Y_, round8C_, shift8_;
 };
 
 // Runs fn with the family of the class's source layout, built for the call.
@@ -271,7 +276,10 @@ template <class Fn>
 int32_t ForKind(const Formatter& f, COptDCTInputFormatter_RGB::Source source, int32_t shift, Fn fn) {
     using S = COptDCTInputFormatter_RGB::Source;
     switch (source) {
-        case S::Uchar: return fn(RGB422Family<WorkingKind::Uchar>(f, shift));
+        case S::Uchar:
+            // Every order this family reads has four components.
+            if (f.flag != 0) return fn(RGB422Family<WorkingKind::Uchar, Chroma8::Filtered>(f, shift));
+            return fn(RGB422Family<WorkingKind::Uchar, Chroma8::LeftPixel>(f, shift));
         case S::Short: return fn(RGB422Family<WorkingKind::Short>(f, shift));
         case S::Ushort106: return fn(RGB422Family<WorkingKind::Ushort106>(f, shift));
         default: return fn(RGB422Family<WorkingKind::S214>(f, shift));

@@ -2,6 +2,8 @@
 
 #include "Common/InputOutPutFormater/OptInputWalk.h"
 
+#include <algorithm>
+
 namespace vog {
 
 using namespace optinput;
@@ -72,10 +74,55 @@ public:
         }
     }
 
-private:
+    // Whether the byte form below serves these settings: 8-bit coding, the
+    // usual level shift, and clamp limits that an 8-bit sample can meet.
+    bool BytesServe(int32_t shift) const {
+        auto fits = [](const Levels& l) { return l.loS <= 255 && l.hiS >= 0; };
+        return widen_ == 0 && shift == 128 && fits(luma_) && fits(chroma_);
+    }
+
+protected:
     bool swapped_;
     unsigned widen_;
     Levels luma_, chroma_;
+};
+
+// The same arithmetic on 8-bit samples in byte lanes: clamped with byte
+// minimum and maximum (luma and chroma limits in alternate bytes), level
+// shifted by flipping the top bit, then sign-extended into words.
+template <bool Swapped>
+class YUVUchar8Family : public YUVUcharFamily {
+public:
+    YUVUchar8Family(const Formatter& f, int32_t shift) : YUVUcharFamily(f, shift) {
+        auto limit = [](int32_t lumaLimit, int32_t chromaLimit) {
+            const uint8_t y = uint8_t(std::clamp(lumaLimit, 0, 255)), c = uint8_t(std::clamp(chromaLimit, 0, 255));
+            return Swapped ? _mm_set1_epi16(int16_t(c | (y << 8))) : _mm_set1_epi16(int16_t(y | (c << 8)));
+        };
+        lo_ = limit(luma_.loS, chroma_.loS);
+        hi_ = limit(luma_.hiS, chroma_.hiS);
+    }
+
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 32 * g;
+        const __m128i flip = _mm_set1_epi8(char(0x80)), lowBytes = _mm_set1_epi16(0x00FF);
+        const __m128i a = _mm_xor_si128(_mm_min_epu8(_mm_max_epu8(Load(px), lo_), hi_), flip);
+        const __m128i b = _mm_xor_si128(_mm_min_epu8(_mm_max_epu8(Load(px + 16), lo_), hi_), flip);
+        __m128i chroma;  // Cb Cr of the 8 pairs, in byte order
+        if constexpr (Swapped) {
+            Store(out[0], _mm_srai_epi16(a, 8));
+            Store(out[1], _mm_srai_epi16(b, 8));
+            chroma = _mm_packus_epi16(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes));
+        } else {
+            Store(out[0], _mm_srai_epi16(_mm_slli_epi16(a, 8), 8));
+            Store(out[1], _mm_srai_epi16(_mm_slli_epi16(b, 8), 8));
+            chroma = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+        }
+        Store(out[2], _mm_srai_epi16(_mm_slli_epi16(chroma, 8), 8));
+        Store(out[3], _mm_srai_epi16(chroma, 8));
+    }
+
+private:
+    __m128i lo_, hi_;
 };
 
 // Depths this family widens to: 8 to 12 bits.
@@ -88,8 +135,15 @@ int32_t MacroblockEntry(CDCTInputFormatter& f, uint8_t* src, uint8_t* dst, uint6
     f.samplesPerPixel = 2;
     if (!StructureServed(f)) return kFmtUnsupportedStructure;
     if (f.samplingMode != 1 || !DepthServed(f)) return kFmtNotProvided;
-    const YUVUcharFamily fam(f, inputwalk::MacroblockShift(f, opts, true));
-    return MacroblockRow(f, fam, inputwalk::ImageLines{src}, dst, mbCount, LinePixels(f, pixels), opts, SourcePitch(f, 2ull * f.width));
+    const int32_t shift = inputwalk::MacroblockShift(f, opts, true);
+    const YUVUcharFamily fam(f, shift);
+    auto row = [&](const auto& family) {
+        return MacroblockRow(f, family, inputwalk::ImageLines{src}, dst, mbCount, LinePixels(f, pixels), opts,
+                             SourcePitch(f, 2ull * f.width));
+    };
+    if (fam.BytesServe(shift))
+        return f.componentOrder == 2 ? row(YUVUchar8Family<true>(f, shift)) : row(YUVUchar8Family<false>(f, shift));
+    return row(fam);
 }
 
 }  // namespace

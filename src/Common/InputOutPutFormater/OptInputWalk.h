@@ -102,15 +102,13 @@ int32_t MacroblockRow(const Formatter& f, const Family& fam, Locate locate, uint
         if (row >= (half ? rows.lower : rows.upper)) continue;
         const inputwalk::SourceLine line = locate(table.line[y]);
         int16_t* out[Family::kOutputs];
-        for (uint64_t m = 0; m < read; ++m) {
-            uint8_t* rowBase = dst + std::size_t(m) * mbBytes + std::size_t(row) * 16;
-            for (unsigned k = 0; k < Family::kOutputs; ++k)
-                out[k] = reinterpret_cast<int16_t*>(rowBase + places[half][k]);
-            if (m < whole)
-                fam.Group(line, m, out);
-            else
-                fam.Tail(line, whole, tail, out);
+        for (unsigned k = 0; k < Family::kOutputs; ++k)
+            out[k] = reinterpret_cast<int16_t*>(dst + std::size_t(row) * 16 + places[half][k]);
+        for (uint64_t m = 0; m < whole; ++m) {
+            fam.Group(line, m, out);
+            for (unsigned k = 0; k < Family::kOutputs; ++k) out[k] += mbBytes / 2;
         }
+        if (read > whole) fam.Tail(line, whole, tail, out);
     }
     return kFmtSuccess;
 }
