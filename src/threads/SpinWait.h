@@ -7,7 +7,9 @@
 
 #include <emmintrin.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace vog {
 
@@ -33,8 +35,37 @@ static inline bool SpinUntil(Ready ready, std::chrono::microseconds budget) {
             if (ready()) return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) return ready();
+        // A poller must not keep a thread that has work (ours or another
+        // process's) off the processor: on a busy machine that is what
+        // delays the end of a run most.
+        std::this_thread::yield();
     }
 }
+
+// A lock for sections of a few hundred instructions taken by every thread of
+// a run at the ends of their jobs. A blocking mutex puts a thread that finds
+// it taken to sleep, and the wake-up costs far more than the section.
+class SpinLock {
+public:
+    void lock() {
+        while (m_taken.exchange(true, std::memory_order_acquire)) {
+            int polls = 0;
+            while (m_taken.load(std::memory_order_relaxed)) {
+                _mm_pause();
+                // The holder may have lost its processor.
+                if (++polls == 64) {
+                    std::this_thread::yield();
+                    polls = 0;
+                }
+            }
+        }
+    }
+    bool try_lock() { return !m_taken.load(std::memory_order_relaxed) && !m_taken.exchange(true, std::memory_order_acquire); }
+    void unlock() { m_taken.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_taken{false};
+};
 
 }  // namespace vog
 
