@@ -6,6 +6,7 @@
 #include <new>
 
 #include "encoder/HDEncMainBody.h"
+#include "encoder/HDEncoderChunks.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOG_Status.h"
 #include "threads/JobListMgr.h"
@@ -62,7 +63,7 @@ void HDEncoder::BuildRowCostJobs() {
         const uint32_t fields = m_fieldsPerFrame;
         const uint32_t rows = m_mbRowsPerField;
         const uint32_t handlers = uint32_t(m_stage2HandlerCount);
-        const uint32_t perField = std::clamp<uint32_t>(4 * handlers / fields, 1, rows);
+        const uint32_t perField = std::clamp<uint32_t>(kPiecesPerThread * handlers / fields, 1, rows);
         m_rowCostRecords.reserve(size_t(fields) * perField);
         for (uint32_t f = 0; f < fields; ++f) {
             const __HDEncMainBodyJobStruct_t_* field = &m_stage2Records[f == 0 ? 0 : m_stage2JobCount / 2];
