@@ -21,24 +21,31 @@ namespace vog {
 // keep processors busy nor take them from threads of other processes.
 static constexpr std::chrono::microseconds kWorkerSpin{250};
 static constexpr std::chrono::microseconds kDispatcherSpin{500};
+// How long a poll keeps its processor before it offers it to other threads
+// between polls (a system call each time): long enough for the gaps between
+// the runs of one frame.
+static constexpr std::chrono::microseconds kPollsAlone{20};
 
 // Polls ready() until it holds or the budget has passed; true when it held.
 template <class Ready>
 static inline bool SpinUntil(Ready ready, std::chrono::microseconds budget) {
     if (ready()) return true;
     if (budget.count() <= 0) return false;
-    const auto deadline = std::chrono::steady_clock::now() + budget;
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + budget;
+    const auto politeFrom = start + kPollsAlone;
     for (;;) {
         // The clock is read only every few dozen polls.
         for (int i = 0; i < 32; ++i) {
             _mm_pause();
             if (ready()) return true;
         }
-        if (std::chrono::steady_clock::now() >= deadline) return ready();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return ready();
         // A poller must not keep a thread that has work (ours or another
-        // process's) off the processor: on a busy machine that is what
-        // delays the end of a run most.
-        std::this_thread::yield();
+        // process's) off the processor for long: on a busy machine that is
+        // what delays the end of a run most.
+        if (now >= politeFrom) std::this_thread::yield();
     }
 }
 
