@@ -221,29 +221,42 @@ constexpr std::chrono::microseconds kLateWorkerSpin{20};
 
 }  // namespace
 
+bool ThreadForeman::StartWorker(unsigned long index) {
+    DispatchRecord& record = *m_records[index];
+    record.revoked = false;
+    record.threadIndex = index;
+    record.claim.store(DispatchRecord::kPosted, std::memory_order_relaxed);
+    m_pending.fetch_add(1, std::memory_order_relaxed);
+    record.started = true;
+    if (m_workers[index]->StartThread(&record) == 0) return true;
+    record.started = false;
+    m_pending.fetch_sub(1, std::memory_order_relaxed);
+    StopDispatch(true);
+    return false;
+}
+
 void ThreadForeman::StartWorkers(bool callerRuns) {
+    // Workers counted out of the last run but still on their way back to
+    // idle are started after the others, and waited for only briefly in all,
+    // as the others take their share.
+    bool late = false;
     for (unsigned long index = callerRuns ? 1 : 0; index < m_threadCount; ++index) {
-        DispatchRecord& record = *m_records[index];
+        if (m_workers[index]->GetState() == kWorkerBusy) {
+            // Unless its thread has not yet run a start taken back in an
+            // earlier run; it will, and then be free again.
+            if (!m_records[index]->revoked) late = true;
+            continue;
+        }
+        if (!StartWorker(index)) return;
+    }
+    if (!late) return;
+    const auto deadline = std::chrono::steady_clock::now() + kLateWorkerSpin;
+    for (unsigned long index = callerRuns ? 1 : 0; index < m_threadCount; ++index) {
         ICodecWorkThread& worker = *m_workers[index];
-        if (worker.GetState() == kWorkerBusy) {
-            // Its thread has not yet run a start taken back in an earlier run;
-            // it will, and then be free again.
-            if (record.revoked) continue;
-            // Counted out of the last run and on its way back to idle; not
-            // waited for long, as the others take its share.
-            if (!vog::SpinUntil([&worker] { return worker.GetState() != kWorkerBusy; }, kLateWorkerSpin)) continue;
-        }
-        record.revoked = false;
-        record.threadIndex = index;
-        record.claim.store(DispatchRecord::kPosted, std::memory_order_relaxed);
-        m_pending.fetch_add(1, std::memory_order_relaxed);
-        record.started = true;
-        if (worker.StartThread(&record) != 0) {
-            record.started = false;
-            m_pending.fetch_sub(1, std::memory_order_relaxed);
-            StopDispatch(true);
-            return;
-        }
+        if (m_records[index]->started || m_records[index]->revoked) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (!vog::SpinUntil([&worker] { return worker.GetState() != kWorkerBusy; }, left)) continue;
+        if (!StartWorker(index)) return;
     }
 }
 

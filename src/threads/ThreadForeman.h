@@ -134,6 +134,9 @@ private:
     // Calling thread: starts every other idle worker; the ones it started
     // are marked in their records.
     void StartWorkers(bool callerRuns);
+    // Starts worker `index` with its record; false (and the run stopped)
+    // when the worker refuses.
+    bool StartWorker(unsigned long index);
     // Calling thread: takes back the starts no worker has begun, then waits
     // until every worker that began has counted itself out.
     void EndRun(bool revoke);
