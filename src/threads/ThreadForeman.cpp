@@ -228,7 +228,13 @@ bool ThreadForeman::StartWorker(unsigned long index) {
     record.claim.store(DispatchRecord::kPosted, std::memory_order_relaxed);
     m_pending.fetch_add(1, std::memory_order_relaxed);
     record.started = true;
-    if (m_workers[index]->StartThread(&record) == 0) return true;
+    bool started = false;
+    try {
+        started = m_workers[index]->StartThread(&record) == 0;
+    } catch (...) {
+        // As refused: nothing was started that the run could wait for.
+    }
+    if (started) return true;
     record.started = false;
     m_pending.fetch_sub(1, std::memory_order_relaxed);
     StopDispatch(true);
