@@ -55,6 +55,10 @@ inline void TimeEncodeFrames(benchmark::State& state, _VOG_Encoder* encoder, con
     state.counters["Mpixel/s"] = benchmark::Counter(frames * pixels / 1e6, benchmark::Counter::kIsRate);
     const char* names[5] = {"stage1%", "rate%", "coding%", "sizing%", "driver%"};
     for (int p = 0; p < 5; ++p) state.counters[names[p]] = 100 * parts[p] / total;
+    // The same parts in milliseconds per frame, to compare runs of different
+    // thread counts stage by stage.
+    const char* msNames[3] = {"stage1_ms", "rate_ms", "coding_ms"};
+    for (int p = 0; p < 3; ++p) state.counters[msNames[p]] = 1e3 * parts[p] / std::max(1.0, frames);
 }
 
 }  // namespace vogbench

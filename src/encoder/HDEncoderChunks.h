@@ -40,12 +40,17 @@ struct StageChunks {
     }
 };
 
+// Pieces per thread that a stage's rows are cut into (chunks of stages 1 and
+// 3, row-count jobs of stage 2). The stage ends when its last piece does, so
+// the threads finish within about one piece of each other; handing out a
+// piece costs a microsecond or so, a row of 1920 pixels some fifty.
+constexpr uint32_t kPiecesPerThread = 8;
+
 // Rows per chunk for a stage of `handlers` handlers over `rows` macroblock
 // rows; 0 when cutting is not worth it (one handler).
 inline uint32_t ChunkRows(uint32_t rows, long handlers) {
     if (handlers <= 1 || rows == 0) return 0;
-    // About four chunks per thread.
-    const uint32_t perChunk = rows / uint32_t(4 * handlers);
+    const uint32_t perChunk = rows / (kPiecesPerThread * uint32_t(handlers));
     return perChunk == 0 ? 1 : perChunk;
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "encoder/HDEncMainBody.h"
+#include "encoder/HDEncoderChunks.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOG_Status.h"
 #include "threads/JobListMgr.h"
@@ -62,15 +63,19 @@ void HDEncoder::BuildRowCostJobs() {
         const uint32_t fields = m_fieldsPerFrame;
         const uint32_t rows = m_mbRowsPerField;
         const uint32_t handlers = uint32_t(m_stage2HandlerCount);
-        const uint32_t perField = std::clamp<uint32_t>(4 * handlers / fields, 1, rows);
-        m_rowCostRecords.reserve(size_t(fields) * perField);
+        // Jobs of equal row counts (the last one shorter), as the chunks of
+        // stages 1 and 3: a field shared out evenly would mix jobs of one and
+        // two rows whenever it has a few more rows than jobs.
+        const uint32_t target = std::max<uint32_t>(1, kPiecesPerThread * handlers / fields);
+        const uint32_t perJob = std::max<uint32_t>(1, rows / target);
+        m_rowCostRecords.reserve(size_t(fields) * ((rows + perJob - 1) / perJob));
         for (uint32_t f = 0; f < fields; ++f) {
             const __HDEncMainBodyJobStruct_t_* field = &m_stage2Records[f == 0 ? 0 : m_stage2JobCount / 2];
-            for (uint32_t k = 0; k < perField; ++k) {
+            for (uint32_t first = 0; first < rows; first += perJob) {
                 HDEncoderRowCostRecord rec;
                 rec.field = field;
-                rec.firstRow = rows * k / perField;
-                rec.rows = rows * (k + 1) / perField - rec.firstRow;
+                rec.firstRow = first;
+                rec.rows = std::min(perJob, rows - first);
                 m_rowCostRecords.push_back(rec);
             }
         }

@@ -94,11 +94,12 @@ unsigned RDOptController::ChooseLevel(uint32_t mb, double lambda, bool limited) 
 }
 
 template <class Visit>
-void RDOptController::ForEachJobMacroblock(Visit visit) const {
+void RDOptController::ForEachJobMacroblock(Visit visit, uint32_t firstRow) const {
     const uint32_t n = m_interleave;
     if (n == 0 || m_jobIndex < 0 || uint32_t(m_jobIndex) >= n || m_jobTable.size() < size_t(n) * n) return;
     const uint16_t* offsets = m_jobTable.data() + size_t(m_jobIndex) * n;
-    for (uint32_t r = 0; r < m_mbRows; ++r) {
+    if (firstRow >= m_mbRows) firstRow = 0;
+    for (uint32_t k = 0, r = firstRow; k < m_mbRows; ++k, r = r + 1 == m_mbRows ? 0 : r + 1) {
         const uint32_t rowStart = r * m_mbPerRow;
         for (uint32_t c = offsets[r % n]; c < m_mbPerRow; c += m_visitStep) visit(rowStart + c);
     }
@@ -129,13 +130,20 @@ void RDOptController::FindMinJLambdaFixedDisForModelQ(double lambda, unsigned lo
 unsigned long RDOptController::SelectQHatFixedDis(double lambda) {
     const bool limited = m_limitsOn != 0 && m_limits != nullptr;
     uint32_t total = 0;
-    ForEachJobMacroblock([&](uint32_t mb) {
-        const unsigned l = ChooseLevel(mb, lambda, limited);
-        const uint16_t cost = m_bitCosts[size_t(mb) * m_levelCount + l];
-        m_levelOut[mb] = static_cast<uint16_t>(l);
-        m_bitsOut[mb] = cost;
-        total += cost;
-    });
+    // Every job of the field writes its interleaved share of the same rows,
+    // and the jobs end their searches at about the same time: each starts
+    // at its own part of the field, so that they do not take the same cache
+    // lines from one another while they write.
+    const uint32_t firstRow = m_interleave == 0 ? 0 : uint32_t(uint64_t(m_mbRows) * uint32_t(m_jobIndex) / m_interleave);
+    ForEachJobMacroblock(
+        [&](uint32_t mb) {
+            const unsigned l = ChooseLevel(mb, lambda, limited);
+            const uint16_t cost = m_bitCosts[size_t(mb) * m_levelCount + l];
+            m_levelOut[mb] = static_cast<uint16_t>(l);
+            m_bitsOut[mb] = cost;
+            total += cost;
+        },
+        firstRow);
     return total;
 }
 

@@ -45,8 +45,10 @@ public:
 private:
     // The level of macroblock `mb` at lambda, among its allowed levels.
     unsigned ChooseLevel(uint32_t mb, double lambda, bool limited) const;
+    // Visits the job's macroblocks row by row, from row `firstRow` round to
+    // the row before it.
     template <class Visit>
-    void ForEachJobMacroblock(Visit visit) const;
+    void ForEachJobMacroblock(Visit visit, uint32_t firstRow = 0) const;
     void Evaluate(double lambda, bool limited, unsigned long* bits, unsigned long long* distortion) const;
 
     uint32_t m_levelCount = 0;

@@ -7,15 +7,14 @@
 #include "threads/SpinWait.h"
 #include "threads/WorkThread.h"
 
-ThreadForeman::ThreadForeman() : m_group(TF_CreateEventGroup()) {}
+ThreadForeman::ThreadForeman() : m_runDone(TF_CreateEvent(false, false)) {}
 
 ThreadForeman::~ThreadForeman() {
     // Workers first: each one finishes its job and joins its thread before the
-    // events it sets go away.
+    // event it sets goes away.
     for (auto& worker : m_workers) worker.reset();
     m_records.clear();
-    for (auto* event : m_freeEvents) TF_RemoveEventFromGroup(event);
-    TF_DestroyEventGroup(m_group);
+    TF_DestroyEvent(m_runDone);
 }
 
 ICodecWorkThread* ThreadForeman::NewWorkThread() { return new WorkThread; }
@@ -31,29 +30,44 @@ void ThreadForeman::RunOne(DispatchRecord& record) {
     }
 }
 
-// A worker that has finished a job takes the next one itself, so that a run
-// never waits for the dispatching thread to be scheduled between two jobs.
-int32_t ThreadForeman::DoThreadJob(void* argument) {
+void ThreadForeman::RunJobs(DispatchRecord& record) {
+    if (record.job != nullptr) RunOne(record);
+    while (TakeNextJob(record)) RunOne(record);
+}
+
+int32_t ThreadForeman::WorkerRun(void* argument) {
     auto* record = static_cast<DispatchRecord*>(argument);
-    if (record == nullptr || record->job == nullptr || record->handler == nullptr) return 0;
-    do {
-        RunOne(*record);
-    } while (TakeNextJob(*record));
+    if (record == nullptr) return 0;
+    int32_t posted = DispatchRecord::kPosted;
+    // Taken back: the run this start was for has ended, perhaps long ago.
+    if (!record->claim.compare_exchange_strong(posted, DispatchRecord::kTaken)) return 0;
+    RunJobs(*record);
+    // The last thing this run's worker touches besides the event.
+    if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1) TF_SetEvent(m_runDone);
     return 0;
+}
+
+void ThreadForeman::StopDispatch(bool diagnostics) {
+    std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
+    m_stopDispatch = true;
+    m_runFailed = true;
+    if (diagnostics) m_printDiagnostics = true;
 }
 
 bool ThreadForeman::TakeNextJob(DispatchRecord& record) {
     Job* job = nullptr;
     IJobHandler* handler = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_dispatchMutex);
+        std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
         try {
-            if (record.job->GetJobStatus() == kJobDone) {
-                m_jobList->JobCompleted(record.job, record.handler);
-            } else {
-                // In continue mode the handler of a failed job is not handed out again.
-                m_jobFailed.store(true);
-                if (m_stopOnError) return false;
+            if (record.job != nullptr) {
+                if (record.job->GetJobStatus() == kJobDone) {
+                    m_jobList->JobCompleted(record.job, record.handler);
+                } else {
+                    // In continue mode the handler of a failed job is not handed out again.
+                    m_jobFailed.store(true);
+                    if (m_stopOnError) return false;
+                }
             }
             if (m_stopDispatch || (m_stopOnError && RunningJobFailed())) return false;
             if (m_jobList->GetNextJobAndResource(&job, &handler) != 0 || job == nullptr || handler == nullptr)
@@ -66,29 +80,24 @@ bool ThreadForeman::TakeNextJob(DispatchRecord& record) {
         record.job = job;
         record.handler = handler;
     }
-    // The handler is this worker's alone until its job is settled.
+    // The handler is this thread's alone until its job is settled.
     bool prepared = false;
     try {
         prepared = handler->PrepareJob(job) == 0;
     } catch (...) {
-        // Thrown, not refused: no diagnostics, as on the dispatching thread.
-        std::lock_guard<std::mutex> lock(m_dispatchMutex);
-        m_stopDispatch = true;
-        m_runFailed = true;
+        // Thrown, not refused: no diagnostics, as for the first job.
+        StopDispatch(false);
         return false;
     }
     if (!prepared) {
-        std::lock_guard<std::mutex> lock(m_dispatchMutex);
-        m_stopDispatch = true;
-        m_runFailed = true;
-        m_printDiagnostics = true;
+        StopDispatch(true);
         return false;
     }
     return true;
 }
 
 // Called with the dispatch lock held. A job that has failed is seen as soon
-// as its handler marks it, before its worker has settled it.
+// as its handler marks it, before its thread has settled it.
 bool ThreadForeman::RunningJobFailed() const {
     if (m_jobFailed.load()) return true;
     for (const auto& record : m_records) {
@@ -97,30 +106,7 @@ bool ThreadForeman::RunningJobFailed() const {
     return false;
 }
 
-int32_t ThreadForeman::JobCompletion(void* argument) {
-    auto* record = static_cast<DispatchRecord*>(argument);
-    if (record == nullptr) return 0;
-    TF_SetEvent(record->freeEvent);
-    // After the event: a dispatcher that sees the count drop finds the event set.
-    m_busyWorkers.fetch_sub(1, std::memory_order_release);
-    return 0;
-}
-
 int32_t ThreadForeman::CreateThreads(unsigned long count) { return SetNumOfThreads(count); }
-
-int32_t ThreadForeman::CreateSyncEvent(unsigned long count) {
-    for (auto* event : m_freeEvents) TF_RemoveEventFromGroup(event);
-    m_freeEvents.clear();
-    m_eventToThread.clear();
-    m_freeEvents.reserve(count);
-    // Created in index order, so the lowest event id is the lowest thread index.
-    for (unsigned long i = 0; i < count; ++i) {
-        dummy_GroupableEventObj_type* event = TF_AddEventToGroup(m_group, true, false);
-        m_freeEvents.push_back(event);
-        m_eventToThread[event] = i;
-    }
-    return 0;
-}
 
 int32_t ThreadForeman::CreateWorkerThreadObjects(unsigned long count) {
     // Surplus workers go from the top, so the arrays stay indexed by thread.
@@ -153,41 +139,30 @@ int32_t ThreadForeman::StartWorkerThreads(unsigned long count) {
         if (m_workers[i]->GetState() != kWorkerNoThread) continue;
         int32_t result = m_workers[i]->CreateThread(i);
         if (result != 0) return result;
-        m_workers[i]->SetThreadCallback(this);
+        m_workers[i]->SetThreadCallback(&m_entry);
     }
     for (unsigned long i = m_threadCount; i < count; ++i) {
         int32_t result = m_workers[i]->CreateThread(i);
         if (result != 0) return result;
-        m_workers[i]->SetThreadCallback(this);
+        m_workers[i]->SetThreadCallback(&m_entry);
         ++m_threadCount;
     }
     return 0;
 }
 
-void ThreadForeman::SetAllFreeEvents() {
-    for (auto* event : m_freeEvents) TF_SetEvent(event);
-}
-
-// Keeps the workers that run, one free event each, and marks the foreman so
-// that runs answer -1 instead of waiting for workers that do not exist.
+// Keeps the workers that run and marks the foreman so that runs answer -1
+// instead of waiting for workers that do not exist.
 void ThreadForeman::RecoverFromFailedSetup() {
     m_setupFailed = true;
     m_workers.resize(m_threadCount);
     m_records.resize(m_threadCount);
-    try {
-        CreateSyncEvent(m_threadCount);
-        SetAllFreeEvents();
-    } catch (const std::bad_alloc&) {
-        // The event count then differs from the thread count, which runs refuse too.
-    }
 }
 
 int32_t ThreadForeman::SetNumOfThreads(unsigned long count) {
     if (m_state != kForemanIdle || count > kMaxThreads) return -1;
     int32_t result;
     try {
-        result = CreateSyncEvent(count);
-        if (result == 0) result = CreateWorkerThreadObjects(count);
+        result = CreateWorkerThreadObjects(count);
         if (result == 0) result = StartWorkerThreads(count);
     } catch (const std::bad_alloc&) {
         result = -1;
@@ -197,7 +172,6 @@ int32_t ThreadForeman::SetNumOfThreads(unsigned long count) {
         return result;
     }
     m_setupFailed = false;
-    SetAllFreeEvents();
     return 0;
 }
 
@@ -223,15 +197,97 @@ int32_t ThreadForeman::SetPriorityForThreads(int priority) {
     return 0;
 }
 
+bool ThreadForeman::TakeFirstJob(DispatchRecord& record) {
+    Job* job = nullptr;
+    IJobHandler* handler = nullptr;
+    {
+        std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
+        if (m_jobList->GetNextJobAndResource(&job, &handler) != 0 || job == nullptr || handler == nullptr)
+            return false;  // no job, or no handler at all
+        record.job = job;
+        record.handler = handler;
+    }
+    if (handler->PrepareJob(job) != 0) {
+        StopDispatch(true);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// How long a run waits for a worker that is still returning from the last one.
+constexpr std::chrono::microseconds kLateWorkerSpin{20};
+
+}  // namespace
+
+bool ThreadForeman::StartWorker(unsigned long index) {
+    DispatchRecord& record = *m_records[index];
+    record.revoked = false;
+    record.threadIndex = index;
+    record.claim.store(DispatchRecord::kPosted, std::memory_order_relaxed);
+    m_pending.fetch_add(1, std::memory_order_relaxed);
+    record.started = true;
+    bool started = false;
+    try {
+        started = m_workers[index]->StartThread(&record) == 0;
+    } catch (...) {
+        // As refused: nothing was started that the run could wait for.
+    }
+    if (started) return true;
+    record.started = false;
+    m_pending.fetch_sub(1, std::memory_order_relaxed);
+    StopDispatch(true);
+    return false;
+}
+
+void ThreadForeman::StartWorkers(bool callerRuns) {
+    // Workers counted out of the last run but still on their way back to
+    // idle are started after the others, and waited for only briefly in all,
+    // as the others take their share.
+    bool late = false;
+    for (unsigned long index = callerRuns ? 1 : 0; index < m_threadCount; ++index) {
+        if (m_workers[index]->GetState() == kWorkerBusy) {
+            // Unless its thread has not yet run a start taken back in an
+            // earlier run; it will, and then be free again.
+            if (!m_records[index]->revoked) late = true;
+            continue;
+        }
+        if (!StartWorker(index)) return;
+    }
+    if (!late) return;
+    const auto deadline = std::chrono::steady_clock::now() + kLateWorkerSpin;
+    for (unsigned long index = callerRuns ? 1 : 0; index < m_threadCount; ++index) {
+        ICodecWorkThread& worker = *m_workers[index];
+        if (m_records[index]->started || m_records[index]->revoked) continue;
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+        if (!vog::SpinUntil([&worker] { return worker.GetState() != kWorkerBusy; }, left)) continue;
+        if (!StartWorker(index)) return;
+    }
+}
+
+void ThreadForeman::EndRun(bool revoke) {
+    for (auto& record : m_records) {
+        if (!record->started) continue;
+        record->started = false;
+        int32_t posted = DispatchRecord::kPosted;
+        if (revoke && record->claim.compare_exchange_strong(posted, DispatchRecord::kRevoked)) {
+            record->revoked = true;
+            m_pending.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+    if (vog::SpinUntil([this] { return m_pending.load(std::memory_order_acquire) == 0; }, vog::kDispatcherSpin))
+        return;
+    // The event may still be set from an earlier run, so every wake-up is checked.
+    while (m_pending.load(std::memory_order_acquire) != 0) TF_WaitForEvent(m_runDone);
+}
+
 int32_t ThreadForeman::ExecuteJob(_ErrorMode_t_ mode, unsigned long) {
     // Without these the wait for the workers would never end.
-    if (m_state != kForemanIdle || m_jobList == nullptr || m_threadCount == 0 || m_setupFailed ||
-        m_freeEvents.size() != m_threadCount) {
-        return -1;
-    }
+    if (m_state != kForemanIdle || m_jobList == nullptr || m_threadCount == 0 || m_setupFailed) return -1;
     m_state = kForemanRunning;
     {
-        std::lock_guard<std::mutex> lock(m_dispatchMutex);
+        std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
         m_stopOnError = mode != kErrorModeContinue;
         m_jobFailed.store(false);
         m_stopDispatch = false;
@@ -243,73 +299,38 @@ int32_t ThreadForeman::ExecuteJob(_ErrorMode_t_ mode, unsigned long) {
         }
     }
 
-    // One job for each worker, in worker order; from then on the workers take
-    // the jobs left themselves. Worker 0's share is run by the calling thread
-    // itself, which would otherwise only wait: that leaves one thread fewer
-    // to wake, and none to wake when the run ends.
+    // The calling thread runs worker 0's share itself, which would otherwise
+    // only wait: that leaves one thread fewer to wake, and none to wake when
+    // the run ends. Its first job is prepared before any worker starts.
     const bool callerRuns = m_workers[0]->GetState() == kWorkerIdle;
     bool callerHasJob = false;
     try {
-        for (unsigned long index = 0; index < m_threadCount; ++index) {
-            DispatchRecord& record = *m_records[index];
-            dummy_GroupableEventObj_type* freeEvent = m_freeEvents[index];
-            Job* job = nullptr;
-            IJobHandler* handler = nullptr;
-            {
-                std::lock_guard<std::mutex> lock(m_dispatchMutex);
-                if (m_stopDispatch || (m_stopOnError && RunningJobFailed())) break;
-                if (m_jobList->GetNextJobAndResource(&job, &handler) != 0 || job == nullptr || handler == nullptr)
-                    break;  // no job left, or no free handler until a running job returns one
-                record.job = job;
-                record.handler = handler;
-                record.freeEvent = freeEvent;
-                record.threadIndex = index;
-            }
-            if (handler->PrepareJob(job) != 0) {
-                std::lock_guard<std::mutex> lock(m_dispatchMutex);
-                m_stopDispatch = true;
-                m_runFailed = true;
-                m_printDiagnostics = true;
-                break;
-            }
-            if (index == 0 && callerRuns) {
-                callerHasJob = true;
-                continue;
-            }
-            TF_ResetEvent(freeEvent);
-            m_busyWorkers.fetch_add(1, std::memory_order_relaxed);
-            if (m_workers[index]->StartThread(&record) != 0) {
-                m_busyWorkers.fetch_sub(1, std::memory_order_relaxed);
-                TF_SetEvent(freeEvent);
-                std::lock_guard<std::mutex> lock(m_dispatchMutex);
-                m_stopDispatch = true;
-                m_runFailed = true;
-                m_printDiagnostics = true;
-                break;
-            }
+        if (callerRuns) {
+            m_records[0]->threadIndex = 0;
+            callerHasJob = TakeFirstJob(*m_records[0]);
         }
+        // Without a first job there is nothing for the others either.
+        if (callerHasJob || !callerRuns) StartWorkers(callerRuns);
     } catch (...) {
         // From a handler's PrepareJob or the job list: fail the run, but only
         // after the jobs already running have finished.
-        std::lock_guard<std::mutex> lock(m_dispatchMutex);
-        m_stopDispatch = true;
-        m_runFailed = true;
+        StopDispatch(false);
     }
-    if (callerHasJob) DoThreadJob(m_records[0].get());
-
-    vog::SpinUntil([this] { return m_busyWorkers.load(std::memory_order_acquire) == 0; }, vog::kDispatcherSpin);
-    TF_WaitForAllEvents(m_group);
+    if (callerHasJob) RunJobs(*m_records[0]);
+    // Once the calling thread finds no job, a worker that has not begun would
+    // find none either.
+    EndRun(callerRuns);
 
     int32_t result = 0;
     bool printDiagnostics;
     {
-        std::lock_guard<std::mutex> lock(m_dispatchMutex);
+        std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
         bool failed = m_runFailed || (m_stopOnError && m_jobFailed.load());
         printDiagnostics = m_printDiagnostics;
         if (!failed) {
             try {
-                // Every worker has stopped. A job still ready then had no
-                // handler, and none will come back: it can never run.
+                // Every thread of the run has stopped. A job still ready then
+                // had no handler, and none will come back: it can never run.
                 Job* job = nullptr;
                 IJobHandler* handler = nullptr;
                 const int32_t next = m_jobList->GetNextJobAndResource(&job, &handler);
@@ -323,10 +344,9 @@ int32_t ThreadForeman::ExecuteJob(_ErrorMode_t_ mode, unsigned long) {
         }
         if (failed || m_jobFailed.load()) result = -1;
     }
-    // Written once every worker is free, so that no job text is read while
-    // its handler may still write it.
+    // Written once every thread of the run has stopped, so that no job text
+    // is read while its handler may still write it.
     if (printDiagnostics) PrintDiagnosticError();
-    SetAllFreeEvents();
     m_state = kForemanIdle;
     return result;
 }

@@ -7,22 +7,29 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "threads/Job.h"
 #include "threads/JobListMgr.h"
+#include "threads/SpinWait.h"
 #include "threads/TF_Event.h"
 #include "threads/ThreadInterfaces.h"
 
 // Handed to a worker as its job argument.
 struct DispatchRecord {
-    Job* job = nullptr;
+    Job* job = nullptr;  // the job the thread runs or ran last in this run
     IJobHandler* handler = nullptr;
-    dummy_GroupableEventObj_type* freeEvent = nullptr;
     unsigned long threadIndex = 0;
+    // Who has the worker's start: the worker, once it begins, or the calling
+    // thread, which takes it back when the run no longer needs the worker.
+    enum : int32_t { kPosted = 0, kTaken = 1, kRevoked = 2 };
+    std::atomic<int32_t> claim{kPosted};
+    // Calling thread only: started in this run; revoked in an earlier run and
+    // perhaps not yet run by its thread.
+    bool started = false;
+    bool revoked = false;
 };
 
 enum ForemanState : int32_t {
@@ -30,12 +37,14 @@ enum ForemanState : int32_t {
     kForemanRunning = 2,
 };
 
-// Used by one calling thread at a time. A run starts one job on each worker
-// (the calling thread takes worker 0's share itself); from then on every
-// thread that finishes a job takes the next ready one from the job list under
-// the dispatch lock, so no job waits for a dispatching thread to be
-// scheduled. Workers are started and reported free through events, whose
-// mutexes also order the memory accesses to jobs and dispatch records.
+// Used by one calling thread at a time. The calling thread takes and prepares
+// the first job itself, then starts every other worker, and runs its job;
+// from then on every thread takes the next ready job from the job list under
+// the dispatch lock until none is left. No job belongs to a worker before the
+// worker runs, so a worker that the system does not schedule at once (a busy
+// machine) holds nothing up: the others take its share, and the calling
+// thread takes back the starts that no worker has begun once no job is left,
+// instead of waiting for their threads.
 class ThreadForeman : public IThreadCallback, public ISyncThreadForeman {
 public:
     static constexpr unsigned long kMaxThreads = 255;
@@ -47,10 +56,10 @@ public:
     ThreadForeman(const ThreadForeman&) = delete;
     ThreadForeman& operator=(const ThreadForeman&) = delete;
 
-    // Worker side: run the record's job and the next ready ones, then
-    // report the worker free.
-    int32_t DoThreadJob(void* record) override;
-    int32_t JobCompletion(void* record) override;
+    // Worker side: unless the start was taken back, run ready jobs until
+    // none is left, then count the worker out of the run.
+    int32_t DoThreadJob(void* record) override { return WorkerRun(record); }
+    int32_t JobCompletion(void*) override { return 0; }
 
     // Brings the foreman to exactly `count` running workers (at most
     // kMaxThreads). 0, -1 when not idle, on a count above the limit or when
@@ -68,12 +77,13 @@ public:
 
     // Runs every job of the job list (refreshed by the caller). 0 when every
     // job finished with kJobDone; -1 when a job failed or could not be
-    // prepared or started, once the jobs already running have finished; -1 at
-    // once without a job list or a live worker. In stop mode no job is handed
-    // out once one has failed. A handler serves one job at a time, and each
-    // job's PrepareJob runs before its doJob on the thread that hands the job
-    // out: the calling thread for each worker's first job, the worker itself
-    // for the jobs it takes afterwards. The second argument is unused.
+    // prepared or a worker could not be started, once the jobs already running
+    // have finished; -1 at once without a job list or a live worker. In stop
+    // mode no job is handed out once one has failed. A handler serves one job
+    // at a time, and each job's PrepareJob runs right before its doJob on the
+    // thread that takes the job: the calling thread for the list's first job.
+    // Once it returns no thread touches the job list, the jobs or the
+    // handlers. The second argument is unused.
     int32_t ExecuteJob(_ErrorMode_t_ mode, unsigned long unused) override;
 
     int32_t PrintDiagnosticError() override;
@@ -89,41 +99,69 @@ protected:
     // Makes a worker object; tests substitute their own.
     virtual ICodecWorkThread* NewWorkThread();
 
-    // The two halves of SetNumOfThreads: one free event (clear) per thread,
-    // and the worker objects with their dispatch records.
-    int32_t CreateSyncEvent(unsigned long count);
+    // Part of SetNumOfThreads: the worker objects with their dispatch records.
     int32_t CreateWorkerThreadObjects(unsigned long count);
 
 private:
+    // What the workers call. A start taken back may be run by its thread at
+    // any later time, up to the destructor's join; a member's dispatch stays
+    // valid until then, while the foreman's own changes as soon as its
+    // destruction (or a derived class's) begins.
+    class WorkerEntry : public IThreadCallback {
+    public:
+        explicit WorkerEntry(ThreadForeman& foreman) : m_foreman(foreman) {}
+        int32_t DoThreadJob(void* record) override { return m_foreman.WorkerRun(record); }
+        int32_t JobCompletion(void*) override { return 0; }
+
+    private:
+        ThreadForeman& m_foreman;
+    };
+
+    int32_t WorkerRun(void* record);
     int32_t StartWorkerThreads(unsigned long count);
     void RecoverFromFailedSetup();
-    void SetAllFreeEvents();
     void RunOne(DispatchRecord& record);
-    // Worker side: gives the handler of the record's finished job back (or
-    // notes its failure) and pairs the next ready job with a free handler,
-    // prepared; false when the worker has nothing more to do in this run.
+    // Runs the record's job, if it has one, and every next one it can take.
+    void RunJobs(DispatchRecord& record);
+    // Gives the handler of the record's finished job back (or notes its
+    // failure) and pairs the next ready job with a free handler, prepared;
+    // false when the thread has nothing more to do in this run.
     bool TakeNextJob(DispatchRecord& record);
     bool RunningJobFailed() const;
+    // The calling thread's first job, taken and prepared before any worker
+    // starts; false when there is none or it could not be prepared.
+    bool TakeFirstJob(DispatchRecord& record);
+    // Calling thread: starts every other idle worker; the ones it started
+    // are marked in their records.
+    void StartWorkers(bool callerRuns);
+    // Starts worker `index` with its record; false (and the run stopped)
+    // when the worker refuses.
+    bool StartWorker(unsigned long index);
+    // Calling thread: takes back the starts no worker has begun, then waits
+    // until every worker that began has counted itself out.
+    void EndRun(bool revoke);
+    void StopDispatch(bool diagnostics);
 
+    WorkerEntry m_entry{*this};
     std::vector<std::unique_ptr<ICodecWorkThread>> m_workers;
     int32_t m_state = kForemanIdle;
     std::vector<std::unique_ptr<DispatchRecord>> m_records;
     unsigned long m_threadCount = 0;
     IJobMgr* m_jobList = nullptr;
-    dummy_EventGroupObj_type* m_group;
-    std::vector<dummy_GroupableEventObj_type*> m_freeEvents;  // set while the worker is free
-    std::map<dummy_GroupableEventObj_type*, unsigned long> m_eventToThread;
     bool m_setupFailed = false;
     std::atomic<bool> m_jobFailed{false};  // set by a worker whose job did not end done
     // Guards the job list and the run state below while a run is going on.
-    std::mutex m_dispatchMutex;
+    vog::SpinLock m_dispatchMutex;
     bool m_stopOnError = true;
     bool m_stopDispatch = false;      // no further job is to be handed out
     bool m_runFailed = false;         // a job could not be prepared, started or taken
     bool m_printDiagnostics = false;
     FILE* m_diagnostics = stdout;
-    // Workers started and not yet reported free; polled by the dispatcher.
-    std::atomic<long> m_busyWorkers{0};
+    // Workers started in this run and not yet counted out (or taken back);
+    // polled by the calling thread, and the worker that counts the last one
+    // out sets the event for a calling thread that has stopped polling.
+    std::atomic<long> m_pending{0};
+    dummy_EventObj_type* m_runDone;
 };
 
 #endif

@@ -37,10 +37,16 @@ WorkThread::~WorkThread() {
 int WorkThread::ThreadProc(void* arg) {
     auto* self = static_cast<WorkThread*>(arg);
     for (;;) {
-        // The events decide; the flag only tells whether sleeping is worth it.
-        vog::SpinUntil([self] { return self->m_wakePending.load(std::memory_order_acquire); }, vog::kWorkerSpin);
-        self->m_wakePending.store(false, std::memory_order_relaxed);
+        // The events decide; the count of announcements only tells whether
+        // sleeping is worth it. It is raised after the event is set, so a
+        // thread that woke on the event alone may be one start ahead of it for
+        // a moment; the signed difference then keeps that start from looking
+        // pending on the next round, which would send the thread to sleep.
+        vog::SpinUntil(
+            [self] { return int32_t(self->m_wakes.load(std::memory_order_acquire) - self->m_wakesTaken) > 0; },
+            vog::kWorkerSpin);
         dummy_GroupableEventObj_type* event = TF_WaitForAnyEvent(self->m_group);
+        if (event == self->m_start) ++self->m_wakesTaken;
         if (event == self->m_kill) {
             // A job started before the kill is still run: the caller counts on
             // it, and on the worker reporting free afterwards.
@@ -78,6 +84,8 @@ int32_t WorkThread::CreateThread(unsigned long index) {
     }
     TF_ResetEvent(m_start);
     TF_ResetEvent(m_kill);
+    // Announcements a stopped thread left behind are not for the new one.
+    m_wakesTaken = m_wakes.load();
     void* thread = TF_CreateThread(&WorkThread::ThreadProc, this);
     if (!static_cast<thread_impl*>(thread)->started()) {
         TF_DestroyThread(thread);
@@ -92,7 +100,7 @@ int32_t WorkThread::CreateThread(unsigned long index) {
 void WorkThread::StopThread() {
     if (m_thread == nullptr) return;
     TF_SetEvent(m_kill);
-    m_wakePending.store(true, std::memory_order_release);
+    m_wakes.fetch_add(1, std::memory_order_release);
     while (TF_WaitForThread(m_thread, -1) != 1) {
     }
     TF_DestroyThread(m_thread);
@@ -128,7 +136,9 @@ int32_t WorkThread::StartThread(void* argument) {
     m_state.store(kWorkerBusy);
     m_jobArgument = argument;
     TF_SetEvent(m_start);
-    m_wakePending.store(true, std::memory_order_release);
+    // After the event, so that the polling thread does not meet this thread
+    // on the event's lock.
+    m_wakes.fetch_add(1, std::memory_order_release);
     return 0;
 }
 

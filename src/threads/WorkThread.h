@@ -58,9 +58,11 @@ private:
     dummy_GroupableEventObj_type* m_kill;   // id 0: a pending kill wins over a pending start
     dummy_GroupableEventObj_type* m_start;  // id 1
     std::atomic<int32_t> m_lastResult{0};
-    // Raised after an event is set for the thread, so that a thread polling
-    // for work sees it without sleeping on the events.
-    std::atomic<bool> m_wakePending{false};
+    // Starts (and kills) announced after their event is set, so that a thread
+    // polling for work sees them without sleeping on the events; and the
+    // starts the thread has taken (its own).
+    std::atomic<uint32_t> m_wakes{0};
+    uint32_t m_wakesTaken = 0;
     // Read by the foreman while the worker thread writes it.
     std::atomic<int32_t> m_state{kWorkerNoThread};
     int32_t m_error = kWorkerOk;

@@ -41,53 +41,94 @@ vogpic::Rgb Picture(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
     return vogpic::PictureRgb(x, y, w, h, 7);
 }
 
+// One encoder for a case, and its source picture.
+class SplitRig {
+public:
+    explicit SplitRig(const SplitCase& c) {
+        if (VOG_Initialize() != 0) return;
+        const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
+        if (layout == nullptr) return;
+        VOG_CompressedParams_t cp{};
+        VOG_UncompressedParams_t up{};
+        VOG_EncodeOperationParams_t op{};
+        VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
+        VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, c.fieldOrder, 1, 0, 0);
+        VOG_MakeEncodeOperationParams(&op, c.threads);
+        created = VOG_CreateEncoder(&cp, &up, &op, &encoder);
+        if (created != 0) return;
+        srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+        codedBytes = VOG_GetCompressedBufferSize(&cp);
+        const FormatterInfo_t& fi = encoder->FormatterInfo();
+        const uint32_t w = encoder->BufferWidth(), h = fi.lines;
+        source.assign(srcBytes, 0);
+        vogpic::PackFrom(layout->layout, w, h, fi.srcRowBytes, source.data(),
+                         [w, h](uint32_t x, uint32_t y) { return Picture(x, y, w, h); });
+    }
+    ~SplitRig() {
+        if (encoder != nullptr) VOG_DeleteEncoder(encoder);
+    }
+    SplitRig(const SplitRig&) = delete;
+    SplitRig& operator=(const SplitRig&) = delete;
+
+    int32_t Encode(std::vector<uint8_t>& frame) {
+        frame.assign(codedBytes, 0xEE);
+        return VOG_EncodeFrame(encoder, source.data(), frame.data(), srcBytes, codedBytes, nullptr);
+    }
+
+    int32_t created = -1;
+    _VOG_Encoder* encoder = nullptr;
+    uint32_t srcBytes = 0, codedBytes = 0;
+    std::vector<uint8_t> source;
+};
+
 class StageSplitting : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(StageSplitting, CodesTheSameBytesAsWholeJobs) {
     const SplitCase c = GetParam();
-    ASSERT_EQ(VOG_Initialize(), 0);
-    const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
-    ASSERT_NE(layout, nullptr);
-    VOG_CompressedParams_t cp{};
-    VOG_UncompressedParams_t up{};
-    VOG_EncodeOperationParams_t op{};
-    VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
-    VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, c.fieldOrder, 1, 0, 0);
-    VOG_MakeEncodeOperationParams(&op, c.threads);
-    _VOG_Encoder* encoder = nullptr;
-    const int32_t created = VOG_CreateEncoder(&cp, &up, &op, &encoder);
-    if (created == vog::kErrNoInitialization) GTEST_SKIP() << "this build cannot encode the layout";
-    ASSERT_EQ(created, 0);
-    vog::HDEncoder& engine = *encoder->Engine();
+    SplitRig rig(c);
+    if (rig.created == vog::kErrNoInitialization) GTEST_SKIP() << "this build cannot encode the layout";
+    ASSERT_EQ(rig.created, 0);
+    vog::HDEncoder& engine = *rig.encoder->Engine();
 
-    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-    const uint32_t codedBytes = VOG_GetCompressedBufferSize(&cp);
-    const FormatterInfo_t& fi = encoder->FormatterInfo();
-    const uint32_t w = encoder->BufferWidth(), h = fi.lines;
-    std::vector<uint8_t> source(srcBytes, 0);
-    vogpic::PackFrom(layout->layout, w, h, fi.srcRowBytes, source.data(),
-                     [w, h](uint32_t x, uint32_t y) { return Picture(x, y, w, h); });
-
-    auto encode = [&](std::vector<uint8_t>& frame) {
-        frame.assign(codedBytes, 0xEE);
-        return VOG_EncodeFrame(encoder, source.data(), frame.data(), srcBytes, codedBytes, nullptr);
-    };
     std::vector<uint8_t> split1, split2, whole1, whole2;
     EXPECT_EQ(engine.StagesSplit(), c.threads > 1);
-    ASSERT_EQ(encode(split1), 0);
-    ASSERT_EQ(encode(split2), 0);
+    ASSERT_EQ(rig.Encode(split1), 0);
+    ASSERT_EQ(rig.Encode(split2), 0);
     engine.SetStageSplitting(false);
     EXPECT_FALSE(engine.StagesSplit());
-    ASSERT_EQ(encode(whole1), 0);
+    ASSERT_EQ(rig.Encode(whole1), 0);
     engine.SetStageSplitting(true);
-    ASSERT_EQ(encode(split2), 0);
+    ASSERT_EQ(rig.Encode(split2), 0);
     engine.SetStageSplitting(false);
-    ASSERT_EQ(encode(whole2), 0);
+    ASSERT_EQ(rig.Encode(whole2), 0);
     EXPECT_TRUE(split1 == whole1);
     EXPECT_TRUE(split2 == whole2);
     EXPECT_TRUE(split1 == split2);
-    VOG_DeleteEncoder(encoder);
 }
+
+// Which thread takes which piece changes from run to run; the bytes must not.
+class RepeatedFrames : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(RepeatedFrames, EveryFrameOfTheSamePictureIsTheSame) {
+    const SplitCase c = GetParam();
+    SplitRig rig(c);
+    if (rig.created == vog::kErrNoInitialization) GTEST_SKIP() << "this build cannot encode the layout";
+    ASSERT_EQ(rig.created, 0);
+    std::vector<uint8_t> first, next;
+    ASSERT_EQ(rig.Encode(first), 0);
+    for (int frame = 1; frame < 16; ++frame) {
+        ASSERT_EQ(rig.Encode(next), 0);
+        ASSERT_TRUE(next == first) << "frame " << frame;
+    }
+}
+
+// Small rasters, so that most pieces are single rows: more threads than
+// rows, an odd count over two fields, and an even count above the number of
+// rate-control jobs a field may have.
+INSTANTIATE_TEST_SUITE_P(Encoder, RepeatedFrames,
+                         testing::Values(SplitCase{1273, 256, 120, 64, "uyvy8", 16},
+                                         SplitCase{1243, 0, 0, 1, "uyvy8", 5},
+                                         SplitCase{1270, 320, 176, 64, "argb16", 12}));
 
 // Progressive and two-field profiles, odd thread counts (a two-field profile
 // then has twice as many rate-control jobs as handlers), thin rasters that
@@ -95,6 +136,7 @@ TEST_P(StageSplitting, CodesTheSameBytesAsWholeJobs) {
 // threads than macroblock rows.
 INSTANTIATE_TEST_SUITE_P(Encoder, StageSplitting,
                          testing::Values(SplitCase{1238, 0, 0, 64, "uyvy8", 1}, SplitCase{1238, 0, 0, 64, "uyvy8", 8},
+                                         SplitCase{1238, 0, 0, 64, "uyvy8", 12},
                                          SplitCase{1235, 0, 0, 64, "v210", 5}, SplitCase{1243, 0, 0, 1, "uyvy8", 3},
                                          SplitCase{1242, 0, 0, 4, "yuv16", 7}, SplitCase{1244, 0, 0, 1, "uyvy8", 4},
                                          SplitCase{1259, 0, 0, 64, "uyvy8", 6}, SplitCase{1256, 0, 0, 64, "argb16", 4},

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeJobs.h"
@@ -225,7 +228,8 @@ TEST(Foreman, PrepareThatThrowsFailsTheRunAndLeavesTheForemanIdle) {
     ThreadForeman foreman;
     ASSERT_EQ(foreman.SetNumOfThreads(2), 0);
     JobSet set(5, 2);
-    int prepared = 0;
+    // Jobs are prepared by whichever thread takes them, so the count is shared.
+    std::atomic<int> prepared{0};
     set.handlers[1]->onPrepare = [&](Job*) {
         if (++prepared == 1) throw std::runtime_error("prepare");
     };
@@ -329,6 +333,111 @@ TEST_P(ForemanFailedSetup, NextRunAnswersMinusOneUntilASetupSucceeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstFailingWorker, ForemanFailedSetup, ::testing::Values(0ul, 2ul));
+
+// --- a worker that the system does not schedule ---------------------------------------
+
+// Stands for a thread that is not given a processor: once started, it waits
+// for the gate before it enters the foreman.
+class GatedEntry : public IThreadCallback {
+public:
+    GatedEntry(IThreadCallback* inner, dummy_EventObj_type* gate) : m_inner(inner), m_gate(gate) {}
+    int32_t DoThreadJob(void* record) override {
+        TF_WaitForEvent(m_gate);
+        return m_inner->DoThreadJob(record);
+    }
+    int32_t JobCompletion(void* record) override { return m_inner->JobCompletion(record); }
+
+private:
+    IThreadCallback* m_inner;
+    dummy_EventObj_type* m_gate;
+};
+
+class LateWorker : public WorkThread {
+public:
+    explicit LateWorker(dummy_EventObj_type* gate) : m_gate(gate) {}
+    // The thread uses the entry, so it must end before the entry goes.
+    ~LateWorker() override { WaitAndKill(); }
+    int32_t SetThreadCallback(IThreadCallback* callback) override {
+        m_entry = std::make_unique<GatedEntry>(callback, m_gate);
+        return WorkThread::SetThreadCallback(m_entry.get());
+    }
+
+private:
+    dummy_EventObj_type* m_gate;
+    std::unique_ptr<GatedEntry> m_entry;
+};
+
+// Worker `late` waits for the gate; the others are ordinary.
+class ForemanWithLateWorker : public ThreadForeman {
+public:
+    ForemanWithLateWorker(unsigned long late, dummy_EventObj_type* gate) : m_late(late), m_gate(gate) {}
+
+protected:
+    ICodecWorkThread* NewWorkThread() override {
+        if (m_made++ == m_late) return new LateWorker(m_gate);
+        return new WorkThread;
+    }
+
+private:
+    unsigned long m_late;
+    unsigned long m_made = 0;
+    dummy_EventObj_type* m_gate;
+};
+
+// The run must not wait for the late worker: the others take its share, and
+// when its thread finally runs, the start it was given long ago runs nothing.
+// It then serves runs again.
+TEST(Foreman, RunsDoNotWaitForAWorkerThatIsNotScheduled) {
+    dummy_EventObj_type* gate = TF_CreateEvent(true, false);
+    {
+        ForemanWithLateWorker foreman(2, gate);
+        ASSERT_EQ(foreman.SetNumOfThreads(4), 0);
+        JobSet set(24, 4);
+        foreman.SetCodecJob(&set.list);
+        for (int run = 1; run <= 3; ++run) {
+            if (run > 1) set.list.refresh();
+            auto result = std::async(std::launch::async, [&] { return foreman.ExecuteJob(kErrorModeStop, 0); });
+            if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+                TF_SetEvent(gate);
+                FAIL() << "run " << run << " waited for the late worker";
+            }
+            EXPECT_EQ(result.get(), 0);
+            EXPECT_EQ(set.TotalRuns(), run * set.count);
+        }
+        TF_SetEvent(gate);
+        // The late thread runs its old start; nothing runs twice, and the
+        // next runs (which may or may not find it free yet) still go through.
+        for (int run = 4; run <= 6; ++run) {
+            set.list.refresh();
+            EXPECT_EQ(foreman.ExecuteJob(kErrorModeStop, 0), 0);
+            EXPECT_EQ(set.TotalRuns(), run * set.count);
+            for (int i = 0; i < set.count; ++i) EXPECT_EQ(set.plans[i].runs.load(), run) << "job " << i;
+        }
+        EXPECT_EQ(set.trace.overlaps.load(), 0);
+    }
+    TF_DestroyEvent(gate);
+}
+
+// The late worker's start is still pending when the foreman goes away.
+TEST(Foreman, DestroyingTheForemanWithAStartNotYetRunEndsCleanly) {
+    dummy_EventObj_type* gate = TF_CreateEvent(true, false);
+    JobSet set(6, 2);
+    std::thread opener;
+    {
+        ForemanWithLateWorker foreman(1, gate);
+        ASSERT_EQ(foreman.SetNumOfThreads(2), 0);
+        foreman.SetCodecJob(&set.list);
+        EXPECT_EQ(foreman.ExecuteJob(kErrorModeStop, 0), 0);
+        // The destructor joins the late thread, which first needs the gate.
+        opener = std::thread([gate] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            TF_SetEvent(gate);
+        });
+    }
+    opener.join();
+    EXPECT_EQ(set.TotalRuns(), set.count);
+    TF_DestroyEvent(gate);
+}
 
 // --- configuration ------------------------------------------------------------------
 
