@@ -251,6 +251,16 @@ VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Si
 
 // The AC part of a block, from scan index k on, to its end: kSuccessful, or
 // a negative status for a damaged code.
+//
+// The end of a block leaves the loop on a branch that mispredicts about once
+// per block. A road without that branch was measured and is slower: it took
+// the end of block as an ordinary entry (scan index to 0, the next block's
+// store and weight pointers from small tables, the DC code looked up next in
+// DC+amplitude entries chosen by arithmetic on the entry, the DC predictors
+// applied once per macroblock); on the 1238 photograph one row parsed in
+// 3.49 ms against 2.98 ms here. The block switch by data adds about ten
+// operations to every symbol, some 160 per block, which costs more than the
+// one misprediction per block it saves.
 template <class Sink>
 VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsigned k, Sink& sink) {
     const uint32_t* const fast = t.fast;
