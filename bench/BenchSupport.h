@@ -1,5 +1,5 @@
-// What several benchmark programs share: the photograph and the timed
-// whole-frame encode with its per-stage shares.
+// What several benchmark programs share: the photograph, a frame coded from
+// it, and the timed whole-frame encode with its per-stage shares.
 #ifndef VOG_BENCH_BENCHSUPPORT_H
 #define VOG_BENCH_BENCHSUPPORT_H
 
@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
+#include "../tools/TestPicture.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
 #include "sdk/VOG_SDK.h"
@@ -30,6 +32,42 @@ inline std::vector<uint8_t> LoadPhoto(uint32_t width, uint32_t height) {
     }
     std::fclose(f);
     return rgb;
+}
+
+// One frame of profile `id`, coded on every hardware thread from the input
+// layout named `layoutName`: the photograph when `photo` is set and it is
+// there at this size, else the generated test picture. Empty on failure.
+inline std::vector<uint8_t> CodeFrame(uint32_t id, uint32_t width, uint32_t height, uint32_t fieldOrder,
+                                      const char* layoutName, bool photo) {
+    std::vector<uint8_t> coded;
+    const vogpic::LayoutInfo* in = vogpic::FindLayout(layoutName);
+    if (in == nullptr || VOG_Initialize() != 0) return coded;
+    VOG_CompressedParams_t cp;
+    VOG_UncompressedParams_t up;
+    VOG_EncodeOperationParams_t op;
+    VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(*in), 10);
+    VOG_MakeUncompressedParams(&up, in->componentType, in->order, fieldOrder, 1, 0, 0);
+    VOG_MakeEncodeOperationParams(&op, std::max(1u, std::thread::hardware_concurrency()));
+    _VOG_Encoder* encoder = nullptr;
+    if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) return coded;
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+    std::vector<uint8_t> source(srcBytes, 0);
+    const std::vector<uint8_t> rgb = photo ? LoadPhoto(width, height) : std::vector<uint8_t>();
+    if (rgb.empty()) {
+        vogpic::Pack(in->layout, width, height, srcBytes / height, source.data());
+    } else {
+        vogpic::PackFrom(in->layout, width, height, srcBytes / height, source.data(),
+                         [&rgb, width](uint32_t x, uint32_t y) {
+                             const uint8_t* p = rgb.data() + (size_t(y) * width + x) * 3;
+                             return vogpic::Rgb{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+                         });
+    }
+    coded.assign(VOG_GetCompressedBufferSize(&cp), 0);
+    uint32_t written = 0;
+    if (VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written) != 0)
+        coded.clear();
+    VOG_DeleteEncoder(encoder);
+    return coded;
 }
 
 // Encodes `source` once per iteration and reports the pixel rate, the frame

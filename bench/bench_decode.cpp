@@ -45,38 +45,8 @@ const std::vector<uint8_t>* CodedFrame(const Case& c) {
     if (found != frames.end()) return found->second.empty() ? nullptr : &found->second;
     std::vector<uint8_t>& coded = frames[key];
     const bool rgb = c.id == 1256 || c.id == 1270;
-    const vogpic::LayoutInfo* in = vogpic::FindLayout(rgb ? "argb16" : "yuv16");
-    VOG_CompressedParams_t cp;
-    VOG_UncompressedParams_t up;
-    VOG_EncodeOperationParams_t op;
-    VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*in), 10);
-    VOG_MakeUncompressedParams(&up, in->componentType, in->order, Interlaced(c.id) ? 1 : 64, 1, 0, 0);
-    VOG_MakeEncodeOperationParams(&op, std::max(1u, std::thread::hardware_concurrency()));
-    _VOG_Encoder* encoder = nullptr;
-    if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) return nullptr;
-    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-    std::vector<uint8_t> source(srcBytes, 0);
-    if (c.photo) {
-        const std::vector<uint8_t> rgbPixels = vogbench::LoadPhoto(c.width, c.height);
-        if (rgbPixels.empty()) {
-            vogpic::Pack(in->layout, c.width, c.height, srcBytes / c.height, source.data());
-        } else {
-            const uint32_t w = c.width;
-            vogpic::PackFrom(in->layout, c.width, c.height, srcBytes / c.height, source.data(),
-                             [&rgbPixels, w](uint32_t x, uint32_t y) {
-                                 const uint8_t* p = rgbPixels.data() + (size_t(y) * w + x) * 3;
-                                 return vogpic::Rgb{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
-                             });
-        }
-    } else {
-        vogpic::Pack(in->layout, c.width, c.height, srcBytes / c.height, source.data());
-    }
-    coded.assign(VOG_GetCompressedBufferSize(&cp), 0);
-    uint32_t written = 0;
-    const int32_t status =
-        VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written);
-    VOG_DeleteEncoder(encoder);
-    if (status != 0) coded.clear();
+    const uint32_t fieldOrder = Interlaced(c.id) ? 1 : 64;
+    coded = vogbench::CodeFrame(c.id, c.width, c.height, fieldOrder, rgb ? "argb16" : "yuv16", c.photo);
     return coded.empty() ? nullptr : &coded;
 }
 

@@ -33,38 +33,15 @@ struct PhotoRows {
 const PhotoRows& Photo() {
     static const PhotoRows photo = [] {
         PhotoRows p;
-        if (VOG_Initialize() != 0) return p;
         constexpr uint32_t kId = 1238, kW = 1920, kH = 1080;
-        const vogpic::LayoutInfo* in = vogpic::FindLayout("yuv16");
-        VOG_CompressedParams_t cp;
-        VOG_UncompressedParams_t up;
-        VOG_EncodeOperationParams_t eop;
-        VOG_MakeCompressedParamsRI(&cp, kId, kW, kH, vogpic::VolumeFlag(*in), 10);
-        VOG_MakeUncompressedParams(&up, in->componentType, in->order, 64, 1, 0, 0);
-        VOG_MakeEncodeOperationParams(&eop, std::max(1u, std::thread::hardware_concurrency()));
-        _VOG_Encoder* encoder = nullptr;
-        if (VOG_CreateEncoder(&cp, &up, &eop, &encoder) != 0) return p;
-        const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-        std::vector<uint8_t> source(srcBytes, 0);
-        const std::vector<uint8_t> rgb = vogbench::LoadPhoto(kW, kH);
-        if (rgb.empty()) {
-            vogpic::Pack(in->layout, kW, kH, srcBytes / kH, source.data());
-        } else {
-            vogpic::PackFrom(in->layout, kW, kH, srcBytes / kH, source.data(), [&rgb](uint32_t x, uint32_t y) {
-                const uint8_t* px = rgb.data() + (size_t(y) * kW + x) * 3;
-                return vogpic::Rgb{px[0] / 255.0, px[1] / 255.0, px[2] / 255.0};
-            });
-        }
-        std::vector<uint8_t> coded(VOG_GetCompressedBufferSize(&cp), 0);
-        uint32_t written = 0;
-        const int32_t encoded =
-            VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written);
-        VOG_DeleteEncoder(encoder);
-        if (encoded != 0) return p;
+        const std::vector<uint8_t> coded = vogbench::CodeFrame(kId, kW, kH, 64, "yuv16", true);
+        if (coded.empty()) return p;
 
         // One decode on one thread leaves the picture's data in the row
         // decoder of slot 0; its rows are then parsed again one by one.
         const vogpic::LayoutInfo* outLayout = vogpic::FindLayout("uyvy8");
+        VOG_CompressedParams_t cp;
+        VOG_UncompressedParams_t up;
         VOG_DecodeOperationParams_t dop;
         VOG_MakeCompressedParamsRI(&cp, kId, kW, kH, vogpic::VolumeFlag(*outLayout), 10);
         VOG_MakeUncompressedParams(&up, outLayout->componentType, outLayout->order, 64, 1, 0, 0);
