@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "encoder/MBEntropyCodeBook.h"
+#include "encoder/SetBitPositions.h"
 
 namespace vog {
 namespace {
@@ -17,36 +18,6 @@ uint64_t LowBits(uint64_t value, unsigned length) { return length >= 64 ? value 
 
 // Positions 0..bound (bound held to 63).
 uint64_t Positions(unsigned bound) { return bound >= 63 ? ~uint64_t(0) : (uint64_t(2) << bound) - 1; }
-
-// For each byte value: the indexes of its set bits, lowest first, as 16-bit
-// lanes (unused lanes 0), and how many there are.
-struct ByteBits {
-    alignas(16) uint16_t positions[256][8];
-    uint8_t count[256];
-    constexpr ByteBits() : positions(), count() {
-        for (unsigned v = 0; v < 256; ++v) {
-            unsigned n = 0;
-            for (unsigned i = 0; i < 8; ++i)
-                if (v & (1u << i)) positions[v][n++] = uint16_t(i);
-            count[v] = uint8_t(n);
-        }
-    }
-};
-constexpr ByteBits kByteBits;
-
-// Appends 64 p + k for every bit k of `mask` to `list` (8 entries of slack
-// beyond the last); answers the new end. No branch on the mask.
-inline uint16_t* AppendPositions(uint16_t* list, uint64_t mask, unsigned p) {
-    __m128i base = _mm_set1_epi16(int16_t(64 * p));
-    for (unsigned j = 0; j < 8; ++j) {
-        const unsigned byte = unsigned(mask >> (8 * j)) & 0xFF;
-        const __m128i bits = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteBits.positions[byte]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(list), _mm_add_epi16(bits, base));
-        list += kByteBits.count[byte];
-        base = _mm_add_epi16(base, _mm_set1_epi16(8));
-    }
-    return list;
-}
 
 struct FastPut {
     RowBitWriter::Cursor c;
@@ -153,7 +124,7 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
         m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
                                     m_t.maxMagnitude, m_stride, index + 64 * p, &mask);
         index[64 * p] = 0;
-        end = AppendPositions(end, mask & Positions(lastCoef[b.stored]), p);
+        end = setbits::Append(end, mask & Positions(lastCoef[b.stored]), uint16_t(64 * p));
     }
     const size_t n = size_t(end - list);
     // Distances reads whole groups of 8.
