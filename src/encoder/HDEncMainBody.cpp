@@ -119,9 +119,40 @@ void HDEncMainBody::ComputeRowBitCosts(const __HDEncMainBodyJobStruct_t_& record
         for (uint32_t c = 0; c < perRow; ++c) CountMacroblock(record, r * perRow + c, c);
 }
 
+uint32_t HDEncMainBody::SlotsPerRow() const {
+    return m_interleave == 0 ? 0 : (m_res.mbColumns + m_interleave - 1) / m_interleave;
+}
+
+void HDEncMainBody::CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t firstRow,
+                                   uint32_t rows) const {
+    const uint32_t n = m_interleave;
+    if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount)
+        return;
+    const uint32_t perRow = m_res.mbColumns;
+    const uint32_t slotsPerRow = SlotsPerRow();
+    const uint32_t end = std::min<uint32_t>(firstRow + rows, m_res.mbRowsPerField);
+    for (uint32_t r = firstRow; r < end; ++r) {
+        for (uint32_t j = 0; j < n; ++j) {
+            const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord + size_t(r) * slotsPerRow;
+            const size_t rowStart = size_t(r) * perRow;
+            for (uint32_t c = m_jobTable[size_t(j) * n + r % n], k = 0; c < perRow; c += n, ++k) {
+                record.quantLevels[rowStart + c] = uint16_t(slots[k] >> 16);
+                record.chosenBits[rowStart + c] = uint16_t(slots[k]);
+            }
+        }
+    }
+}
+
 int32_t HDEncMainBody::RunPass(long jobIndex) {
     auto* c = static_cast<RDOptController*>(m_controller.get());
     const __HDEncMainBodyJobStruct_t_& rec = *m_job;
+    // Only the split passes are followed by a copy into the tables.
+    const bool slotted = m_passSlots != nullptr && m_part != Part::Whole && m_job >= m_records &&
+                         m_job < m_records + m_recordCount;
+    if (slotted)
+        c->SetPackedOutput(m_passSlots + size_t(m_job - m_records) * m_slotsPerRecord, SlotsPerRow());
+    else
+        c->SetPackedOutput(nullptr, 0);
     m_bitStreamGen->SetJobStruct(m_job);
     int32_t status = c->SetQuantLevels(kQuantLevels, QuantLevels);
     if (status == 0) status = c->AssignBitCosts(rec.estimatedBits, m_interleave);

@@ -45,6 +45,24 @@ public:
     // parallel once every job of the field has run pass 1.
     void ComputeRowBitCosts(const __HDEncMainBodyJobStruct_t_& record, uint32_t firstRow, uint32_t rows) const;
 
+    // Where the passes leave their choices when the encoder copies them into
+    // the field tables itself (RDOptController::SetPackedOutput): `perRecord`
+    // slots for each of the `recordCount` records from `records` on. nullptr:
+    // the passes write the tables.
+    void SetPassOutput(uint32_t* slots, size_t perRecord, const __HDEncMainBodyJobStruct_t_* records,
+                       size_t recordCount) {
+        m_passSlots = slots;
+        m_slotsPerRecord = perRecord;
+        m_records = records;
+        m_recordCount = recordCount;
+    }
+    // Slots of a row for one job: the row's macroblocks spread over the jobs.
+    uint32_t SlotsPerRow() const;
+    // Copies the slot choices of `rows` rows from firstRow on into the
+    // tables of `record`'s field, whose first job record is `fieldRecord`.
+    void CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t firstRow,
+                        uint32_t rows) const;
+
     // What doJob runs on the rate-distortion path: the whole job, or only the
     // pass before or after the exact counts (the encoder then counts the
     // rows itself in between).
@@ -89,6 +107,10 @@ private:
     MBCodeBook m_book;
     bool m_tablesReady = false;
     Part m_part = Part::Whole;
+    uint32_t* m_passSlots = nullptr;
+    size_t m_slotsPerRecord = 0;
+    const __HDEncMainBodyJobStruct_t_* m_records = nullptr;
+    size_t m_recordCount = 0;
 };
 
 }  // namespace vog

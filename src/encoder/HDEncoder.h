@@ -247,7 +247,10 @@ private:
     std::unique_ptr<JobListMgr> m_rowCostList;
     std::vector<std::unique_ptr<IJobHandler>> m_rowCostHandlers;
     std::vector<std::unique_ptr<Job>> m_rowCostJobs;
-    std::vector<HDEncoderRowCostRecord> m_rowCostRecords;
+    std::vector<HDEncoderRowCostRecord> m_rowCostRecords;  // the count jobs', then the copy jobs'
+    std::unique_ptr<JobListMgr> m_rowCopyList;
+    std::vector<std::unique_ptr<Job>> m_rowCopyJobs;
+    std::vector<uint32_t> m_passSlots;  // the split passes' choices (HDEncMainBody::SetPassOutput)
     // Stage 3.
     long m_stage3HandlerCount = 0;
     long m_stage3JobCount = 0;

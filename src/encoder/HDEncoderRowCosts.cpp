@@ -24,7 +24,8 @@ int32_t HDEncoderRowCostHandler::doJob(Job* job) {
         status = kErrNoInitialization;
     } else {
         try {
-            m_body->ComputeRowBitCosts(*rec->field, rec->firstRow, rec->rows);
+            m_body->CopyRowChoices(*rec->field, rec->fieldRecord, rec->firstRow, rec->rows);
+            if (m_counting) m_body->ComputeRowBitCosts(*rec->field, rec->firstRow, rec->rows);
         } catch (...) {
             status = kErrFatalException;
         }
@@ -37,9 +38,15 @@ int32_t HDEncoderRowCostHandler::doJob(Job* job) {
 
 void HDEncoder::DropRowCostJobs() {
     if (m_rowCostList) m_rowCostList->Clear();
+    if (m_rowCopyList) m_rowCopyList->Clear();
     m_rowCostJobs.clear();
+    m_rowCopyJobs.clear();
     m_rowCostRecords.clear();
     m_rowCostHandlers.clear();
+    for (long i = 0; i < m_stage2HandlerCount; ++i) {
+        if (auto* body = dynamic_cast<HDEncMainBody*>(m_stage2Handlers[i])) body->SetPassOutput(nullptr, 0, nullptr, 0);
+    }
+    m_passSlots.clear();
 }
 
 // Without these jobs stage 2 runs whole jobs, which gives the same result;
@@ -68,29 +75,50 @@ void HDEncoder::BuildRowCostJobs() {
         // two rows whenever it has a few more rows than jobs.
         const uint32_t target = std::max<uint32_t>(1, kPiecesPerThread * handlers / fields);
         const uint32_t perJob = std::max<uint32_t>(1, rows / target);
-        m_rowCostRecords.reserve(size_t(fields) * ((rows + perJob - 1) / perJob));
-        for (uint32_t f = 0; f < fields; ++f) {
-            const __HDEncMainBodyJobStruct_t_* field = &m_stage2Records[f == 0 ? 0 : m_stage2JobCount / 2];
-            for (uint32_t first = 0; first < rows; first += perJob) {
-                HDEncoderRowCostRecord rec;
-                rec.field = field;
-                rec.firstRow = first;
-                rec.rows = std::min(perJob, rows - first);
-                m_rowCostRecords.push_back(rec);
+        // The copy of the final choices is a few hundred nanoseconds a row,
+        // less than handing out a job: one job per handler.
+        const uint32_t perCopy = std::max<uint32_t>(1, (rows * fields + handlers - 1) / handlers);
+        const size_t countJobs = size_t(fields) * ((rows + perJob - 1) / perJob);
+        m_rowCostRecords.reserve(countJobs + size_t(fields) * ((rows + perCopy - 1) / perCopy));
+        for (uint32_t step : {perJob, perCopy}) {
+            for (uint32_t f = 0; f < fields; ++f) {
+                const size_t fieldRecord = f == 0 ? 0 : size_t(m_stage2JobCount / 2);
+                for (uint32_t first = 0; first < rows; first += step) {
+                    HDEncoderRowCostRecord rec;
+                    rec.field = &m_stage2Records[fieldRecord];
+                    rec.fieldRecord = fieldRecord;
+                    rec.firstRow = first;
+                    rec.rows = std::min(step, rows - first);
+                    m_rowCostRecords.push_back(rec);
+                }
             }
         }
-        std::vector<Job*> jobs;
-        std::vector<IJobHandler*> handlerList;
-        for (HDEncoderRowCostRecord& rec : m_rowCostRecords) {
-            m_rowCostJobs.push_back(std::make_unique<Job>());
-            m_rowCostJobs.back()->SetCodecJob(&rec);
-            jobs.push_back(m_rowCostJobs.back().get());
+        // The passes leave their choices in slots of their own, which the
+        // row jobs copy into the field tables.
+        const auto* first = static_cast<const HDEncMainBody*>(m_stage2Handlers[0]);
+        const size_t perRecord = size_t(rows) * first->SlotsPerRow();
+        m_passSlots.assign(size_t(m_stage2JobCount) * perRecord, 0);
+        for (long i = 0; i < m_stage2HandlerCount; ++i) {
+            static_cast<HDEncMainBody*>(m_stage2Handlers[i])
+                ->SetPassOutput(m_passSlots.data(), perRecord, m_stage2Records, size_t(m_stage2JobCount));
         }
+        std::vector<IJobHandler*> handlerList;
         for (auto& h : m_rowCostHandlers) handlerList.push_back(h.get());
-        if (!m_rowCostList) m_rowCostList = std::make_unique<JobListMgr>();
-        m_rowCostList->Clear();
-        if (m_rowCostList->SetCodecJob(jobs.data(), jobs.size()) != 0 ||
-            m_rowCostList->SetJobResources(handlerList.data(), handlerList.size()) != 0)
+        auto makeList = [&](std::unique_ptr<JobListMgr>& list, std::vector<std::unique_ptr<Job>>& owned, size_t from,
+                            size_t to) {
+            std::vector<Job*> jobs;
+            for (size_t k = from; k < to; ++k) {
+                owned.push_back(std::make_unique<Job>());
+                owned.back()->SetCodecJob(&m_rowCostRecords[k]);
+                jobs.push_back(owned.back().get());
+            }
+            if (!list) list = std::make_unique<JobListMgr>();
+            list->Clear();
+            return list->SetCodecJob(jobs.data(), jobs.size()) == 0 &&
+                   list->SetJobResources(handlerList.data(), handlerList.size()) == 0;
+        };
+        if (!makeList(m_rowCostList, m_rowCostJobs, 0, countJobs) ||
+            !makeList(m_rowCopyList, m_rowCopyJobs, countJobs, m_rowCostRecords.size()))
             DropRowCostJobs();
     } catch (...) {
         DropRowCostJobs();
@@ -102,14 +130,22 @@ int32_t HDEncoder::RunRateControl() {
     auto part = [this](HDEncMainBody::Part p) {
         for (long i = 0; i < m_stage2HandlerCount; ++i) static_cast<HDEncMainBody*>(m_stage2Handlers[i])->SetPart(p);
     };
+    auto counting = [this](bool on) {
+        for (auto& h : m_rowCostHandlers) static_cast<HDEncoderRowCostHandler*>(h.get())->SetCounting(on);
+    };
     part(HDEncMainBody::Part::FirstPass);
     int32_t status = RunStage(m_stage2List, m_stage2Jobs, m_stage2JobCount);
     if (status == kSuccessful) {
+        counting(true);
         status = RunChunks(m_rowCostList.get(), m_rowCostJobs);
     }
     if (status == kSuccessful) {
         part(HDEncMainBody::Part::SecondPass);
         status = RunStage(m_stage2List, m_stage2Jobs, m_stage2JobCount);
+    }
+    if (status == kSuccessful) {
+        counting(false);
+        status = RunChunks(m_rowCopyList.get(), m_rowCopyJobs);
     }
     part(HDEncMainBody::Part::Whole);
     return status;

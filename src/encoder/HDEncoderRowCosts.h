@@ -8,6 +8,7 @@
 #ifndef VOG_ENCODER_HDENCODERROWCOSTS_H
 #define VOG_ENCODER_HDENCODERROWCOSTS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "encoder/EncoderRecords.h"
@@ -20,15 +21,19 @@ class HDEncMainBody;
 struct HDEncoderRowCostRecord {
     // The stage-2 record whose field tables the rows belong to.
     const __HDEncMainBodyJobStruct_t_* field = nullptr;
+    size_t fieldRecord = 0;  // index of `field` among the stage-2 records
     uint32_t firstRow = 0;  // within the field
     uint32_t rows = 0;
 };
 
-// Counts the rows of an HDEncoderRowCostRecord with the coder tables of one
-// stage-2 handler (every stage-2 handler holds the same ones).
+// Copies the pass choices of the rows of an HDEncoderRowCostRecord into the
+// field tables and, after the first pass, counts them, with the coder tables
+// of one stage-2 handler (every stage-2 handler holds the same ones).
 class HDEncoderRowCostHandler : public TypedJobHandler {
 public:
     explicit HDEncoderRowCostHandler(const HDEncMainBody* body) : m_body(body) {}
+
+    void SetCounting(bool on) { m_counting = on; }
 
     int32_t doJob(Job* job) override;
     int32_t doJobCompletion(Job*) override { return 0; }
@@ -36,6 +41,7 @@ public:
 
 private:
     const HDEncMainBody* m_body;
+    bool m_counting = true;
 };
 
 }  // namespace vog

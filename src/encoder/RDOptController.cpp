@@ -1,5 +1,6 @@
 #include "encoder/RDOptController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "encoder/EncoderKernels.h"
@@ -67,19 +68,19 @@ void RDOptController::ClearQLevelLimits() {
     m_limits = nullptr;
 }
 
-unsigned RDOptController::ChooseLevel(uint32_t mb, double lambda, bool limited) const {
+unsigned RDOptController::ChooseLevel(const uint16_t* costs, const uint8_t* limits, double lambda,
+                                     bool limited) const {
     uint32_t lowest = 0;
     uint32_t highest = m_levelCount - 1;
     if (m_ceiling < highest) highest = m_ceiling;
     if (limited) {
         // Limits come from the table the exact counts were made for; held
         // inside the level range so a damaged entry cannot reach past it.
-        const uint32_t lo = m_limits[2 * mb];
-        const uint32_t hi = m_limits[2 * mb + 1];
+        const uint32_t lo = limits[0];
+        const uint32_t hi = limits[1];
         if (hi < highest) highest = hi;
         lowest = lo < highest ? lo : highest;
     }
-    const uint16_t* costs = m_bitCosts + size_t(mb) * m_levelCount;
     if (lowest == 0 && m_levelCount == 11) return FirstMinimumLevel_SSE2(m_distortionEleven, costs, lambda, highest);
     double best = kNoCost;
     unsigned chosen = lowest;
@@ -105,15 +106,66 @@ void RDOptController::ForEachJobMacroblock(Visit visit, uint32_t firstRow) const
     }
 }
 
+void RDOptController::PackJob() {
+    m_packedCount = 0;
+    m_packedMbs.clear();
+    m_packedRowStart.assign(m_mbRows, 0);
+    const uint8_t* limits = m_limits;
+    if (m_interleave == 1 && m_visitStep == 1 && !m_jobTable.empty() && m_jobTable[0] == 0) {
+        m_packedCosts = m_bitCosts;
+        m_packedLimits = limits;
+        m_packedCount = uint32_t(m_mbRows) * m_mbPerRow;
+        for (uint32_t r = 0; r < m_mbRows; ++r) m_packedRowStart[r] = r * m_mbPerRow;
+        PackSlots();
+        return;
+    }
+    uint32_t row = 0;
+    ForEachJobMacroblock([&](uint32_t mb) {
+        while (row + 1 < m_mbRows && mb >= (row + 1) * m_mbPerRow)
+            m_packedRowStart[++row] = uint32_t(m_packedMbs.size());
+        m_packedMbs.push_back(mb);
+    });
+    while (row + 1 < m_mbRows) m_packedRowStart[++row] = uint32_t(m_packedMbs.size());
+    const size_t count = m_packedMbs.size();
+    m_packedCostStore.resize(count * m_levelCount);
+    m_packedLimitStore.resize(limits == nullptr ? 0 : count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t mb = m_packedMbs[i];
+        const uint16_t* from = m_bitCosts + size_t(mb) * m_levelCount;
+        std::copy(from, from + m_levelCount, m_packedCostStore.begin() + i * m_levelCount);
+        if (limits != nullptr) {
+            m_packedLimitStore[2 * i] = limits[2 * mb];
+            m_packedLimitStore[2 * i + 1] = limits[2 * mb + 1];
+        }
+    }
+    m_packedCosts = m_packedCostStore.data();
+    m_packedLimits = limits == nullptr ? nullptr : m_packedLimitStore.data();
+    m_packedCount = uint32_t(count);
+    PackSlots();
+}
+
+void RDOptController::PackSlots() {
+    m_packedSlots.clear();
+    if (m_packedOutput == nullptr) return;
+    m_packedSlots.resize(m_packedCount);
+    for (uint32_t r = 0; r < m_mbRows; ++r) {
+        const uint32_t begin = m_packedRowStart[r];
+        const uint32_t end = r + 1 < m_mbRows ? m_packedRowStart[r + 1] : m_packedCount;
+        for (uint32_t i = begin; i < end && i < m_packedCount; ++i) m_packedSlots[i] = r * m_slotsPerRow + (i - begin);
+    }
+}
+
 void RDOptController::Evaluate(double lambda, bool limited, unsigned long* bits,
                                unsigned long long* distortion) const {
     uint32_t totalBits = 0;
     unsigned long long totalDistortion = 0;
-    ForEachJobMacroblock([&](uint32_t mb) {
-        const unsigned l = ChooseLevel(mb, lambda, limited);
-        totalBits += m_bitCosts[size_t(mb) * m_levelCount + l];
+    limited = limited && m_packedLimits != nullptr;
+    for (uint32_t i = 0; i < m_packedCount; ++i) {
+        const uint16_t* costs = m_packedCosts + size_t(i) * m_levelCount;
+        const unsigned l = ChooseLevel(costs, m_packedLimits + (limited ? 2 * size_t(i) : 0), lambda, limited);
+        totalBits += costs[l];
         totalDistortion += m_distortion[l];
-    });
+    }
     if (bits != nullptr) *bits = totalBits;
     if (distortion != nullptr) *distortion = totalDistortion;
 }
@@ -128,22 +180,28 @@ void RDOptController::FindMinJLambdaFixedDisForModelQ(double lambda, unsigned lo
 }
 
 unsigned long RDOptController::SelectQHatFixedDis(double lambda) {
-    const bool limited = m_limitsOn != 0 && m_limits != nullptr;
+    const bool limited = m_limitsOn != 0 && m_limits != nullptr && m_packedLimits != nullptr;
     uint32_t total = 0;
     // Every job of the field writes its interleaved share of the same rows,
     // and the jobs end their searches at about the same time: each starts
     // at its own part of the field, so that they do not take the same cache
     // lines from one another while they write.
     const uint32_t firstRow = m_interleave == 0 ? 0 : uint32_t(uint64_t(m_mbRows) * uint32_t(m_jobIndex) / m_interleave);
-    ForEachJobMacroblock(
-        [&](uint32_t mb) {
-            const unsigned l = ChooseLevel(mb, lambda, limited);
-            const uint16_t cost = m_bitCosts[size_t(mb) * m_levelCount + l];
+    const uint32_t start = firstRow < m_packedRowStart.size() ? m_packedRowStart[firstRow] : 0;
+    auto select = [&](uint32_t i) {
+        const uint32_t mb = m_packedMbs.empty() ? i : m_packedMbs[i];
+        const uint16_t* costs = m_packedCosts + size_t(i) * m_levelCount;
+        const unsigned l = ChooseLevel(costs, m_packedLimits + (limited ? 2 * size_t(i) : 0), lambda, limited);
+        if (m_packedOutput != nullptr) {
+            m_packedOutput[m_packedSlots[i]] = uint32_t(l) << 16 | costs[l];
+        } else {
             m_levelOut[mb] = static_cast<uint16_t>(l);
-            m_bitsOut[mb] = cost;
-            total += cost;
-        },
-        firstRow);
+            m_bitsOut[mb] = costs[l];
+        }
+        total += costs[l];
+    };
+    for (uint32_t i = start; i < m_packedCount; ++i) select(i);
+    for (uint32_t i = 0; i < start && i < m_packedCount; ++i) select(i);
     return total;
 }
 
@@ -247,6 +305,7 @@ int32_t RDOptController::DoRateControl(uint16_t* levels, uint16_t* bits, bool, l
     // A job outside the interleaving table (or no table yet) has no macroblocks to choose for.
     if (m_bitCosts == nullptr || m_interleave == 0 || jobIndex < 0 || uint32_t(jobIndex) >= m_interleave) return -8;
     if (m_distortion.size() < m_levelCount) return -32;
+    PackJob();
     return PerformRDOptFixedDis();
 }
 

@@ -33,6 +33,17 @@ public:
     // Starts at "no ceiling".
     void SetLevelCeiling(unsigned long level) { m_ceiling = static_cast<uint32_t>(level); }
 
+    // With `slots` set, the choice of each macroblock goes there as
+    // (level << 16) | bits, at row x slotsPerRow + its place among the job's
+    // macroblocks of that row, instead of into the level and bit tables:
+    // jobs writing their interleaved shares of the same table lines at once
+    // would take those lines from one another at every write. The owner
+    // copies the slots into the tables afterwards. nullptr: the tables.
+    void SetPackedOutput(uint32_t* slots, uint32_t slotsPerRow) {
+        m_packedOutput = slots;
+        m_slotsPerRow = slotsPerRow;
+    }
+
     int32_t DoRateControl(uint16_t* levels, uint16_t* bits, bool modelPass, long jobIndex, unsigned long width,
                           unsigned long height) override;
 
@@ -43,12 +54,18 @@ public:
     unsigned long SelectQHatFixedDis(double lambda);
 
 private:
-    // The level of macroblock `mb` at lambda, among its allowed levels.
-    unsigned ChooseLevel(uint32_t mb, double lambda, bool limited) const;
+    // The level at lambda of a macroblock with these costs and (when
+    // limited) these two level limits, among its allowed levels.
+    unsigned ChooseLevel(const uint16_t* costs, const uint8_t* limits, double lambda, bool limited) const;
     // Visits the job's macroblocks row by row, from row `firstRow` round to
     // the row before it.
     template <class Visit>
     void ForEachJobMacroblock(Visit visit, uint32_t firstRow = 0) const;
+    // Copies the costs and limits of the job's macroblocks into contiguous
+    // arrays, in visiting order, for the search to scan.
+    void PackJob();
+    // The output slots of the packed macroblocks, when the output is packed.
+    void PackSlots();
     void Evaluate(double lambda, bool limited, unsigned long* bits, unsigned long long* distortion) const;
 
     uint32_t m_levelCount = 0;
@@ -65,6 +82,22 @@ private:
     std::vector<uint16_t> m_jobTable;
     long m_jobIndex = -1;
     uint32_t m_ceiling = 0xFFFFFFFFu;
+
+    // The current job's macroblocks in visiting order (PackJob). With more
+    // than one job a job's macroblocks lie a whole interleave apart, a cache
+    // line each, and every search step rescans them; packed they stay in
+    // the first-level cache. A single job is already in order and is read
+    // in place.
+    const uint16_t* m_packedCosts = nullptr;
+    const uint8_t* m_packedLimits = nullptr;
+    uint32_t m_packedCount = 0;
+    std::vector<uint32_t> m_packedMbs;     // empty: the identity
+    std::vector<uint32_t> m_packedRowStart;  // first packed index of each row
+    std::vector<uint16_t> m_packedCostStore;
+    std::vector<uint8_t> m_packedLimitStore;
+    uint32_t* m_packedOutput = nullptr;
+    uint32_t m_slotsPerRow = 0;
+    std::vector<uint32_t> m_packedSlots;  // output slot of each packed macroblock
 };
 
 }  // namespace vog

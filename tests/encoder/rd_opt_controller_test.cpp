@@ -172,6 +172,61 @@ TEST(RDOptController, CeilingIsNeverExceeded) {
     for (size_t mb = 0; mb < f.Count(); ++mb) EXPECT_EQ(f.levels[mb], 9);
 }
 
+// A job that leaves its choices in slots (row x slots per row + its place in
+// the row) chooses what it writes into the tables, slot for macroblock; the
+// slots of other rows and jobs stay untouched. Covers fields narrower than
+// the interleave and jobs with limits.
+TEST(RDOptController, PackedOutputMatchesTheTables) {
+    struct Case {
+        uint16_t rows, perRow;
+        unsigned long n;
+        bool limits;
+    };
+    const Case cases[] = {{5, 17, 2, false}, {7, 30, 8, true},  {4, 120, 8, false},
+                          {3, 5, 8, true},   {6, 23, 3, true},  {1, 9, 1, false}};
+    std::mt19937 rng(vog_test::TestSeed());
+    for (const Case& k : cases) {
+        Field f(k.rows, k.perRow);
+        FillDecreasing(f, rng);
+        for (size_t mb = 0; mb < f.Count(); ++mb) {
+            const unsigned lo = std::uniform_int_distribution<unsigned>(0, 9)(rng);
+            f.limits[2 * mb] = uint8_t(lo);
+            f.limits[2 * mb + 1] = uint8_t(std::min(lo + 2, 10u));
+        }
+        const uint32_t slotsPerRow = uint32_t((k.perRow + k.n - 1) / k.n);
+        const std::vector<std::vector<uint16_t>> table = Table(k.n);
+        for (long job = 0; job < long(k.n); ++job) {
+            uint64_t all = 0;
+            for (size_t mb = 0; mb < f.Count(); ++mb) all += f.Cost(mb, 0);
+            const unsigned long target = (all / k.n) * 2 / 3;
+            RDOptController direct;
+            Field byTable = f;
+            const int32_t s = RunJob(direct, byTable, k.n, job, target, k.limits);
+            RDOptController packed;
+            std::vector<uint32_t> slots(size_t(k.rows) * slotsPerRow, 0xDEADBEEFu);
+            packed.SetPackedOutput(slots.data(), slotsPerRow);
+            Field bySlots = f;
+            ASSERT_EQ(RunJob(packed, bySlots, k.n, job, target, k.limits), s) << "n " << k.n << " job " << job;
+            EXPECT_EQ(bySlots.levels, f.levels);  // the tables are left alone
+            std::vector<bool> used(slots.size(), false);
+            for (uint32_t r = 0; r < k.rows; ++r) {
+                uint32_t slot = r * slotsPerRow;
+                for (uint32_t c = table[size_t(job)][r % k.n]; c < k.perRow; c += uint32_t(k.n), ++slot) {
+                    const size_t mb = size_t(r) * k.perRow + c;
+                    ASSERT_EQ(slots[slot] >> 16, byTable.levels[mb]) << "n " << k.n << " job " << job << " mb " << mb;
+                    ASSERT_EQ(slots[slot] & 0xFFFF, byTable.bits[mb]) << "n " << k.n << " job " << job << " mb " << mb;
+                    used[slot] = true;
+                }
+            }
+            for (size_t i = 0; i < slots.size(); ++i) {
+                if (!used[i]) {
+                    EXPECT_EQ(slots[i], 0xDEADBEEFu) << "n " << k.n << " job " << job << " slot " << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(RDOptController, RefusedCalls) {
     uint16_t costs[11] = {};
     uint16_t out[1] = {};
