@@ -149,7 +149,8 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
         const size_t first = second ? mbsPerField : 0;
         rec.clearedWord = 0;
         rec.word5 = nullptr;
-        rec.mbWords = m_mbWords.get() + size_t(i) * mbsPerField;
+        // The model path runs one job per field; every job points into its own field.
+        rec.mbWords = m_mbWords.get() + first;
         std::fill(std::begin(rec.words7to15), std::end(rec.words7to15), nullptr);
         rec.coefficients = m_coefficients.data() + first * mbShorts;
         rec.estimatedBits = m_estimatedBits.data() + first * kQuantLevels;
