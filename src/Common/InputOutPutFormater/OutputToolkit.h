@@ -668,6 +668,11 @@ void ScheduleChroma420(const Chroma420Request& q, Fn&& fn) {
 // interleave Cb Y Cr Y ..., three to a word: after pairing neighbours into
 // 20-bit values m = f0 | f1 << 10, word 2j is m[3j] | (m[3j+1] & 1023) << 20
 // and word 2j+1 is m[3j+1] >> 10 | m[3j+2] << 10.
+template <int Imm>
+inline __m128i ShuffleWords(__m128i a, __m128i b) {
+    return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), Imm));
+}
+
 template <class Chunk>
 inline void PackV210Groups8(Chunk&& chunk, uint8_t* p) {
     const __m128i pairUp = _mm_set1_epi32(1024 << 16 | 1), low10 = _mm_set1_epi32(1023);
@@ -681,18 +686,15 @@ inline void PackV210Groups8(Chunk&& chunk, uint8_t* p) {
         m[4 * c + 2] = _mm_madd_epi16(_mm_unpacklo_epi16(hi, y1), pairUp);
         m[4 * c + 3] = _mm_madd_epi16(_mm_unpackhi_epi16(hi, y1), pairUp);
     }
-    auto shuffle = [](__m128i a, __m128i b, int imm) {
-        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), imm));
-    };
     for (int t = 0; t < 4; ++t) {
         // m0..m11 of three vectors into firsts, seconds and thirds.
         const __m128i a = m[3 * t], b = m[3 * t + 1], c = m[3 * t + 2];
-        const __m128i ab = shuffle(a, b, _MM_SHUFFLE(1, 0, 2, 1));  // m1 m2 m4 m5
-        const __m128i bc = shuffle(b, c, _MM_SHUFFLE(1, 0, 3, 2));  // m6 m7 m8 m9
-        const __m128i bb = shuffle(b, c, _MM_SHUFFLE(3, 2, 0, 3));  // m7 m4 m10 m11
-        const __m128i first = shuffle(a, bc, _MM_SHUFFLE(3, 0, 3, 0));
-        const __m128i second = shuffle(ab, bb, _MM_SHUFFLE(2, 0, 2, 0));
-        const __m128i third = shuffle(ab, c, _MM_SHUFFLE(3, 0, 3, 1));
+        const __m128i ab = ShuffleWords<_MM_SHUFFLE(1, 0, 2, 1)>(a, b);  // m1 m2 m4 m5
+        const __m128i bc = ShuffleWords<_MM_SHUFFLE(1, 0, 3, 2)>(b, c);  // m6 m7 m8 m9
+        const __m128i bb = ShuffleWords<_MM_SHUFFLE(3, 2, 0, 3)>(b, c);  // m7 m4 m10 m11
+        const __m128i first = ShuffleWords<_MM_SHUFFLE(3, 0, 3, 0)>(a, bc);
+        const __m128i second = ShuffleWords<_MM_SHUFFLE(2, 0, 2, 0)>(ab, bb);
+        const __m128i third = ShuffleWords<_MM_SHUFFLE(3, 0, 3, 1)>(ab, c);
         const __m128i even = _mm_or_si128(first, _mm_slli_epi32(_mm_and_si128(second, low10), 20));
         const __m128i odd = _mm_or_si128(_mm_srli_epi32(second, 10), _mm_slli_epi32(third, 10));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32 * t), _mm_unpacklo_epi32(even, odd));
