@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -153,6 +154,50 @@ struct Rig {
         if (status != 0) return status;
         return engine->CreateThread(threads);
     }
+};
+
+// A real encoder through the SDK entries for a profile, an input layout and
+// a thread count, and its source: picture(x, y, w, h) packed in the layout.
+class LayoutEncoder {
+public:
+    using PictureFn = std::function<vogpic::Rgb(uint32_t x, uint32_t y, uint32_t w, uint32_t h)>;
+
+    LayoutEncoder(uint32_t id, uint32_t width, uint32_t height, uint32_t fieldOrder, const char* layoutName,
+                  uint32_t threads, const PictureFn& picture) {
+        if (VOG_Initialize() != 0) return;
+        const vogpic::LayoutInfo* layout = vogpic::FindLayout(layoutName);
+        if (layout == nullptr) return;
+        VOG_CompressedParams_t cp{};
+        VOG_UncompressedParams_t up{};
+        VOG_EncodeOperationParams_t op{};
+        VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(*layout), 10);
+        VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
+        VOG_MakeEncodeOperationParams(&op, threads);
+        created = VOG_CreateEncoder(&cp, &up, &op, &encoder);
+        if (created != 0) return;
+        srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+        codedBytes = VOG_GetCompressedBufferSize(&cp);
+        const FormatterInfo_t& fi = encoder->FormatterInfo();
+        const uint32_t w = encoder->BufferWidth(), h = fi.lines;
+        source.assign(srcBytes, 0);
+        vogpic::PackFrom(layout->layout, w, h, fi.srcRowBytes, source.data(),
+                         [&picture, w, h](uint32_t x, uint32_t y) { return picture(x, y, w, h); });
+    }
+    ~LayoutEncoder() {
+        if (encoder != nullptr) VOG_DeleteEncoder(encoder);
+    }
+    LayoutEncoder(const LayoutEncoder&) = delete;
+    LayoutEncoder& operator=(const LayoutEncoder&) = delete;
+
+    int32_t Encode(std::vector<uint8_t>& frame) {
+        frame.assign(codedBytes, 0xEE);
+        return VOG_EncodeFrame(encoder, source.data(), frame.data(), srcBytes, codedBytes, nullptr);
+    }
+
+    int32_t created = -1;  // VOG_CreateEncoder's status; -1 when it was not reached
+    _VOG_Encoder* encoder = nullptr;
+    uint32_t srcBytes = 0, codedBytes = 0;
+    std::vector<uint8_t> source;
 };
 
 }  // namespace encoder_test

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../../tools/TestPicture.h"
+#include "EncoderTestRig.h"
 #include "format/FrameCRC.h"
 #include "sdk/VOGEncoder.h"
 #include "sdk/VOG_SDK.h"
@@ -34,28 +35,8 @@ vogpic::Rgb PinnedPicture(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
 }
 
 bool EncodePinned(const PinCase& c, std::vector<uint8_t>& frame) {
-    if (VOG_Initialize() != 0) return false;
-    const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
-    if (layout == nullptr) return false;
-    VOG_CompressedParams_t cp{};
-    VOG_UncompressedParams_t up{};
-    VOG_EncodeOperationParams_t op{};
-    VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
-    VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, c.fieldOrder, 1, 0, 0);
-    VOG_MakeEncodeOperationParams(&op, c.threads);
-    _VOG_Encoder* encoder = nullptr;
-    if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) return false;
-    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-    std::vector<uint8_t> source(srcBytes, 0);
-    const FormatterInfo_t& fi = encoder->FormatterInfo();
-    const uint32_t w = encoder->BufferWidth(), h = fi.lines;
-    vogpic::PackFrom(layout->layout, w, h, fi.srcRowBytes, source.data(),
-                     [w, h](uint32_t x, uint32_t y) { return PinnedPicture(x, y, w, h); });
-    frame.assign(VOG_GetCompressedBufferSize(&cp), 0xEE);
-    const int32_t status =
-        VOG_EncodeFrame(encoder, source.data(), frame.data(), srcBytes, uint32_t(frame.size()), nullptr);
-    VOG_DeleteEncoder(encoder);
-    return status == 0;
+    encoder_test::LayoutEncoder rig(c.id, c.width, c.height, c.fieldOrder, c.layout, c.threads, PinnedPicture);
+    return rig.created == 0 && rig.Encode(frame) == 0;
 }
 
 const PinCase kPinned[] = {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../tools/TestPicture.h"
+#include "EncoderTestRig.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
 #include "sdk/VOG_SDK.h"
@@ -42,43 +43,9 @@ vogpic::Rgb Picture(uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
 }
 
 // One encoder for a case, and its source picture.
-class SplitRig {
-public:
-    explicit SplitRig(const SplitCase& c) {
-        if (VOG_Initialize() != 0) return;
-        const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
-        if (layout == nullptr) return;
-        VOG_CompressedParams_t cp{};
-        VOG_UncompressedParams_t up{};
-        VOG_EncodeOperationParams_t op{};
-        VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
-        VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, c.fieldOrder, 1, 0, 0);
-        VOG_MakeEncodeOperationParams(&op, c.threads);
-        created = VOG_CreateEncoder(&cp, &up, &op, &encoder);
-        if (created != 0) return;
-        srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-        codedBytes = VOG_GetCompressedBufferSize(&cp);
-        const FormatterInfo_t& fi = encoder->FormatterInfo();
-        const uint32_t w = encoder->BufferWidth(), h = fi.lines;
-        source.assign(srcBytes, 0);
-        vogpic::PackFrom(layout->layout, w, h, fi.srcRowBytes, source.data(),
-                         [w, h](uint32_t x, uint32_t y) { return Picture(x, y, w, h); });
-    }
-    ~SplitRig() {
-        if (encoder != nullptr) VOG_DeleteEncoder(encoder);
-    }
-    SplitRig(const SplitRig&) = delete;
-    SplitRig& operator=(const SplitRig&) = delete;
-
-    int32_t Encode(std::vector<uint8_t>& frame) {
-        frame.assign(codedBytes, 0xEE);
-        return VOG_EncodeFrame(encoder, source.data(), frame.data(), srcBytes, codedBytes, nullptr);
-    }
-
-    int32_t created = -1;
-    _VOG_Encoder* encoder = nullptr;
-    uint32_t srcBytes = 0, codedBytes = 0;
-    std::vector<uint8_t> source;
+struct SplitRig : encoder_test::LayoutEncoder {
+    explicit SplitRig(const SplitCase& c)
+        : LayoutEncoder(c.id, c.width, c.height, c.fieldOrder, c.layout, c.threads, Picture) {}
 };
 
 class StageSplitting : public testing::TestWithParam<SplitCase> {};
