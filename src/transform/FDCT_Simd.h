@@ -536,7 +536,12 @@ inline __m128i Type2Output(const __m128i plain[8], const __m128i classB[8]) {
         // (z m + 2^18) >> 19 as ((z m) >> 16 + 4) >> 3: flooring twice
         // equals flooring once, and the high product word holds no more
         // than 15 bits, so the add cannot wrap.
-        return _mm_srai_epi16(_mm_add_epi16(_mm_mulhi_epi16(w, m), _mm_set1_epi16(4)), 3);
+        const __m128i h = _mm_mulhi_epi16(w, m);
+#if defined(__SSE4_1__)
+        // (h 2^12 + 2^14) >> 15 is (h + 4) >> 3 in one instruction.
+        if constexpr (L == 4) return _mm_mulhrs_epi16(h, _mm_set1_epi16(1 << 12));
+#endif
+        return _mm_srai_epi16(_mm_add_epi16(h, _mm_set1_epi16(4)), 3);
     } else {
         return PackFinal16(Type2Final32<t.classB1, t.u1>(x1), Type2Final32<t.classB2, t.u2>(x2));
     }
