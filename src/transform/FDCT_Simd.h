@@ -557,7 +557,7 @@ inline void Type2Outputs(const __m128i plain[8], const __m128i classB[8], __m128
 // order; `out` may be `in`. The column passes run on the frequencies with
 // and without class B apart, so neither chooses per lane.
 template <int L>
-inline void Type2BlockZigZag(const int16_t* in, int16_t* out) {
+inline __attribute__((always_inline)) void Type2BlockZigZag(const int16_t* in, int16_t* out) {
     __m128i c[8], P[8], A[8], B[8], G[8];
     LoadBlock(in, c);
     Transpose8x16(c);
