@@ -62,8 +62,7 @@ int32_t COptFDCT_8Bit_FullRes_IEEE<Level>::ForwardDCT_Type2(const short* in, sho
                                                             const unsigned char*, const FDCTStruct*) {
     const int32_t status = CheckCall(in, out);
     if (status != kFDCTSuccess) return status;
-    const size_t blocks = BlockCount(mbCount);
-    for (size_t i = 0; i < blocks; ++i) fdct::simd::Type2BlockZigZag<Level>(in + 64 * i, out + 64 * i);
+    fdct::simd::Type2BlocksZigZag<Level>(in, out, BlockCount(mbCount));
     return kFDCTSuccess;
 }
 

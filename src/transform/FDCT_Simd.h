@@ -18,6 +18,7 @@
 #include <tmmintrin.h>
 #endif
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -553,22 +554,46 @@ inline void Type2Outputs(const __m128i plain[8], const __m128i classB[8], __m128
     ((G[R] = Type2Output<L, R>(plain, classB)), ...);
 }
 
-// One block of the second algorithm, transformed and stored in zig-zag
-// order; `out` may be `in`. The column passes run on the frequencies with
-// and without class B apart, so neither chooses per lane.
+// The second algorithm in two halves, so a caller can run the row passes
+// of several blocks before their column passes: each half is a short
+// dependency chain that overlaps with its neighbours, and no block's row
+// results need to stay in registers across its column passes.
+
+// Row pass of one block: rows[0..7] for the plain lane set, rows[8..15]
+// for the class-B set (register y = row y, lanes = the set's frequencies).
 template <int L>
-inline __attribute__((always_inline)) void Type2BlockZigZag(const int16_t* in, int16_t* out) {
-    __m128i c[8], P[8], A[8], B[8], G[8];
+inline __attribute__((always_inline)) void Type2Rows(const int16_t* in, __m128i rows[16]) {
+    __m128i c[8];
     LoadBlock(in, c);
     Transpose8x16(c);
     const RowPairs rp = RowButterflies(c);
-    // One lane set at a time, so fewer values are live at once.
-    RowSet<kPlainLanes>(rp, P);
-    Type2ColumnPass<L, kPlainLanes>(P, A);
-    RowSet<kClassBLanes>(rp, P);
-    Type2ColumnPass<L, kClassBLanes>(P, B);
+    RowSet<kPlainLanes>(rp, rows);
+    RowSet<kClassBLanes>(rp, rows + 8);
+}
+
+// Column passes of one block's row results, stored in zig-zag order. The
+// column passes run on the frequencies with and without class B apart, so
+// neither chooses per lane.
+template <int L>
+inline __attribute__((always_inline)) void Type2ColumnsZigZag(const __m128i rows[16], int16_t* out) {
+    __m128i A[8], B[8], G[8];
+    Type2ColumnPass<L, kPlainLanes>(rows, A);
+    Type2ColumnPass<L, kClassBLanes>(rows + 8, B);
     Type2Outputs<L>(A, B, G, std::make_integer_sequence<int, 8>{});
     StoreZigZagFrom<L, BlockLayout::Type2>(G, out);
+}
+
+// Blocks of the second algorithm, transformed and stored in zig-zag order;
+// `out` may be `in`.
+template <int L>
+inline void Type2BlocksZigZag(const int16_t* in, int16_t* out, size_t blocks) {
+    constexpr size_t kBatch = 8;  // 2 KiB of row results, well inside L1
+    alignas(16) __m128i rows[kBatch][16];
+    for (size_t first = 0; first < blocks; first += kBatch) {
+        const size_t n = blocks - first < kBatch ? blocks - first : kBatch;
+        for (size_t i = 0; i < n; ++i) Type2Rows<L>(in + 64 * (first + i), rows[i]);
+        for (size_t i = 0; i < n; ++i) Type2ColumnsZigZag<L>(rows[i], out + 64 * (first + i));
+    }
 }
 
 // ---- 10- and 12-bit -------------------------------------------------------
