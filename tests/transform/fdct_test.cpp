@@ -552,7 +552,7 @@ struct SampleCase {
     uint32_t blocksPerMB;
     unsigned short mbCount;
     bool inPlace;
-    std::function<int16_t(std::mt19937&, int depth, size_t index)> sample;
+    std::function<int16_t(std::mt19937&, int depth, size_t index)> sample;  // index within the buffer
 };
 
 int16_t Uniform(std::mt19937& rng, int lo, int hi) { return int16_t(std::uniform_int_distribution<int>(lo, hi)(rng)); }
@@ -576,10 +576,25 @@ const SampleCase kSampleCases[] = {
      [](std::mt19937&, int d, size_t i) { return int16_t((i / 8) % 2 ? SampleMin(d) : SampleMax(d)); }},
     {"hard edges of extremes", 8, 1, false,
      [](std::mt19937&, int d, size_t i) {
-         const size_t y = i / 8, x = i % 8;
+         const size_t y = i % 64 / 8, x = i % 8;
          return int16_t(x + y < 7 ? SampleMax(d) : x < 4 ? SampleMin(d) : SampleMax(d) - 1);
      }},
     {"whole 16-bit range", 8, 4, false, [](std::mt19937& r, int, size_t) { return Uniform(r, -32768, 32767); }},
+    // Blocks are transformed in batches: a block count that is no multiple
+    // of the batch, in place, with a different worst-case pattern in each
+    // block so that a block mixed up with its neighbour shows.
+    {"mixed extreme patterns, in place, 12 per macroblock", 12, 5, true,
+     [](std::mt19937& r, int d, size_t i) {
+         const int lo = SampleMin(d), hi = SampleMax(d);
+         const size_t y = i % 64 / 8, x = i % 8;
+         switch (i / 64 % 5) {
+             case 0: return int16_t(x % 2 ? lo : hi);
+             case 1: return int16_t(y < 4 ? hi : lo);
+             case 2: return int16_t((x + y) % 2 ? hi : lo);
+             case 3: return int16_t(x + y < 8 ? lo : hi);
+             default: return int16_t(Uniform(r, 0, 1) ? lo : hi);
+         }
+     }},
 };
 
 // Runs `check(variant, samples, out)` for every sample case and both SIMD
@@ -598,7 +613,7 @@ void ForEachSimdRun(const std::vector<Variant>& simd, uint8_t scanOrder,
             SCOPED_TRACE(testing::Message() << v.name << ", " << sc.name << ", scan order " << int(scanOrder));
             const size_t words = size_t(64) * sc.blocksPerMB * sc.mbCount;
             std::vector<int16_t> samples(words);
-            for (size_t i = 0; i < words; ++i) samples[i] = sc.sample(rng, v.depth, i % 64);
+            for (size_t i = 0; i < words; ++i) samples[i] = sc.sample(rng, v.depth, i);
             auto t = Make(v);
             Configure(*t, scanOrder, sc.blocksPerMB);
             GuardedBuffer in(words), separate(words);
