@@ -479,17 +479,24 @@ inline void Type2ColumnPass(const __m128i Pin[8], __m128i x[8]) {
     x[4] = Sub32(t0, t1);
     x[2] = Add32(MAdd(pe, kS2, kC2), r15);
     x[6] = Add32(MAdd(pe, -kC2, kS2), r15);
-    __m128i p = _mm_srai_epi32(Add32(a, b), 1), q = _mm_srai_epi32(Add32(d, c), 1);
+    __m128i p, q;
     if constexpr (kClassB) {
+        // ((v >> 1) + 8192) >> 14 as (v + 16384) >> 15: equal, or off by
+        // 2^17 where v + 16384 wraps, which the cut to 16 bits drops. c
+        // takes the rounding once for q and for F3.
+        const __m128i cr = Add32(c, r15), c4 = _mm_set1_epi32(kC4);
         // Cut to 16 bits and times cos(pi/4): a multiply-add by (kC4, 0).
-        const __m128i c4 = _mm_set1_epi32(kC4);
-        p = _mm_madd_epi16(Rsh<14>(p, 8192), c4);
-        q = _mm_madd_epi16(Rsh<14>(q, 8192), c4);
+        p = _mm_madd_epi16(Rsh<15>(Add32(a, b), 16384), c4);
+        q = _mm_madd_epi16(_mm_srai_epi32(Add32(d, cr), 15), c4);
+        x[3] = Sub32(cr, d);
+    } else {
+        p = _mm_srai_epi32(Add32(a, b), 1);
+        q = _mm_srai_epi32(Add32(d, c), 1);
+        x[3] = Add32(Sub32(c, d), r15);
     }
     q = Add32(q, _mm_set1_epi32(0x40000));  // rounds both F1 and F7
     x[1] = _mm_srai_epi32(Add32(p, q), 19);
     x[7] = _mm_srai_epi32(Sub32(q, p), 19);
-    x[3] = Add32(Sub32(c, d), r15);
     x[5] = kClassB ? Rsh<19>(Sub32(a, b), 0x40000) : Add32(Sub32(a, b), r15);
 }
 
