@@ -561,10 +561,11 @@ inline void Type2Outputs(const __m128i plain[8], const __m128i classB[8], __m128
     ((G[R] = Type2Output<L, R>(plain, classB)), ...);
 }
 
-// The second algorithm in two halves, so a caller can run the row passes
-// of several blocks before their column passes: each half is a short
-// dependency chain that overlaps with its neighbours, and no block's row
-// results need to stay in registers across its column passes.
+// The second algorithm in three steps (row pass, column passes, zig-zag
+// store), so a caller can run each step over several blocks before the
+// next: each step is a short dependency chain that overlaps with its
+// neighbours, and no block's partial results need to stay in registers
+// from one step to the next.
 
 // Row pass of one block: rows[0..7] for the plain lane set, rows[8..15]
 // for the class-B set (register y = row y, lanes = the set's frequencies).
@@ -578,16 +579,16 @@ inline __attribute__((always_inline)) void Type2Rows(const int16_t* in, __m128i 
     RowSet<kClassBLanes>(rp, rows + 8);
 }
 
-// Column passes of one block's row results, stored in zig-zag order. The
-// column passes run on the frequencies with and without class B apart, so
-// neither chooses per lane.
+// Column passes of one block's row results, giving its output registers
+// in the Type2 layout; G may overlay rows[0..7]. The column passes run on
+// the frequencies with and without class B apart, so neither chooses per
+// lane.
 template <int L>
-inline __attribute__((always_inline)) void Type2ColumnsZigZag(const __m128i rows[16], int16_t* out) {
-    __m128i A[8], B[8], G[8];
+inline __attribute__((always_inline)) void Type2Columns(const __m128i rows[16], __m128i G[8]) {
+    __m128i A[8], B[8];
     Type2ColumnPass<L, kPlainLanes>(rows, A);
     Type2ColumnPass<L, kClassBLanes>(rows + 8, B);
     Type2Outputs<L>(A, B, G, std::make_integer_sequence<int, 8>{});
-    StoreZigZagFrom<L, BlockLayout::Type2>(G, out);
 }
 
 // Blocks of the second algorithm, transformed and stored in zig-zag order;
@@ -599,7 +600,8 @@ inline void Type2BlocksZigZag(const int16_t* in, int16_t* out, size_t blocks) {
     for (size_t first = 0; first < blocks; first += kBatch) {
         const size_t n = blocks - first < kBatch ? blocks - first : kBatch;
         for (size_t i = 0; i < n; ++i) Type2Rows<L>(in + 64 * (first + i), rows[i]);
-        for (size_t i = 0; i < n; ++i) Type2ColumnsZigZag<L>(rows[i], out + 64 * (first + i));
+        for (size_t i = 0; i < n; ++i) Type2Columns<L>(rows[i], rows[i]);  // rows no longer needed
+        for (size_t i = 0; i < n; ++i) StoreZigZagFrom<L, BlockLayout::Type2>(rows[i], out + 64 * (first + i));
     }
 }
 
