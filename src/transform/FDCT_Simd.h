@@ -436,6 +436,10 @@ inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
 
 // ---- second 8-bit algorithm -----------------------------------------------
 
+// Row results of the second algorithm sit in every other register slot;
+// the slots between take the spill of the row pass's overlapping stores.
+constexpr int kRowStride = 2;
+
 // How row u of a lane set ends: through the final weight after a shift of
 // 13 or 15 bits (x holds the rounded value before the shift), or already
 // final in 32 bits.
@@ -457,20 +461,22 @@ inline __m128i PairShifted(__m128i xLo, __m128i xHi) {
     return Pair16<L>(_mm_srai_epi32(xLo, N), _mm_srai_epi32(xHi, N));
 }
 
-// The column pass on P[y] (lanes = the frequencies of S): x[u] as EndOf
+// The column pass on P[y] = Pin[kRowStride y] (lanes = the frequencies of
+// S): x[u] as EndOf
 // says. Row 0 gets 4096 first, which rounds every value it reaches with
 // that weight (d07, e3, and both of t0 +- t1) for free.
 template <int L, LaneSet S>
-inline void Type2ColumnPass(const __m128i Pin[8], __m128i x[8]) {
+inline void Type2ColumnPass(const __m128i* Pin, __m128i x[8]) {
+    auto row = [Pin](int y) { return Pin[kRowStride * y]; };
     constexpr bool kClassB = AllClassB(S);
     static_assert(kClassB || NoClassB(S), "a lane set of one kind");
     const __m128i r13 = _mm_set1_epi32(4096), r15 = _mm_set1_epi32(16384);
-    const __m128i P0 = Add32(Pin[0], r13);
-    const __m128i s07 = Add32(P0, Pin[7]), s16 = Add32(Pin[1], Pin[6]);
-    const __m128i s25 = Add32(Pin[2], Pin[5]), s34 = Add32(Pin[3], Pin[4]);
+    const __m128i P0 = Add32(row(0), r13);
+    const __m128i s07 = Add32(P0, row(7)), s16 = Add32(row(1), row(6));
+    const __m128i s25 = Add32(row(2), row(5)), s34 = Add32(row(3), row(4));
     const __m128i t0 = Add32(s07, s34), t1 = Add32(s16, s25);
-    const __m128i pa = PairShifted<L, 13>(Add32(Sub32(Pin[3], Pin[4]), r13), Sub32(P0, Pin[7]));
-    const __m128i pb = PairShifted<L, 13>(Add32(Sub32(Pin[1], Pin[6]), r13), Add32(Sub32(Pin[2], Pin[5]), r13));
+    const __m128i pa = PairShifted<L, 13>(Add32(Sub32(row(3), row(4)), r13), Sub32(P0, row(7)));
+    const __m128i pb = PairShifted<L, 13>(Add32(Sub32(row(1), row(6)), r13), Add32(Sub32(row(2), row(5)), r13));
     const __m128i pe = PairShifted<L, 13>(Add32(Sub32(s16, s25), r13), Sub32(s07, s34));
     const __m128i a = MAdd(pa, kC3, kS3), c = MAdd(pa, -kS3, kC3);
     const __m128i b = MAdd(pb, kC1, -kS1), d = MAdd(pb, kS1, kC1);
@@ -567,16 +573,42 @@ inline void Type2Outputs(const __m128i plain[8], const __m128i classB[8], __m128
 // neighbours, and no block's partial results need to stay in registers
 // from one step to the next.
 
-// Row pass of one block: rows[0..7] for the plain lane set, rows[8..15]
-// for the class-B set (register y = row y, lanes = the set's frequencies).
+// Row pass of one block into rows[kRowStride y] (plain lane set) and
+// rows[kRowStride (8 + y)] (class-B set), register y = row y, lanes = the
+// set's frequencies. The second stage of each 4x4 transpose is left to the
+// stores: a register's low half lands in one row and its high half, by a
+// store 8 bytes early whose low half falls in the gap, in the next; the
+// later store of each overlapping pair wins. Stores are cheaper than the
+// shuffles, which this pass is short of.
+template <LaneSet S>
+inline __attribute__((always_inline)) void RowSetStored(const RowPairs& rp, __m128i* rows) {
+    auto store = [](__m128i* at, int byteOffset, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<char*>(at) + byteOffset), v);
+    };
+    for (int h = 0; h < 2; ++h) {
+        const __m128i r0 = RowR<LaneK(S, 0)>(rp, h), r1 = RowR<LaneK(S, 1)>(rp, h);
+        const __m128i r2 = RowR<LaneK(S, 2)>(rp, h), r3 = RowR<LaneK(S, 3)>(rp, h);
+        const __m128i t[4] = {_mm_unpacklo_epi32(r0, r1), _mm_unpacklo_epi32(r2, r3), _mm_unpackhi_epi32(r0, r1),
+                              _mm_unpackhi_epi32(r2, r3)};
+        for (int p = 0; p < 2; ++p) {
+            __m128i* even = rows + kRowStride * (4 * h + 2 * p);  // row 4h + 2p, then the next
+            __m128i* odd = even + kRowStride;
+            store(even, 0, t[2 * p]);       // (lo, garbage)
+            store(even, 8, t[2 * p + 1]);   // (lo of t0, lo of t1), garbage in the gap
+            store(odd, 0, t[2 * p + 1]);    // (lo, hi of t1)
+            store(odd, -8, t[2 * p]);       // (hi of t0, hi of t1), garbage in the gap
+        }
+    }
+}
+
 template <int L>
-inline __attribute__((always_inline)) void Type2Rows(const int16_t* in, __m128i rows[16]) {
+inline __attribute__((always_inline)) void Type2Rows(const int16_t* in, __m128i* rows) {
     __m128i c[8];
     LoadBlock(in, c);
     Transpose8x16(c);
     const RowPairs rp = RowButterflies(c);
-    RowSet<kPlainLanes>(rp, rows);
-    RowSet<kClassBLanes>(rp, rows + 8);
+    RowSetStored<kPlainLanes>(rp, rows);
+    RowSetStored<kClassBLanes>(rp, rows + 8 * kRowStride);
 }
 
 // Column passes of one block's row results, giving its output registers
@@ -584,10 +616,10 @@ inline __attribute__((always_inline)) void Type2Rows(const int16_t* in, __m128i 
 // the frequencies with and without class B apart, so neither chooses per
 // lane.
 template <int L>
-inline __attribute__((always_inline)) void Type2Columns(const __m128i rows[16], __m128i G[8]) {
+inline __attribute__((always_inline)) void Type2Columns(const __m128i* rows, __m128i G[8]) {
     __m128i A[8], B[8];
     Type2ColumnPass<L, kPlainLanes>(rows, A);
-    Type2ColumnPass<L, kClassBLanes>(rows + 8, B);
+    Type2ColumnPass<L, kClassBLanes>(rows + 8 * kRowStride, B);
     Type2Outputs<L>(A, B, G, std::make_integer_sequence<int, 8>{});
 }
 
@@ -595,8 +627,8 @@ inline __attribute__((always_inline)) void Type2Columns(const __m128i rows[16], 
 // `out` may be `in`.
 template <int L>
 inline void Type2BlocksZigZag(const int16_t* in, int16_t* out, size_t blocks) {
-    constexpr size_t kBatch = 8;  // 2 KiB of row results, well inside L1
-    alignas(16) __m128i rows[kBatch][16];
+    constexpr size_t kBatch = 8;  // 4 KiB of row results, well inside L1
+    alignas(16) __m128i rows[kBatch][16 * kRowStride];
     for (size_t first = 0; first < blocks; first += kBatch) {
         const size_t n = blocks - first < kBatch ? blocks - first : kBatch;
         for (size_t i = 0; i < n; ++i) Type2Rows<L>(in + 64 * (first + i), rows[i]);
