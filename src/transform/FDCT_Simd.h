@@ -593,10 +593,12 @@ inline __attribute__((always_inline)) void RowSetStored(const RowPairs& rp, __m1
         for (int p = 0; p < 2; ++p) {
             __m128i* even = rows + kRowStride * (4 * h + 2 * p);  // row 4h + 2p, then the next
             __m128i* odd = even + kRowStride;
-            store(even, 0, t[2 * p]);       // (lo, garbage)
-            store(even, 8, t[2 * p + 1]);   // (lo of t0, lo of t1), garbage in the gap
-            store(odd, 0, t[2 * p + 1]);    // (lo, hi of t1)
-            store(odd, -8, t[2 * p]);       // (hi of t0, hi of t1), garbage in the gap
+            // a = t[2p], b = t[2p + 1]; the row gets (a.lo, b.lo) and the
+            // next row (a.hi, b.hi).
+            store(even, 0, t[2 * p]);      // even: (a.lo, a.hi)
+            store(even, 8, t[2 * p + 1]);  // even: (a.lo, b.lo), gap: b.hi
+            store(odd, 0, t[2 * p + 1]);   // odd: (b.lo, b.hi)
+            store(odd, -8, t[2 * p]);      // gap: a.lo, odd: (a.hi, b.hi)
         }
     }
 }
