@@ -614,7 +614,8 @@ inline __attribute__((always_inline)) void Type2Rows(const int16_t* in, __m128i*
 }
 
 // Column passes of one block's row results, giving its output registers
-// in the Type2 layout; G may overlay rows[0..7]. The column passes run on
+// in the Type2 layout; G may be `rows` itself, as both passes have read
+// their rows before the first output is written. The column passes run on
 // the frequencies with and without class B apart, so neither chooses per
 // lane.
 template <int L>
