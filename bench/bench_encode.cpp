@@ -191,10 +191,12 @@ void BM_EntropyPhotoWrite(benchmark::State& state) {
             vog::RowBitWriter w;
             w.Reset(out.data(), out.size());
             int16_t predictors[3] = {0, 0, 0};
+            vog::MBCodeBook::RowScratch scratch;
+            p.book.StartRow(scratch);
             for (unsigned c = 0; c < p.columns; ++c) {
                 const size_t mb = size_t(r) * p.columns + c;
-                w.Put(vog::MacroblockHeader(p.tables, p.levels[mb], 0), vog::kMBHeaderBits);
-                p.book.WriteBody(w, p.coefs.data() + mb * 512, p.levels[mb], p.last.data() + mb * 8, predictors);
+                p.book.WriteMacroblock(w, vog::MacroblockHeader(p.tables, p.levels[mb], 0), p.coefs.data() + mb * 512,
+                                       p.levels[mb], p.last.data() + mb * 8, predictors, scratch);
             }
             bits += w.BitCount();
             w.Finish();

@@ -16,6 +16,9 @@
 namespace vog {
 namespace {
 
+// WriteMacroblock's header for none (headers have 12 bits).
+constexpr uint32_t kNoHeader = ~0u;
+
 uint64_t LowBits(uint64_t value, unsigned length) { return length >= 64 ? value : value & ((uint64_t(1) << length) - 1); }
 
 // `code` (exactly `length` bits, 0..56) from the top, | length.
@@ -110,13 +113,24 @@ void MBCodeBook::PrepareWriter() {
     m_eobTop = TopWord(m_eobWord, m_eobLength);
 }
 
+void MBCodeBook::StartRow(RowScratch& s) const { std::copy(m_runCode, m_runCode + 64, s.runs); }
+
 void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
                            int16_t predictors[3]) const {
-    // Every list entry's code must fit 56 bits: a lead (end of block, at
-    // most 24 bits, and DC code, at most 32) or a level code (at most 24
-    // bits), sign, escape bits and run code (at most 15 bits). Tables with
-    // longer escapes (no profile has them) take the reference road.
+    RowScratch s;
+    StartRow(s);
+    WriteMacroblock(row, kNoHeader, mb, level, lastCoef, predictors, s);
+}
+
+void MBCodeBook::WriteMacroblock(RowBitWriter& row, uint32_t header, const int16_t* mb, unsigned level,
+                                 const uint8_t* lastCoef, int16_t predictors[3], RowScratch& scratch) const {
+    // Every list entry's code must fit 56 bits: a lead (end of block or
+    // macroblock header, at most 24 bits, and DC code, at most 32) or a level
+    // code (at most 24 bits), sign, escape bits and run code (at most 15
+    // bits). Tables with longer escapes (no profile has them) take the
+    // reference road.
     if (24 + 1 + m_t.escapeBits + 15 > 56) {
+        if (header != kNoHeader) row.Put(header, kMBHeaderBits);
         CodeMacroblockBody(row, m_t, mb, level, lastCoef, predictors);
         return;
     }
@@ -124,15 +138,14 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
     const CodingBlock* order = CodingOrder(m_t);
     alignas(16) uint16_t index[kMaxBlocksPerMB * 64];
     // Run codes by distance, then the blocks' leads (end of the block
-    // before, DC code).
-    uint64_t runs[64 + kMaxBlocksPerMB];
-    std::copy(m_runCode, m_runCode + 64, runs);
+    // before, or the macroblock header, then the DC code).
+    uint64_t* const runs = scratch.runs;
     // One entry before the list proper, and slack for 16-byte stores past its end.
     uint16_t positions[1 + kMaxBlocksPerMB * 64 + 8];
     positions[0] = 0;
     uint16_t* const list = positions + 1;
     uint16_t* end = list;
-    uint64_t eob = 0;
+    uint64_t eob = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
@@ -140,7 +153,7 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
         predictors[b.predictor] = coefs[0];
         const unsigned dcLength = std::min(entry & 0xFFu, 32u);
         const unsigned eobLength = unsigned(eob & 0xFF);
-        // The end of the block before (none before the first), then the DC code.
+        // The end of the block before (the header or nothing before the first), then the DC code.
         const uint64_t dcCode = TopWord(LowBits(entry >> 8, dcLength), dcLength) >> eobLength;
         runs[64 + p] = ((eob | dcCode) & ~uint64_t(0xFF)) | (eobLength + dcLength);
         eob = m_eobTop;

@@ -35,6 +35,16 @@ public:
     void WriteBody(RowBitWriter& w, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
                    int16_t predictors[3]) const;
 
+    // What a run of WriteMacroblock calls on one thread keeps between them.
+    struct RowScratch {
+        // The run codes by distance, then the current macroblock's lead words.
+        uint64_t runs[64 + kMaxBlocksPerMB];
+    };
+    void StartRow(RowScratch& s) const;
+    // The macroblock's 12-bit header `header`, then as WriteBody; `s` set by StartRow.
+    void WriteMacroblock(RowBitWriter& w, uint32_t header, const int16_t* mb, unsigned level,
+                         const uint8_t* lastCoef, int16_t predictors[3], RowScratch& s) const;
+
 private:
     // Turns the writer's words into the layout WriteBody reads (called by Build).
     void PrepareWriter();
