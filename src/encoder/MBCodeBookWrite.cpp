@@ -96,8 +96,9 @@ inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tai
         const uint64_t first3 = first2 + sum[2];
         const unsigned total = unsigned(first3 + sum[3]) & 0xFF;
         if (total <= 56) {
-            const uint64_t joined = (w[0] | (w[1] >> (sum[0] & 63))) | ((w[2] >> (first2 & 63)) | (w[3] >> (first3 & 63)));
-            put(joined & kCode, total);
+            const uint64_t head = w[0] | (w[1] >> (sum[0] & 63));
+            const uint64_t rest = (w[2] >> (first2 & 63)) | (w[3] >> (first3 & 63));
+            put((head | rest) & kCode, total);
         } else {
             for (unsigned j = 0; j < 4; ++j) put(w[j] & kCode, unsigned(sum[j]) & 0xFF);
         }
@@ -153,7 +154,8 @@ void MBCodeBook::WriteMacroblock(RowBitWriter& row, uint32_t header, const int16
         predictors[b.predictor] = coefs[0];
         const unsigned dcLength = std::min(entry & 0xFFu, 32u);
         const unsigned eobLength = unsigned(eob & 0xFF);
-        // The end of the block before (the header or nothing before the first), then the DC code.
+        // The end of the block before (before the first, the header or
+        // nothing), then the DC code.
         const uint64_t dcCode = TopWord(LowBits(entry >> 8, dcLength), dcLength) >> eobLength;
         runs[64 + p] = ((eob | dcCode) & ~uint64_t(0xFF)) | (eobLength + dcLength);
         eob = m_eobTop;
