@@ -127,7 +127,20 @@ const Photo& PhotoCoefficients() {
                    p.book.Build(p.tables) == 0;
             p.coefs.assign(e->CoefficientBuffer(), e->CoefficientBuffer() + mbs * 512);
             p.levels.assign(e->QuantLevelTable(), e->QuantLevelTable() + mbs);
+            // Each block's bound as rate control leaves it: the last non-zero
+            // position at the finest level it counts.
             p.last.assign(mbs * 8, 63);
+            if (p.ok) {
+                const int top = int(p.tables.maxLevel);
+                for (size_t mb = 0; mb < mbs; ++mb) {
+                    const int level = std::min<int>(p.levels[mb], top);
+                    const int lo = std::max(level - 1, 0), hi = std::min(level + 1, top);
+                    const short* mbCoefs = p.coefs.data() + mb * 512;
+                    uint32_t bits[vog::kQuantLevelCount];
+                    p.book.CountLevels(mbCoefs, mb % p.columns == 0 ? nullptr : mbCoefs - 512, unsigned(lo),
+                                       unsigned(hi - lo + 1), p.last.data() + mb * 8, bits);
+                }
+            }
         }
         VOG_DeleteEncoder(encoder);
         return p;
@@ -178,10 +191,12 @@ void BM_EntropyPhotoWrite(benchmark::State& state) {
             vog::RowBitWriter w;
             w.Reset(out.data(), out.size());
             int16_t predictors[3] = {0, 0, 0};
+            vog::MBCodeBook::RowScratch scratch;
+            p.book.StartRow(scratch);
             for (unsigned c = 0; c < p.columns; ++c) {
                 const size_t mb = size_t(r) * p.columns + c;
-                w.Put(vog::MacroblockHeader(p.tables, p.levels[mb], 0), vog::kMBHeaderBits);
-                p.book.WriteBody(w, p.coefs.data() + mb * 512, p.levels[mb], p.last.data() + mb * 8, predictors);
+                p.book.WriteMacroblock(w, vog::MacroblockHeader(p.tables, p.levels[mb], 0), p.coefs.data() + mb * 512,
+                                       p.levels[mb], p.last.data() + mb * 8, predictors, scratch);
             }
             bits += w.BitCount();
             w.Finish();

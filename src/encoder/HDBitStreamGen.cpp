@@ -84,12 +84,14 @@ int32_t HDBitStreamGen::EncodeMacroBlocks(int row) {
     RowBitWriter writer;
     writer.Reset(m_outputBase, m_rowRoom);
     int16_t predictors[3] = {0, 0, 0};
+    MBCodeBook::RowScratch scratch;
+    m_book.StartRow(scratch);
     for (unsigned m = 0; m < m_mbPerRow; ++m) {
         // Only the low 8 bits of a level entry carry the level.
         const unsigned level = m_levelTable[m] & 0xFF;
         const uint32_t flag = colour != nullptr ? colour[m] : field != nullptr ? field[m] : 0;
-        writer.Put(MacroblockHeader(m_tables, level, flag), kMBHeaderBits);
-        m_book.WriteBody(writer, m_mbData + m * mbShorts, level, m_lastCoefTable + size_t(m) * blocks, predictors);
+        m_book.WriteMacroblock(writer, MacroblockHeader(m_tables, level, flag), m_mbData + m * mbShorts, level,
+                               m_lastCoefTable + size_t(m) * blocks, predictors, scratch);
         if (writer.Overflowed()) return kErrEncodeBufferOverflow;
     }
     return writer.Finish() ? kSuccessful : kErrEncodeBufferOverflow;

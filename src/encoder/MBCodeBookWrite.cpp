@@ -3,7 +3,9 @@
 // codes go out in one loop per macroblock: a loop per block would end with a
 // mispredicted branch every block. The codes go through a cursor held in
 // registers while the macroblock's worst case fits the writer's fast room,
-// else through the writer's checked road; both group the codes alike.
+// else through the writer's checked road; both group the codes alike. Code
+// words hold their bits from the top and their length in the low byte, so
+// that joining two codes takes one shift.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -14,20 +16,30 @@
 namespace vog {
 namespace {
 
+// WriteMacroblock's header for none (headers have 12 bits).
+constexpr uint32_t kNoHeader = ~0u;
+
 uint64_t LowBits(uint64_t value, unsigned length) { return length >= 64 ? value : value & ((uint64_t(1) << length) - 1); }
+
+// `code` (exactly `length` bits, 0..56) from the top, | length.
+uint64_t TopWord(uint64_t code, unsigned length) { return length == 0 ? 0 : (code << (64 - length)) | length; }
+
+// A word of (code << 8) | length turned into the top layout.
+uint64_t TopFromLow(uint64_t word) { return TopWord(word >> 8, unsigned(word & 0xFF)); }
 
 // Positions 0..bound (bound held to 63).
 uint64_t Positions(unsigned bound) { return bound >= 63 ? ~uint64_t(0) : (uint64_t(2) << bound) - 1; }
 
+// The puts take a code from the top of a word whose other bits are zero.
 struct FastPut {
     RowBitWriter::Cursor c;
-    void operator()(uint64_t value, unsigned length) { RowBitWriter::PutFast(c, value, length); }
+    void operator()(uint64_t word, unsigned length) { RowBitWriter::PutFastTop(c, word, length); }
 };
 
 struct CheckedPut {
     RowBitWriter& w;
-    void operator()(uint64_t value, unsigned length) {
-        if (length != 0) w.PutCode(value, length);
+    void operator()(uint64_t word, unsigned length) {
+        if (length != 0) w.PutCode(word >> (64 - length), length);
     }
 };
 
@@ -59,12 +71,13 @@ struct MacroblockCodes {
 };
 
 // Code of list entry i: a level code with its sign, escape bits and run
-// code, or a block's lead. Answers the sum of the two words, whose low byte
-// is the code's length (at most 56, so its low 6 bits are too).
+// code, or a block's lead, from the top of `word` (the low byte holds
+// leftovers of the lengths). Answers the sum of the two table words, whose
+// low byte is the code's length (at most 56, so its low 6 bits are too).
 inline uint64_t CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
     const uint64_t e = mb.codes[mb.index[mb.list[i]]];
     const uint64_t r = mb.runCodes[mb.distance[i]];
-    word = ((e >> 8) << (r & 63)) | (r >> 8);
+    word = e | (r >> (e & 63));
     return e + r;
 }
 
@@ -72,30 +85,53 @@ inline uint64_t CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
 // four to a put where they fit one, then `tail`.
 template <class Put>
 inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tail) {
+    constexpr uint64_t kCode = ~uint64_t(0xFF);
     for (size_t i = 0; i < n; i += 4) {
         uint64_t w[4], sum[4];
         for (unsigned j = 0; j < 4; ++j) sum[j] = CodeAt(mb, i + j, w[j]);
-        // Shifts take the lengths unmasked (x86 reads the low 6 bits of a count
-        // anyway); four lengths of at most 56 still sum inside the low byte.
-        const unsigned total = unsigned(sum[0] + sum[1] + sum[2] + sum[3]) & 0xFF;
+        // Each code goes right by the lengths before it; the sums' low bytes
+        // are those lengths while the four fit 56 bits. Shifts take them
+        // unmasked (x86 reads the low 6 bits of a count anyway).
+        const uint64_t first2 = sum[0] + sum[1];
+        const uint64_t first3 = first2 + sum[2];
+        const unsigned total = unsigned(first3 + sum[3]) & 0xFF;
         if (total <= 56) {
-            put((((((w[0] << (sum[1] & 63)) | w[1]) << (sum[2] & 63)) | w[2]) << (sum[3] & 63)) | w[3], total);
+            const uint64_t head = w[0] | (w[1] >> (sum[0] & 63));
+            const uint64_t rest = (w[2] >> (first2 & 63)) | (w[3] >> (first3 & 63));
+            put((head | rest) & kCode, total);
         } else {
-            for (unsigned j = 0; j < 4; ++j) put(w[j], unsigned(sum[j]) & 0xFF);
+            for (unsigned j = 0; j < 4; ++j) put(w[j] & kCode, unsigned(sum[j]) & 0xFF);
         }
     }
-    put(tail >> 8, tail & 0xFF);
+    put(tail & kCode, tail & 0xFF);
 }
 
 }  // namespace
 
+void MBCodeBook::PrepareWriter() {
+    for (uint64_t& word : m_codes) word = TopFromLow(word);
+    for (uint64_t& word : m_runCode) word = TopFromLow(word);
+    m_eobTop = TopWord(m_eobWord, m_eobLength);
+}
+
+void MBCodeBook::StartRow(RowScratch& s) const { std::copy(m_runCode, m_runCode + 64, s.runs); }
+
 void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
                            int16_t predictors[3]) const {
-    // Every list entry's code must fit 56 bits: a lead (end of block, at
-    // most 24 bits, and DC code, at most 32) or a level code (at most 24
-    // bits), sign, escape bits and run code (at most 15 bits). Tables with
-    // longer escapes (no profile has them) take the reference road.
+    RowScratch s;
+    StartRow(s);
+    WriteMacroblock(row, kNoHeader, mb, level, lastCoef, predictors, s);
+}
+
+void MBCodeBook::WriteMacroblock(RowBitWriter& row, uint32_t header, const int16_t* mb, unsigned level,
+                                 const uint8_t* lastCoef, int16_t predictors[3], RowScratch& scratch) const {
+    // Every list entry's code must fit 56 bits: a lead (end of block or
+    // macroblock header, at most 24 bits, and DC code, at most 32) or a level
+    // code (at most 24 bits), sign, escape bits and run code (at most 15
+    // bits). Tables with longer escapes (no profile has them) take the
+    // reference road.
     if (24 + 1 + m_t.escapeBits + 15 > 56) {
+        if (header != kNoHeader) row.Put(header, kMBHeaderBits);
         CodeMacroblockBody(row, m_t, mb, level, lastCoef, predictors);
         return;
     }
@@ -103,23 +139,26 @@ void MBCodeBook::WriteBody(RowBitWriter& row, const int16_t* mb, unsigned level,
     const CodingBlock* order = CodingOrder(m_t);
     alignas(16) uint16_t index[kMaxBlocksPerMB * 64];
     // Run codes by distance, then the blocks' leads (end of the block
-    // before, DC code).
-    uint64_t runs[64 + kMaxBlocksPerMB];
-    std::copy(m_runCode, m_runCode + 64, runs);
+    // before, or the macroblock header, then the DC code).
+    uint64_t* const runs = scratch.runs;
     // One entry before the list proper, and slack for 16-byte stores past its end.
     uint16_t positions[1 + kMaxBlocksPerMB * 64 + 8];
     positions[0] = 0;
     uint16_t* const list = positions + 1;
     uint16_t* end = list;
-    uint64_t eob = 0;
+    uint64_t eob = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         const uint32_t entry = m_t.dcCodes[CodedDCDifference(m_t, coefs[0], predictors[b.predictor])];
         predictors[b.predictor] = coefs[0];
         const unsigned dcLength = std::min(entry & 0xFFu, 32u);
-        runs[64 + p] = (((eob >> 8) << dcLength | LowBits(entry >> 8, dcLength)) << 8) | ((eob & 0xFF) + dcLength);
-        eob = (uint64_t(m_eobWord) << 8) | m_eobLength;
+        const unsigned eobLength = unsigned(eob & 0xFF);
+        // The end of the block before (before the first, the header or
+        // nothing), then the DC code.
+        const uint64_t dcCode = TopWord(LowBits(entry >> 8, dcLength), dcLength) >> eobLength;
+        runs[64 + p] = ((eob | dcCode) & ~uint64_t(0xFF)) | (eobLength + dcLength);
+        eob = m_eobTop;
         uint64_t mask;
         m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
                                     m_t.maxMagnitude, m_stride, index + 64 * p, &mask);

@@ -81,6 +81,7 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     PutEntry32(t.levelCodes[0], code, m_eobLength);
     m_eobWord = uint32_t(LowBits(code, m_eobLength));
     m_counter.Build(m_t, m_lengths.data(), m_stride, m_runLength, m_eobLength);
+    PrepareWriter();
     return 0;
 }
 

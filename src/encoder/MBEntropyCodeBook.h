@@ -35,7 +35,20 @@ public:
     void WriteBody(RowBitWriter& w, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
                    int16_t predictors[3]) const;
 
+    // What a run of WriteMacroblock calls on one thread keeps between them.
+    struct RowScratch {
+        // The run codes by distance, then the current macroblock's lead words.
+        uint64_t runs[64 + kMaxBlocksPerMB];
+    };
+    void StartRow(RowScratch& s) const;
+    // The macroblock's 12-bit header `header`, then as WriteBody; `s` set by StartRow.
+    void WriteMacroblock(RowBitWriter& w, uint32_t header, const int16_t* mb, unsigned level,
+                         const uint8_t* lastCoef, int16_t predictors[3], RowScratch& s) const;
+
 private:
+    // Turns the writer's words into the layout WriteBody reads (called by Build).
+    void PrepareWriter();
+
     // Code book index of magnitude v (clamped to the largest codable one):
     // v after no run, stride + v after a run (see CodeIndexes); the write
     // table doubles it and adds the sign. Entries of v = 0 are empty.
@@ -43,16 +56,18 @@ private:
     MBCoderTables m_t;
     CoderBlockKernels m_kernels = CoderBlockKernelsFor(3);
     unsigned m_stride = 0;
-    // (code bits with the sign << 8) | total length, at 2 index + sign
+    // At 2 index + sign: the code bits with the sign from the top, | total
+    // length (after PrepareWriter; (code << 8) | length before).
     std::vector<uint64_t> m_codes;
     std::vector<uint8_t> m_lengths;  // total length at index, for counting
     // By the distance d from the previous coded position (run d - 1), 0 for
-    // d = 1: (run code << 8) | its length, and the length alone. 64-bit
+    // d = 1: the run code laid out as m_codes, and the length alone. 64-bit
     // words: the writer copies them beside its own 64-bit words.
     uint64_t m_runCode[64] = {};
     uint8_t m_runLength[64] = {};
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
+    uint64_t m_eobTop = 0;  // the end-of-block code laid out as m_codes
     MBBitCounter m_counter;  // CountLevels' road for blocks of small magnitudes
 };
 

@@ -258,6 +258,19 @@ public:
         c.bits -= whole;
     }
 
+    // As PutFast for a code held from the top of `word` (bits below the
+    // code zero), `length` 0 to 56: one shift fewer per put.
+    static void PutFastTop(Cursor& c, uint64_t word, unsigned length) {
+        c.acc |= word >> c.bits;
+        c.bits += length;
+        const uint64_t be = __builtin_bswap64(c.acc);
+        std::memcpy(c.pos, &be, 8);
+        const unsigned whole = c.bits & ~7u;
+        c.pos += whole >> 3;
+        c.acc <<= whole;
+        c.bits -= whole;
+    }
+
     // Stores the bits still held, padded; false when the row did not fit its room.
     bool Finish() {
         const uint64_t total = BitCount();

@@ -1,7 +1,9 @@
 // The code book's macroblock writer against the reference coder, block kind
 // by block kind, at every level and in rooms around the point where the row
 // stops fitting: the same bits, the same answer whether the row fits,
-// nothing stored at or beyond the room's end.
+// nothing stored at or beyond the room's end. Rows are written with the
+// macroblock headers put apart (WriteBody) and carried in the first block's
+// lead (WriteMacroblock).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,23 +97,33 @@ struct Written {
     bool guards = false;
 };
 
+enum class Road { Reference, Body, Macroblock };
+
 // Writes the row into a room of `room` bytes with guards around it, through
-// the code book (`book`) or the reference coder.
-Written WriteRow(const vog::MBCoderTables& t, const vog::MBCodeBook* book, const RowCase& r, size_t room) {
+// the reference coder or one of the code book's roads. Odd macroblocks carry
+// a flag in the header, where the profile has one.
+Written WriteRow(const vog::MBCoderTables& t, const vog::MBCodeBook& book, Road road, const RowCase& r, size_t room) {
     vog_test::GuardedBuffer<uint8_t> out(room, 0xEE);
     vog::RowBitWriter w;
     w.Reset(out.data(), room);
     int16_t predictors[3] = {0, 0, 0};
+    vog::MBCodeBook::RowScratch scratch;
+    book.StartRow(scratch);
     Written got;
     const size_t mbShorts = size_t(t.blocks) * 64;
     for (size_t m = 0; m < r.levels.size(); ++m) {
-        w.Put(vog::MacroblockHeader(t, r.levels[m], 0), vog::kMBHeaderBits);
+        const uint32_t header = vog::MacroblockHeader(t, r.levels[m], uint32_t(m & 1));
         const int16_t* mb = r.coefs.data() + m * mbShorts;
         const uint8_t* last = r.last.data() + m * t.blocks;
-        if (book != nullptr)
-            book->WriteBody(w, mb, r.levels[m], last, predictors);
-        else
-            vog::CodeMacroblockBody(w, t, mb, r.levels[m], last, predictors);
+        if (road == Road::Macroblock) {
+            book.WriteMacroblock(w, header, mb, r.levels[m], last, predictors, scratch);
+        } else {
+            w.Put(header, vog::kMBHeaderBits);
+            if (road == Road::Body)
+                book.WriteBody(w, mb, r.levels[m], last, predictors);
+            else
+                vog::CodeMacroblockBody(w, t, mb, r.levels[m], last, predictors);
+        }
         got.bits.push_back(w.BitCount());
         got.overflowed.push_back(w.Overflowed());
     }
@@ -135,7 +147,7 @@ TEST_P(BodyWriterAgainstReference, SameBitsInEveryRoom) {
         for (Kind kind : {Kind::Random, Kind::FullScale, Kind::Sparse, Kind::Run62, Kind::AllZero, Kind::LastOnly,
                           Kind::FirstOnly}) {
             const RowCase row = MakeRow(t, kind, rng);
-            const Written whole = WriteRow(t, nullptr, row, 1 << 16);
+            const Written whole = WriteRow(t, book, Road::Reference, row, 1 << 16);
             ASSERT_TRUE(whole.fits);
             const size_t need = size_t((whole.bits.back() + 31) / 32 * 4);
             // Rooms that end inside the row's last 8-byte stores, at its end,
@@ -143,20 +155,22 @@ TEST_P(BodyWriterAgainstReference, SameBitsInEveryRoom) {
             std::vector<size_t> rooms = {0, 1, 7, 8, 9, need / 2, need + 64, size_t(1) << 16};
             for (size_t room = need > 24 ? need - 24 : 0; room <= need + 16; ++room) rooms.push_back(room);
             for (size_t room : rooms) {
-                SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + ", SIMD level " + std::to_string(simd) +
-                             ", " + KindName(kind) + " blocks, room " + std::to_string(room) + " of " +
-                             std::to_string(need));
-                const Written want = WriteRow(t, nullptr, row, room);
-                const Written got = WriteRow(t, &book, row, room);
-                ASSERT_EQ(got.bits, want.bits);
-                ASSERT_EQ(got.fits, want.fits);
-                EXPECT_EQ(got.fits, room >= need);
-                // Codes grouped otherwise may find the overflow a macroblock
-                // later, never one that fits.
-                for (bool early : got.overflowed) EXPECT_FALSE(early && want.fits);
-                EXPECT_TRUE(got.guards) << "stored beyond the room";
-                if (want.fits) {
-                    EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.begin() + need, want.bytes.begin()));
+                for (Road road : {Road::Body, Road::Macroblock}) {
+                    SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + ", SIMD level " + std::to_string(simd) +
+                                 ", " + KindName(kind) + " blocks, room " + std::to_string(room) + " of " +
+                                 std::to_string(need) + (road == Road::Body ? ", header apart" : ", header in lead"));
+                    const Written want = WriteRow(t, book, Road::Reference, row, room);
+                    const Written got = WriteRow(t, book, road, row, room);
+                    ASSERT_EQ(got.bits, want.bits);
+                    ASSERT_EQ(got.fits, want.fits);
+                    EXPECT_EQ(got.fits, room >= need);
+                    // Codes grouped otherwise may find the overflow a macroblock
+                    // later, never one that fits.
+                    for (bool early : got.overflowed) EXPECT_FALSE(early && want.fits);
+                    EXPECT_TRUE(got.guards) << "stored beyond the room";
+                    if (want.fits) {
+                        EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.begin() + need, want.bytes.begin()));
+                    }
                 }
             }
         }
