@@ -104,8 +104,8 @@ void HDEncoder::BuildRowCostJobs() {
         }
         std::vector<IJobHandler*> handlerList;
         for (auto& h : m_rowCostHandlers) handlerList.push_back(h.get());
-        auto makeList = [&](std::unique_ptr<HomeRangeJobList>& list, std::vector<std::unique_ptr<Job>>& owned, size_t from,
-                            size_t to) {
+        auto makeList = [&](std::unique_ptr<HomeRangeJobList>& list, std::vector<std::unique_ptr<Job>>& owned,
+                            size_t from, size_t to) {
             std::vector<Job*> jobs;
             for (size_t k = from; k < to; ++k) {
                 owned.push_back(std::make_unique<Job>());
