@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <thread>
@@ -76,13 +77,18 @@ inline void TimeEncodeFrames(benchmark::State& state, _VOG_Encoder* encoder, con
                              uint32_t codedBytes, uint32_t pixels, uint32_t threads) {
     std::vector<uint8_t> coded(codedBytes, 0);
     double parts[5] = {};
+    // The fastest frame: on a shared machine the mean mostly measures the
+    // other processes, while the fastest frame is one that ran undisturbed.
+    double fastest = 1e9;
     for (auto _ : state) {
         uint32_t written = 0;
+        const auto start = std::chrono::steady_clock::now();
         if (VOG_EncodeFrame(encoder, source.data(), coded.data(), uint32_t(source.size()), uint32_t(coded.size()),
                             &written) != 0) {
             state.SkipWithError("encoding failed");
             break;
         }
+        fastest = std::min(fastest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         for (int p = 0; p < 5; ++p) parts[p] += encoder->Engine()->StageSeconds(p);
         benchmark::DoNotOptimize(coded.data());
     }
@@ -97,6 +103,7 @@ inline void TimeEncodeFrames(benchmark::State& state, _VOG_Encoder* encoder, con
     // thread counts stage by stage.
     const char* msNames[3] = {"stage1_ms", "rate_ms", "coding_ms"};
     for (int p = 0; p < 3; ++p) state.counters[msNames[p]] = 1e3 * parts[p] / std::max(1.0, frames);
+    state.counters["fastest_ms"] = 1e3 * fastest;
 }
 
 }  // namespace vogbench

@@ -11,6 +11,7 @@
 #include "sdk/VOG_Status.h"
 #include "threads/CpuDetect.h"
 #include "threads/Job.h"
+#include "threads/HomeRangeJobList.h"
 #include "threads/JobListMgr.h"
 #include "threads/ThreadForeman.h"
 
@@ -32,9 +33,9 @@ constexpr size_t kModelTableBytes[11] = {2, 4, 4, 8, 8, 4, 8, 8, 4, 1, 2};
 }  // namespace
 
 HDEncoder::HDEncoder() {
-    m_stage1List = new (std::nothrow) JobListMgr();
-    m_stage2List = new (std::nothrow) JobListMgr();
-    m_stage3List = new (std::nothrow) JobListMgr();
+    m_stage1List = new (std::nothrow) HomeRangeJobList();
+    m_stage2List = new (std::nothrow) HomeRangeJobList();
+    m_stage3List = new (std::nothrow) HomeRangeJobList();
     try {
         m_foreman = new ThreadForeman();
     } catch (...) {

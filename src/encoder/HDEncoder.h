@@ -244,11 +244,11 @@ private:
     __HDEncMainBodyResStruct_t_ m_mainBodyRes;
     Job** m_stage2Jobs = nullptr;
     // The row-count jobs of stage 2; empty when stage 2 runs whole jobs.
-    std::unique_ptr<JobListMgr> m_rowCostList;
+    std::unique_ptr<HomeRangeJobList> m_rowCostList;
     std::vector<std::unique_ptr<IJobHandler>> m_rowCostHandlers;
     std::vector<std::unique_ptr<Job>> m_rowCostJobs;
     std::vector<HDEncoderRowCostRecord> m_rowCostRecords;  // the count jobs', then the copy jobs'
-    std::unique_ptr<JobListMgr> m_rowCopyList;
+    std::unique_ptr<HomeRangeJobList> m_rowCopyList;
     std::vector<std::unique_ptr<Job>> m_rowCopyJobs;
     std::vector<uint32_t> m_passSlots;  // the split passes' choices (HDEncMainBody::SetPassOutput)
     // Stage 3.

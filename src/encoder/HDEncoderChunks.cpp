@@ -47,7 +47,7 @@ void BuildChunks(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobC
             chunks.jobs.back()->SetCodecJob(&chunks.records[k]);
             jobs.push_back(chunks.jobs.back().get());
         }
-        if (!chunks.list) chunks.list = std::make_unique<JobListMgr>();
+        if (!chunks.list) chunks.list = std::make_unique<HomeRangeJobList>();
         chunks.list->Clear();
         if (chunks.list->SetCodecJob(jobs.data(), jobs.size()) != 0 ||
             chunks.list->SetJobResources(handlers, static_cast<unsigned long>(handlerCount)) != 0)

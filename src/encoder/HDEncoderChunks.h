@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "threads/Job.h"
+#include "threads/HomeRangeJobList.h"
 #include "threads/JobListMgr.h"
 
 namespace vog {
@@ -26,7 +27,7 @@ struct StageChunks {
         uint32_t rows = 0;
         bool lastOfJob = false;
     };
-    std::unique_ptr<JobListMgr> list;
+    std::unique_ptr<HomeRangeJobList> list;
     std::vector<std::unique_ptr<Job>> jobs;
     std::vector<Record> records;
     std::vector<Piece> pieces;

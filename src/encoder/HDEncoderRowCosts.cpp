@@ -104,22 +104,26 @@ void HDEncoder::BuildRowCostJobs() {
         }
         std::vector<IJobHandler*> handlerList;
         for (auto& h : m_rowCostHandlers) handlerList.push_back(h.get());
-        auto makeList = [&](std::unique_ptr<JobListMgr>& list, std::vector<std::unique_ptr<Job>>& owned, size_t from,
-                            size_t to) {
+        auto makeList = [&](std::unique_ptr<HomeRangeJobList>& list, std::vector<std::unique_ptr<Job>>& owned,
+                            size_t from, size_t to) {
             std::vector<Job*> jobs;
             for (size_t k = from; k < to; ++k) {
                 owned.push_back(std::make_unique<Job>());
                 owned.back()->SetCodecJob(&m_rowCostRecords[k]);
                 jobs.push_back(owned.back().get());
             }
-            if (!list) list = std::make_unique<JobListMgr>();
+            if (!list) list = std::make_unique<HomeRangeJobList>();
             list->Clear();
             return list->SetCodecJob(jobs.data(), jobs.size()) == 0 &&
                    list->SetJobResources(handlerList.data(), handlerList.size()) == 0;
         };
         if (!makeList(m_rowCostList, m_rowCostJobs, 0, countJobs) ||
-            !makeList(m_rowCopyList, m_rowCopyJobs, countJobs, m_rowCostRecords.size()))
+            !makeList(m_rowCopyList, m_rowCopyJobs, countJobs, m_rowCostRecords.size())) {
             DropRowCostJobs();
+            return;
+        }
+        // Stage 1 walked its rows forward and stage 3 will again.
+        m_rowCostList->SetBackward(true);
     } catch (...) {
         DropRowCostJobs();
     }

@@ -40,6 +40,12 @@ public:
     // 0 with a job and a handler, 0 with both null when no handler is free,
     // 1 when no ready job is left.
     virtual int32_t GetNextJobAndResource(Job** job, IJobHandler** handler) = 0;
+    // The same for the run's thread `thread` (0 is the calling thread); a
+    // list may use it to keep each thread on the same jobs and handler.
+    virtual int32_t GetNextJobFor(unsigned long thread, Job** job, IJobHandler** handler) {
+        (void)thread;
+        return GetNextJobAndResource(job, handler);
+    }
     virtual int32_t JobCompleted(Job* job, IJobHandler* handler) = 0;
     virtual int32_t SetJobListMngErrorCode(int code) = 0;
     // Writes the text of the error code into a buffer of kJobListErrorTextSize bytes.
@@ -87,9 +93,11 @@ public:
     uint32_t GetTotalJobsAdded() const { return m_jobsAdded; }
     uint32_t GetTotalHandlersAdded() const { return m_handlersAdded; }
 
-private:
+protected:
     std::vector<Job*> m_jobs;
     std::vector<IJobHandler*> m_allHandlers;
+
+private:
     std::deque<IJobHandler*> m_freeHandlers;
     std::vector<IJobHandler*> m_busyHandlers;
     uint32_t m_jobsAdded = 0;

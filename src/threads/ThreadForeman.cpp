@@ -70,7 +70,8 @@ bool ThreadForeman::TakeNextJob(DispatchRecord& record) {
                 }
             }
             if (m_stopDispatch || (m_stopOnError && RunningJobFailed())) return false;
-            if (m_jobList->GetNextJobAndResource(&job, &handler) != 0 || job == nullptr || handler == nullptr)
+            if (m_jobList->GetNextJobFor(record.threadIndex, &job, &handler) != 0 || job == nullptr ||
+                handler == nullptr)
                 return false;
         } catch (...) {
             m_stopDispatch = true;
@@ -202,7 +203,7 @@ bool ThreadForeman::TakeFirstJob(DispatchRecord& record) {
     IJobHandler* handler = nullptr;
     {
         std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
-        if (m_jobList->GetNextJobAndResource(&job, &handler) != 0 || job == nullptr || handler == nullptr)
+        if (m_jobList->GetNextJobFor(record.threadIndex, &job, &handler) != 0 || job == nullptr || handler == nullptr)
             return false;  // no job, or no handler at all
         record.job = job;
         record.handler = handler;

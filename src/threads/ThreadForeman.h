@@ -40,11 +40,13 @@ enum ForemanState : int32_t {
 // Used by one calling thread at a time. The calling thread takes and prepares
 // the first job itself, then starts every other worker, and runs its job;
 // from then on every thread takes the next ready job from the job list under
-// the dispatch lock until none is left. No job belongs to a worker before the
-// worker runs, so a worker that the system does not schedule at once (a busy
-// machine) holds nothing up: the others take its share, and the calling
-// thread takes back the starts that no worker has begun once no job is left,
-// instead of waiting for their threads.
+// the dispatch lock until none is left, naming itself by its worker index
+// (0 for the calling thread) so that the list can keep it on the same work.
+// No job belongs to a worker before the worker runs, so a worker that the
+// system does not schedule at once (a busy machine) holds nothing up: the
+// others take its share, and the calling thread takes back the starts that
+// no worker has begun once no job is left, instead of waiting for their
+// threads.
 class ThreadForeman : public IThreadCallback, public ISyncThreadForeman {
 public:
     static constexpr unsigned long kMaxThreads = 255;

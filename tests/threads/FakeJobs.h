@@ -101,8 +101,9 @@ private:
 };
 
 // Jobs, their plans, handlers and a refreshed job list holding them.
-struct JobSet {
-    JobSet(int jobCount, int handlerCount)
+template <class List = JobListMgr>
+struct BasicJobSet {
+    BasicJobSet(int jobCount, int handlerCount)
         : jobs(jobCount), plans(new JobPlan[jobCount]), count(jobCount) {
         std::vector<Job*> jobPointers;
         for (int i = 0; i < jobCount; ++i) {
@@ -131,8 +132,10 @@ struct JobSet {
     int count;
     Trace trace;
     std::vector<std::unique_ptr<Handler>> handlers;
-    JobListMgr list;
+    List list;
 };
+
+using JobSet = BasicJobSet<>;
 
 // Collects what is written to a FILE*.
 class CapturedOutput {
