@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -29,9 +30,9 @@ namespace encoder_test {
 class FixedLevelStage : public IJobHandler {
 public:
     FixedLevelStage(const vog::__HDEncMainBodyResStruct_t_& res, int level, std::atomic<long>* counter,
-                    long failingJob, int32_t failCode, uint16_t forcedBits)
+                    long failingJob, int32_t failCode, uint16_t forcedBits, std::atomic<long>* lowestFailed)
         : res_(res), level_(level), counter_(counter), failingJob_(failingJob), failCode_(failCode),
-          forcedBits_(forcedBits) {}
+          forcedBits_(forcedBits), lowestFailed_(lowestFailed) {}
     int32_t doJob(Job* job) override {
         counter_->fetch_add(1);
         const long index = job->GetJobIdentifier();
@@ -41,6 +42,9 @@ public:
         if (failingJob_ >= 0 && index >= failingJob_) {
             job->SetJobError(failCode_ - int32_t(index - failingJob_));
             job->SetJobStatus(kJobFailed);
+            long seen = lowestFailed_->load();
+            while (index < seen && !lowestFailed_->compare_exchange_weak(seen, index)) {
+            }
             return failCode_;
         }
         const uint32_t mbs = uint32_t(res_.mbRowsPerField) * res_.mbColumns;
@@ -64,6 +68,7 @@ private:
     long failingJob_;
     int32_t failCode_;
     uint16_t forcedBits_;
+    std::atomic<long>* lowestFailed_;
 };
 
 // Fills each row's reserved room with 0xAB.
@@ -92,6 +97,7 @@ public:
     uint16_t forcedBits = 0;  // non-zero: every macroblock costs this much at any level
     bool refuseStage2 = false;  // the stage-2 handlers cannot be had
     std::atomic<long> stage2Jobs{0};
+    std::atomic<long> lowestFailedJob{std::numeric_limits<long>::max()};
 
 protected:
     uint32_t RaisedMacroblockBits(uint32_t mb, int lvl) const override {
@@ -99,7 +105,7 @@ protected:
     }
     IJobHandler* NewMainBodyHandler(const vog::__HDEncMainBodyResStruct_t_& res, long) override {
         if (refuseStage2) return nullptr;
-        return new FixedLevelStage(res, level, &stage2Jobs, failingJob, failCode, forcedBits);
+        return new FixedLevelStage(res, level, &stage2Jobs, failingJob, failCode, forcedBits, &lowestFailedJob);
     }
     IJobHandler* NewBitStreamHandler(const vog::__BitStreamGenResStruct_t_&, long) override {
         return new RoomFillingStage();

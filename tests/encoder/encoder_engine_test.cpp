@@ -214,14 +214,21 @@ TEST(EncoderDriver, ScaleLimitedProfileStopsRaisingAtLevelNine) {
     EXPECT_EQ(*std::min_element(levels, levels + mbs), 9);
 }
 
+// Threads take jobs out of order and a failure stops the run, so which of
+// the failing jobs ran varies; the lowest-numbered one that did is the result.
 TEST(EncoderDriver, FirstFailingJobOfAStageIsTheResult) {
     encoder_test::InitSdk();
-    Rig rig;
-    rig.engine->failingJob = 3;  // jobs 3, 4, ... fail with -30, -31, ...
-    rig.engine->failCode = -30;
-    ASSERT_EQ(rig.SetUp(kHD1238, 6, 2), 0);
-    std::vector<uint8_t> source(rig.sourceBytes, 128), coded(rig.codedBytes, 0);
-    EXPECT_EQ(rig.engine->doEncoding(source.data(), coded.data()), -30);
+    for (int run = 0; run < 5; ++run) {
+        Rig rig;
+        rig.engine->failingJob = 3;  // jobs 3, 4, ... fail with -30, -31, ...
+        rig.engine->failCode = -30;
+        ASSERT_EQ(rig.SetUp(kHD1238, 6, 2), 0);
+        std::vector<uint8_t> source(rig.sourceBytes, 128), coded(rig.codedBytes, 0);
+        const int32_t status = rig.engine->doEncoding(source.data(), coded.data());
+        const long lowest = rig.engine->lowestFailedJob.load();
+        ASSERT_GE(lowest, 3) << "run " << run;
+        EXPECT_EQ(status, -30 - int32_t(lowest - 3)) << "run " << run;
+    }
 }
 
 TEST(EncoderSetUp, SetUpFailingHalfWayLeavesNoJobToRun) {
