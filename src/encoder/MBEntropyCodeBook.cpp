@@ -109,20 +109,16 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         else
             WalkLevels<3>(finest, index, lengths, m_runLength, m_eobLength, sums);
     };
-    MBBitCounter::Scratch scratch;
+    MacroblockVisits visits;
+    if (counter) m_counter.Collect(mb, levels[0], visits);
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
         if (counter) {
-            const BlockMagnitudeMasks m = m_counter.Magnitudes(coefs, b.chroma != 0, levels[0], b.stored, scratch);
-            const uint64_t finest = m.nonZero & ~uint64_t(1);
-            lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
-            if ((m.wide & ~uint64_t(1)) == 0) {
-                MBBitCounter::AddBlock(b.stored, finest, scratch);
-                continue;
-            }
+            lastCoef[b.stored] = visits.last[b.stored];
+            if (((visits.wide >> b.stored) & 1) == 0) continue;
             // Magnitudes beyond the counter's table take the indexes.
         }
         const unsigned n = std::min(kLevelsPerPass, indexed);
@@ -140,7 +136,7 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
             walk(finest, more, ac + first);
         }
     }
-    if (counter) m_counter.Count(scratch, count, ac);
+    if (counter) m_counter.Count(visits, count, ac);
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
 }
 
