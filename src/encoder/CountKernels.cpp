@@ -12,15 +12,11 @@ namespace {
 __m128i AbsSSE2(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
 // Without a byte shuffle: the lanes go out one by one, by the set-bit table.
-void PackSSE2(__m128i rows, __m128i positions, unsigned bits, uint16_t* rowOut, uint16_t* positionOut) {
-    alignas(16) uint16_t r[8], p[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(r), rows);
-    _mm_store_si128(reinterpret_cast<__m128i*>(p), positions);
+void PackSSE2(__m128i words, unsigned bits, uint16_t* out) {
+    alignas(16) uint16_t w[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(w), words);
     const uint16_t* lane = setbits::kByteBits.positions[bits];
-    for (unsigned i = 0; i < 8; ++i) {
-        rowOut[i] = r[lane[i]];
-        positionOut[i] = p[lane[i]];
-    }
+    for (unsigned i = 0; i < 8; ++i) out[i] = w[lane[i]];
 }
 
 }  // namespace
@@ -35,25 +31,24 @@ void PrepareCountMultipliers(const int16_t* multipliers, CountMultipliers& out) 
 
 void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const int16_t* lumaMultipliers,
                            const int16_t* chromaMultipliers, unsigned level, MacroblockVisits& v) {
+    uint16_t* word = v.word();
     unsigned count = 0;
     v.listed = 0;
     v.wide = 0;
-    if (blocks > kMaxBlocksPerMB) blocks = kMaxBlocksPerMB;
+    if (blocks > kVisitBlocks) blocks = kVisitBlocks;
     for (unsigned b = 0; b < blocks; ++b) {
         uint16_t q0[64];
         QuantiseBlockLevel0(mb + 64 * b, (chromaBlocks >> b) & 1 ? chromaMultipliers : lumaMultipliers, q0);
         const unsigned start = count;
         bool wide = false;
         v.last[b] = 0;
-        v.row[count] = kDCRow;
-        v.position()[count++] = uint16_t(64 * b);
+        word[count++] = uint16_t(kDCMagnitude << 9 | 64 * b);
         for (unsigned k = 1; k < 64; ++k) {
             const unsigned s = q0[k] >> level;
             if (s == 0) continue;
             wide = wide || s >= kVisitMagnitudes;
             v.last[b] = uint8_t(k);
-            v.row[count] = uint16_t(64 * s);
-            v.position()[count++] = uint16_t(64 * b + k);
+            word[count++] = uint16_t(s << 9 | (64 * b + k));
         }
         if (wide) {
             count = start;
@@ -62,11 +57,8 @@ void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBl
             ++v.listed;
         }
     }
-    for (unsigned i = 0; i < 8; ++i) {
-        v.row[count + i] = kDCRow;
-        v.position()[count + i] = 0;
-    }
-    v.position()[-1] = 0;
+    for (unsigned i = 0; i < 8; ++i) word[count + i] = uint16_t(kDCMagnitude << 9);
+    word[-1] = uint16_t(kDCMagnitude << 9);
     v.count = count;
 }
 

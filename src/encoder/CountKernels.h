@@ -22,32 +22,33 @@ struct CountMultipliers {
 };
 void PrepareCountMultipliers(const int16_t* multipliers, CountMultipliers& out);
 
-// The visits of a macroblock at one level: with s[k] = q0[k] >> level for
-// each block (q0 its level-0 magnitudes), the blocks whose AC magnitudes are
-// all below kVisitMagnitudes are "listed", in stored order, each as its DC
-// visit (row kDCRow) and then one visit per AC position k with s[k] != 0 in
-// ascending order (row 64 s[k]); a visit's position is 64 x stored block
-// index + k. The others are "wide".
+// The visits of up to eight blocks of a macroblock at one level: with
+// s[k] = q0[k] >> level for each block (q0 its level-0 magnitudes), the
+// blocks whose AC magnitudes are all below kVisitMagnitudes are "listed", in
+// order, each as its DC visit and then one visit per AC position k with
+// s[k] != 0 in ascending order. A visit is one word: its magnitude << 9 |
+// its position 64 b + k (b the block's index among the eight, k 0 for the
+// DC visit, whose magnitude field holds kDCMagnitude so that it is coded at
+// every level). The other blocks are "wide".
 constexpr unsigned kVisitMagnitudes = 128;
-constexpr uint16_t kDCRow = 0xFFC0;
-constexpr unsigned kMaxVisits = kMaxBlocksPerMB * 64;
+constexpr unsigned kVisitBlocks = 8;
+constexpr uint16_t kDCMagnitude = 127;
+constexpr unsigned kMaxVisits = kVisitBlocks * 64;
 struct MacroblockVisits {
-    // Slots 0..count-1 are the visits; a kernel leaves 8 slots of kDCRow
-    // (rows) and 0 (positions) after them.
-    alignas(16) uint16_t row[kMaxVisits + 8];
-    // position[-1] (kept 0) is the slot before the first visit.
-    alignas(16) uint16_t positionStore[8 + kMaxVisits + 8];
-    uint16_t* position() { return positionStore + 8; }
-    const uint16_t* position() const { return positionStore + 8; }
+    // word()[0..count-1] are the visits; a kernel leaves 8 DC visits of
+    // block 0 after them and one before them (word()[-1]).
+    alignas(16) uint16_t wordStore[8 + kMaxVisits + 8];
+    uint16_t* word() { return wordStore + 8; }
+    const uint16_t* word() const { return wordStore + 8; }
     unsigned count;
     unsigned listed;  // listed blocks
-    uint32_t wide;    // bit b: stored block b is wide
+    uint32_t wide;    // bit b: block b is wide
     // Highest AC position with s != 0 (0 when none), of every block.
-    uint8_t last[kMaxBlocksPerMB];
+    uint8_t last[kVisitBlocks];
 };
 
-// Bit b of chromaBlocks: stored block b (of `blocks`, at most
-// kMaxBlocksPerMB) takes the chroma multipliers. level 0..15.
+// Bit b of chromaBlocks: block b (of `blocks`, at most kVisitBlocks) takes
+// the chroma multipliers. level 0..15.
 void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const int16_t* lumaMultipliers,
                            const int16_t* chromaMultipliers, unsigned level, MacroblockVisits& v);
 void MacroblockVisits_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,

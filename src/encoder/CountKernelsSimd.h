@@ -14,31 +14,29 @@ namespace vog {
 namespace {
 
 // Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives
-// 32768). Pack(rows, positions, bits, rowOut, positionOut) stores the lanes
-// whose bits (one per lane) are set, lowest first, and may write all eight
-// slots of each output.
-template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, __m128i, unsigned, uint16_t*, uint16_t*)>
+// 32768). Pack(words, bits, out) stores the lanes whose bits (one per lane)
+// are set, lowest first, and may write all eight slots of out.
+template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*)>
 inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                                const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i shift = _mm_cvtsi32_si128(int(level));
     const __m128i dcLane = _mm_cvtsi32_si128(0xFFFF);
-    const __m128i dcRow = _mm_cvtsi32_si128(kDCRow);
-    const __m128i lanes = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    uint16_t* rows = v.row;
-    uint16_t* positions = v.position();
+    const __m128i dcMagnitude = _mm_cvtsi32_si128(kDCMagnitude << 9);
+    const __m128i dcWords = _mm_set1_epi16(int16_t(kDCMagnitude << 9));
+    uint16_t* words = v.word();
     unsigned count = 0, listed = 0;
     uint32_t wide = 0;
-    if (blocks > kMaxBlocksPerMB) blocks = kMaxBlocksPerMB;
+    if (blocks > kVisitBlocks) blocks = kVisitBlocks;
     for (unsigned b = 0; b < blocks; ++b) {
         const int16_t* coefs = mb + 64 * b;
         const CountMultipliers& m = (chromaBlocks >> b) & 1 ? chroma : luma;
         const unsigned start = count;
-        __m128i position = _mm_add_epi16(lanes, _mm_set1_epi16(int16_t(64 * b)));
+        __m128i position = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(64 * b)));
         __m128i any = zero;  // OR of the AC magnitudes: bit 7 or above set when one reaches 128
         uint64_t nonZero = 0;
         for (unsigned j = 0; j < 64; j += 16) {
-            __m128i s[2], row[2], pos[2];
+            __m128i s[2], word[2];
             for (unsigned h = 0; h < 2; ++h) {
                 const unsigned at = j + 8 * h;
                 const __m128i a = Abs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + at)));
@@ -46,23 +44,21 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
                 const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + at));
                 // floor(4|c| M / 65536) without the 32-bit product (see CountMultipliers).
                 s[h] = _mm_srl_epi16(_mm_add_epi16(_mm_mulhi_epu16(a, low), _mm_and_si128(a, high)), shift);
-                row[h] = _mm_slli_epi16(s[h], 6);
-                if (at == 0) {
-                    // The DC is always visited, as the row that restarts every level's runs.
-                    s[h] = _mm_andnot_si128(dcLane, s[h]);
-                    row[h] = _mm_or_si128(_mm_andnot_si128(dcLane, row[h]), dcRow);
-                }
+                if (at == 0) s[h] = _mm_andnot_si128(dcLane, s[h]);
+                // A wide block's words wrap; they are dropped below.
+                word[h] = _mm_or_si128(_mm_slli_epi16(s[h], 9), position);
+                // The DC is always visited, as the word that restarts every level's runs.
+                if (at == 0) word[h] = _mm_or_si128(word[h], dcMagnitude);
                 any = _mm_or_si128(any, s[h]);
-                pos[h] = position;
                 position = _mm_add_epi16(position, _mm_set1_epi16(8));
             }
             __m128i z0 = _mm_cmpeq_epi16(s[0], zero);
             if (j == 0) z0 = _mm_andnot_si128(dcLane, z0);
             const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(z0, _mm_cmpeq_epi16(s[1], zero)))) ^ 0xFFFFu;
             nonZero |= uint64_t(bits) << j;
-            Pack(row[0], pos[0], bits & 0xFF, rows + count, positions + count);
+            Pack(word[0], bits & 0xFF, words + count);
             count += setbits::kByteBits.count[bits & 0xFF];
-            Pack(row[1], pos[1], bits >> 8, rows + count, positions + count);
+            Pack(word[1], bits >> 8, words + count);
             count += setbits::kByteBits.count[bits >> 8];
         }
         const uint64_t ac = nonZero & ~uint64_t(1);
@@ -73,9 +69,8 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
         listed += isWide ? 0 : 1;
         wide |= uint32_t(isWide) << b;
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rows + count), _mm_set1_epi16(int16_t(kDCRow)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(positions + count), zero);
-    positions[-1] = 0;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + count), dcWords);
+    words[-1] = uint16_t(kDCMagnitude << 9);
     v.count = count;
     v.listed = listed;
     v.wide = wide;

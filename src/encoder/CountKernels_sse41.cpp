@@ -29,10 +29,9 @@ constexpr LaneShuffles kLaneShuffles;
 
 __m128i AbsSSSE3(__m128i x) { return _mm_abs_epi16(x); }
 
-void PackSSSE3(__m128i rows, __m128i positions, unsigned bits, uint16_t* rowOut, uint16_t* positionOut) {
+void PackSSSE3(__m128i words, unsigned bits, uint16_t* out) {
     const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneShuffles.bytes[bits]));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rowOut), _mm_shuffle_epi8(rows, shuffle));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(positionOut), _mm_shuffle_epi8(positions, shuffle));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(words, shuffle));
 }
 
 }  // namespace

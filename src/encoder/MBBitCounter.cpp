@@ -16,6 +16,7 @@ void MBBitCounter::Build(const MBCoderTables& t, const uint8_t* lengths, unsigne
     PrepareCountMultipliers(t.chromaMultipliers, m_chroma);
     m_kernel = MacroblockVisitsFor(GetSimdLevel());
     m_blocks = t.blocks < kMaxBlocksPerMB ? t.blocks : kMaxBlocksPerMB;
+    m_groups = (m_blocks + kVisitBlocks - 1) / kVisitBlocks;
     m_chromaBlocks = 0;
     const CodingBlock* order = CodingOrder(t);
     for (unsigned p = 0; p < m_blocks; ++p)
@@ -35,10 +36,10 @@ void MBBitCounter::Count(const MacroblockVisits& v, unsigned n, uint32_t* ac) co
 template <unsigned N>
 void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
     const uint8_t* cost = m_costs.data();
-    const uint16_t* rows = v.row;
-    const uint16_t* positions = v.position();
+    const uint16_t* words = v.word();
     const __m128i zero = _mm_setzero_si128();
-    const __m128i dcRow = _mm_set1_epi16(int16_t(kDCRow));
+    const __m128i positionBits = _mm_set1_epi16(511);
+    const __m128i columnBits = _mm_set1_epi16(63);
     const __m128i rowBits = _mm_set1_epi16(int16_t(0xFFC0));
     // The last position coded at each coarser level, in every lane.
     __m128i carry[N];
@@ -48,27 +49,31 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
         total[i] = 0;
     }
     for (unsigned j = 0; j < v.count; j += 8) {
-        const __m128i row = _mm_load_si128(reinterpret_cast<const __m128i*>(rows + j));
-        const __m128i pos = _mm_load_si128(reinterpret_cast<const __m128i*>(positions + j));
-        const __m128i dc = _mm_cmpeq_epi16(row, dcRow);
+        const __m128i word = _mm_load_si128(reinterpret_cast<const __m128i*>(words + j));
+        const __m128i pos = _mm_and_si128(word, positionBits);
+        const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(word, columnBits), zero);
         alignas(16) uint16_t index[N][8];
-        // Every visit is coded at the finest level: the distance is from the visit before.
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(positions + j - 1));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index[0]),
-                        _mm_andnot_si128(dc, _mm_add_epi16(row, _mm_sub_epi16(pos, before))));
-        for (unsigned i = 1; i < N; ++i) {
-            const __m128i rowI = _mm_and_si128(_mm_srl_epi16(row, _mm_cvtsi32_si128(int(i))), rowBits);
-            // Positions coded at this level (a DC visit always is), then their running maximum:
-            // positions ascend through the list, so it is the last coded one.
-            __m128i last = _mm_andnot_si128(_mm_cmpeq_epi16(rowI, zero), pos);
-            last = _mm_max_epi16(last, _mm_slli_si128(last, 2));
-            last = _mm_max_epi16(last, _mm_slli_si128(last, 4));
-            last = _mm_max_epi16(last, _mm_slli_si128(last, 8));
-            const __m128i previous = _mm_max_epi16(_mm_slli_si128(last, 2), carry[i]);
-            const __m128i top = _mm_shufflehi_epi16(last, _MM_SHUFFLE(3, 3, 3, 3));
-            carry[i] = _mm_max_epi16(carry[i], _mm_unpackhi_epi64(top, top));
+        for (unsigned i = 0; i < N; ++i) {
+            // 64 (x >> i) from x << 9 | position.
+            const __m128i row = _mm_and_si128(_mm_srl_epi16(word, _mm_cvtsi32_si128(int(3 + i))), rowBits);
+            __m128i previous;
+            if (i == 0) {
+                // Every visit is coded at the finest level: the distance is from the visit before.
+                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + j - 1));
+                previous = _mm_and_si128(before, positionBits);
+            } else {
+                // Positions coded at this level (a DC visit always is), then their running
+                // maximum: positions ascend through the list, so it is the last coded one.
+                __m128i last = _mm_andnot_si128(_mm_cmpeq_epi16(row, zero), pos);
+                last = _mm_max_epi16(last, _mm_slli_si128(last, 2));
+                last = _mm_max_epi16(last, _mm_slli_si128(last, 4));
+                last = _mm_max_epi16(last, _mm_slli_si128(last, 8));
+                previous = _mm_max_epi16(_mm_slli_si128(last, 2), carry[i]);
+                const __m128i top = _mm_shufflehi_epi16(last, _MM_SHUFFLE(3, 3, 3, 3));
+                carry[i] = _mm_max_epi16(carry[i], _mm_unpackhi_epi64(top, top));
+            }
             _mm_store_si128(reinterpret_cast<__m128i*>(index[i]),
-                            _mm_andnot_si128(dc, _mm_add_epi16(rowI, _mm_sub_epi16(pos, previous))));
+                            _mm_andnot_si128(dc, _mm_add_epi16(row, _mm_sub_epi16(pos, previous))));
         }
         for (unsigned lane = 0; lane < 8; ++lane)
             for (unsigned i = 0; i < N; ++i) total[i] += cost[index[i][lane]];

@@ -1,7 +1,7 @@
 // Rate control's exact AC bits of a macroblock at one to three consecutive
 // quantiser levels, from the visits of its blocks at the finest of them
-// (CountKernels.h): a magnitude x there is x >> i at the i-th level, so the
-// one list of visits counts every level. A code and the run before it cost
+// (CountKernels.h): a magnitude x there is x >> i at the i-th level, so one
+// list of visits counts every level. A code and the run before it cost
 // one entry of a table by (magnitude, distance from the previous coded
 // position); the distances of all visits come from vector scans of the list,
 // so that the table sums carry no dependency from visit to visit and the
@@ -29,13 +29,17 @@ public:
     void Build(const MBCoderTables& t, const uint8_t* lengths, unsigned stride, const uint8_t* runLength,
                unsigned eobLength);
 
-    // The visits of macroblock `mb` (stored block order) at `level`.
-    void Collect(const int16_t* mb, unsigned level, MacroblockVisits& v) const {
-        m_kernel(mb, m_blocks, m_chromaBlocks, m_luma, m_chroma, level, v);
+    // Groups of kVisitBlocks stored blocks (the last may have fewer) a macroblock's visits take.
+    unsigned Groups() const { return m_groups; }
+
+    // The visits of group `group` of macroblock `mb` (stored block order) at `level`.
+    void Collect(const int16_t* mb, unsigned group, unsigned level, MacroblockVisits& v) const {
+        const unsigned first = kVisitBlocks * group;
+        m_kernel(mb + 64 * first, m_blocks - first, m_chromaBlocks >> first, m_luma, m_chroma, level, v);
     }
 
-    // Adds the AC and end-of-block bits of the listed blocks at n (0..3)
-    // consecutive levels, the first that of the visits, to ac[0..n-1].
+    // Adds the AC and end-of-block bits of the listed blocks of a group at
+    // n (0..3) consecutive levels, the first that of the visits, to ac[0..n-1].
     void Count(const MacroblockVisits& v, unsigned n, uint32_t* ac) const;
 
 private:
@@ -48,6 +52,7 @@ private:
     CountMultipliers m_luma{}, m_chroma{};
     MacroblockVisitsKernel m_kernel = MacroblockVisitsFor(3);
     unsigned m_blocks = 0;
+    unsigned m_groups = 0;
     uint32_t m_chromaBlocks = 0;  // bit b: stored block b is chroma
     unsigned m_eobLength = 0;
 };

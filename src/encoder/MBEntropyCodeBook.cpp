@@ -109,16 +109,19 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         else
             WalkLevels<3>(finest, index, lengths, m_runLength, m_eobLength, sums);
     };
-    MacroblockVisits visits;
-    if (counter) m_counter.Collect(mb, levels[0], visits);
+    MacroblockVisits visits[(kMaxBlocksPerMB + kVisitBlocks - 1) / kVisitBlocks];
+    const unsigned groups = counter ? m_counter.Groups() : 0;
+    for (unsigned g = 0; g < groups; ++g) m_counter.Collect(mb, g, levels[0], visits[g]);
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
         if (counter) {
-            lastCoef[b.stored] = visits.last[b.stored];
-            if (((visits.wide >> b.stored) & 1) == 0) continue;
+            const MacroblockVisits& v = visits[b.stored / kVisitBlocks];
+            const unsigned at = b.stored % kVisitBlocks;
+            lastCoef[b.stored] = v.last[at];
+            if (((v.wide >> at) & 1) == 0) continue;
             // Magnitudes beyond the counter's table take the indexes.
         }
         const unsigned n = std::min(kLevelsPerPass, indexed);
@@ -136,7 +139,7 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
             walk(finest, more, ac + first);
         }
     }
-    if (counter) m_counter.Count(visits, count, ac);
+    for (unsigned g = 0; g < groups; ++g) m_counter.Count(visits[g], count, ac);
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
 }
 

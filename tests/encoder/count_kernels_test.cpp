@@ -130,9 +130,9 @@ std::vector<int16_t> MixedMacroblock(std::mt19937& rng, unsigned blocks, uint32_
 }
 
 // The visit kernel of each SIMD level against its scalar form: every visit,
-// the slots after them, the listed and wide blocks and the last positions,
+// the slots around them, the listed and wide blocks and the last positions,
 // with nothing written around the record, at every level 0..15, from
-// unaligned coefficients, for 4:2:2 and 4:4:4 macroblocks.
+// unaligned coefficients, for full groups of blocks and shorter ones.
 TEST(CountKernels, MacroblockVisitsMatchScalarForm) {
     std::mt19937 rng(vog_test::TestSeed());
     for (int simd : vog_test::SimdLevels()) {
@@ -142,7 +142,7 @@ TEST(CountKernels, MacroblockVisitsMatchScalarForm) {
             vog::CountMultipliers preparedLuma, preparedChroma;
             vog::PrepareCountMultipliers(luma.data(), preparedLuma);
             vog::PrepareCountMultipliers(chroma.data(), preparedChroma);
-            const unsigned blocks = trial % 2 == 0 ? 8 : 12;
+            const unsigned blocks = trial % 4 == 3 ? 1 + trial % 7 : vog::kVisitBlocks;
             const uint32_t chromaBlocks = std::uniform_int_distribution<uint32_t>(0, (1u << blocks) - 1)(rng);
             for (unsigned level = 0; level < 16; ++level) {
                 SCOPED_TRACE(std::string("SIMD level ") + std::to_string(simd) + ", level " + std::to_string(level) +
@@ -159,11 +159,7 @@ TEST(CountKernels, MacroblockVisitsMatchScalarForm) {
                 ASSERT_EQ(got.listed, want.listed);
                 ASSERT_EQ(got.wide, want.wide);
                 for (unsigned b = 0; b < blocks; ++b) ASSERT_EQ(got.last[b], want.last[b]) << "block " << b;
-                for (unsigned j = 0; j < want.count + 8; ++j) {
-                    ASSERT_EQ(got.row[j], want.row[j]) << "visit " << j;
-                    ASSERT_EQ(got.position()[j], want.position()[j]) << "visit " << j;
-                }
-                ASSERT_EQ(got.position()[-1], 0);
+                for (int j = -1; j < int(want.count) + 8; ++j) ASSERT_EQ(got.word()[j], want.word()[j]) << "visit " << j;
                 EXPECT_TRUE(record.GuardsIntact());
                 EXPECT_TRUE(coefs.GuardsIntact());
             }
@@ -171,9 +167,9 @@ TEST(CountKernels, MacroblockVisitsMatchScalarForm) {
     }
 }
 
-// The scalar form by hand: the DC visits, rows and positions of a listed
-// block, and a wide block (a magnitude of 128; 127 is not wide) dropped
-// from the list while its last position is still given.
+// The scalar form by hand: the DC visits, magnitudes and positions of a
+// listed block, and a wide block (a magnitude of 128; 127 is not wide)
+// dropped from the list while its last position is still given.
 TEST(CountKernels, MacroblockVisitsByHand) {
     std::vector<int16_t> mb(3 * 64, 0), mults(64, 16384);  // magnitude = |c| at level 0
     mb[0] = 500;  // a DC never counts as a magnitude
@@ -187,13 +183,9 @@ TEST(CountKernels, MacroblockVisitsByHand) {
     EXPECT_EQ(v.count, 5u);
     EXPECT_EQ(v.listed, 2u);
     EXPECT_EQ(v.wide, 2u);
-    const uint16_t rows[] = {vog::kDCRow, 127 * 64, 3 * 64, vog::kDCRow, 64};
-    const uint16_t positions[] = {0, 1, 9, 128, 128 + 63};
-    for (unsigned j = 0; j < 5; ++j) {
-        EXPECT_EQ(v.row[j], rows[j]) << j;
-        EXPECT_EQ(v.position()[j], positions[j]) << j;
-    }
-    EXPECT_EQ(v.row[5], vog::kDCRow);
+    const uint16_t dc = vog::kDCMagnitude << 9;
+    const uint16_t words[] = {dc, 127 << 9 | 1, 3 << 9 | 9, dc | 128, 1 << 9 | (128 + 63), dc};
+    for (int j = -1; j < 6; ++j) EXPECT_EQ(v.word()[j], j < 0 ? dc : words[j]) << j;
     EXPECT_EQ(v.last[0], 9);
     EXPECT_EQ(v.last[1], 5);
     EXPECT_EQ(v.last[2], 63);
@@ -201,9 +193,8 @@ TEST(CountKernels, MacroblockVisitsByHand) {
     vog::MacroblockVisits_Base(mb.data(), 3, 0, mults.data(), mults.data(), 1, v);
     EXPECT_EQ(v.count, 6u);
     EXPECT_EQ(v.wide, 0u);
-    EXPECT_EQ(v.row[1], 63 * 64);
-    EXPECT_EQ(v.row[4], 64 * 64);
-    EXPECT_EQ(v.position()[4], 64 + 2);
+    EXPECT_EQ(v.word()[1], 63 << 9 | 1);
+    EXPECT_EQ(v.word()[4], 64 << 9 | (64 + 2));
     EXPECT_EQ(v.last[1], 2);
     EXPECT_EQ(v.last[2], 0);
 }
