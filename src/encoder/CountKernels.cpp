@@ -4,6 +4,7 @@
 
 #include "encoder/CountKernelsSimd.h"
 #include "encoder/MBEntropyCoder.h"
+#include "encoder/SetBitPositions.h"
 
 namespace vog {
 namespace {

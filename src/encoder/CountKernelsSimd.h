@@ -8,10 +8,19 @@
 #include <emmintrin.h>
 
 #include "encoder/CountKernels.h"
-#include "encoder/SetBitPositions.h"
 
 namespace vog {
 namespace {
+
+// Set bits of each byte value: how many lanes a pack keeps.
+struct LaneCounts {
+    uint8_t n[256];
+    constexpr LaneCounts() : n() {
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned b = v; b != 0; b >>= 1) n[v] = uint8_t(n[v] + (b & 1));
+    }
+};
+constexpr LaneCounts kLaneCounts;
 
 // Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives
 // 32768). Pack(words, bits, out) stores the lanes whose bits (one per lane)
@@ -57,9 +66,9 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
             const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(z0, _mm_cmpeq_epi16(s[1], zero)))) ^ 0xFFFFu;
             nonZero |= uint64_t(bits) << j;
             Pack(word[0], bits & 0xFF, words + count);
-            count += setbits::kByteBits.count[bits & 0xFF];
+            count += kLaneCounts.n[bits & 0xFF];
             Pack(word[1], bits >> 8, words + count);
-            count += setbits::kByteBits.count[bits >> 8];
+            count += kLaneCounts.n[bits >> 8];
         }
         const uint64_t ac = nonZero & ~uint64_t(1);
         v.last[b] = uint8_t(ac == 0 ? 0 : 63 - __builtin_clzll(ac));
