@@ -5,7 +5,7 @@
 // one entry of a table by (magnitude, distance from the previous coded
 // position); the distances of all visits come from vector scans of the list,
 // so that the table sums carry no dependency from visit to visit and the
-// walk's unpredictable end comes once per macroblock. Wide blocks (a
+// walk's unpredictable end comes once per eight blocks. Wide blocks (a
 // magnitude of 128 or more at the finest level) are left to the caller's
 // general road.
 #ifndef VOG_ENCODER_MBBITCOUNTER_H

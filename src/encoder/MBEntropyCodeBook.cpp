@@ -81,6 +81,10 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     PutEntry32(t.levelCodes[0], code, m_eobLength);
     m_eobWord = uint32_t(LowBits(code, m_eobLength));
     m_counter.Build(m_t, m_lengths.data(), m_stride, m_runLength, m_eobLength);
+    m_chromaBlocks = 0;
+    const CodingBlock* order = CodingOrder(m_t);
+    for (unsigned p = 0; p < m_t.blocks && p < kMaxBlocksPerMB; ++p)
+        if (order[p].chroma) m_chromaBlocks |= uint32_t(1) << order[p].stored;
     return 0;
 }
 
@@ -111,24 +115,24 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     };
     MacroblockVisits visits[(kMaxBlocksPerMB + kVisitBlocks - 1) / kVisitBlocks];
     const unsigned groups = counter ? m_counter.Groups() : 0;
-    for (unsigned g = 0; g < groups; ++g) m_counter.Collect(mb, g, levels[0], visits[g]);
-    for (unsigned p = 0; p < m_t.blocks; ++p) {
-        const CodingBlock& b = order[p];
-        const int16_t* coefs = mb + 64 * b.stored;
-        const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
-        CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
-        if (counter) {
-            const MacroblockVisits& v = visits[b.stored / kVisitBlocks];
-            const unsigned at = b.stored % kVisitBlocks;
-            lastCoef[b.stored] = v.last[at];
-            if (((v.wide >> at) & 1) == 0) continue;
-            // Magnitudes beyond the counter's table take the indexes.
-        }
+    // Stored blocks left to the indexes: all of them, or the counter's wide ones.
+    uint32_t general = counter ? 0 : (uint32_t(1) << m_t.blocks) - 1;
+    for (unsigned g = 0; g < groups; ++g) {
+        m_counter.Collect(mb, g, levels[0], visits[g]);
+        const unsigned first = kVisitBlocks * g;
+        std::copy_n(visits[g].last, std::min(kVisitBlocks, m_t.blocks - first), lastCoef + first);
+        general |= visits[g].wide << first;
+    }
+    for (unsigned p = 0; p < m_t.blocks; ++p) CodeDC(dc, m_t, mb[64 * order[p].stored], predictors[order[p].predictor]);
+    for (; general != 0; general &= general - 1) {
+        const unsigned stored = unsigned(__builtin_ctz(general));
+        const int16_t* coefs = mb + 64 * stored;
+        const int16_t* multipliers = (m_chromaBlocks >> stored) & 1 ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         const unsigned n = std::min(kLevelsPerPass, indexed);
         uint64_t finest;
         m_kernels.codeIndexes(coefs, multipliers, levels, n, m_t.maxMagnitude, m_stride, index, &finest);
         finest &= ~uint64_t(1);
-        lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
+        lastCoef[stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
         if (count == 0) continue;
         walk(finest, n, ac);
         // Windows wider than one kernel pass (no caller asks for them on the encoder's road).

@@ -54,6 +54,7 @@ private:
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
     MBBitCounter m_counter;  // CountLevels' road for blocks of small magnitudes
+    uint32_t m_chromaBlocks = 0;  // bit b: stored block b is chroma
 };
 
 }  // namespace vog
