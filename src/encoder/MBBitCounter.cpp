@@ -52,7 +52,7 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
         const __m128i word = _mm_load_si128(reinterpret_cast<const __m128i*>(words + j));
         const __m128i pos = _mm_and_si128(word, positionBits);
         const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(word, columnBits), zero);
-        alignas(16) uint16_t index[N][8];
+        __m128i index[N];
         for (unsigned i = 0; i < N; ++i) {
             // 64 (x >> i) from x << 9 | position.
             const __m128i row = _mm_and_si128(_mm_srl_epi16(word, _mm_cvtsi32_si128(int(3 + i))), rowBits);
@@ -72,11 +72,16 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
                 const __m128i top = _mm_shufflehi_epi16(last, _MM_SHUFFLE(3, 3, 3, 3));
                 carry[i] = _mm_max_epi16(carry[i], _mm_unpackhi_epi64(top, top));
             }
-            _mm_store_si128(reinterpret_cast<__m128i*>(index[i]),
-                            _mm_andnot_si128(dc, _mm_add_epi16(row, _mm_sub_epi16(pos, previous))));
+            index[i] = _mm_andnot_si128(dc, _mm_add_epi16(row, _mm_sub_epi16(pos, previous)));
         }
-        for (unsigned lane = 0; lane < 8; ++lane)
-            for (unsigned i = 0; i < N; ++i) total[i] += cost[index[i][lane]];
+        for (unsigned i = 0; i < N; ++i) {
+            // Four indexes per 64-bit move: lane extracts are slow, and a store and reload no better.
+            const uint64_t low = uint64_t(_mm_cvtsi128_si64(index[i]));
+            const uint64_t high = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index[i], index[i])));
+            total[i] += cost[low & 0xFFFF] + cost[(low >> 16) & 0xFFFF] + cost[(low >> 32) & 0xFFFF] + cost[low >> 48] +
+                        cost[high & 0xFFFF] + cost[(high >> 16) & 0xFFFF] + cost[(high >> 32) & 0xFFFF] +
+                        cost[high >> 48];
+        }
     }
     for (unsigned i = 0; i < N; ++i) ac[i] += total[i] + v.listed * m_eobLength;
 }
