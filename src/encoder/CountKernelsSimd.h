@@ -63,7 +63,8 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
             }
             __m128i z0 = _mm_cmpeq_epi16(s[0], zero);
             if (j == 0) z0 = _mm_andnot_si128(dcLane, z0);
-            const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(z0, _mm_cmpeq_epi16(s[1], zero)))) ^ 0xFFFFu;
+            const __m128i z1 = _mm_cmpeq_epi16(s[1], zero);
+            const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(z0, z1))) ^ 0xFFFFu;
             nonZero |= uint64_t(bits) << j;
             Pack(word[0], bits & 0xFF, words + count);
             count += kLaneCounts.n[bits & 0xFF];

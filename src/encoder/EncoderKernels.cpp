@@ -219,7 +219,8 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
     // macroblocks whose window starts at level 0, four levels cover it.
     if (highest < 4) {
         const __m128i c0to3 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(costs)), zero);
-        const __m128d c[2] = {_mm_cvtepi32_pd(c0to3), _mm_cvtepi32_pd(_mm_shuffle_epi32(c0to3, _MM_SHUFFLE(3, 2, 3, 2)))};
+        const __m128d c[2] = {_mm_cvtepi32_pd(c0to3),
+                              _mm_cvtepi32_pd(_mm_shuffle_epi32(c0to3, _MM_SHUFFLE(3, 2, 3, 2)))};
         return FirstMinimumOf<2>(distortion, c, lambda, ceiling);
     }
     const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs));

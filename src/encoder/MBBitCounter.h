@@ -29,6 +29,9 @@ public:
     void Build(const MBCoderTables& t, const uint8_t* lengths, unsigned stride, const uint8_t* runLength,
                unsigned eobLength);
 
+    // Bit b: stored block b takes the chroma multipliers.
+    uint32_t ChromaBlocks() const { return m_chromaBlocks; }
+
     // Groups of kVisitBlocks stored blocks (the last may have fewer) a macroblock's visits take.
     unsigned Groups() const { return m_groups; }
 

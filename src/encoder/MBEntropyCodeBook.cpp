@@ -81,13 +81,10 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     PutEntry32(t.levelCodes[0], code, m_eobLength);
     m_eobWord = uint32_t(LowBits(code, m_eobLength));
     m_counter.Build(m_t, m_lengths.data(), m_stride, m_runLength, m_eobLength);
-    m_chromaBlocks = 0;
     m_order = CodingOrder(m_t);
     for (unsigned c = 0; c < 3; ++c) m_lastOfClass[c] = -1;
-    for (unsigned p = 0; p < m_t.blocks && p < kMaxBlocksPerMB; ++p) {
-        if (m_order[p].chroma) m_chromaBlocks |= uint32_t(1) << m_order[p].stored;
+    for (unsigned p = 0; p < m_t.blocks && p < kMaxBlocksPerMB; ++p)
         m_lastOfClass[m_order[p].predictor] = int(m_order[p].stored);
-    }
     return 0;
 }
 
@@ -132,7 +129,8 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     for (; general != 0; general &= general - 1) {
         const unsigned stored = unsigned(__builtin_ctz(general));
         const int16_t* coefs = mb + 64 * stored;
-        const int16_t* multipliers = (m_chromaBlocks >> stored) & 1 ? m_t.chromaMultipliers : m_t.lumaMultipliers;
+        const bool chroma = (m_counter.ChromaBlocks() >> stored) & 1;
+        const int16_t* multipliers = chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         const unsigned n = std::min(kLevelsPerPass, indexed);
         uint64_t finest;
         m_kernels.codeIndexes(coefs, multipliers, levels, n, m_t.maxMagnitude, m_stride, index, &finest);

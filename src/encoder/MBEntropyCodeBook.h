@@ -54,7 +54,6 @@ private:
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
     MBBitCounter m_counter;  // CountLevels' road for blocks of small magnitudes
-    uint32_t m_chromaBlocks = 0;  // bit b: stored block b is chroma
     const CodingBlock* m_order = nullptr;
     int m_lastOfClass[3] = {-1, -1, -1};  // stored index of each DC class's last block, -1 for none
 };

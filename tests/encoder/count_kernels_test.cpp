@@ -159,7 +159,8 @@ TEST(CountKernels, MacroblockVisitsMatchScalarForm) {
                 ASSERT_EQ(got.listed, want.listed);
                 ASSERT_EQ(got.wide, want.wide);
                 for (unsigned b = 0; b < blocks; ++b) ASSERT_EQ(got.last[b], want.last[b]) << "block " << b;
-                for (int j = -1; j < int(want.count) + 8; ++j) ASSERT_EQ(got.word()[j], want.word()[j]) << "visit " << j;
+                for (int j = -1; j < int(want.count) + 8; ++j)
+                    ASSERT_EQ(got.word()[j], want.word()[j]) << "visit " << j;
                 EXPECT_TRUE(record.GuardsIntact());
                 EXPECT_TRUE(coefs.GuardsIntact());
             }
