@@ -65,11 +65,18 @@ void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBl
 
 void MacroblockVisits_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                            const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
-    MacroblockVisitsOf<AbsSSE2, PackSSE2>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+    MacroblockVisitsOf<AbsSSE2, PackSSE2, 64>(mb, blocks, chromaBlocks, luma, chroma, level, v);
 }
 
-MacroblockVisitsKernel MacroblockVisitsFor(int simdLevel) {
-    return simdLevel >= 4 ? MacroblockVisits_SSE41 : MacroblockVisits_SSE2;
+void MacroblockVisitsLeadHigh_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks,
+                                   const CountMultipliers& luma, const CountMultipliers& chroma, unsigned level,
+                                   MacroblockVisits& v) {
+    MacroblockVisitsOf<AbsSSE2, PackSSE2, 8>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+}
+
+MacroblockVisitsKernel MacroblockVisitsFor(int simdLevel, bool highBeyondLead) {
+    if (simdLevel >= 4) return highBeyondLead ? MacroblockVisits_SSE41 : MacroblockVisitsLeadHigh_SSE41;
+    return highBeyondLead ? MacroblockVisits_SSE2 : MacroblockVisitsLeadHigh_SSE2;
 }
 
 }  // namespace vog

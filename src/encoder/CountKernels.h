@@ -57,10 +57,20 @@ void MacroblockVisits_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBl
 void MacroblockVisits_SSE41(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                             const CountMultipliers& chroma, unsigned level, MacroblockVisits& v);
 
+// The same where no multiplier reaches 16384 from position 8 on (the
+// common weight tables: a multiply-add per eight coefficients saved).
+void MacroblockVisitsLeadHigh_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks,
+                                   const CountMultipliers& luma, const CountMultipliers& chroma, unsigned level,
+                                   MacroblockVisits& v);
+void MacroblockVisitsLeadHigh_SSE41(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks,
+                                    const CountMultipliers& luma, const CountMultipliers& chroma, unsigned level,
+                                    MacroblockVisits& v);
+
 using MacroblockVisitsKernel = void (*)(const int16_t*, unsigned, uint32_t, const CountMultipliers&,
                                         const CountMultipliers&, unsigned, MacroblockVisits&);
-// The level-4 form at 4, else the SSE2 one.
-MacroblockVisitsKernel MacroblockVisitsFor(int simdLevel);
+// The level-4 forms at 4, else the SSE2 ones; the full form when a
+// multiplier reaches 16384 beyond position 7 (highBeyondLead).
+MacroblockVisitsKernel MacroblockVisitsFor(int simdLevel, bool highBeyondLead);
 
 }  // namespace vog
 

@@ -24,8 +24,9 @@ constexpr LaneCounts kLaneCounts;
 
 // Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives
 // 32768). Pack(words, bits, out) stores the lanes whose bits (one per lane)
-// are set, lowest first, and may write all eight slots of out.
-template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*)>
+// are set, lowest first, and may write all eight slots of out. The high
+// halves of the multipliers are taken at positions below kHighLanes only.
+template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes>
 inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                                const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
     const __m128i zero = _mm_setzero_si128();
@@ -50,9 +51,13 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
                 const unsigned at = j + 8 * h;
                 const __m128i a = Abs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + at)));
                 const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(m.low + at));
-                const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + at));
                 // floor(4|c| M / 65536) without the 32-bit product (see CountMultipliers).
-                s[h] = _mm_srl_epi16(_mm_add_epi16(_mm_mulhi_epu16(a, low), _mm_and_si128(a, high)), shift);
+                __m128i q = _mm_mulhi_epu16(a, low);
+                if (at < kHighLanes) {
+                    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + at));
+                    q = _mm_add_epi16(q, _mm_and_si128(a, high));
+                }
+                s[h] = _mm_srl_epi16(q, shift);
                 if (at == 0) s[h] = _mm_andnot_si128(dcLane, s[h]);
                 // A wide block's words wrap; they are dropped below.
                 word[h] = _mm_or_si128(_mm_slli_epi16(s[h], 9), position);

@@ -38,7 +38,13 @@ void PackSSSE3(__m128i words, unsigned bits, uint16_t* out) {
 
 void MacroblockVisits_SSE41(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                             const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
-    MacroblockVisitsOf<AbsSSSE3, PackSSSE3>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+    MacroblockVisitsOf<AbsSSSE3, PackSSSE3, 64>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+}
+
+void MacroblockVisitsLeadHigh_SSE41(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks,
+                                    const CountMultipliers& luma, const CountMultipliers& chroma, unsigned level,
+                                    MacroblockVisits& v) {
+    MacroblockVisitsOf<AbsSSSE3, PackSSSE3, 8>(mb, blocks, chromaBlocks, luma, chroma, level, v);
 }
 
 }  // namespace vog

@@ -14,7 +14,9 @@ void MBBitCounter::Build(const MBCoderTables& t, const uint8_t* lengths, unsigne
             m_costs[64 * x + d] = uint8_t(d == 1 ? lengths[x] : lengths[stride + x] + runLength[d]);
     PrepareCountMultipliers(t.lumaMultipliers, m_luma);
     PrepareCountMultipliers(t.chromaMultipliers, m_chroma);
-    m_kernel = MacroblockVisitsFor(GetSimdLevel());
+    bool highBeyondLead = false;
+    for (unsigned k = 8; k < 64; ++k) highBeyondLead = highBeyondLead || m_luma.high[k] != 0 || m_chroma.high[k] != 0;
+    m_kernel = MacroblockVisitsFor(GetSimdLevel(), highBeyondLead);
     m_blocks = t.blocks < kMaxBlocksPerMB ? t.blocks : kMaxBlocksPerMB;
     m_groups = (m_blocks + kVisitBlocks - 1) / kVisitBlocks;
     m_chromaBlocks = 0;

@@ -53,7 +53,7 @@ private:
     // previous coded one, run code included, at [64 x + d]; 0 for x = 0.
     std::vector<uint8_t> m_costs;
     CountMultipliers m_luma{}, m_chroma{};
-    MacroblockVisitsKernel m_kernel = MacroblockVisitsFor(3);
+    MacroblockVisitsKernel m_kernel = MacroblockVisitsFor(3, true);
     unsigned m_blocks = 0;
     unsigned m_groups = 0;
     uint32_t m_chromaBlocks = 0;  // bit b: stored block b is chroma

@@ -136,33 +136,42 @@ std::vector<int16_t> MixedMacroblock(std::mt19937& rng, unsigned blocks, uint32_
 TEST(CountKernels, MacroblockVisitsMatchScalarForm) {
     std::mt19937 rng(vog_test::TestSeed());
     for (int simd : vog_test::SimdLevels()) {
-        const vog::MacroblockVisitsKernel kernel = vog::MacroblockVisitsFor(simd);
-        for (int trial = 0; trial < 40; ++trial) {
-            const std::vector<int16_t> luma = RandomMultipliers(rng), chroma = RandomMultipliers(rng);
-            vog::CountMultipliers preparedLuma, preparedChroma;
-            vog::PrepareCountMultipliers(luma.data(), preparedLuma);
-            vog::PrepareCountMultipliers(chroma.data(), preparedChroma);
-            const unsigned blocks = trial % 4 == 3 ? 1 + trial % 7 : vog::kVisitBlocks;
-            const uint32_t chromaBlocks = std::uniform_int_distribution<uint32_t>(0, (1u << blocks) - 1)(rng);
-            for (unsigned level = 0; level < 16; ++level) {
-                SCOPED_TRACE(std::string("SIMD level ") + std::to_string(simd) + ", level " + std::to_string(level) +
-                             ", trial " + std::to_string(trial));
-                const std::vector<int16_t> mb = MixedMacroblock(rng, blocks, chromaBlocks, level, luma, chroma);
-                vog_test::GuardedBuffer<int16_t> coefs(mb.size() + 1);
-                std::copy(mb.begin(), mb.end(), coefs.data() + 1);
-                vog::MacroblockVisits want;
-                vog::MacroblockVisits_Base(mb.data(), blocks, chromaBlocks, luma.data(), chroma.data(), level, want);
-                vog_test::GuardedBuffer<uint8_t> record(sizeof(vog::MacroblockVisits), 0xEE);
-                auto& got = *reinterpret_cast<vog::MacroblockVisits*>(record.data());
-                kernel(coefs.data() + 1, blocks, chromaBlocks, preparedLuma, preparedChroma, level, got);
-                ASSERT_EQ(got.count, want.count);
-                ASSERT_EQ(got.listed, want.listed);
-                ASSERT_EQ(got.wide, want.wide);
-                for (unsigned b = 0; b < blocks; ++b) ASSERT_EQ(got.last[b], want.last[b]) << "block " << b;
-                for (int j = -1; j < int(want.count) + 8; ++j)
-                    ASSERT_EQ(got.word()[j], want.word()[j]) << "visit " << j;
-                EXPECT_TRUE(record.GuardsIntact());
-                EXPECT_TRUE(coefs.GuardsIntact());
+        for (bool highBeyondLead : {true, false}) {
+            const vog::MacroblockVisitsKernel kernel = vog::MacroblockVisitsFor(simd, highBeyondLead);
+            for (int trial = 0; trial < 40; ++trial) {
+                std::vector<int16_t> luma = RandomMultipliers(rng), chroma = RandomMultipliers(rng);
+                // The lead form's tables: below 16384 from position 8 on (16383 among them).
+                for (unsigned k = 8; k < 64 && !highBeyondLead; ++k) {
+                    luma[k] = int16_t(luma[k] % 16384);
+                    chroma[k] = int16_t(chroma[k] % 16384);
+                }
+                vog::CountMultipliers preparedLuma, preparedChroma;
+                vog::PrepareCountMultipliers(luma.data(), preparedLuma);
+                vog::PrepareCountMultipliers(chroma.data(), preparedChroma);
+                const unsigned blocks = trial % 4 == 3 ? 1 + trial % 7 : vog::kVisitBlocks;
+                const uint32_t chromaBlocks = std::uniform_int_distribution<uint32_t>(0, (1u << blocks) - 1)(rng);
+                for (unsigned level = 0; level < 16; ++level) {
+                    SCOPED_TRACE(std::string("SIMD level ") + std::to_string(simd) +
+                                 (highBeyondLead ? ", full" : ", lead") + " form, level " + std::to_string(level) +
+                                 ", trial " + std::to_string(trial));
+                    const std::vector<int16_t> mb = MixedMacroblock(rng, blocks, chromaBlocks, level, luma, chroma);
+                    vog_test::GuardedBuffer<int16_t> coefs(mb.size() + 1);
+                    std::copy(mb.begin(), mb.end(), coefs.data() + 1);
+                    vog::MacroblockVisits want;
+                    vog::MacroblockVisits_Base(mb.data(), blocks, chromaBlocks, luma.data(), chroma.data(), level,
+                                               want);
+                    vog_test::GuardedBuffer<uint8_t> record(sizeof(vog::MacroblockVisits), 0xEE);
+                    auto& got = *reinterpret_cast<vog::MacroblockVisits*>(record.data());
+                    kernel(coefs.data() + 1, blocks, chromaBlocks, preparedLuma, preparedChroma, level, got);
+                    ASSERT_EQ(got.count, want.count);
+                    ASSERT_EQ(got.listed, want.listed);
+                    ASSERT_EQ(got.wide, want.wide);
+                    for (unsigned b = 0; b < blocks; ++b) ASSERT_EQ(got.last[b], want.last[b]) << "block " << b;
+                    for (int j = -1; j < int(want.count) + 8; ++j)
+                        ASSERT_EQ(got.word()[j], want.word()[j]) << "visit " << j;
+                    EXPECT_TRUE(record.GuardsIntact());
+                    EXPECT_TRUE(coefs.GuardsIntact());
+                }
             }
         }
     }
