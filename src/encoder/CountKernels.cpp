@@ -4,6 +4,7 @@
 
 #include "encoder/CountKernelsSimd.h"
 #include "encoder/MBEntropyCoder.h"
+#include "encoder/SetBitPositions.h"
 
 namespace vog {
 namespace {
@@ -11,8 +12,13 @@ namespace {
 // max(x, -x) is |x| as unsigned: -32768 stays 0x8000.
 __m128i AbsSSE2(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
-// x - max(x - 255, 0).
-__m128i Min255SSE2(__m128i x) { return _mm_sub_epi16(x, _mm_subs_epu16(x, _mm_set1_epi16(255))); }
+// Without a byte shuffle: the lanes go out one by one, by the set-bit table.
+void PackSSE2(__m128i words, unsigned bits, uint16_t* out) {
+    alignas(16) uint16_t w[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(w), words);
+    const uint16_t* lane = setbits::kByteBits.positions[bits];
+    for (unsigned i = 0; i < 8; ++i) out[i] = w[lane[i]];
+}
 
 }  // namespace
 
@@ -24,27 +30,53 @@ void PrepareCountMultipliers(const int16_t* multipliers, CountMultipliers& out) 
     }
 }
 
-BlockMagnitudeMasks BlockMagnitudes_Base(const int16_t* coefs, const int16_t* multipliers, unsigned level,
-                                         uint16_t* w) {
-    uint16_t q0[64];
-    QuantiseBlockLevel0(coefs, multipliers, q0);
-    BlockMagnitudeMasks masks{0, 0};
-    for (unsigned k = 0; k < 64; ++k) {
-        const unsigned s = q0[k] >> level;
-        w[k] = uint16_t((s << 6) + k);
-        if (s != 0) masks.nonZero |= uint64_t(1) << k;
-        if (s >= 128) masks.wide |= uint64_t(1) << k;
+void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const int16_t* lumaMultipliers,
+                           const int16_t* chromaMultipliers, unsigned level, MacroblockVisits& v) {
+    uint16_t* word = v.word();
+    unsigned count = 0;
+    v.listed = 0;
+    v.wide = 0;
+    if (blocks > kVisitBlocks) blocks = kVisitBlocks;
+    for (unsigned b = 0; b < blocks; ++b) {
+        uint16_t q0[64];
+        QuantiseBlockLevel0(mb + 64 * b, (chromaBlocks >> b) & 1 ? chromaMultipliers : lumaMultipliers, q0);
+        const unsigned start = count;
+        bool wide = false;
+        v.last[b] = 0;
+        word[count++] = uint16_t(kDCMagnitude << 9 | 64 * b);
+        for (unsigned k = 1; k < 64; ++k) {
+            const unsigned s = q0[k] >> level;
+            if (s == 0) continue;
+            wide = wide || s >= kVisitMagnitudes;
+            v.last[b] = uint8_t(k);
+            word[count++] = uint16_t(s << 9 | (64 * b + k));
+        }
+        if (wide) {
+            count = start;
+            v.wide |= uint32_t(1) << b;
+        } else {
+            ++v.listed;
+        }
     }
-    return masks;
+    for (unsigned i = 0; i < 8; ++i) word[count + i] = uint16_t(kDCMagnitude << 9);
+    word[-1] = uint16_t(kDCMagnitude << 9);
+    v.count = count;
 }
 
-BlockMagnitudeMasks BlockMagnitudes_SSE2(const int16_t* coefs, const CountMultipliers& m, unsigned level,
-                                         uint16_t* w) {
-    return BlockMagnitudesOf<AbsSSE2, Min255SSE2>(coefs, m, level, w);
+void MacroblockVisits_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
+                           const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
+    MacroblockVisitsOf<AbsSSE2, PackSSE2, 64>(mb, blocks, chromaBlocks, luma, chroma, level, v);
 }
 
-BlockMagnitudesKernel BlockMagnitudesFor(int simdLevel) {
-    return simdLevel >= 4 ? BlockMagnitudes_SSE41 : BlockMagnitudes_SSE2;
+void MacroblockVisitsLeadHigh_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks,
+                                   const CountMultipliers& luma, const CountMultipliers& chroma, unsigned level,
+                                   MacroblockVisits& v) {
+    MacroblockVisitsOf<AbsSSE2, PackSSE2, 8>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+}
+
+MacroblockVisitsKernel MacroblockVisitsFor(int simdLevel, bool highBeyondLead) {
+    if (simdLevel >= 4) return highBeyondLead ? MacroblockVisits_SSE41 : MacroblockVisitsLeadHigh_SSE41;
+    return highBeyondLead ? MacroblockVisits_SSE2 : MacroblockVisitsLeadHigh_SSE2;
 }
 
 }  // namespace vog

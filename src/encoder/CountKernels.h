@@ -1,12 +1,15 @@
-// Kernels of rate control's exact bit counts: the magnitudes of one block at
-// one quantiser level, each with its position, and the masks a counter
-// walks. The block is quantised as QuantiseBlockLevel0; the SSE2 form serves
-// level 3 and the SSE4.1 form (CountKernels_sse41.cpp) level 4, both with
-// the scalar form's results.
+// Kernel of rate control's exact bit counts: the non-zero magnitudes of a
+// macroblock's blocks at one quantiser level, gathered into one list with
+// their positions, for a counter to walk (MBBitCounter.h).
+// Blocks are quantised as QuantiseBlockLevel0; the SSE2 forms serve level 3
+// and the SSE4.1 form (CountKernels_sse41.cpp) level 4, all with the scalar
+// forms' results.
 #ifndef VOG_ENCODER_COUNTKERNELS_H
 #define VOG_ENCODER_COUNTKERNELS_H
 
 #include <cstdint>
+
+#include "encoder/MBEntropyCoder.h"
 
 namespace vog {
 
@@ -19,25 +22,55 @@ struct CountMultipliers {
 };
 void PrepareCountMultipliers(const int16_t* multipliers, CountMultipliers& out);
 
-// With s[k] = q0[k] >> level (q0 the block's level-0 magnitudes, level
-// 0..15), k = 0..63: bit k set when s[k] != 0 (nonZero) and when
-// s[k] >= 128 (wide).
-struct BlockMagnitudeMasks {
-    uint64_t nonZero;
-    uint64_t wide;
+// The visits of up to eight blocks of a macroblock at one level: with
+// s[k] = q0[k] >> level for each block (q0 its level-0 magnitudes), the
+// blocks whose AC magnitudes are all below kVisitMagnitudes are "listed", in
+// order, each as its DC visit and then one visit per AC position k with
+// s[k] != 0 in ascending order. A visit is one word: its magnitude << 9 |
+// its position 64 b + k (b the block's index among the eight, k 0 for the
+// DC visit, whose magnitude field holds kDCMagnitude so that it is coded at
+// every level). The other blocks are "wide".
+constexpr unsigned kVisitMagnitudes = 128;
+constexpr unsigned kVisitBlocks = 8;
+constexpr uint16_t kDCMagnitude = 127;
+constexpr unsigned kMaxVisits = kVisitBlocks * 64;
+struct MacroblockVisits {
+    // word()[0..count-1] are the visits; a kernel leaves 8 DC visits of
+    // block 0 after them and one before them (word()[-1]).
+    alignas(16) uint16_t wordStore[8 + kMaxVisits + 8];
+    uint16_t* word() { return wordStore + 8; }
+    const uint16_t* word() const { return wordStore + 8; }
+    unsigned count;
+    unsigned listed;  // listed blocks
+    uint32_t wide;    // bit b: block b is wide
+    // Highest AC position with s != 0 (0 when none), of every block.
+    uint8_t last[kVisitBlocks];
 };
 
-// The masks, and w[k] = (s[k] << 6) + k modulo 2^16 (16-byte aligned).
-BlockMagnitudeMasks BlockMagnitudes_Base(const int16_t* coefs, const int16_t* multipliers, unsigned level,
-                                         uint16_t* w);
-BlockMagnitudeMasks BlockMagnitudes_SSE2(const int16_t* coefs, const CountMultipliers& m, unsigned level, uint16_t* w);
+// Bit b of chromaBlocks: block b (of `blocks`, at most kVisitBlocks) takes
+// the chroma multipliers. level 0..15.
+void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const int16_t* lumaMultipliers,
+                           const int16_t* chromaMultipliers, unsigned level, MacroblockVisits& v);
+void MacroblockVisits_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
+                           const CountMultipliers& chroma, unsigned level, MacroblockVisits& v);
 // Level 4 (SSE4.1) only.
-BlockMagnitudeMasks BlockMagnitudes_SSE41(const int16_t* coefs, const CountMultipliers& m, unsigned level,
-                                          uint16_t* w);
+void MacroblockVisits_SSE41(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
+                            const CountMultipliers& chroma, unsigned level, MacroblockVisits& v);
 
-using BlockMagnitudesKernel = BlockMagnitudeMasks (*)(const int16_t*, const CountMultipliers&, unsigned, uint16_t*);
-// The level-4 form at 4, else the SSE2 one.
-BlockMagnitudesKernel BlockMagnitudesFor(int simdLevel);
+// The same where no multiplier reaches 16384 from position 8 on (the
+// common weight tables: a multiply-add per eight coefficients saved).
+void MacroblockVisitsLeadHigh_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks,
+                                   const CountMultipliers& luma, const CountMultipliers& chroma, unsigned level,
+                                   MacroblockVisits& v);
+void MacroblockVisitsLeadHigh_SSE41(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks,
+                                    const CountMultipliers& luma, const CountMultipliers& chroma, unsigned level,
+                                    MacroblockVisits& v);
+
+using MacroblockVisitsKernel = void (*)(const int16_t*, unsigned, uint32_t, const CountMultipliers&,
+                                        const CountMultipliers&, unsigned, MacroblockVisits&);
+// The level-4 forms at 4, else the SSE2 ones; the full form when a
+// multiplier reaches 16384 beyond position 7 (highBeyondLead).
+MacroblockVisitsKernel MacroblockVisitsFor(int simdLevel, bool highBeyondLead);
 
 }  // namespace vog
 

@@ -1,7 +1,7 @@
-// The block magnitude kernel's body, shared by its SSE2 and SSE4.1 forms,
-// which differ only in their absolute value and unsigned minimum. Included
-// by one SIMD unit each; everything here is internal so that no unit hands
-// another a merged inline copy.
+// The macroblock visit kernel's body, shared by its SSE2 and SSE4.1 forms,
+// which differ in their absolute value and in how they pack the visits of
+// eight lanes. Included by one SIMD unit each; everything here is internal
+// so that no unit hands another a merged inline copy.
 #ifndef VOG_ENCODER_COUNTKERNELSSIMD_H
 #define VOG_ENCODER_COUNTKERNELSSIMD_H
 
@@ -12,36 +12,83 @@
 namespace vog {
 namespace {
 
+// Set bits of each byte value: how many lanes a pack keeps.
+struct LaneCounts {
+    uint8_t n[256];
+    constexpr LaneCounts() : n() {
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned b = v; b != 0; b >>= 1) n[v] = uint8_t(n[v] + (b & 1));
+    }
+};
+constexpr LaneCounts kLaneCounts;
+
 // Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives
-// 32768); Min255(x) the unsigned minimum of eight lanes and 255.
-template <__m128i (*Abs)(__m128i), __m128i (*Min255)(__m128i)>
-inline BlockMagnitudeMasks BlockMagnitudesOf(const int16_t* coefs, const CountMultipliers& m, unsigned level,
-                                             uint16_t* w) {
+// 32768). Pack(words, bits, out) stores the lanes whose bits (one per lane)
+// are set, lowest first, and may write all eight slots of out. The high
+// halves of the multipliers are taken at positions below kHighLanes only.
+template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes>
+inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
+                               const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i shift = _mm_cvtsi32_si128(int(level));
-    __m128i position = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i eight = _mm_set1_epi16(8);
-    uint64_t nonZero = 0, wide = 0;
-    for (unsigned j = 0; j < 64; j += 16) {
-        __m128i q[2];
-        for (unsigned h = 0; h < 2; ++h) {
-            const unsigned at = j + 8 * h;
-            const __m128i a = Abs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + at)));
-            const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(m.low + at));
-            const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + at));
-            // floor(4|c| M / 65536) without the 32-bit product (see CountMultipliers).
-            const __m128i q0 = _mm_add_epi16(_mm_mulhi_epu16(a, low), _mm_and_si128(a, high));
-            q[h] = _mm_srl_epi16(q0, shift);
-            // The position rides along, so that a counter finds a table entry with one subtraction.
-            _mm_store_si128(reinterpret_cast<__m128i*>(w + at), _mm_or_si128(_mm_slli_epi16(q[h], 6), position));
-            position = _mm_add_epi16(position, eight);
+    const __m128i dcLane = _mm_cvtsi32_si128(0xFFFF);
+    const __m128i dcMagnitude = _mm_cvtsi32_si128(kDCMagnitude << 9);
+    const __m128i dcWords = _mm_set1_epi16(int16_t(kDCMagnitude << 9));
+    uint16_t* words = v.word();
+    unsigned count = 0, listed = 0;
+    uint32_t wide = 0;
+    if (blocks > kVisitBlocks) blocks = kVisitBlocks;
+    for (unsigned b = 0; b < blocks; ++b) {
+        const int16_t* coefs = mb + 64 * b;
+        const CountMultipliers& m = (chromaBlocks >> b) & 1 ? chroma : luma;
+        const unsigned start = count;
+        __m128i position = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(64 * b)));
+        __m128i any = zero;  // OR of the AC magnitudes: bit 7 or above set when one reaches 128
+        uint64_t nonZero = 0;
+        for (unsigned j = 0; j < 64; j += 16) {
+            __m128i s[2], word[2];
+            for (unsigned h = 0; h < 2; ++h) {
+                const unsigned at = j + 8 * h;
+                const __m128i a = Abs(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + at)));
+                const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(m.low + at));
+                // floor(4|c| M / 65536) without the 32-bit product (see CountMultipliers).
+                __m128i q = _mm_mulhi_epu16(a, low);
+                if (at < kHighLanes) {
+                    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + at));
+                    q = _mm_add_epi16(q, _mm_and_si128(a, high));
+                }
+                s[h] = _mm_srl_epi16(q, shift);
+                if (at == 0) s[h] = _mm_andnot_si128(dcLane, s[h]);
+                // A wide block's words wrap; they are dropped below.
+                word[h] = _mm_or_si128(_mm_slli_epi16(s[h], 9), position);
+                // The DC is always visited, as the word that restarts every level's runs.
+                if (at == 0) word[h] = _mm_or_si128(word[h], dcMagnitude);
+                any = _mm_or_si128(any, s[h]);
+                position = _mm_add_epi16(position, _mm_set1_epi16(8));
+            }
+            __m128i z0 = _mm_cmpeq_epi16(s[0], zero);
+            if (j == 0) z0 = _mm_andnot_si128(dcLane, z0);
+            const __m128i z1 = _mm_cmpeq_epi16(s[1], zero);
+            const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(z0, z1))) ^ 0xFFFFu;
+            nonZero |= uint64_t(bits) << j;
+            Pack(word[0], bits & 0xFF, words + count);
+            count += kLaneCounts.n[bits & 0xFF];
+            Pack(word[1], bits >> 8, words + count);
+            count += kLaneCounts.n[bits >> 8];
         }
-        // The pack saturates signed lanes: magnitudes of 32768 and more must not become 0.
-        const __m128i bytes = _mm_packus_epi16(Min255(q[0]), Min255(q[1]));
-        nonZero |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero))) ^ 0xFFFFu) << j;
-        wide |= uint64_t(uint32_t(_mm_movemask_epi8(bytes))) << j;
+        const uint64_t ac = nonZero & ~uint64_t(1);
+        v.last[b] = uint8_t(ac == 0 ? 0 : 63 - __builtin_clzll(ac));
+        const bool isWide = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, 7), zero)) != 0xFFFF;
+        // A wide block's visits are dropped again (rare: no branch to mispredict on the common road).
+        count = isWide ? start : count;
+        listed += isWide ? 0 : 1;
+        wide |= uint32_t(isWide) << b;
     }
-    return {nonZero, wide};
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + count), dcWords);
+    words[-1] = uint16_t(kDCMagnitude << 9);
+    v.count = count;
+    v.listed = listed;
+    v.wide = wide;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Level-4 form of the block magnitude kernel: the SSSE3 absolute value and
-// the SSE4.1 unsigned minimum save an instruction each per eight
-// coefficients; the results are the same.
+// Level-4 form of the macroblock visit kernel: the SSSE3 absolute value, and
+// a byte shuffle that packs the visits of eight lanes at once; the results
+// are the same.
 #include <smmintrin.h>
 
 #include "encoder/CountKernelsSimd.h"
@@ -8,14 +8,43 @@
 namespace vog {
 namespace {
 
+// For each set of lanes (one bit per lane), the shuffle that moves those
+// 16-bit lanes to the front, lowest first.
+struct LaneShuffles {
+    alignas(16) uint8_t bytes[256][16];
+    constexpr LaneShuffles() : bytes() {
+        for (unsigned v = 0; v < 256; ++v) {
+            unsigned n = 0;
+            for (unsigned lane = 0; lane < 8; ++lane)
+                if (v & (1u << lane)) {
+                    bytes[v][2 * n] = uint8_t(2 * lane);
+                    bytes[v][2 * n + 1] = uint8_t(2 * lane + 1);
+                    ++n;
+                }
+            for (; n < 8; ++n) bytes[v][2 * n] = bytes[v][2 * n + 1] = 0x80;
+        }
+    }
+};
+constexpr LaneShuffles kLaneShuffles;
+
 __m128i AbsSSSE3(__m128i x) { return _mm_abs_epi16(x); }
-__m128i Min255SSE41(__m128i x) { return _mm_min_epu16(x, _mm_set1_epi16(255)); }
+
+void PackSSSE3(__m128i words, unsigned bits, uint16_t* out) {
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneShuffles.bytes[bits]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(words, shuffle));
+}
 
 }  // namespace
 
-BlockMagnitudeMasks BlockMagnitudes_SSE41(const int16_t* coefs, const CountMultipliers& m, unsigned level,
-                                          uint16_t* w) {
-    return BlockMagnitudesOf<AbsSSSE3, Min255SSE41>(coefs, m, level, w);
+void MacroblockVisits_SSE41(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
+                            const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
+    MacroblockVisitsOf<AbsSSSE3, PackSSSE3, 64>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+}
+
+void MacroblockVisitsLeadHigh_SSE41(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks,
+                                    const CountMultipliers& luma, const CountMultipliers& chroma, unsigned level,
+                                    MacroblockVisits& v) {
+    MacroblockVisitsOf<AbsSSSE3, PackSSSE3, 8>(mb, blocks, chromaBlocks, luma, chroma, level, v);
 }
 
 }  // namespace vog

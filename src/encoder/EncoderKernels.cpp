@@ -182,33 +182,62 @@ alignas(16) constexpr LevelCeilings kLevelCeilings = MakeLevelCeilings();
 
 }  // namespace
 
+namespace {
+
+// The first minimum of distortion[l] + lambda x cost[l] over the 2V levels
+// of c (costs as doubles, two per vector), levels above the ceiling's
+// allowed ones dropped.
+template <unsigned V>
+inline unsigned FirstMinimumOf(const double* distortion, const __m128d* c, double lambda, const double* ceiling) {
+    const __m128d lam = _mm_set1_pd(lambda);
+    __m128d j[V];
+    for (unsigned i = 0; i < V; ++i) {
+        const __m128d value = _mm_add_pd(_mm_loadu_pd(distortion + 2 * i), _mm_mul_pd(lam, c[i]));
+        // Levels above `highest` never win: max with +infinity there, with -infinity elsewhere.
+        j[i] = _mm_max_pd(value, _mm_load_pd(ceiling + 2 * i));
+    }
+    // A tree of minima, not a chain: its depth is what the choice waits for.
+    __m128d r[V];
+    for (unsigned i = 0; i < V; ++i) r[i] = j[i];
+    for (unsigned n = V; n > 1; n = (n + 1) / 2) {
+        for (unsigned i = 0; i < n / 2; ++i) r[i] = _mm_min_pd(r[2 * i], r[2 * i + 1]);
+        if (n % 2 != 0) r[n / 2] = r[n - 1];
+    }
+    const __m128d m = _mm_min_pd(r[0], _mm_shuffle_pd(r[0], r[0], 1));
+    unsigned equal = 0;
+    for (unsigned i = 0; i < V; ++i) equal |= unsigned(_mm_movemask_pd(_mm_cmpeq_pd(j[i], m))) << (2 * i);
+    // The lowest level holding the minimum, as a strict-less scan keeps it.
+    return unsigned(__builtin_ctz(equal));
+}
+
+}  // namespace
+
 unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest) {
     const __m128i zero = _mm_setzero_si128();
+    const double* ceiling = kLevelCeilings.lanes[highest > 10 ? 10 : highest];
+    // The second pass allows the levels next to the first choice only: for
+    // macroblocks whose window starts at level 0, four levels cover it.
+    if (highest < 4) {
+        const __m128i c0to3 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(costs)), zero);
+        const __m128d c[2] = {_mm_cvtepi32_pd(c0to3),
+                              _mm_cvtepi32_pd(_mm_shuffle_epi32(c0to3, _MM_SHUFFLE(3, 2, 3, 2)))};
+        return FirstMinimumOf<2>(distortion, c, lambda, ceiling);
+    }
     const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs));
     const __m128i c0to3 = _mm_unpacklo_epi16(first8, zero);
     const __m128i c4to7 = _mm_unpackhi_epi16(first8, zero);
+    // Costs 8..10 without reading past the eleventh.
+    const __m128i c8to10 = _mm_unpacklo_epi16(
+        _mm_insert_epi16(_mm_cvtsi32_si128(int(uint32_t(costs[8]) | uint32_t(costs[9]) << 16)), costs[10], 2), zero);
     const __m128d c[6] = {
         _mm_cvtepi32_pd(c0to3),
         _mm_cvtepi32_pd(_mm_shuffle_epi32(c0to3, _MM_SHUFFLE(3, 2, 3, 2))),
         _mm_cvtepi32_pd(c4to7),
         _mm_cvtepi32_pd(_mm_shuffle_epi32(c4to7, _MM_SHUFFLE(3, 2, 3, 2))),
-        _mm_set_pd(double(costs[9]), double(costs[8])),
-        _mm_set_pd(0.0, double(costs[10])),
+        _mm_cvtepi32_pd(c8to10),
+        _mm_cvtepi32_pd(_mm_shuffle_epi32(c8to10, _MM_SHUFFLE(3, 2, 3, 2))),
     };
-    const __m128d lam = _mm_set1_pd(lambda);
-    const double* ceiling = kLevelCeilings.lanes[highest > 10 ? 10 : highest];
-    __m128d j[6];
-    for (int i = 0; i < 6; ++i) {
-        const __m128d value = _mm_add_pd(_mm_loadu_pd(distortion + 2 * i), _mm_mul_pd(lam, c[i]));
-        // Levels above `highest` never win: max with +infinity there, with -infinity elsewhere.
-        j[i] = _mm_max_pd(value, _mm_load_pd(ceiling + 2 * i));
-    }
-    __m128d m = _mm_min_pd(_mm_min_pd(_mm_min_pd(j[0], j[1]), _mm_min_pd(j[2], j[3])), _mm_min_pd(j[4], j[5]));
-    m = _mm_min_pd(m, _mm_shuffle_pd(m, m, 1));
-    unsigned equal = 0;
-    for (int i = 0; i < 6; ++i) equal |= unsigned(_mm_movemask_pd(_mm_cmpeq_pd(j[i], m))) << (2 * i);
-    // The lowest level holding the minimum, as a strict-less scan keeps it.
-    return unsigned(__builtin_ctz(equal));
+    return FirstMinimumOf<6>(distortion, c, lambda, ceiling);
 }
 
 }  // namespace vog

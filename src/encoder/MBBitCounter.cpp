@@ -1,30 +1,91 @@
 #include "encoder/MBBitCounter.h"
 
-#include "encoder/SetBitPositions.h"
+#include <emmintrin.h>
+
 #include "threads/CpuDetect.h"
 
 namespace vog {
 
 void MBBitCounter::Build(const MBCoderTables& t, const uint8_t* lengths, unsigned stride, const uint8_t* runLength,
                          unsigned eobLength) {
-    // Up to the rows a restart visit reads at the finest level.
-    m_costs.assign(size_t(kRestart) + 64, 0);
-    for (unsigned x = 1; x < kTableMagnitudes && x <= t.maxMagnitude; ++x)
+    m_costs.assign(size_t(kVisitMagnitudes) * 64, 0);
+    for (unsigned x = 1; x < kVisitMagnitudes && x <= t.maxMagnitude; ++x)
         for (unsigned d = 1; d < 64; ++d)
             m_costs[64 * x + d] = uint8_t(d == 1 ? lengths[x] : lengths[stride + x] + runLength[d]);
     PrepareCountMultipliers(t.lumaMultipliers, m_luma);
     PrepareCountMultipliers(t.chromaMultipliers, m_chroma);
-    m_kernel = BlockMagnitudesFor(GetSimdLevel());
+    bool highBeyondLead = false;
+    for (unsigned k = 8; k < 64; ++k) highBeyondLead = highBeyondLead || m_luma.high[k] != 0 || m_chroma.high[k] != 0;
+    m_kernel = MacroblockVisitsFor(GetSimdLevel(), highBeyondLead);
+    m_blocks = t.blocks < kMaxBlocksPerMB ? t.blocks : kMaxBlocksPerMB;
+    m_groups = (m_blocks + kVisitBlocks - 1) / kVisitBlocks;
+    m_chromaBlocks = 0;
+    const CodingBlock* order = CodingOrder(t);
+    for (unsigned p = 0; p < m_blocks; ++p)
+        if (order[p].chroma) m_chromaBlocks |= uint32_t(1) << order[p].stored;
     m_eobLength = eobLength;
 }
 
-void MBBitCounter::AddBlock(unsigned stored, uint64_t finest, Scratch& s) {
-    const unsigned base = 64 * stored;
-    s.w[base] = kRestart;
-    // The DC position leads the block's visits and restarts its runs.
-    const uint64_t mask = finest | 1;
-    s.count = size_t(setbits::Append(s.visits + s.count, mask, uint16_t(base)) - s.visits);
-    ++s.blocks;
+void MBBitCounter::Count(const MacroblockVisits& v, unsigned n, uint32_t* ac) const {
+    if (n == 1)
+        Walk<1>(v, ac);
+    else if (n == 2)
+        Walk<2>(v, ac);
+    else if (n == 3)
+        Walk<3>(v, ac);
+}
+
+template <unsigned N>
+void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
+    const uint8_t* cost = m_costs.data();
+    const uint16_t* words = v.word();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i positionBits = _mm_set1_epi16(511);
+    const __m128i columnBits = _mm_set1_epi16(63);
+    const __m128i rowBits = _mm_set1_epi16(int16_t(0xFFC0));
+    // The last position coded at each coarser level, in every lane.
+    __m128i carry[N];
+    uint32_t total[N];
+    for (unsigned i = 0; i < N; ++i) {
+        carry[i] = zero;
+        total[i] = 0;
+    }
+    for (unsigned j = 0; j < v.count; j += 8) {
+        const __m128i word = _mm_load_si128(reinterpret_cast<const __m128i*>(words + j));
+        const __m128i pos = _mm_and_si128(word, positionBits);
+        const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(word, columnBits), zero);
+        __m128i index[N];
+        for (unsigned i = 0; i < N; ++i) {
+            // 64 (x >> i) from x << 9 | position.
+            const __m128i row = _mm_and_si128(_mm_srl_epi16(word, _mm_cvtsi32_si128(int(3 + i))), rowBits);
+            __m128i previous;
+            if (i == 0) {
+                // Every visit is coded at the finest level: the distance is from the visit before.
+                const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + j - 1));
+                previous = _mm_and_si128(before, positionBits);
+            } else {
+                // Positions coded at this level (a DC visit always is), then their running
+                // maximum: positions ascend through the list, so it is the last coded one.
+                __m128i last = _mm_andnot_si128(_mm_cmpeq_epi16(row, zero), pos);
+                last = _mm_max_epi16(last, _mm_slli_si128(last, 2));
+                last = _mm_max_epi16(last, _mm_slli_si128(last, 4));
+                last = _mm_max_epi16(last, _mm_slli_si128(last, 8));
+                previous = _mm_max_epi16(_mm_slli_si128(last, 2), carry[i]);
+                const __m128i top = _mm_shufflehi_epi16(last, _MM_SHUFFLE(3, 3, 3, 3));
+                carry[i] = _mm_max_epi16(carry[i], _mm_unpackhi_epi64(top, top));
+            }
+            index[i] = _mm_andnot_si128(dc, _mm_add_epi16(row, _mm_sub_epi16(pos, previous)));
+        }
+        for (unsigned i = 0; i < N; ++i) {
+            // Four indexes per 64-bit move: lane extracts are slow, and a store and reload no better.
+            const uint64_t low = uint64_t(_mm_cvtsi128_si64(index[i]));
+            const uint64_t high = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index[i], index[i])));
+            total[i] += cost[low & 0xFFFF] + cost[(low >> 16) & 0xFFFF] + cost[(low >> 32) & 0xFFFF] + cost[low >> 48] +
+                        cost[high & 0xFFFF] + cost[(high >> 16) & 0xFFFF] + cost[(high >> 32) & 0xFFFF] +
+                        cost[high >> 48];
+        }
+    }
+    for (unsigned i = 0; i < N; ++i) ac[i] += total[i] + v.listed * m_eobLength;
 }
 
 }  // namespace vog

@@ -81,18 +81,24 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     PutEntry32(t.levelCodes[0], code, m_eobLength);
     m_eobWord = uint32_t(LowBits(code, m_eobLength));
     m_counter.Build(m_t, m_lengths.data(), m_stride, m_runLength, m_eobLength);
+    m_order = CodingOrder(m_t);
+    for (unsigned c = 0; c < 3; ++c) m_lastOfClass[c] = -1;
+    for (unsigned p = 0; p < m_t.blocks && p < kMaxBlocksPerMB; ++p)
+        m_lastOfClass[m_order[p].predictor] = int(m_order[p].stored);
     PrepareWriter();
     return 0;
 }
 
 void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsigned lowest, unsigned count,
                              uint8_t* lastCoef, uint32_t* bits) const {
+    // As PredictorsAfter: the last DC of each class in the macroblock before.
     int16_t predictors[3];
-    PredictorsAfter(m_t, previousMB, predictors);
+    for (unsigned c = 0; c < 3; ++c)
+        predictors[c] = previousMB == nullptr || m_lastOfClass[c] < 0 ? 0 : previousMB[64 * m_lastOfClass[c]];
     BitCounter dc;
     uint32_t ac[kQuantLevelCount] = {};
     if (count > kQuantLevelCount) count = kQuantLevelCount;
-    const CodingBlock* order = CodingOrder(m_t);
+    const CodingBlock* order = m_order;
     const uint8_t* lengths = m_lengths.data();
     unsigned levels[kQuantLevelCount];
     for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
@@ -110,27 +116,27 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         else
             WalkLevels<3>(finest, index, lengths, m_runLength, m_eobLength, sums);
     };
-    MBBitCounter::Scratch scratch;
-    for (unsigned p = 0; p < m_t.blocks; ++p) {
-        const CodingBlock& b = order[p];
-        const int16_t* coefs = mb + 64 * b.stored;
-        const int16_t* multipliers = b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
-        CodeDC(dc, m_t, coefs[0], predictors[b.predictor]);
-        if (counter) {
-            const BlockMagnitudeMasks m = m_counter.Magnitudes(coefs, b.chroma != 0, levels[0], b.stored, scratch);
-            const uint64_t finest = m.nonZero & ~uint64_t(1);
-            lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
-            if ((m.wide & ~uint64_t(1)) == 0) {
-                MBBitCounter::AddBlock(b.stored, finest, scratch);
-                continue;
-            }
-            // Magnitudes beyond the counter's table take the indexes.
-        }
+    MacroblockVisits visits[(kMaxBlocksPerMB + kVisitBlocks - 1) / kVisitBlocks];
+    const unsigned groups = counter ? m_counter.Groups() : 0;
+    // Stored blocks left to the indexes: all of them, or the counter's wide ones.
+    uint32_t general = counter ? 0 : (uint32_t(1) << m_t.blocks) - 1;
+    for (unsigned g = 0; g < groups; ++g) {
+        m_counter.Collect(mb, g, levels[0], visits[g]);
+        const unsigned first = kVisitBlocks * g;
+        std::copy_n(visits[g].last, std::min(kVisitBlocks, m_t.blocks - first), lastCoef + first);
+        general |= visits[g].wide << first;
+    }
+    for (unsigned p = 0; p < m_t.blocks; ++p) CodeDC(dc, m_t, mb[64 * order[p].stored], predictors[order[p].predictor]);
+    for (; general != 0; general &= general - 1) {
+        const unsigned stored = unsigned(__builtin_ctz(general));
+        const int16_t* coefs = mb + 64 * stored;
+        const bool chroma = (m_counter.ChromaBlocks() >> stored) & 1;
+        const int16_t* multipliers = chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
         const unsigned n = std::min(kLevelsPerPass, indexed);
         uint64_t finest;
         m_kernels.codeIndexes(coefs, multipliers, levels, n, m_t.maxMagnitude, m_stride, index, &finest);
         finest &= ~uint64_t(1);
-        lastCoef[b.stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
+        lastCoef[stored] = uint8_t(finest == 0 ? 0 : 63 - __builtin_clzll(finest));
         if (count == 0) continue;
         walk(finest, n, ac);
         // Windows wider than one kernel pass (no caller asks for them on the encoder's road).
@@ -141,7 +147,7 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
             walk(finest, more, ac + first);
         }
     }
-    if (counter) m_counter.Count(scratch, count, ac);
+    for (unsigned g = 0; g < groups; ++g) m_counter.Count(visits[g], count, ac);
     for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
 }
 

@@ -1,6 +1,6 @@
-// Rate control's exact counts: the block magnitude kernels of each SIMD
+// Rate control's exact counts: the macroblock visit kernels of each SIMD
 // level against their scalar form, and the counts of the code book (which
-// walk those magnitudes) against the reference coder, on the blocks that
+// walk those visits) against the reference coder, on the blocks that
 // stress them: random, full-scale, sparse, the longest run, empty, a lone
 // last coefficient, and magnitudes on both sides of the counter's table.
 #include <gtest/gtest.h>
@@ -115,33 +115,61 @@ std::vector<int16_t> RandomMultipliers(std::mt19937& rng) {
     return m;
 }
 
-// The magnitude kernel of each SIMD level against its scalar form: the
-// masks, every position-tagged magnitude, and nothing written around them,
-// at every level 0..15, from unaligned coefficients.
-TEST(CountKernels, BlockMagnitudesMatchScalarForm) {
+// Stored blocks of mixed kinds (every kind somewhere, so that listed and
+// wide blocks meet in one macroblock), each under its own multipliers.
+std::vector<int16_t> MixedMacroblock(std::mt19937& rng, unsigned blocks, uint32_t chromaBlocks, unsigned level,
+                                     const std::vector<int16_t>& luma, const std::vector<int16_t>& chroma) {
+    std::vector<int16_t> mb(size_t(blocks) * 64);
+    std::uniform_int_distribution<int> pick(0, int(std::size(kKinds)) - 1);
+    for (unsigned b = 0; b < blocks; ++b) {
+        const std::vector<int16_t> block =
+            MakeBlock(kKinds[pick(rng)], rng, level, ((chromaBlocks >> b) & 1 ? chroma : luma).data());
+        std::copy(block.begin(), block.end(), mb.begin() + 64 * b);
+    }
+    return mb;
+}
+
+// The visit kernel of each SIMD level against its scalar form: every visit,
+// the slots around them, the listed and wide blocks and the last positions,
+// with nothing written around the record, at every level 0..15, from
+// unaligned coefficients, for full groups of blocks and shorter ones.
+TEST(CountKernels, MacroblockVisitsMatchScalarForm) {
     std::mt19937 rng(vog_test::TestSeed());
     for (int simd : vog_test::SimdLevels()) {
-        const vog::BlockMagnitudesKernel kernel = vog::BlockMagnitudesFor(simd);
-        for (int trial = 0; trial < 12; ++trial) {
-            const std::vector<int16_t> mults = RandomMultipliers(rng);
-            vog::CountMultipliers prepared;
-            vog::PrepareCountMultipliers(mults.data(), prepared);
-            for (Kind kind : kKinds) {
+        for (bool highBeyondLead : {true, false}) {
+            const vog::MacroblockVisitsKernel kernel = vog::MacroblockVisitsFor(simd, highBeyondLead);
+            for (int trial = 0; trial < 40; ++trial) {
+                std::vector<int16_t> luma = RandomMultipliers(rng), chroma = RandomMultipliers(rng);
+                // The lead form's tables: below 16384 from position 8 on (16383 among them).
+                for (unsigned k = 8; k < 64 && !highBeyondLead; ++k) {
+                    luma[k] = int16_t(luma[k] % 16384);
+                    chroma[k] = int16_t(chroma[k] % 16384);
+                }
+                vog::CountMultipliers preparedLuma, preparedChroma;
+                vog::PrepareCountMultipliers(luma.data(), preparedLuma);
+                vog::PrepareCountMultipliers(chroma.data(), preparedChroma);
+                const unsigned blocks = trial % 4 == 3 ? 1 + trial % 7 : vog::kVisitBlocks;
+                const uint32_t chromaBlocks = std::uniform_int_distribution<uint32_t>(0, (1u << blocks) - 1)(rng);
                 for (unsigned level = 0; level < 16; ++level) {
-                    SCOPED_TRACE(std::string("SIMD level ") + std::to_string(simd) + ", " + KindName(kind) +
-                                 ", level " + std::to_string(level) + ", trial " + std::to_string(trial));
-                    const std::vector<int16_t> block = MakeBlock(kind, rng, level, mults.data());
-                    vog_test::GuardedBuffer<int16_t> coefs(65);
-                    std::copy(block.begin(), block.end(), coefs.data() + 1);
-                    uint16_t want[64];
-                    const vog::BlockMagnitudeMasks wantMasks =
-                        vog::BlockMagnitudes_Base(block.data(), mults.data(), level, want);
-                    vog_test::GuardedBuffer<uint16_t> got(64, 0xEEEE);
-                    const vog::BlockMagnitudeMasks gotMasks = kernel(coefs.data() + 1, prepared, level, got.data());
-                    ASSERT_EQ(gotMasks.nonZero, wantMasks.nonZero);
-                    ASSERT_EQ(gotMasks.wide, wantMasks.wide);
-                    for (int k = 0; k < 64; ++k) ASSERT_EQ(got[k], want[k]) << "position " << k;
-                    EXPECT_TRUE(got.GuardsIntact());
+                    SCOPED_TRACE(std::string("SIMD level ") + std::to_string(simd) +
+                                 (highBeyondLead ? ", full" : ", lead") + " form, level " + std::to_string(level) +
+                                 ", trial " + std::to_string(trial));
+                    const std::vector<int16_t> mb = MixedMacroblock(rng, blocks, chromaBlocks, level, luma, chroma);
+                    vog_test::GuardedBuffer<int16_t> coefs(mb.size() + 1);
+                    std::copy(mb.begin(), mb.end(), coefs.data() + 1);
+                    vog::MacroblockVisits want;
+                    vog::MacroblockVisits_Base(mb.data(), blocks, chromaBlocks, luma.data(), chroma.data(), level,
+                                               want);
+                    vog_test::GuardedBuffer<uint8_t> record(sizeof(vog::MacroblockVisits), 0xEE);
+                    auto& got = *reinterpret_cast<vog::MacroblockVisits*>(record.data());
+                    kernel(coefs.data() + 1, blocks, chromaBlocks, preparedLuma, preparedChroma, level, got);
+                    ASSERT_EQ(got.count, want.count);
+                    ASSERT_EQ(got.listed, want.listed);
+                    ASSERT_EQ(got.wide, want.wide);
+                    for (unsigned b = 0; b < blocks; ++b) ASSERT_EQ(got.last[b], want.last[b]) << "block " << b;
+                    for (int j = -1; j < int(want.count) + 8; ++j)
+                        ASSERT_EQ(got.word()[j], want.word()[j]) << "visit " << j;
+                    EXPECT_TRUE(record.GuardsIntact());
                     EXPECT_TRUE(coefs.GuardsIntact());
                 }
             }
@@ -149,27 +177,36 @@ TEST(CountKernels, BlockMagnitudesMatchScalarForm) {
     }
 }
 
-// The scalar form by hand: magnitudes tagged with their positions, the
-// masks at the table's edge, and -32768 under the largest multiplier.
-TEST(CountKernels, BlockMagnitudesByHand) {
-    std::vector<int16_t> coefs(64, 0), mults(64, 16384);  // magnitude = |c| at level 0
-    coefs[0] = 500;
-    coefs[1] = -127;
-    coefs[2] = 128;
-    coefs[9] = 3;
-    mults[63] = 32767;
-    coefs[63] = -32768;  // (32768 x 32767) >> 14 = 65534
-    uint16_t w[64];
-    vog::BlockMagnitudeMasks m = vog::BlockMagnitudes_Base(coefs.data(), mults.data(), 0, w);
-    EXPECT_EQ(m.nonZero, (uint64_t(1) << 63) | (1u << 9) | 0x7u);
-    EXPECT_EQ(m.wide, (uint64_t(1) << 63) | 0x5u);  // 500, 128 and 65534; not 127
-    EXPECT_EQ(w[1], 127 * 64 + 1);
-    EXPECT_EQ(w[9], 3 * 64 + 9);
-    EXPECT_EQ(w[10], 10);
-    m = vog::BlockMagnitudes_Base(coefs.data(), mults.data(), 1, w);
-    EXPECT_EQ(m.nonZero, (uint64_t(1) << 63) | (1u << 9) | 0x7u);  // 3 >> 1 stays
-    EXPECT_EQ(m.wide, (uint64_t(1) << 63) | 0x1u);                 // 250 and 32767
-    EXPECT_EQ(w[1], 63 * 64 + 1);
+// The scalar form by hand: the DC visits, magnitudes and positions of a
+// listed block, and a wide block (a magnitude of 128; 127 is not wide)
+// dropped from the list while its last position is still given.
+TEST(CountKernels, MacroblockVisitsByHand) {
+    std::vector<int16_t> mb(3 * 64, 0), mults(64, 16384);  // magnitude = |c| at level 0
+    mb[0] = 500;  // a DC never counts as a magnitude
+    mb[1] = -127;
+    mb[9] = 3;
+    mb[64 + 2] = 128;
+    mb[64 + 5] = 1;
+    mb[128 + 63] = -1;
+    vog::MacroblockVisits v;
+    vog::MacroblockVisits_Base(mb.data(), 3, 0, mults.data(), mults.data(), 0, v);
+    EXPECT_EQ(v.count, 5u);
+    EXPECT_EQ(v.listed, 2u);
+    EXPECT_EQ(v.wide, 2u);
+    const uint16_t dc = vog::kDCMagnitude << 9;
+    const uint16_t words[] = {dc, 127 << 9 | 1, 3 << 9 | 9, dc | 128, 1 << 9 | (128 + 63), dc};
+    for (int j = -1; j < 6; ++j) EXPECT_EQ(v.word()[j], j < 0 ? dc : words[j]) << j;
+    EXPECT_EQ(v.last[0], 9);
+    EXPECT_EQ(v.last[1], 5);
+    EXPECT_EQ(v.last[2], 63);
+    // At level 1 the 128 halves to 64 and the block is listed; the 3 stays, the 1s vanish.
+    vog::MacroblockVisits_Base(mb.data(), 3, 0, mults.data(), mults.data(), 1, v);
+    EXPECT_EQ(v.count, 6u);
+    EXPECT_EQ(v.wide, 0u);
+    EXPECT_EQ(v.word()[1], 63 << 9 | 1);
+    EXPECT_EQ(v.word()[4], 64 << 9 | (64 + 2));
+    EXPECT_EQ(v.last[1], 2);
+    EXPECT_EQ(v.last[2], 0);
 }
 
 // Macroblocks of one block kind (the last block of each a lone last
