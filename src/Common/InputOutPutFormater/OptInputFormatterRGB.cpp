@@ -77,6 +77,7 @@ public:
     }
 
     std::size_t PixelBytes() const { return 4 * bytes_; }
+    std::size_t SourceGroupBytes() const { return 16 * PixelBytes(); }
 
     void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
         const uint8_t* px = line.main + 16 * g * PixelBytes();

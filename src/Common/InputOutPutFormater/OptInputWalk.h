@@ -22,6 +22,7 @@
 #define VOG_FORMATTER_OPTINPUTWALK_H
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,15 @@ inline void BlockPlaces(const Formatter& f, unsigned half, std::size_t out[Famil
     }
 }
 
+// Source bytes of one 16-pixel group, for the families that stream one
+// interleaved image (0: no prefetch).
+template <class Family>
+inline auto SourceGroupBytes(const Family& fam, int) -> decltype(std::size_t(fam.SourceGroupBytes())) {
+    return fam.SourceGroupBytes();
+}
+template <class Family>
+inline std::size_t SourceGroupBytes(const Family&, long) { return 0; }
+
 // One macroblock row of `mbCount` macroblocks from the first `pixels`
 // pixels of each line: whole macroblocks of 16 pixels, then one of the
 // remaining pixels, then macroblocks of zeros. The caller has made its own
@@ -97,6 +107,7 @@ int32_t MacroblockRow(const Formatter& f, const Family& fam, Locate locate, uint
     std::size_t places[2][Family::kOutputs];
     BlockPlaces<Family>(f, 0, places[0]);
     BlockPlaces<Family>(f, 1, places[1]);
+    const std::size_t ahead = SourceGroupBytes(fam, 0);
     for (unsigned y = 0; y < 16; ++y) {
         const unsigned half = y / 8, row = y % 8;
         if (row >= (half ? rows.lower : rows.upper)) continue;
@@ -104,7 +115,16 @@ int32_t MacroblockRow(const Formatter& f, const Family& fam, Locate locate, uint
         int16_t* out[Family::kOutputs];
         for (unsigned k = 0; k < Family::kOutputs; ++k)
             out[k] = reinterpret_cast<int16_t*>(dst + std::size_t(row) * 16 + places[half][k]);
+        // The next line is fetched while this one is converted: a fresh line
+        // of a large picture is rarely in cache, and the hardware streams
+        // stop at page ends.
+        const unsigned y1 = y + 1;
+        const bool nextRead = y1 < 16 && y1 % 8 < (y1 / 8 ? rows.lower : rows.upper);
+        const char* next = nextRead && ahead != 0 ? reinterpret_cast<const char*>(locate(table.line[y1]).main) : nullptr;
         for (uint64_t m = 0; m < whole; ++m) {
+            if (next != nullptr)
+                for (uint64_t b = (m * ahead + 63) & ~uint64_t(63); b < (m + 1) * ahead; b += 64)
+                    _mm_prefetch(next + b, _MM_HINT_T0);
             fam.Group(line, m, out);
             for (unsigned k = 0; k < Family::kOutputs; ++k) out[k] += mbBytes / 2;
         }
