@@ -159,6 +159,17 @@ inline void ClassSums(const __m128i inside[kStatClasses], __m128i* low, __m128i*
     *high = _mm_packs_epi32(q[2], q[3]);
 }
 
+// The same when only classes 0-4 were counted: the others are 0.
+inline void LowClassSums(const __m128i inside[kStatClasses], __m128i* low) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i s[kAlwaysCounted];
+    for (int k = 0; k < kAlwaysCounted; ++k) s[k] = _mm_sad_epu8(inside[k], zero);
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i q0 = _mm_madd_epi16(_mm_packs_epi32(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3])), ones);
+    const __m128i q1 = _mm_madd_epi16(_mm_packs_epi32(s[4], zero), ones);
+    *low = _mm_packs_epi32(q0, q1);
+}
+
 // The first 8 + `tail` words of low:high at p, nothing past them (tail 2..6).
 template <int Tail>
 inline void StoreWords(uint16_t* p, __m128i low, __m128i high) {
@@ -185,28 +196,34 @@ struct RowEstimator {
     explicit RowEstimator(const int32_t* base, uint32_t endOfBlockBits) : fixedBits(endOfBlockBits) {
         for (int d = 0; d < 7; ++d) weight[d] = _mm_set1_epi16(int16_t(base[d]));
     }
-    template <int D>
+    // High: whether classes 8-13 may be other than 0.
+    template <int D, bool High>
     void Add(__m128i low, __m128i high, __m128i* lo, __m128i* hi) const {
-        const __m128i wLow = D == 0 ? low : _mm_or_si128(_mm_srli_si128(low, 2 * D), _mm_slli_si128(high, 16 - 2 * D));
-        const __m128i wHigh = D == 0 ? high : _mm_srli_si128(high, 2 * D);
+        __m128i wLow = D == 0 ? low : _mm_srli_si128(low, 2 * D);
+        if constexpr (High) {
+            if constexpr (D != 0) wLow = _mm_or_si128(wLow, _mm_slli_si128(high, 16 - 2 * D));
+            const __m128i wHigh = D == 0 ? high : _mm_srli_si128(high, 2 * D);
+            *hi = _mm_add_epi16(*hi, _mm_mullo_epi16(wHigh, weight[D]));
+        }
         *lo = _mm_add_epi16(*lo, _mm_mullo_epi16(wLow, weight[D]));
-        *hi = _mm_add_epi16(*hi, _mm_mullo_epi16(wHigh, weight[D]));
     }
+    template <bool High>
     void Store(__m128i low, __m128i high, uint32_t dcBits, uint16_t* out) const {
         __m128i lo = _mm_set1_epi16(int16_t(uint16_t(fixedBits + dcBits))), hi = lo;
-        Add<0>(low, high, &lo, &hi);
-        Add<1>(low, high, &lo, &hi);
-        Add<2>(low, high, &lo, &hi);
-        Add<3>(low, high, &lo, &hi);
-        Add<4>(low, high, &lo, &hi);
-        Add<5>(low, high, &lo, &hi);
-        Add<6>(low, high, &lo, &hi);
+        Add<0, High>(low, high, &lo, &hi);
+        Add<1, High>(low, high, &lo, &hi);
+        Add<2, High>(low, high, &lo, &hi);
+        Add<3, High>(low, high, &lo, &hi);
+        Add<4, High>(low, high, &lo, &hi);
+        Add<5, High>(low, high, &lo, &hi);
+        Add<6, High>(low, high, &lo, &hi);
         StoreWords<kQuantLevels - 8>(out, lo, hi);
     }
 };
 
 // The measuring walk; with an estimator it also writes each macroblock's
 // estimates while its sums are in registers.
+template <uint32_t Blocks>
 void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats, uint16_t* dcBits,
                 const RowEstimator* estimator, uint16_t* estimates) {
     alignas(16) int16_t luma[64], chroma[64];
@@ -222,7 +239,7 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
     const __m128i saturated = _mm_set1_epi8(char(0xFF));
     // Coefficient 0 is the DC term and takes no part in the counts.
     const __m128i acMask = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
-    const uint32_t blocks = p.blocks;
+    constexpr uint32_t blocks = Blocks;
     // Magnitudes of the sixteen coefficients from i of a block, the DC term's masked to 0.
     auto magnitudes = [&](const short* block, const int16_t* weights, int i, __m128i* m0, __m128i* m1) {
         *m0 = WeightedMagnitude(block + i, weights + i);
@@ -263,8 +280,9 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
             const __m128i lo = _mm_min_epi16(_mm_min_epi16(_mm_min_epi16(c0, c1), _mm_min_epi16(c2, c3)),
                                              _mm_min_epi16(c4, c5));
             const __m128i reach = _mm_set1_epi16(isLuma ? lumaReach : chromaReach);
-            const bool quiet = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(hi, reach),
-                                                              _mm_cmpgt_epi16(_mm_sub_epi16(_mm_setzero_si128(), reach), lo))) == 0;
+            const __m128i below = _mm_sub_epi16(_mm_setzero_si128(), reach);
+            const bool quiet =
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(hi, reach), _mm_cmpgt_epi16(below, lo))) == 0;
             const int end = quiet ? 16 : 64;
             for (int i = 0; i < end; i += 16) {
                 __m128i m0, m1;
@@ -278,10 +296,12 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
             for (int g = end / 16; g < 4; ++g) lows[4 * b + uint32_t(g)] = flip;  // magnitudes 0
         }
         dcBits[mb] = uint16_t(bits);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(peak, midGate), midGate)) != 0xFFFF) {
+        const bool mid = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(peak, midGate), midGate)) != 0xFFFF;
+        const bool top = _mm_movemask_epi8(_mm_cmpeq_epi8(peak, saturated)) != 0;
+        if (mid) {
             for (uint32_t g = 0; g < 4 * blocks; ++g) CountLow<kAlwaysCounted, kLowClasses>(lows[g], limits, inside);
         }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(peak, saturated)) != 0) {
+        if (top) {
             for (uint32_t b = 0; b < blocks; ++b) {
                 for (int i = 0; i < 64; i += 16) {
                     __m128i m0, m1;
@@ -291,9 +311,20 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
             }
         }
         __m128i low, high;
-        ClassSums(inside, &low, &high);
+        if (mid || top) {
+            ClassSums(inside, &low, &high);
+        } else {
+            LowClassSums(inside, &low);
+            high = _mm_setzero_si128();
+        }
         StoreWords<kStatClasses - 8>(stats + size_t(mb) * kStatClasses, low, high);
-        if (estimator != nullptr) estimator->Store(low, high, bits, estimates + size_t(mb) * kQuantLevels);
+        if (estimator != nullptr) {
+            uint16_t* est = estimates + size_t(mb) * kQuantLevels;
+            if (mid || top)
+                estimator->Store<true>(low, high, bits, est);
+            else
+                estimator->Store<false>(low, high, bits, est);
+        }
     }
 }
 
@@ -301,21 +332,28 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
 
 void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                                uint16_t* dcBits) {
-    // The byte counters and the kept bytes hold up to 12 blocks.
-    if (p.blocks > 12) return MeasureMacroblockRow(coefficients, n, p, stats, dcBits);
-    MeasureRow(coefficients, n, p, stats, dcBits, nullptr, nullptr);
+    if (p.blocks == 12)
+        MeasureRow<12>(coefficients, n, p, stats, dcBits, nullptr, nullptr);
+    else if (p.blocks == 8)
+        MeasureRow<8>(coefficients, n, p, stats, dcBits, nullptr, nullptr);
+    else
+        MeasureMacroblockRow(coefficients, n, p, stats, dcBits);
 }
 
 int32_t MeasureAndEstimateRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p,
                                    uint32_t compressionID, uint32_t endOfBlockBits, uint16_t* stats,
                                    uint16_t* dcBits, uint16_t* estimates) {
     const int32_t* base = RateCountModelBaseCosts(compressionID);
-    if (base == nullptr || p.blocks > 12) {
+    if (base == nullptr || (p.blocks != 8 && p.blocks != 12)) {
         MeasureMacroblockRow_SSE2(coefficients, n, p, stats, dcBits);
         return EstimateRowBitCosts_SSE2(compressionID, stats, dcBits, endOfBlockBits, n, estimates);
     }
     const RowEstimator estimator(base, endOfBlockBits);
-    MeasureRow(coefficients, n, p, stats, dcBits, &estimator, estimates);
+    // The byte counters and the kept bytes hold up to 12 blocks.
+    if (p.blocks == 12)
+        MeasureRow<12>(coefficients, n, p, stats, dcBits, &estimator, estimates);
+    else
+        MeasureRow<8>(coefficients, n, p, stats, dcBits, &estimator, estimates);
     return 0;
 }
 

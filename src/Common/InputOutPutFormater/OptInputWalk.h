@@ -124,7 +124,8 @@ int32_t MacroblockMajor(const Family& fam, Locate locate, const LineTable& table
         convert(m, [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Group(line, m, out); });
     }
     if (tail != 0)
-        convert(whole, [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Tail(line, whole, tail, out); });
+        convert(whole,
+                [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Tail(line, whole, tail, out); });
     return kFmtSuccess;
 }
 
