@@ -89,8 +89,8 @@ inline std::size_t SourceGroupBytes(const Family&, long) { return 0; }
 // The macroblock row walked one macroblock at a time, all its lines, for
 // families that stream one interleaved image: a macroblock's output stays
 // in the first-level cache while it is filled, where a line-by-line walk
-// sends every group's stores to lines of four blocks far apart. The source
-// lines are prefetched a few macroblocks ahead.
+// sends every group's stores to lines of four blocks far apart. Source
+// lines and output are prefetched a few macroblocks ahead.
 template <class Family, class Locate>
 int32_t MacroblockMajor(const Family& fam, Locate locate, const LineTable& table, const inputwalk::RowLines& rows,
                         const std::size_t places[2][Family::kOutputs], uint8_t* dst, uint64_t whole, unsigned tail,
@@ -120,6 +120,9 @@ int32_t MacroblockMajor(const Family& fam, Locate locate, const LineTable& table
             for (unsigned i = 0; i < count; ++i)
                 for (uint64_t b = from; b < to; b += 64)
                     _mm_prefetch(reinterpret_cast<const char*>(lines[i].main) + b, _MM_HINT_T0);
+            // The output too: its lines are rarely in cache before the row is written.
+            const char* out = reinterpret_cast<const char*>(dst + std::size_t(m + kAhead) * Family::kMBBytes);
+            for (std::size_t b = 0; b < Family::kMBBytes; b += 64) _mm_prefetch(out + b, _MM_HINT_T0);
         }
         convert(m, [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Group(line, m, out); });
     }
