@@ -166,7 +166,7 @@ inline void LowClassSums(const __m128i inside[kStatClasses], __m128i* low) {
     for (int k = 0; k < kAlwaysCounted; ++k) s[k] = _mm_sad_epu8(inside[k], zero);
     const __m128i ones = _mm_set1_epi16(1);
     const __m128i q0 = _mm_madd_epi16(_mm_packs_epi32(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3])), ones);
-    const __m128i q1 = _mm_madd_epi16(_mm_packs_epi32(s[4], zero), ones);
+    const __m128i q1 = _mm_madd_epi16(_mm_packs_epi32(_mm_packs_epi32(s[4], zero), zero), ones);
     *low = _mm_packs_epi32(q0, q1);
 }
 

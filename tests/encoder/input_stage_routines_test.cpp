@@ -139,6 +139,8 @@ struct StatRig {
 // with ones that reach every class.
 // SparseTail: coefficients 16-63 mostly 0 with a few of magnitude up to 5,
 // around where their weighted magnitudes leave 0, as in natural pictures.
+// UpToTheMidGate: magnitudes up to 16, the most a macroblock may reach
+// while only the lowest classes are counted.
 enum class Coefs {
     RandomFull,
     RandomSmall,
@@ -147,7 +149,8 @@ enum class Coefs {
     AtThresholdsPlusMinusOne,
     MixedPerMacroblock,
     Zero,
-    SparseTail
+    SparseTail,
+    UpToTheMidGate
 };
 
 // Light: reciprocals within 16 bits; Heavy: saturating the 16-bit weights;
@@ -199,6 +202,7 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
                 coefs[i] = short((i & 1 ? -1 : 1) * (vog::iQshiftVal[pick(rng)] + int(i % 3) - 1));
                 break;
             case Coefs::Zero: coefs[i] = 0; break;
+            case Coefs::UpToTheMidGate: coefs[i] = short(std::uniform_int_distribution<int>(-16, 16)(rng)); break;
             case Coefs::SparseTail: {
                 // Blocks in turn: tail within +-1, one tail coefficient of
                 // +-2 or +-3, a tail of scattered values up to 5.
@@ -258,7 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
                     StatCase{"ZeroOneMacroblock", Coefs::Zero, 8, 1, Weights::Light},
                     StatCase{"SparseTail422", Coefs::SparseTail, 8, 40, Weights::Graded},
                     StatCase{"SparseTail444", Coefs::SparseTail, 12, 20, Weights::Graded},
-                    StatCase{"SparseTailUnitWeights", Coefs::SparseTail, 8, 20, Weights::Unit}),
+                    StatCase{"SparseTailUnitWeights", Coefs::SparseTail, 8, 20, Weights::Unit},
+                    StatCase{"UpToTheMidGate422", Coefs::UpToTheMidGate, 8, 6, Weights::Unit},
+                    StatCase{"UpToTheMidGate444", Coefs::UpToTheMidGate, 12, 4, Weights::Unit}),
     [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
 
 TEST(MacroblockStatistics, ThresholdsAreStrictAndLargeMagnitudesSaturate) {
