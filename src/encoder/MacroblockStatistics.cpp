@@ -96,15 +96,6 @@ inline __m128i WeightedMagnitude(const short* c, const int16_t* w) {
     return _mm_mulhi_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(w)));
 }
 
-// The largest magnitude |c| that gives m = 0 at every position from `first`
-// on. m grows with |c| and with the weight, so the largest weight decides:
-// m >= 1 needs min(4|c|, 32767) >= ceil(65536 / w).
-int16_t ZeroReach(const int16_t* weights, int first) {
-    const int32_t w = *std::max_element(weights + first, weights + 64);
-    const int32_t x = w > 0 ? (65536 + w - 1) / w : 32768;
-    return int16_t(x > 32767 ? 32767 : (x + 3) / 4 - 1);
-}
-
 // Sixteen coefficients at a time in byte lanes. With m in -16384..16383,
 // classes 0-8 (m > 0, 1, 2, 4 .. 128) read min(max(m, 0), 255) with the
 // sign bit flipped, so a signed compare orders the bytes as unsigned; classes
@@ -231,9 +222,6 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
         luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
         chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
     }
-    // Coefficients 16-63 of a block within these lie in no class, which
-    // spares the magnitudes of most blocks of natural pictures.
-    const int16_t lumaReach = ZeroReach(luma, 16), chromaReach = ZeroReach(chroma, 16);
     const ClassLimits limits;
     const __m128i flip = _mm_set1_epi8(char(0x80)), midGate = _mm_set1_epi8(char(kMidGate));
     const __m128i saturated = _mm_set1_epi8(char(0xFF));
@@ -272,19 +260,7 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
             const int32_t d = int16_t(uint16_t(x[0]) - uint16_t(predictors[component]));
             predictors[component] = x[0];
             bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
-            // Whether coefficients 16-63 all lie within the reach.
-            const auto load = [x](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + i)); };
-            const __m128i c0 = load(16), c1 = load(24), c2 = load(32), c3 = load(40), c4 = load(48), c5 = load(56);
-            const __m128i hi = _mm_max_epi16(_mm_max_epi16(_mm_max_epi16(c0, c1), _mm_max_epi16(c2, c3)),
-                                             _mm_max_epi16(c4, c5));
-            const __m128i lo = _mm_min_epi16(_mm_min_epi16(_mm_min_epi16(c0, c1), _mm_min_epi16(c2, c3)),
-                                             _mm_min_epi16(c4, c5));
-            const __m128i reach = _mm_set1_epi16(isLuma ? lumaReach : chromaReach);
-            const __m128i below = _mm_sub_epi16(_mm_setzero_si128(), reach);
-            const bool quiet =
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(hi, reach), _mm_cmpgt_epi16(below, lo))) == 0;
-            const int end = quiet ? 16 : 64;
-            for (int i = 0; i < end; i += 16) {
+            for (int i = 0; i < 64; i += 16) {
                 __m128i m0, m1;
                 magnitudes(x, weights, i, &m0, &m1);
                 const __m128i bytes = _mm_packus_epi16(m0, m1);
@@ -293,7 +269,6 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
                 lows[4 * b + uint32_t(i) / 16] = low;
                 CountLow<0, kAlwaysCounted>(low, limits, inside);
             }
-            for (int g = end / 16; g < 4; ++g) lows[4 * b + uint32_t(g)] = flip;  // magnitudes 0
         }
         dcBits[mb] = uint16_t(bits);
         const bool mid = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(peak, midGate), midGate)) != 0xFFFF;
