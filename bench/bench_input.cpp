@@ -100,7 +100,10 @@ FormatterInfo_t Info(Layout layout, unsigned depth) {
     return info;
 }
 
-enum class Call { Macroblocks, ByWidth, Planar };
+// HotRow converts the first macroblock row again and again: the source in
+// cache, so the figure is the conversion's own cost. FrameRows writes each
+// row to its own place in a frame of macroblocks, as the encoder does.
+enum class Call { Macroblocks, ByWidth, Planar, HotRow, FrameRows };
 
 void BM_Input(benchmark::State& state, Layout layout, bool simd, Call call, unsigned depth) {
     static_init_cpu();
@@ -129,7 +132,9 @@ void BM_Input(benchmark::State& state, Layout layout, bool simd, Call call, unsi
     const FormatterInfo_t info = Info(layout, depth);
     fmt->InputDataFormatSetParameters(&info);
     fmt->SetRowBytes(uint32_t(pitch));
-    std::vector<uint8_t> dst(call == Call::Planar ? size_t(kWidth) * 4 * (kRows * 16) : mbBytes * kMBs + 16);
+    std::vector<uint8_t> dst(call == Call::Planar      ? size_t(kWidth) * 4 * (kRows * 16)
+                             : call == Call::FrameRows ? mbBytes * kMBs * kRows
+                                                       : mbBytes * kMBs + 16);
     uint8_t* out = dst.data();
     unsigned row = 0;
     int32_t status = 0;
@@ -142,6 +147,13 @@ void BM_Input(benchmark::State& state, Layout layout, bool simd, Call call, unsi
             case Call::Macroblocks: status |= fmt->ExtractMBDataFromInterleavedData(in, out, 0, kMBs, &opts); break;
             case Call::ByWidth: status |= fmt->ExtractMBDataFromInterleavedData2(in, out, kWidth, &opts); break;
             case Call::Planar: status |= fmt->ExtractPlanarDataFromInterleavedData(in, out, 0, end, &opts); break;
+            case Call::FrameRows:
+                status |= fmt->ExtractMBDataFromInterleavedData(in, out + mbBytes * kMBs * row, 0, kMBs, &opts);
+                break;
+            case Call::HotRow:
+                status |=
+                    fmt->ExtractMBDataFromInterleavedData(const_cast<uint8_t*>(src->data()), out, 0, kMBs, nullptr);
+                break;
         }
         benchmark::ClobberMemory();
         row = (row + 1) % kRows;
@@ -154,9 +166,13 @@ void BM_Input(benchmark::State& state, Layout layout, bool simd, Call call, unsi
 BENCHMARK_CAPTURE(BM_Input, yuv8_to_8bit_reference, Layout::Yuv8, false, Call::Macroblocks, 8);
 BENCHMARK_CAPTURE(BM_Input, yuv8_to_8bit_simd, Layout::Yuv8, true, Call::Macroblocks, 8);
 BENCHMARK_CAPTURE(BM_Input, yuv8_to_8bit_simd_bywidth, Layout::Yuv8, true, Call::ByWidth, 8);
+BENCHMARK_CAPTURE(BM_Input, yuv8_to_8bit_simd_cached, Layout::Yuv8, true, Call::HotRow, 8);
+BENCHMARK_CAPTURE(BM_Input, yuv8_to_8bit_simd_frame, Layout::Yuv8, true, Call::FrameRows, 8);
 BENCHMARK_CAPTURE(BM_Input, yuv8_to_10bit_planes_simd, Layout::Yuv8, true, Call::Planar, 10);
 BENCHMARK_CAPTURE(BM_Input, argb8_to_8bit_reference, Layout::Argb8, false, Call::Macroblocks, 8);
 BENCHMARK_CAPTURE(BM_Input, argb8_to_8bit_simd, Layout::Argb8, true, Call::Macroblocks, 8);
+BENCHMARK_CAPTURE(BM_Input, argb8_to_8bit_simd_cached, Layout::Argb8, true, Call::HotRow, 8);
+BENCHMARK_CAPTURE(BM_Input, argb8_to_8bit_simd_frame, Layout::Argb8, true, Call::FrameRows, 8);
 BENCHMARK_CAPTURE(BM_Input, argb8_to_10bit_planes_simd, Layout::Argb8, true, Call::Planar, 10);
 BENCHMARK_CAPTURE(BM_Input, argb16_rgbcoded_12bit_simd, Layout::Argb16, true, Call::Macroblocks, 12);
 BENCHMARK_CAPTURE(BM_Input, argb16_rgbcoded_12bit_simd_bywidth, Layout::Argb16, true, Call::ByWidth, 12);

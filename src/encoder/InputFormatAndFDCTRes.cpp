@@ -302,8 +302,8 @@ int32_t InputFormatAndFDCTRes::RunRows(Job* job, __InputFormattingFDCT_Job__stru
             std::memset(record.lastCoefficient, 0, size_t(n) * blocks);
             const uint32_t id = m_resources->profile->compressionID;
             if (m_simdLevel >= 3) {
-                MeasureMacroblockRow_SSE2(record.coefficients, n, measure, record.coefStats, record.dcBits);
-                EstimateRowBitCosts_SSE2(id, record.coefStats, record.dcBits, endOfBlockBits, n, record.estimatedBits);
+                MeasureAndEstimateRow_SSE2(record.coefficients, n, measure, id, endOfBlockBits, record.coefStats,
+                                           record.dcBits, record.estimatedBits);
             } else {
                 MeasureMacroblockRow(record.coefficients, n, measure, record.coefStats, record.dcBits);
                 EstimateRowBitCosts(id, record.coefStats, record.dcBits, endOfBlockBits, n, record.estimatedBits);

@@ -52,6 +52,13 @@ int32_t EstimateRowBitCosts(uint32_t compressionID, const uint16_t* stats, const
 int32_t EstimateRowBitCosts_SSE2(uint32_t compressionID, const uint16_t* stats, const uint16_t* dcBits,
                                  uint32_t endOfBlockBits, uint32_t n, uint16_t* estimates);
 
+// MeasureMacroblockRow_SSE2 and EstimateRowBitCosts_SSE2 in one pass, each
+// macroblock's estimates formed while its statistics are in registers;
+// writes what the two calls would and returns what the estimate returns.
+int32_t MeasureAndEstimateRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p,
+                                   uint32_t compressionID, uint32_t endOfBlockBits, uint16_t* stats,
+                                   uint16_t* dcBits, uint16_t* estimates);
+
 }  // namespace vog
 
 #endif

@@ -6,6 +6,7 @@
 // both chroma modes; worked examples and statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -219,6 +220,58 @@ TEST(SimdInputRgb, UcharWorstCasePatterns) {
                                         << filter << " depth " << depth << " chroma " << c << " y " << y << " pair " << j;
                         }
                     }
+    }
+}
+
+// Clamp limits inside what the matrix reaches: the 8-bit path must clamp
+// before the level shift (with full limits it may fold the shift into its
+// rounding instead). Expected values: the model with no level shift, then
+// the narrow limits, then the shift; full-swing stripes and pure colours.
+TEST(SimdInputRgb, UcharNarrowClipLimits) {
+    struct Limits {
+        uint16_t lumaLo, lumaHi, chromaLo, chromaHi;
+    };
+    const Limits cases[] = {{16, 235, 16, 240}, {0, 255, 40, 200}, {30, 200, 0, 255}, {0, 128, 128, 255}};
+    PictureShape s;
+    s.width = 32, s.lines = 16, s.depth = 8, s.order = 8;
+    std::vector<uint8_t> src(32 * 4 * 16);
+    const uint8_t colours[8][3] = {{255, 255, 255}, {0, 0, 0},   {255, 0, 0},   {0, 255, 0},
+                                   {0, 0, 255},     {255, 255, 0}, {0, 255, 255}, {90, 30, 200}};
+    for (unsigned i = 0; i < 32 * 16; ++i)
+        for (unsigned c = 0; c < 3; ++c) src[4 * i + c] = colours[(i + i / 32) % 8][c];
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (const Limits& l : cases)
+            for (bool rec601 : {false, true}) {
+                Settings st;
+                st.rec601 = rec601;
+                st.skip = true;  // the model's values before the level shift
+                COptDCTInputFormatter_RGB_UCHAR fmt;
+                FormatterInfo_t info = MakeInfo(s);
+                info.matrixSelector = rec601 ? 1 : 0;
+                info.clipLimits[0] = l.lumaHi, info.clipLimits[1] = l.lumaLo;
+                info.clipLimits[2] = l.chromaHi, info.clipLimits[3] = l.chromaLo;
+                fmt.InputDataFormatSetParameters(&info);
+                GuardedBuffer<uint8_t> dst(2 * 1024, 0x5A);
+                InPutFormattingStruct opts;
+                ASSERT_EQ(0, fmt.ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 2, &opts));
+                ASSERT_TRUE(dst.GuardsIntact());
+                auto stored = [](int32_t v, uint16_t lo, uint16_t hi) { return std::clamp<int32_t>(v, lo, hi) - 128; };
+                for (unsigned y = 0; y < 16; ++y) {
+                    const ModelLine m = RgbModel(&src[y * 32 * 4], s, Kind::Uchar, 1, st);
+                    for (unsigned x = 0; x < 32; ++x)
+                        ASSERT_EQ(stored(m.comp[0][x], l.lumaLo, l.lumaHi),
+                                  BlockSample(dst.bytes(), 1024, x / 16, 2 * (y / 8) + (x % 16) / 8, y % 8, x % 8))
+                            << "level " << level << " luma limits " << l.lumaLo << ".." << l.lumaHi << " y " << y
+                            << " x " << x;
+                    for (unsigned j = 0; j < 16; ++j)
+                        for (unsigned c = 1; c < 3; ++c)
+                            ASSERT_EQ(stored(m.comp[c][j], l.chromaLo, l.chromaHi),
+                                      BlockSample(dst.bytes(), 1024, j / 8, (c == 1 ? 4 : 6) + y / 8, y % 8, j % 8))
+                                << "level " << level << " chroma limits " << l.chromaLo << ".." << l.chromaHi
+                                << " component " << c << " y " << y << " pair " << j;
+                }
+            }
     }
 }
 

@@ -51,6 +51,8 @@ const PinCase kPinned[] = {
     {1259, 0, 0, 64, "uyvy8", 6, 0x35a958d8},
     {1270, 320, 176, 64, "argb16", 1, 0x2089a814},
     {1271, 320, 176, 64, "yuv16", 2, 0xed8cf5f9},
+    {1238, 0, 0, 64, "argb8", 1, 0x4c5ce6a6},
+    {1238, 0, 0, 64, "bgra8", 3, 0xd3086aec},
 };
 
 TEST(CodedBytesPin, FramesKeepTheirBytes) {

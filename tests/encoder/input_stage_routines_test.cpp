@@ -137,12 +137,27 @@ struct StatRig {
 // MixedPerMacroblock: each macroblock draws its own spread (none, tiny,
 // small, medium, full) so rows mix macroblocks whose magnitudes stay low
 // with ones that reach every class.
-enum class Coefs { RandomFull, RandomSmall, Extremes, AtThresholds, AtThresholdsPlusMinusOne, MixedPerMacroblock, Zero };
+// SparseTail: coefficients 16-63 mostly 0 with a few of magnitude up to 5,
+// around where their weighted magnitudes leave 0, as in natural pictures.
+// UpToTheMidGate: magnitudes up to 16, the most a macroblock may reach
+// while only the lowest classes are counted.
+enum class Coefs {
+    RandomFull,
+    RandomSmall,
+    Extremes,
+    AtThresholds,
+    AtThresholdsPlusMinusOne,
+    MixedPerMacroblock,
+    Zero,
+    SparseTail,
+    UpToTheMidGate
+};
 
 // Light: reciprocals within 16 bits; Heavy: saturating the 16-bit weights;
 // Mixed: any 32-bit reciprocal, so also negative weights; Unit: m = |c|
-// exactly, so coefficients near the thresholds land on either side.
-enum class Weights { Light, Heavy, Mixed, Unit };
+// exactly, so coefficients near the thresholds land on either side;
+// Graded: m leaves 0 at |c| of 2 to 5, varying with the position.
+enum class Weights { Light, Heavy, Mixed, Unit, Graded };
 
 struct StatCase {
     const char* name;
@@ -161,8 +176,13 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
     std::uniform_int_distribution<uint32_t> recip(1, c.weights == Weights::Light   ? 1u << 16
                                                      : c.weights == Weights::Heavy ? 1u << 20
                                                                                    : 0xFFFFFFFFu);
-    for (auto& w : rig.luma) w = c.weights == Weights::Unit ? 1u << 16 : recip(rng);
-    for (auto& w : rig.chroma) w = c.weights == Weights::Unit ? 1u << 16 : recip(rng);
+    std::uniform_int_distribution<uint32_t> jitter(0, 3);
+    auto weight = [&](size_t i) {
+        if (c.weights == Weights::Unit) return 1u << 16;
+        if (c.weights == Weights::Graded) return ((16384u << 2) + jitter(rng)) / uint32_t(2 + i % 4) - jitter(rng);
+        return recip(rng);
+    };
+    for (size_t i = 0; i < 64; ++i) rig.luma[i] = weight(i), rig.chroma[i] = weight(63 - i);
     rig.params.blocks = c.blocks;
     std::uniform_int_distribution<int> full(-32768, 32767), small(-40, 40), pick(0, 13);
     std::vector<short> coefs(size_t(c.n) * c.blocks * 64);
@@ -182,6 +202,22 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
                 coefs[i] = short((i & 1 ? -1 : 1) * (vog::iQshiftVal[pick(rng)] + int(i % 3) - 1));
                 break;
             case Coefs::Zero: coefs[i] = 0; break;
+            case Coefs::UpToTheMidGate: coefs[i] = short(std::uniform_int_distribution<int>(-16, 16)(rng)); break;
+            case Coefs::SparseTail: {
+                // Blocks in turn: tail within +-1, one tail coefficient of
+                // +-2 or +-3, a tail of scattered values up to 5.
+                const int kind = int(i / 64 % 3), v = pick(rng);
+                const int sign = v & 1 ? -1 : 1;
+                if (i % 64 < 16)
+                    coefs[i] = short(small(rng));
+                else if (kind == 0)
+                    coefs[i] = short(v % 3 - 1);
+                else if (kind == 1)
+                    coefs[i] = short(i % 64 == 16 + i / 64 % 48 ? sign * (2 + v % 2) : 0);
+                else
+                    coefs[i] = short(v < 10 ? 0 : sign * (v - 8));
+                break;
+            }
         }
     }
     for (int level : vog_test::SimdLevels()) {
@@ -193,6 +229,20 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
         EXPECT_EQ(statsSimd.Copy(), statsScalar.Copy()) << "level " << level;
         EXPECT_EQ(dcSimd.Copy(), dcScalar.Copy()) << "level " << level;
         EXPECT_TRUE(statsSimd.GuardsIntact() && dcSimd.GuardsIntact());
+        // The one-pass form, with a model and without one.
+        for (uint32_t id : {1238u, 1250u, 1254u}) {
+            GuardedBuffer<uint16_t> estSimd(size_t(c.n) * 11, 0x7777), estScalar(size_t(c.n) * 11, 0x7777);
+            GuardedBuffer<uint16_t> statsOnePass(size_t(c.n) * 14, 0x7777), dcOnePass(c.n, 0x7777);
+            const int32_t a = vog::MeasureAndEstimateRow_SSE2(coefs.data(), c.n, rig.params, id, 37,
+                                                              statsOnePass.data(), dcOnePass.data(), estSimd.data());
+            const int32_t b = vog::EstimateRowBitCosts(id, statsScalar.data(), dcScalar.data(), 37, c.n,
+                                                       estScalar.data());
+            EXPECT_EQ(a, b) << id;
+            EXPECT_EQ(statsOnePass.Copy(), statsScalar.Copy()) << id;
+            EXPECT_EQ(dcOnePass.Copy(), dcScalar.Copy()) << id;
+            EXPECT_EQ(estSimd.Copy(), estScalar.Copy()) << id;
+            EXPECT_TRUE(statsOnePass.GuardsIntact() && dcOnePass.GuardsIntact() && estSimd.GuardsIntact()) << id;
+        }
     }
 }
 
@@ -209,7 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
                     StatCase{"AtThresholdsNearThem", Coefs::AtThresholdsPlusMinusOne, 12, 4, Weights::Unit},
                     StatCase{"MixedPerMacroblock422", Coefs::MixedPerMacroblock, 8, 25, Weights::Unit},
                     StatCase{"MixedPerMacroblock444", Coefs::MixedPerMacroblock, 12, 25, Weights::Light},
-                    StatCase{"ZeroOneMacroblock", Coefs::Zero, 8, 1, Weights::Light}),
+                    StatCase{"ZeroOneMacroblock", Coefs::Zero, 8, 1, Weights::Light},
+                    StatCase{"SparseTail422", Coefs::SparseTail, 8, 40, Weights::Graded},
+                    StatCase{"SparseTail444", Coefs::SparseTail, 12, 20, Weights::Graded},
+                    StatCase{"SparseTailUnitWeights", Coefs::SparseTail, 8, 20, Weights::Unit},
+                    StatCase{"UpToTheMidGate422", Coefs::UpToTheMidGate, 8, 6, Weights::Unit},
+                    StatCase{"UpToTheMidGate444", Coefs::UpToTheMidGate, 12, 4, Weights::Unit}),
     [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
 
 TEST(MacroblockStatistics, ThresholdsAreStrictAndLargeMagnitudesSaturate) {

@@ -65,18 +65,30 @@ public:
         even8_[0] = pair(ky[0], ky[2]), odd8_[0] = pair(ky[1], ky[3]);
         even8_[1] = pair(kc[0], kc[2]), odd8_[1] = pair(kc[1], kc[3]);
         even8_[2] = pair(kc[4], kc[6]), odd8_[2] = pair(kc[5], kc[7]);
-        // Cb then Cr weights, for a pixel's word pair in two dwords.
-        evenC8_ = _mm_setr_epi16(kc[0], kc[2], kc[4], kc[6], kc[0], kc[2], kc[4], kc[6]);
-        oddC8_ = _mm_setr_epi16(kc[1], kc[3], kc[5], kc[7], kc[1], kc[3], kc[5], kc[7]);
-        round8Y_ = _mm_set1_epi32(32 + (1 << (final_ + 5)));
-        round8C_ = _mm_set1_epi32(32 + (1 << (final_ + 5)) + (1 << 21));
-        shift8_ = _mm_cvtsi32_si128(int(final_ + 6));
+        // When no 8-bit pixel can take a component past its clamp limits,
+        // the clamp is idle and the level shift joins the rounding:
+        // floor((t + r) / 2^n) - s is floor((t + r - s * 2^n) / 2^n).
+        const int32_t roundY = 32 + (1 << (final_ + 5)), roundC = roundY + (1 << 21);
+        const int shift8 = int(final_ + 6);
+        auto reach = [&](int row, int32_t round, const Levels& l) {
+            int32_t lo = 0, hi = 0;
+            for (int c = 0; c < 3; ++c) (k[row][c] < 0 ? lo : hi) += 255 * k[row][c];
+            return l.loS <= (lo + round) >> shift8 && (hi + round) >> shift8 <= l.hiS;
+        };
+        unclamped8_[0] = C == Chroma8::LeftPixel && reach(0, roundY, luma_);
+        unclamped8_[1] = C == Chroma8::LeftPixel && reach(1, roundC, chroma_) && reach(2, roundC, chroma_);
+        const int32_t lumaShift = unclamped8_[0] ? luma_.shiftS * (1 << shift8) : 0;
+        const int32_t chromaShift = unclamped8_[1] ? chroma_.shiftS * (1 << shift8) : 0;
+        round8Y_ = _mm_set1_epi32(roundY - lumaShift);
+        round8C_ = _mm_set1_epi32(roundC - chromaShift);
+        shift8_ = _mm_cvtsi32_si128(shift8);
         roundAll_ = _mm_set1_epi32((1 << 29) + (1 << (13 + final_)));
         shiftAll_ = _mm_cvtsi32_si128(int(14 + final_));
         round16_ = _mm_set1_epi32(1 << 29);
     }
 
     std::size_t PixelBytes() const { return 4 * bytes_; }
+    std::size_t SourceGroupBytes() const { return 16 * PixelBytes(); }
 
     void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
         const uint8_t* px = line.main + 16 * g * PixelBytes();
@@ -161,35 +173,33 @@ private:
     }
     // Four-byte pixels, chroma from the left pixel of each pair. A pixel's
     // even and odd bytes as word pairs give its row sums in two
-    // multiply-adds with no shuffle; the chroma of pixels 0 and 2 of four
-    // take one dword shuffle each.
+    // multiply-adds with no shuffle; one shuffle of each gathers the left
+    // pixels of two quads for the chroma rows.
     void Group8(const uint8_t* px, int16_t* const out[4]) const {
         const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-        __m128i c[4];  // Cb Cr of the quad's pixels 0 and 2
-        // Each half's luma is finished before the next is read, which keeps
-        // the live values within the registers.
+        __m128i cb[2], cr[2];
         for (int h = 0; h < 2; ++h) {
-            __m128i y[2];
-            for (int i = 0; i < 2; ++i) {
-                const __m128i v = Load(px + 32 * h + 16 * i);
-                const __m128i even = _mm_and_si128(v, lowBytes), odd = _mm_srli_epi16(v, 8);
-                y[i] = _mm_sra_epi32(_mm_add_epi32(RowSum4(even, odd, 0), round8Y_), shift8_);
-                c[2 * h + i] =
-                    _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi32(even, _MM_SHUFFLE(2, 2, 0, 0)), evenC8_),
-                                  _mm_madd_epi16(_mm_shuffle_epi32(odd, _MM_SHUFFLE(2, 2, 0, 0)), oddC8_));
-            }
-            Store(out[h], luma_.Apply(_mm_packs_epi32(y[0], y[1])));
+            const __m128i v0 = Load(px + 32 * h), v1 = Load(px + 32 * h + 16);
+            const __m128i even0 = _mm_and_si128(v0, lowBytes), odd0 = _mm_srli_epi16(v0, 8);
+            const __m128i even1 = _mm_and_si128(v1, lowBytes), odd1 = _mm_srli_epi16(v1, 8);
+            const __m128i y0 = _mm_sra_epi32(_mm_add_epi32(RowSum4(even0, odd0, 0), round8Y_), shift8_);
+            const __m128i y1 = _mm_sra_epi32(_mm_add_epi32(RowSum4(even1, odd1, 0), round8Y_), shift8_);
+            Store(out[h], Levelled(0, _mm_packs_epi32(y0, y1)));
+            const __m128i even = LeftPixels(even0, even1), odd = LeftPixels(odd0, odd1);
+            cb[h] = _mm_sra_epi32(_mm_add_epi32(RowSum4(even, odd, 1), round8C_), shift8_);
+            cr[h] = _mm_sra_epi32(_mm_add_epi32(RowSum4(even, odd, 2), round8C_), shift8_);
         }
-        for (int row = 0; row < 2; ++row) {  // Cb, then Cr
-            __m128i v[2];
-            for (int h = 0; h < 2; ++h) {
-                const __m128 a = _mm_castsi128_ps(c[2 * h]), b = _mm_castsi128_ps(c[2 * h + 1]);
-                const __m128i x = _mm_castps_si128(row == 0 ? _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))
-                                                            : _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-                v[h] = _mm_sra_epi32(_mm_add_epi32(x, round8C_), shift8_);
-            }
-            Store(out[2 + row], chroma_.Apply(_mm_packs_epi32(v[0], v[1])));
-        }
+        Store(out[2], Levelled(1, _mm_packs_epi32(cb[0], cb[1])));
+        Store(out[3], Levelled(1, _mm_packs_epi32(cr[0], cr[1])));
+    }
+    // Dwords 0 and 2 of a, then of b: the left pixels of two quads' pairs.
+    static __m128i LeftPixels(__m128i a, __m128i b) {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    // The 8-bit path's clamp and level shift of luma (0) or chroma (1),
+    // unless its rounding holds them.
+    __m128i Levelled(int chroma, __m128i v) const {
+        return unclamped8_[chroma] ? v : (chroma ? chroma_ : luma_).Apply(v);
     }
     // Four-byte pixels with the chroma filter. The rows' sums of 8-bit
     // components give (k.c + 32) >> 6, which is Cb16 or Cr16 less 32768; the
@@ -268,7 +278,8 @@ private:
     unsigned final_;
     int32_t k_[3][3];
     __m128i rg_[3], b1_[3], roundAll_, shiftAll_, round16_;
-    __m128i even8_[3], odd8_[3], evenC8_, oddC8_, round8Y_, round8C_, shift8_;
+    __m128i even8_[3], odd8_[3], round8Y_, round8C_, shift8_;
+    bool unclamped8_[2] = {false, false};
 };
 
 // Runs fn with the family of the class's source layout, built for the call.

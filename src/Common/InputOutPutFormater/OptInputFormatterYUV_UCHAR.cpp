@@ -16,6 +16,7 @@ class YUVUcharFamily {
 public:
     static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
     static constexpr unsigned kOutputs = 4;
+    static constexpr std::size_t SourceGroupBytes() { return 32; }
 
     YUVUcharFamily(const Formatter& f, int32_t shift)
         : swapped_(f.componentOrder == 2), widen_(unsigned(f.bitDepth) - 8),

@@ -22,6 +22,7 @@
 #define VOG_FORMATTER_OPTINPUTWALK_H
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +77,61 @@ inline void BlockPlaces(const Formatter& f, unsigned half, std::size_t out[Famil
     }
 }
 
+// Source bytes of one 16-pixel group, for the families that stream one
+// interleaved image and are walked a macroblock at a time (0: the others).
+template <class Family>
+inline auto SourceGroupBytes(const Family& fam, int) -> decltype(std::size_t(fam.SourceGroupBytes())) {
+    return fam.SourceGroupBytes();
+}
+template <class Family>
+inline std::size_t SourceGroupBytes(const Family&, long) { return 0; }
+
+// The macroblock row walked one macroblock at a time, all its lines, for
+// families that stream one interleaved image: a macroblock's output stays
+// in the first-level cache while it is filled, where a line-by-line walk
+// sends every group's stores to lines of four blocks far apart. Source
+// lines and output are prefetched a few macroblocks ahead.
+template <class Family, class Locate>
+int32_t MacroblockMajor(const Family& fam, Locate locate, const LineTable& table, const inputwalk::RowLines& rows,
+                        const std::size_t places[2][Family::kOutputs], uint8_t* dst, uint64_t whole, unsigned tail,
+                        std::size_t groupBytes) {
+    constexpr uint64_t kAhead = 4;  // macroblocks
+    inputwalk::SourceLine lines[16];
+    std::size_t offsets[16][Family::kOutputs];
+    unsigned count = 0;
+    for (unsigned y = 0; y < 16; ++y) {
+        const unsigned half = y / 8, row = y % 8;
+        if (row >= (half ? rows.lower : rows.upper)) continue;
+        lines[count] = locate(table.line[y]);
+        for (unsigned k = 0; k < Family::kOutputs; ++k) offsets[count][k] = std::size_t(row) * 16 + places[half][k];
+        ++count;
+    }
+    auto convert = [&](uint64_t m, auto&& group) {
+        uint8_t* mb = dst + std::size_t(m) * Family::kMBBytes;
+        for (unsigned i = 0; i < count; ++i) {
+            int16_t* out[Family::kOutputs];
+            for (unsigned k = 0; k < Family::kOutputs; ++k) out[k] = reinterpret_cast<int16_t*>(mb + offsets[i][k]);
+            group(lines[i], out);
+        }
+    };
+    for (uint64_t m = 0; m < whole; ++m) {
+        if (m + kAhead < whole) {
+            const uint64_t from = ((m + kAhead) * groupBytes + 63) & ~uint64_t(63), to = (m + kAhead + 1) * groupBytes;
+            for (unsigned i = 0; i < count; ++i)
+                for (uint64_t b = from; b < to; b += 64)
+                    _mm_prefetch(reinterpret_cast<const char*>(lines[i].main) + b, _MM_HINT_T0);
+            // The output too: its lines are rarely in cache before the row is written.
+            const char* out = reinterpret_cast<const char*>(dst + std::size_t(m + kAhead) * Family::kMBBytes);
+            for (std::size_t b = 0; b < Family::kMBBytes; b += 64) _mm_prefetch(out + b, _MM_HINT_T0);
+        }
+        convert(m, [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Group(line, m, out); });
+    }
+    if (tail != 0)
+        convert(whole,
+                [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Tail(line, whole, tail, out); });
+    return kFmtSuccess;
+}
+
 // One macroblock row of `mbCount` macroblocks from the first `pixels`
 // pixels of each line: whole macroblocks of 16 pixels, then one of the
 // remaining pixels, then macroblocks of zeros. The caller has made its own
@@ -97,6 +153,8 @@ int32_t MacroblockRow(const Formatter& f, const Family& fam, Locate locate, uint
     std::size_t places[2][Family::kOutputs];
     BlockPlaces<Family>(f, 0, places[0]);
     BlockPlaces<Family>(f, 1, places[1]);
+    const std::size_t ahead = SourceGroupBytes(fam, 0);
+    if (ahead != 0) return MacroblockMajor(fam, locate, table, rows, places, dst, whole, tail, ahead);
     for (unsigned y = 0; y < 16; ++y) {
         const unsigned half = y / 8, row = y % 8;
         if (row >= (half ? rows.lower : rows.upper)) continue;
