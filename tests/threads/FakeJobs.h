@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -162,6 +163,17 @@ public:
 private:
     FILE* m_file;
 };
+
+// Shape of a foreman run: workers, jobs in the list and handlers serving them.
+struct RunShape {
+    unsigned long workers;
+    int jobs;
+    int handlers;
+};
+
+inline void PrintTo(const RunShape& c, std::ostream* os) {
+    *os << c.workers << "workers_" << c.jobs << "jobs_" << c.handlers << "handlers";
+}
 
 }  // namespace fake
 

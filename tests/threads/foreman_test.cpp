@@ -17,6 +17,7 @@ namespace {
 
 using fake::CapturedOutput;
 using fake::JobSet;
+using fake::RunShape;
 
 const std::string kWorkerOk = "Worker Thread Succesful\t\t\t\t\t\t";
 
@@ -26,20 +27,10 @@ std::string WorkerLine(int index, const std::string& text) {
 
 // --- every job once -------------------------------------------------------------
 
-struct DispatchCase {
-    unsigned long workers;
-    int jobs;
-    int handlers;
-};
-
-void PrintTo(const DispatchCase& c, std::ostream* os) {
-    *os << c.workers << "workers_" << c.jobs << "jobs_" << c.handlers << "handlers";
-}
-
-class ForemanDispatch : public ::testing::TestWithParam<DispatchCase> {};
+class ForemanDispatch : public ::testing::TestWithParam<RunShape> {};
 
 TEST_P(ForemanDispatch, EveryJobRunsExactlyOncePerRun) {
-    const DispatchCase c = GetParam();
+    const RunShape c = GetParam();
     ThreadForeman foreman;
     ASSERT_EQ(foreman.SetNumOfThreads(c.workers), 0);
     JobSet set(c.jobs, c.handlers);
@@ -59,11 +50,11 @@ TEST_P(ForemanDispatch, EveryJobRunsExactlyOncePerRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, ForemanDispatch,
-                         ::testing::Values(DispatchCase{1, 7, 1}, DispatchCase{2, 5, 2},
-                                           DispatchCase{2, 40, 2}, DispatchCase{8, 2, 8},
-                                           DispatchCase{8, 100, 8},
+                         ::testing::Values(RunShape{1, 7, 1}, RunShape{2, 5, 2},
+                                           RunShape{2, 40, 2}, RunShape{8, 2, 8},
+                                           RunShape{8, 100, 8},
                                            // fewer handlers than workers
-                                           DispatchCase{4, 30, 2}, DispatchCase{8, 50, 1}));
+                                           RunShape{4, 30, 2}, RunShape{8, 50, 1}));
 
 TEST(Foreman, OneWorkerRunsJobsInListOrderWithHandlersInRotation) {
     ThreadForeman foreman;

@@ -10,6 +10,7 @@
 namespace {
 
 using RangeSet = fake::BasicJobSet<HomeRangeJobList>;
+using fake::RunShape;
 
 int PlanIndex(Job* job) {
     void* plan = nullptr;
@@ -136,20 +137,10 @@ TEST(HomeRangeJobList, ForemanHandsTheCallingThreadItsOwnRange) {
     EXPECT_EQ(set.trace.handlerOrder, (std::vector<int>(9, 0)));
 }
 
-struct RunCase {
-    unsigned long workers;
-    int jobs;
-    int handlers;
-};
-
-void PrintTo(const RunCase& c, std::ostream* os) {
-    *os << c.workers << "workers_" << c.jobs << "jobs_" << c.handlers << "handlers";
-}
-
-class HomeRangeRun : public ::testing::TestWithParam<RunCase> {};
+class HomeRangeRun : public ::testing::TestWithParam<RunShape> {};
 
 TEST_P(HomeRangeRun, EveryJobRunsOnceAndNoHandlerServesTwoAtOnce) {
-    const RunCase c = GetParam();
+    const RunShape c = GetParam();
     ThreadForeman foreman;
     ASSERT_EQ(foreman.SetNumOfThreads(c.workers), 0);
     RangeSet set(c.jobs, c.handlers);
@@ -164,8 +155,8 @@ TEST_P(HomeRangeRun, EveryJobRunsOnceAndNoHandlerServesTwoAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, HomeRangeRun,
-                         ::testing::Values(RunCase{8, 68, 8}, RunCase{8, 3, 8}, RunCase{4, 50, 2},
-                                           RunCase{3, 40, 5}, RunCase{8, 200, 1}));
+                         ::testing::Values(RunShape{8, 68, 8}, RunShape{8, 3, 8}, RunShape{4, 50, 2},
+                                           RunShape{3, 40, 5}, RunShape{8, 200, 1}));
 
 TEST(HomeRangeJobList, AFailedJobStopsTheRunAndIsReported) {
     ThreadForeman foreman;
