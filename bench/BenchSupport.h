@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
 #include "sdk/VOG_SDK.h"
+#include "threads/CpuDetect.h"
 
 namespace vogbench {
 
@@ -104,6 +106,20 @@ inline void TimeEncodeFrames(benchmark::State& state, _VOG_Encoder* encoder, con
     const char* msNames[3] = {"stage1_ms", "rate_ms", "coding_ms"};
     for (int p = 0; p < 3; ++p) state.counters[msNames[p]] = 1e3 * parts[p] / std::max(1.0, frames);
     state.counters["fastest_ms"] = 1e3 * fastest;
+}
+
+// Registers `fn` as name/levelN for each SIMD level (3, 4) the processor
+// allows, with the level as its argument, timed by hand in milliseconds.
+inline bool RegisterPerSimdLevel(const char* name, void (*fn)(benchmark::State&)) {
+    vog::static_init_cpu();
+    for (long level : {3L, 4L}) {
+        if (vog::GetSimdLevel() < level) continue;
+        benchmark::RegisterBenchmark((std::string(name) + "/level" + std::to_string(level)).c_str(), fn)
+            ->Arg(level)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    return true;
 }
 
 }  // namespace vogbench

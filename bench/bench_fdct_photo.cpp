@@ -96,16 +96,6 @@ void BM_FDCT8Photo(benchmark::State& state) {
     state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()) * blocks, benchmark::Counter::kIsRate);
 }
 
-const bool kRegistered = [] {
-    vog::static_init_cpu();
-    for (long level : {3L, 4L}) {
-        if (vog::GetSimdLevel() < level) continue;
-        benchmark::RegisterBenchmark(("BM_FDCT8Photo/level" + std::to_string(level)).c_str(), BM_FDCT8Photo)
-            ->Arg(level)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
-    }
-    return true;
-}();
+const bool kRegistered = vogbench::RegisterPerSimdLevel("BM_FDCT8Photo", BM_FDCT8Photo);
 
 }  // namespace

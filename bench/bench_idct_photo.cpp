@@ -135,16 +135,6 @@ void BM_IDCT8Photo(benchmark::State& state) {
     state.counters["low%"] = 100 * (low - flat);
 }
 
-const bool kRegistered = [] {
-    vog::static_init_cpu();
-    for (long level : {3L, 4L}) {
-        if (vog::GetSimdLevel() < level) continue;
-        benchmark::RegisterBenchmark(("BM_IDCT8Photo/level" + std::to_string(level)).c_str(), BM_IDCT8Photo)
-            ->Arg(level)
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
-    }
-    return true;
-}();
+const bool kRegistered = vogbench::RegisterPerSimdLevel("BM_IDCT8Photo", BM_IDCT8Photo);
 
 }  // namespace
