@@ -81,24 +81,18 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
     PutEntry32(t.levelCodes[0], code, m_eobLength);
     m_eobWord = uint32_t(LowBits(code, m_eobLength));
     m_counter.Build(m_t, m_lengths.data(), m_stride, m_runLength, m_eobLength);
-    m_order = CodingOrder(m_t);
-    for (unsigned c = 0; c < 3; ++c) m_lastOfClass[c] = -1;
-    for (unsigned p = 0; p < m_t.blocks && p < kMaxBlocksPerMB; ++p)
-        m_lastOfClass[m_order[p].predictor] = int(m_order[p].stored);
     PrepareWriter();
     return 0;
 }
 
 void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsigned lowest, unsigned count,
                              uint8_t* lastCoef, uint32_t* bits) const {
-    // As PredictorsAfter: the last DC of each class in the macroblock before.
     int16_t predictors[3];
-    for (unsigned c = 0; c < 3; ++c)
-        predictors[c] = previousMB == nullptr || m_lastOfClass[c] < 0 ? 0 : previousMB[64 * m_lastOfClass[c]];
+    PredictorsAfter(m_t, previousMB, predictors);
     BitCounter dc;
     uint32_t ac[kQuantLevelCount] = {};
     if (count > kQuantLevelCount) count = kQuantLevelCount;
-    const CodingBlock* order = m_order;
+    const CodingBlock* order = CodingOrder(m_t);
     const uint8_t* lengths = m_lengths.data();
     unsigned levels[kQuantLevelCount];
     for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);

@@ -69,8 +69,6 @@ private:
     unsigned m_eobLength = 0;
     uint64_t m_eobTop = 0;  // the end-of-block code laid out as m_codes
     MBBitCounter m_counter;  // CountLevels' road for blocks of small magnitudes
-    const CodingBlock* m_order = nullptr;
-    int m_lastOfClass[3] = {-1, -1, -1};  // stored index of each DC class's last block, -1 for none
 };
 
 }  // namespace vog

@@ -246,20 +246,13 @@ public:
     }
     // `value` holds exactly `length` bits, 0 to 56; one 8-byte store, no branch.
     static void PutFast(Cursor& c, uint64_t value, unsigned length) {
-        // At most 7 bits wait here, so the code fits the accumulator. (The
-        // mask, free on x86, keeps an empty code at no waiting bits defined.)
-        c.bits += length;
-        c.acc |= value << ((64 - c.bits) & 63);
-        const uint64_t be = __builtin_bswap64(c.acc);
-        std::memcpy(c.pos, &be, 8);
-        const unsigned whole = c.bits & ~7u;
-        c.pos += whole >> 3;
-        c.acc <<= whole;
-        c.bits -= whole;
+        // (The mask, free on x86, keeps an empty code defined.)
+        PutFastTop(c, value << ((64 - length) & 63), length);
     }
 
     // As PutFast for a code held from the top of `word` (bits below the
-    // code zero), `length` 0 to 56: one shift fewer per put.
+    // code zero), `length` 0 to 56: one shift fewer per put. At most 7 bits
+    // wait in the accumulator, so the code fits beside them.
     static void PutFastTop(Cursor& c, uint64_t word, unsigned length) {
         c.acc |= word >> c.bits;
         c.bits += length;
