@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "transform/FDCT_Constants.h"
@@ -122,21 +123,10 @@ inline __m128i Weights32(int (*weight)(int)) {
     return MulK<L>(weight(4 * H), weight(4 * H + 1), weight(4 * H + 2), weight(4 * H + 3));
 }
 
-// Sets of four horizontal frequencies a column pass can run on: the natural
-// halves, or the frequencies without and with class B, whose passes then
-// need no per-lane choice, in the order whose zig-zag gathers take fewest
-// shuffles (see kType2Registers).
-enum LaneSet { kLowHalf, kHighHalf, kPlainLanes, kClassBLanes };
-constexpr int LaneK(LaneSet s, int lane) {
-    constexpr int k[4][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {4, 1, 0, 7}, {3, 5, 6, 2}};
-    return k[s][lane];
-}
-constexpr bool AllClassB(LaneSet s) {
-    return IsClassB(LaneK(s, 0)) && IsClassB(LaneK(s, 1)) && IsClassB(LaneK(s, 2)) && IsClassB(LaneK(s, 3));
-}
-constexpr bool NoClassB(LaneSet s) {
-    return !IsClassB(LaneK(s, 0)) && !IsClassB(LaneK(s, 1)) && !IsClassB(LaneK(s, 2)) && !IsClassB(LaneK(s, 3));
-}
+// Sets of four horizontal frequencies a column pass can run on.
+enum LaneSet { kLowHalf, kHighHalf };
+constexpr int LaneK(LaneSet s, int lane) { return 4 * int(s) + lane; }
+
 // ---- block moves ----------------------------------------------------------
 
 inline void LoadBlock(const int16_t* in, __m128i r[8]) {
@@ -156,39 +146,12 @@ inline void StoreNaturalTimes8(const __m128i F[8], int16_t* out) {
 // Register layouts of a finished block (word w of register r):
 //   Rows        row r, frequency w
 //   Quadrants   rows 2p and 2p + 1 of the frequencies 4h .. 4h + 3 (r = 2p + h)
-//   Type2       two groups of kType2Registers[r]: four frequencies of one
-//               lane set in one row each, side by side or word by word
-enum class BlockLayout { Rows, Quadrants, Type2 };
-
-// One output register of the second algorithm: groups (lane set, row) 1
-// and 2, interleaved word by word (both through the 16-bit final weight)
-// or in halves (packed from 32-bit results). The pairing and the lane
-// orders were searched for the fewest zig-zag shuffles with five
-// interleaved registers.
-struct Type2Register {
-    bool classB1;
-    int u1;
-    bool classB2;
-    int u2;
-    bool interleaved;
-};
-constexpr Type2Register kType2Registers[8] = {
-    {true, 0, false, 0, true},   {false, 4, true, 4, true},  {true, 3, true, 2, true},
-    {false, 6, false, 5, true},  {true, 7, true, 5, false},  {true, 6, false, 7, false},
-    {false, 2, false, 3, true},  {false, 1, true, 1, false},
-};
+enum class BlockLayout { Rows, Quadrants };
 
 constexpr int NaturalIndexOf(BlockLayout layout, int reg, int word) {
     switch (layout) {
         case BlockLayout::Rows: return 8 * reg + word;
-        case BlockLayout::Quadrants: return 8 * (2 * (reg / 2) + word / 4) + 4 * (reg % 2) + word % 4;
-        default: {
-            const Type2Register& t = kType2Registers[reg];
-            const bool second = t.interleaved ? word % 2 == 1 : word >= 4;
-            const int lane = t.interleaved ? word / 2 : word % 4;
-            const bool classB = second ? t.classB2 : t.classB1;
-            return 8 * (second ? t.u2 : t.u1) + LaneK(classB ? kClassBLanes : kPlainLanes, lane);
-        }
+        default: return 8 * (2 * (reg / 2) + word / 4) + 4 * (reg % 2) + word % 4;
     }
 }
 
@@ -436,20 +399,54 @@ inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
 
 // ---- second 8-bit algorithm -----------------------------------------------
 
-// Row results of the second algorithm sit in every other register slot;
-// the slots between take the spill of the row pass's overlapping stores.
-constexpr int kRowStride = 2;
+// Blocks run in batches of eight, one block per lane: the transpose after
+// the loads turns row y of eight blocks into columns, so the row pass's
+// 32-bit results land where the column passes (one per horizontal
+// frequency and half batch) read them, and the last transpose takes each
+// run of eight scan positions straight to its block. Neither a 32-bit
+// transpose nor a zig-zag shuffle is needed.
+constexpr size_t kType2Batch = 8;
 
-// How row u of a lane set ends: through the final weight after a shift of
-// 13 or 15 bits (x holds the rounded value before the shift), or already
-// final in 32 bits.
+// Slots of a batch: [y][k][h] holds R_k of row y of the blocks 4h .. 4h + 3,
+// and after the column pass of (k, h) its value for vertical frequency y.
+using Type2Slots = __m128i[8][8][2];
+
+// How coefficient (u, k) ends: through the final weight after a shift of
+// 13 or 15 bits, or final after a shift of 19; the column value holds the
+// rounding of that shift.
 enum class Type2End { Fin13, Fin15, Final };
-constexpr Type2End EndOf(bool classB, int u) {
+constexpr Type2End EndOf(int u, int k) {
     return u == 0 || u == 4 ? Type2End::Fin13
-           : u == 1 || u == 7 || (u == 5 && classB) ? Type2End::Final
-                                                     : Type2End::Fin15;
+           : u == 1 || u == 7 || (u == 5 && IsClassB(k)) ? Type2End::Final
+                                                          : Type2End::Fin15;
+}
+constexpr int EndShift(int u, int k) {
+    return EndOf(u, k) == Type2End::Fin13 ? 13 : EndOf(u, k) == Type2End::Fin15 ? 15 : 19;
 }
 constexpr int WeightOf(int u, int k) { return u == 0 || u == 4 ? EvenWeight(k) : u == 5 ? kC4 : OddWeight(k); }
+
+// Scan position of each natural index.
+struct ScanPositions {
+    uint8_t of[64];
+};
+constexpr ScanPositions MakeScanPositions() {
+    ScanPositions t{};
+    for (int p = 0; p < 64; ++p) t.of[kScanSources<BlockLayout::Rows>.at[p]] = uint8_t(p);
+    return t;
+}
+constexpr ScanPositions kScanPositions = MakeScanPositions();
+
+// Column value x of coefficient (u, k) as a 16-bit word in each lane: the
+// cut of x >> n, in the low half of the lane for an even scan position
+// and in the high half (x << (16 - n), or x >> 3 for n = 19) for an odd
+// one, which is where the word pairs of the zig-zag runs want it.
+template <int U, int K>
+inline __m128i PlaceWord(__m128i x) {
+    constexpr int n = EndShift(U, K);
+    if constexpr (kScanPositions.of[8 * U + K] % 2 == 0) return _mm_srai_epi32(x, n);
+    if constexpr (n == 19) return _mm_srai_epi32(x, 3);
+    return _mm_slli_epi32(x, 16 - n);
+}
 
 // Word pairs (lo, hi) of the values (xLo >> N) and (xHi >> N), each cut to
 // 16 bits; the high word of xHi << (16 - N) is that cut already.
@@ -461,15 +458,34 @@ inline __m128i PairShifted(__m128i xLo, __m128i xHi) {
     return Pair16<L>(_mm_srai_epi32(xLo, N), _mm_srai_epi32(xHi, N));
 }
 
-// The column pass on P[y] = Pin[kRowStride y] (lanes = the frequencies of
-// S): x[u] as EndOf
-// says. Row 0 gets 4096 first, which rounds every value it reaches with
+// Row pass of row y of the eight blocks at `in`.
+inline __attribute__((always_inline)) void Type2RowPass(const int16_t* in, int y, Type2Slots& slots) {
+    __m128i c[8];
+    for (int b = 0; b < 8; ++b) c[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 64 * b + 8 * y));
+    Transpose8x16(c);  // c[x]: sample x of row y, lane = block
+    const RowPairs rp = RowButterflies(c);
+    for (int h = 0; h < 2; ++h) {
+        __m128i* r = &slots[y][0][h];
+        constexpr int k = 2;  // slot stride from one frequency to the next
+        r[0 * k] = RowR<0>(rp, h);
+        r[1 * k] = RowR<1>(rp, h);
+        r[2 * k] = RowR<2>(rp, h);
+        r[3 * k] = RowR<3>(rp, h);
+        r[4 * k] = RowR<4>(rp, h);
+        r[5 * k] = RowR<5>(rp, h);
+        r[6 * k] = RowR<6>(rp, h);
+        r[7 * k] = RowR<7>(rp, h);
+    }
+}
+
+// The column pass of horizontal frequency K on the slots P[16 y], in
+// place: each value as EndOf says, rounded and placed by PlaceWord. Row 0 gets 4096 first, which rounds every value it reaches with
 // that weight (d07, e3, and both of t0 +- t1) for free.
-template <int L, LaneSet S>
-inline void Type2ColumnPass(const __m128i* Pin, __m128i x[8]) {
-    auto row = [Pin](int y) { return Pin[kRowStride * y]; };
-    constexpr bool kClassB = AllClassB(S);
-    static_assert(kClassB || NoClassB(S), "a lane set of one kind");
+template <int L, int K>
+inline __attribute__((always_inline)) void Type2ColumnPass(__m128i* P) {
+    constexpr bool ClassB = IsClassB(K);
+    constexpr int kStride = 16;
+    auto row = [P](int y) { return P[kStride * y]; };
     const __m128i r13 = _mm_set1_epi32(4096), r15 = _mm_set1_epi32(16384);
     const __m128i P0 = Add32(row(0), r13);
     const __m128i s07 = Add32(P0, row(7)), s16 = Add32(row(1), row(6));
@@ -481,12 +497,13 @@ inline void Type2ColumnPass(const __m128i* Pin, __m128i x[8]) {
     const __m128i a = MAdd(pa, kC3, kS3), c = MAdd(pa, -kS3, kC3);
     const __m128i b = MAdd(pb, kC1, -kS1), d = MAdd(pb, kS1, kC1);
 
+    __m128i x[8];
     x[0] = Add32(t0, t1);
     x[4] = Sub32(t0, t1);
     x[2] = Add32(MAdd(pe, kS2, kC2), r15);
     x[6] = Add32(MAdd(pe, -kC2, kS2), r15);
     __m128i p, q;
-    if constexpr (kClassB) {
+    if constexpr (ClassB) {
         // ((v >> 1) + 8192) >> 14 as (v + 16384) >> 15: equal, or off by
         // 2^17 where v + 16384 wraps, which the cut to 16 bits drops. c
         // takes the rounding once for q and for F3.
@@ -501,142 +518,111 @@ inline void Type2ColumnPass(const __m128i* Pin, __m128i x[8]) {
         x[3] = Add32(Sub32(c, d), r15);
     }
     q = Add32(q, _mm_set1_epi32(0x40000));  // rounds both F1 and F7
-    x[1] = _mm_srai_epi32(Add32(p, q), 19);
-    x[7] = _mm_srai_epi32(Sub32(q, p), 19);
-    x[5] = kClassB ? Rsh<19>(Sub32(a, b), 0x40000) : Add32(Sub32(a, b), r15);
+    x[1] = Add32(p, q);
+    x[7] = Sub32(q, p);
+    x[5] = Add32(Sub32(a, b), ClassB ? _mm_set1_epi32(0x40000) : r15);
+    P[0] = PlaceWord<0, K>(x[0]);
+    P[kStride] = PlaceWord<1, K>(x[1]);
+    P[2 * kStride] = PlaceWord<2, K>(x[2]);
+    P[3 * kStride] = PlaceWord<3, K>(x[3]);
+    P[4 * kStride] = PlaceWord<4, K>(x[4]);
+    P[5 * kStride] = PlaceWord<5, K>(x[5]);
+    P[6 * kStride] = PlaceWord<6, K>(x[6]);
+    P[7 * kStride] = PlaceWord<7, K>(x[7]);
 }
 
-// Group (set, u) of a column pass's results as final 32-bit values.
-template <bool ClassB, int U>
-inline __m128i Type2Final32(const __m128i x[8]) {
-    constexpr Type2End end = EndOf(ClassB, U);
-    if constexpr (end == Type2End::Final) {
-        return x[U];
+template <int L, int... K>
+inline void Type2ColumnPasses(Type2Slots& slots, std::integer_sequence<int, K...>) {
+    for (int h = 0; h < 2; ++h) (Type2ColumnPass<L, K>(&slots[0][K][h]), ...);
+}
+
+// Low word of each lane from lo, high word from hi.
+template <int L>
+inline __m128i Words(__m128i lo, __m128i hi) {
+#if defined(__SSE4_1__)
+    if constexpr (L == 4) return _mm_blend_epi16(lo, hi, 0xAA);
+#endif
+    const __m128i low = _mm_set1_epi32(0xFFFF);
+    return _mm_or_si128(_mm_and_si128(lo, low), _mm_andnot_si128(low, hi));
+}
+
+// (h + 4) >> 3 per word.
+template <int L>
+inline __m128i Round3(__m128i h) {
+#if defined(__SSE4_1__)
+    // (h 2^12 + 2^14) >> 15 is (h + 4) >> 3 in one instruction.
+    if constexpr (L == 4) return _mm_mulhrs_epi16(h, _mm_set1_epi16(1 << 12));
+#endif
+    return _mm_srai_epi16(_mm_add_epi16(h, _mm_set1_epi16(4)), 3);
+}
+
+// Coefficients N0 and N1 (natural indices) of four blocks as word pairs,
+// from their placed column values lo and hi. Through the final weight,
+// (z m + 2^18) >> 19 is ((z m) >> 16 + 4) >> 3: flooring twice equals
+// flooring once, and the high product word holds no more than 15 bits, so
+// the add cannot wrap. After the shift of 19 a word is final.
+template <int L, int N0, int N1>
+inline __m128i Type2Pair(__m128i lo, __m128i hi) {
+    constexpr int u0 = N0 / 8, k0 = N0 % 8, u1 = N1 / 8, k1 = N1 % 8;
+    constexpr bool final0 = EndOf(u0, k0) == Type2End::Final, final1 = EndOf(u1, k1) == Type2End::Final;
+    if constexpr (final0 && final1) {
+        return Words<L>(lo, hi);
     } else {
-        constexpr LaneSet S = ClassB ? kClassBLanes : kPlainLanes;
-        const __m128i z = _mm_srai_epi32(x[U], end == Type2End::Fin13 ? 13 : 15);
-        const __m128i m = _mm_setr_epi32(WeightOf(U, LaneK(S, 0)), WeightOf(U, LaneK(S, 1)),
-                                         WeightOf(U, LaneK(S, 2)), WeightOf(U, LaneK(S, 3)));
-        // z cut to 16 bits by a multiply-add with (m, 0), rounded off 19 bits.
-        return Rsh<19>(_mm_madd_epi16(z, m), 0x40000);
+        constexpr int16_t m0 = int16_t(final0 ? 0 : WeightOf(u0, k0)), m1 = int16_t(final1 ? 0 : WeightOf(u1, k1));
+        const __m128i m = _mm_setr_epi16(m0, m1, m0, m1, m0, m1, m0, m1);
+        if constexpr (final0) return Words<L>(lo, Round3<L>(_mm_mulhi_epi16(hi, m)));
+        if constexpr (final1) return Words<L>(Round3<L>(_mm_mulhi_epi16(lo, m)), hi);
+        return Round3<L>(_mm_mulhi_epi16(Words<L>(lo, hi), m));
     }
 }
 
-// Output register R from the plain and the class-B column results.
-template <int L, int R>
-inline __m128i Type2Output(const __m128i plain[8], const __m128i classB[8]) {
-    constexpr Type2Register t = kType2Registers[R];
-    const __m128i* x1 = t.classB1 ? classB : plain;
-    const __m128i* x2 = t.classB2 ? classB : plain;
-    if constexpr (t.interleaved) {
-        constexpr Type2End e1 = EndOf(t.classB1, t.u1), e2 = EndOf(t.classB2, t.u2);
-        static_assert(e1 != Type2End::Final && e2 != Type2End::Final, "interleaved groups end on the weight");
-        constexpr int n1 = e1 == Type2End::Fin13 ? 13 : 15, n2 = e2 == Type2End::Fin13 ? 13 : 15;
-        // Word 2i holds z1, word 2i + 1 holds z2 of lane i, each cut to 16 bits.
-        __m128i w;
-#if defined(__SSE4_1__)
-        if constexpr (L == 4)
-            w = _mm_blend_epi16(_mm_srai_epi32(x1[t.u1], n1), _mm_slli_epi32(x2[t.u2], 16 - n2), 0xAA);
-#endif
-        if constexpr (L != 4)
-            w = _mm_or_si128(_mm_srli_epi32(_mm_slli_epi32(x1[t.u1], 16 - n1), 16),
-                             _mm_and_si128(_mm_slli_epi32(x2[t.u2], 16 - n2), _mm_set1_epi32(int32_t(0xFFFF0000u))));
-        constexpr LaneSet s1 = t.classB1 ? kClassBLanes : kPlainLanes, s2 = t.classB2 ? kClassBLanes : kPlainLanes;
-        const __m128i m = _mm_setr_epi16(
-            int16_t(WeightOf(t.u1, LaneK(s1, 0))), int16_t(WeightOf(t.u2, LaneK(s2, 0))),
-            int16_t(WeightOf(t.u1, LaneK(s1, 1))), int16_t(WeightOf(t.u2, LaneK(s2, 1))),
-            int16_t(WeightOf(t.u1, LaneK(s1, 2))), int16_t(WeightOf(t.u2, LaneK(s2, 2))),
-            int16_t(WeightOf(t.u1, LaneK(s1, 3))), int16_t(WeightOf(t.u2, LaneK(s2, 3))));
-        // (z m + 2^18) >> 19 as ((z m) >> 16 + 4) >> 3: flooring twice
-        // equals flooring once, and the high product word holds no more
-        // than 15 bits, so the add cannot wrap.
-        const __m128i h = _mm_mulhi_epi16(w, m);
-#if defined(__SSE4_1__)
-        // (h 2^12 + 2^14) >> 15 is (h + 4) >> 3 in one instruction.
-        if constexpr (L == 4) return _mm_mulhrs_epi16(h, _mm_set1_epi16(1 << 12));
-#endif
-        return _mm_srai_epi16(_mm_add_epi16(h, _mm_set1_epi16(4)), 3);
-    } else {
-        return PackFinal16(Type2Final32<t.classB1, t.u1>(x1), Type2Final32<t.classB2, t.u2>(x2));
-    }
-}
-
-template <int L, int... R>
-inline void Type2Outputs(const __m128i plain[8], const __m128i classB[8], __m128i G[8],
-                         std::integer_sequence<int, R...>) {
-    ((G[R] = Type2Output<L, R>(plain, classB)), ...);
-}
-
-// The second algorithm in three steps (row pass, column passes, zig-zag
-// store), so a caller can run each step over several blocks before the
-// next: each step is a short dependency chain that overlaps with its
-// neighbours, and no block's partial results need to stay in registers
-// from one step to the next.
-
-// Row pass of one block into rows[kRowStride y] (plain lane set) and
-// rows[kRowStride (8 + y)] (class-B set), register y = row y, lanes = the
-// set's frequencies. The second stage of each 4x4 transpose is left to the
-// stores: a register's low half lands in one row and its high half, by a
-// store 8 bytes early whose low half falls in the gap, in the next; the
-// later store of each overlapping pair wins. Stores are cheaper than the
-// shuffles, which this pass is short of.
-template <LaneSet S>
-inline __attribute__((always_inline)) void RowSetStored(const RowPairs& rp, __m128i* rows) {
-    auto store = [](__m128i* at, int byteOffset, __m128i v) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<char*>(at) + byteOffset), v);
-    };
+// Scan positions 8J .. 8J + 7 of the eight blocks at `out`.
+template <int L, int J>
+inline void Type2StoreRun(const Type2Slots& slots, int16_t* out) {
+    constexpr const uint8_t* at = kScanSources<BlockLayout::Rows>.at;  // natural index by scan position
+    auto slot = [&slots](int n, int h) { return slots[n / 8][n % 8][h]; };
     for (int h = 0; h < 2; ++h) {
-        const __m128i r0 = RowR<LaneK(S, 0)>(rp, h), r1 = RowR<LaneK(S, 1)>(rp, h);
-        const __m128i r2 = RowR<LaneK(S, 2)>(rp, h), r3 = RowR<LaneK(S, 3)>(rp, h);
-        const __m128i t[4] = {_mm_unpacklo_epi32(r0, r1), _mm_unpacklo_epi32(r2, r3), _mm_unpackhi_epi32(r0, r1),
-                              _mm_unpackhi_epi32(r2, r3)};
-        for (int p = 0; p < 2; ++p) {
-            __m128i* even = rows + kRowStride * (4 * h + 2 * p);  // row 4h + 2p, then the next
-            __m128i* odd = even + kRowStride;
-            // a = t[2p], b = t[2p + 1]; the row gets (a.lo, b.lo) and the
-            // next row (a.hi, b.hi).
-            store(even, 0, t[2 * p]);      // even: (a.lo, a.hi)
-            store(even, 8, t[2 * p + 1]);  // even: (a.lo, b.lo), gap: b.hi
-            store(odd, 0, t[2 * p + 1]);   // odd: (b.lo, b.hi)
-            store(odd, -8, t[2 * p]);      // gap: a.lo, odd: (a.hi, b.hi)
-        }
+        __m128i p0 = Type2Pair<L, at[8 * J], at[8 * J + 1]>(slot(at[8 * J], h), slot(at[8 * J + 1], h));
+        __m128i p1 = Type2Pair<L, at[8 * J + 2], at[8 * J + 3]>(slot(at[8 * J + 2], h), slot(at[8 * J + 3], h));
+        __m128i p2 = Type2Pair<L, at[8 * J + 4], at[8 * J + 5]>(slot(at[8 * J + 4], h), slot(at[8 * J + 5], h));
+        __m128i p3 = Type2Pair<L, at[8 * J + 6], at[8 * J + 7]>(slot(at[8 * J + 6], h), slot(at[8 * J + 7], h));
+        Transpose4x32(p0, p1, p2, p3);  // p_b: the run of block 4h + b
+        int16_t* o = out + 64 * 4 * h + 8 * J;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), p0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 64), p1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 128), p2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 192), p3);
     }
 }
 
-template <int L>
-inline __attribute__((always_inline)) void Type2Rows(const int16_t* in, __m128i* rows) {
-    __m128i c[8];
-    LoadBlock(in, c);
-    Transpose8x16(c);
-    const RowPairs rp = RowButterflies(c);
-    RowSetStored<kPlainLanes>(rp, rows);
-    RowSetStored<kClassBLanes>(rp, rows + 8 * kRowStride);
+template <int L, int... J>
+inline void Type2StoreRuns(const Type2Slots& slots, int16_t* out, std::integer_sequence<int, J...>) {
+    (Type2StoreRun<L, J>(slots, out), ...);
 }
 
-// Column passes of one block's row results, giving its output registers
-// in the Type2 layout; G may be `rows` itself, as both passes have read
-// their rows before the first output is written. The column passes run on
-// the frequencies with and without class B apart, so neither chooses per
-// lane.
+// Eight blocks, transformed and stored in zig-zag order; `out` may be `in`,
+// as every block is read before the first is written.
 template <int L>
-inline __attribute__((always_inline)) void Type2Columns(const __m128i* rows, __m128i G[8]) {
-    __m128i A[8], B[8];
-    Type2ColumnPass<L, kPlainLanes>(rows, A);
-    Type2ColumnPass<L, kClassBLanes>(rows + 8 * kRowStride, B);
-    Type2Outputs<L>(A, B, G, std::make_integer_sequence<int, 8>{});
+inline void Type2Batch(const int16_t* in, int16_t* out, Type2Slots& slots) {
+    for (int y = 0; y < 8; ++y) Type2RowPass(in, y, slots);
+    Type2ColumnPasses<L>(slots, std::make_integer_sequence<int, 8>{});
+    Type2StoreRuns<L>(slots, out, std::make_integer_sequence<int, 8>{});
 }
 
 // Blocks of the second algorithm, transformed and stored in zig-zag order;
-// `out` may be `in`.
+// `out` may be `in`. A last partial batch runs on a copy padded with zero
+// blocks, so no lane reads or writes past the caller's blocks.
 template <int L>
 inline void Type2BlocksZigZag(const int16_t* in, int16_t* out, size_t blocks) {
-    constexpr size_t kBatch = 8;  // 4 KiB of row results, well inside L1
-    alignas(16) __m128i rows[kBatch][16 * kRowStride];
-    for (size_t first = 0; first < blocks; first += kBatch) {
-        const size_t n = blocks - first < kBatch ? blocks - first : kBatch;
-        for (size_t i = 0; i < n; ++i) Type2Rows<L>(in + 64 * (first + i), rows[i]);
-        for (size_t i = 0; i < n; ++i) Type2Columns<L>(rows[i], rows[i]);  // rows no longer needed
-        for (size_t i = 0; i < n; ++i) StoreZigZagFrom<L, BlockLayout::Type2>(rows[i], out + 64 * (first + i));
+    alignas(16) Type2Slots slots;  // 2 KiB, well inside L1
+    size_t first = 0;
+    for (; blocks - first >= kType2Batch; first += kType2Batch) Type2Batch<L>(in + 64 * first, out + 64 * first, slots);
+    if (first < blocks) {
+        alignas(16) int16_t tail[64 * kType2Batch] = {};
+        const size_t bytes = (blocks - first) * 64 * sizeof(int16_t);
+        std::memcpy(tail, in + 64 * first, bytes);
+        Type2Batch<L>(tail, tail, slots);
+        std::memcpy(out + 64 * first, tail, bytes);
     }
 }
 
