@@ -359,13 +359,14 @@ inline RowPairs RowButterflies(const __m128i c[8]) {
     return rp;
 }
 
-// R_k of rows 4h .. 4h + 3.
-template <int K>
+// R_k of rows 4h .. 4h + 3; with Halved, R_0 and R_4 come halved.
+template <int K, bool Halved = false>
 inline __m128i RowR(const RowPairs& rp, int h) {
     auto madd = [](__m128i pairs, int32_t k) { return _mm_madd_epi16(pairs, _mm_set1_epi32(k)); };
     // x 32768 as twice x 16384, which multiply-add can hold.
-    if constexpr (K == 0) return _mm_slli_epi32(madd(rp.e01[h], WordPair(16384, 16384)), 1);
-    if constexpr (K == 4) return _mm_slli_epi32(madd(rp.e01[h], WordPair(16384, -16384)), 1);
+    auto twice = [](__m128i x) { return Halved ? x : _mm_slli_epi32(x, 1); };
+    if constexpr (K == 0) return twice(madd(rp.e01[h], WordPair(16384, 16384)));
+    if constexpr (K == 4) return twice(madd(rp.e01[h], WordPair(16384, -16384)));
     if constexpr (K == 2) return madd(rp.e23[h], WordPair(kS2, kC2));
     if constexpr (K == 6) return madd(rp.e23[h], WordPair(-kC2, kS2));
     const __m128i a = madd(rp.d3407[h], WordPair(kC3, kS3)), c = madd(rp.d3407[h], WordPair(-kS3, kC3));
@@ -420,8 +421,12 @@ constexpr Type2End EndOf(int u, int k) {
            : u == 1 || u == 7 || (u == 5 && IsClassB(k)) ? Type2End::Final
                                                           : Type2End::Fin15;
 }
+// The row pass leaves R_0 and R_4 halved: every column value they reach
+// is shifted right by 13 and cut to 16 bits, which the halved value
+// shifted by 12 gives alike, wraps included.
+constexpr int RowScaleShift(int k) { return k % 4 == 0 ? 1 : 0; }
 constexpr int EndShift(int u, int k) {
-    return EndOf(u, k) == Type2End::Fin13 ? 13 : EndOf(u, k) == Type2End::Fin15 ? 15 : 19;
+    return EndOf(u, k) == Type2End::Fin13 ? 13 - RowScaleShift(k) : EndOf(u, k) == Type2End::Fin15 ? 15 : 19;
 }
 constexpr int WeightOf(int u, int k) { return u == 0 || u == 4 ? EvenWeight(k) : u == 5 ? kC4 : OddWeight(k); }
 
@@ -467,33 +472,35 @@ inline __attribute__((always_inline)) void Type2RowPass(const int16_t* in, int y
     for (int h = 0; h < 2; ++h) {
         __m128i* r = &slots[y][0][h];
         constexpr int k = 2;  // slot stride from one frequency to the next
-        r[0 * k] = RowR<0>(rp, h);
-        r[1 * k] = RowR<1>(rp, h);
-        r[2 * k] = RowR<2>(rp, h);
-        r[3 * k] = RowR<3>(rp, h);
-        r[4 * k] = RowR<4>(rp, h);
-        r[5 * k] = RowR<5>(rp, h);
-        r[6 * k] = RowR<6>(rp, h);
-        r[7 * k] = RowR<7>(rp, h);
+        r[0 * k] = RowR<0, true>(rp, h);
+        r[1 * k] = RowR<1, true>(rp, h);
+        r[2 * k] = RowR<2, true>(rp, h);
+        r[3 * k] = RowR<3, true>(rp, h);
+        r[4 * k] = RowR<4, true>(rp, h);
+        r[5 * k] = RowR<5, true>(rp, h);
+        r[6 * k] = RowR<6, true>(rp, h);
+        r[7 * k] = RowR<7, true>(rp, h);
     }
 }
 
 // The column pass of horizontal frequency K on the slots P[16 y], in
-// place: each value as EndOf says, rounded and placed by PlaceWord. Row 0 gets 4096 first, which rounds every value it reaches with
-// that weight (d07, e3, and both of t0 +- t1) for free.
+// place: each value as EndOf says, rounded and placed by PlaceWord. Row 0
+// gets the rounding of the first shift (13 bits, or 12 on halved rows)
+// first, which rounds every value it reaches with that weight (d07, e3,
+// and both of t0 +- t1) for free.
 template <int L, int K>
 inline __attribute__((always_inline)) void Type2ColumnPass(__m128i* P) {
     constexpr bool ClassB = IsClassB(K);
-    constexpr int kStride = 16;
+    constexpr int kStride = 16, kN = 13 - RowScaleShift(K);
     auto row = [P](int y) { return P[kStride * y]; };
-    const __m128i r13 = _mm_set1_epi32(4096), r15 = _mm_set1_epi32(16384);
+    const __m128i r13 = _mm_set1_epi32(1 << (kN - 1)), r15 = _mm_set1_epi32(16384);
     const __m128i P0 = Add32(row(0), r13);
     const __m128i s07 = Add32(P0, row(7)), s16 = Add32(row(1), row(6));
     const __m128i s25 = Add32(row(2), row(5)), s34 = Add32(row(3), row(4));
     const __m128i t0 = Add32(s07, s34), t1 = Add32(s16, s25);
-    const __m128i pa = PairShifted<L, 13>(Add32(Sub32(row(3), row(4)), r13), Sub32(P0, row(7)));
-    const __m128i pb = PairShifted<L, 13>(Add32(Sub32(row(1), row(6)), r13), Add32(Sub32(row(2), row(5)), r13));
-    const __m128i pe = PairShifted<L, 13>(Add32(Sub32(s16, s25), r13), Sub32(s07, s34));
+    const __m128i pa = PairShifted<L, kN>(Add32(Sub32(row(3), row(4)), r13), Sub32(P0, row(7)));
+    const __m128i pb = PairShifted<L, kN>(Add32(Sub32(row(1), row(6)), r13), Add32(Sub32(row(2), row(5)), r13));
+    const __m128i pe = PairShifted<L, kN>(Add32(Sub32(s16, s25), r13), Sub32(s07, s34));
     const __m128i a = MAdd(pa, kC3, kS3), c = MAdd(pa, -kS3, kC3);
     const __m128i b = MAdd(pb, kC1, -kS1), d = MAdd(pb, kS1, kC1);
 
