@@ -337,7 +337,7 @@ inline void StoreZigZag(const __m128i F[8], int16_t* out) {
 // The row pass's 16-bit butterflies of the columns c[x] (lanes = rows), as
 // the word pairs its multiply-adds read: [0] rows 0-3, [1] rows 4-7.
 struct RowPairs {
-    __m128i e01[2], e23[2], d3407[2], d1625[2];
+    __m128i e01[2], e23[2], d3407[2], d2516[2];
 };
 
 inline RowPairs RowButterflies(const __m128i c[8]) {
@@ -355,7 +355,35 @@ inline RowPairs RowButterflies(const __m128i c[8]) {
     pairs(e0, e1, rp.e01);
     pairs(e2, e3, rp.e23);
     pairs(d34, d07, rp.d3407);
-    pairs(d16, d25, rp.d1625);
+    pairs(d25, d16, rp.d2516);
+    return rp;
+}
+
+// The same word pairs from q[4h + j] = samples 2j and 2j + 1 of the rows
+// 4h .. 4h + 3, side by side (lanes = rows): the first two stages of the
+// transpose. The butterflies run on the halves, pairing the registers
+// with their halves swapped, which spares the transpose's last stage.
+template <int L>
+inline RowPairs RowButterfliesFromHalves(const __m128i q[8]) {
+    RowPairs rp;
+    for (int h = 0; h < 2; ++h) {
+        const __m128i x01 = q[4 * h], x32 = _mm_shuffle_epi32(q[4 * h + 1], 0x4E);
+        const __m128i x45 = q[4 * h + 2], x76 = _mm_shuffle_epi32(q[4 * h + 3], 0x4E);
+        const __m128i s = Add16(x01, x76), d = Sub16(x01, x76);    // (s07 | s16), (d07 | d16)
+        const __m128i t = Add16(x32, x45), dd = Sub16(x32, x45);   // (s34 | s25), (d34 | d25)
+        const __m128i e = Add16(s, t), f = Sub16(s, t);            // (e0 | e1), (e3 | e2)
+        rp.d3407[h] = _mm_unpacklo_epi16(dd, d);
+        rp.d2516[h] = _mm_unpackhi_epi16(dd, d);
+#if defined(__SSE4_1__)
+        if constexpr (L == 4) {
+            rp.e01[h] = _mm_shuffle_epi8(e, _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
+            rp.e23[h] = _mm_shuffle_epi8(f, _mm_setr_epi8(8, 9, 0, 1, 10, 11, 2, 3, 12, 13, 4, 5, 14, 15, 6, 7));
+            continue;
+        }
+#endif
+        rp.e01[h] = _mm_unpacklo_epi16(e, _mm_shuffle_epi32(e, 0x4E));
+        rp.e23[h] = _mm_unpacklo_epi16(_mm_shuffle_epi32(f, 0x4E), f);
+    }
     return rp;
 }
 
@@ -370,7 +398,7 @@ inline __m128i RowR(const RowPairs& rp, int h) {
     if constexpr (K == 2) return madd(rp.e23[h], WordPair(kS2, kC2));
     if constexpr (K == 6) return madd(rp.e23[h], WordPair(-kC2, kS2));
     const __m128i a = madd(rp.d3407[h], WordPair(kC3, kS3)), c = madd(rp.d3407[h], WordPair(-kS3, kC3));
-    const __m128i b = madd(rp.d1625[h], WordPair(kC1, -kS1)), d = madd(rp.d1625[h], WordPair(kS1, kC1));
+    const __m128i b = madd(rp.d2516[h], WordPair(-kS1, kC1)), d = madd(rp.d2516[h], WordPair(kC1, kS1));
     if constexpr (K == 1) return Add32(Add32(d, c), Add32(b, a));
     if constexpr (K == 7) return Sub32(Add32(d, c), Add32(b, a));
     if constexpr (K == 3) return Sub32(c, d);
@@ -463,23 +491,36 @@ inline __m128i PairShifted(__m128i xLo, __m128i xHi) {
     return Pair16<L>(_mm_srai_epi32(xLo, N), _mm_srai_epi32(xHi, N));
 }
 
-// Row pass of row y of the eight blocks at `in`.
+// Row pass of row y of the eight blocks at `in` (the rows of the row
+// pass's lanes are these blocks).
+template <int L>
 inline __attribute__((always_inline)) void Type2RowPass(const int16_t* in, int y, Type2Slots& slots) {
-    __m128i c[8];
-    for (int b = 0; b < 8; ++b) c[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 64 * b + 8 * y));
-    Transpose8x16(c);  // c[x]: sample x of row y, lane = block
-    const RowPairs rp = RowButterflies(c);
+    __m128i r[8], q[8];
+    for (int b = 0; b < 8; ++b) r[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 64 * b + 8 * y));
+    for (int i = 0; i < 4; ++i) {
+        const __m128i lo = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]), hi = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+        r[2 * i] = lo;
+        r[2 * i + 1] = hi;
+    }
+    for (int h = 0; h < 2; ++h) {  // q[4h + j]: samples 2j and 2j + 1 of the blocks 4h .. 4h + 3
+        const __m128i* a = r + 4 * h;
+        q[4 * h] = _mm_unpacklo_epi32(a[0], a[2]);
+        q[4 * h + 1] = _mm_unpackhi_epi32(a[0], a[2]);
+        q[4 * h + 2] = _mm_unpacklo_epi32(a[1], a[3]);
+        q[4 * h + 3] = _mm_unpackhi_epi32(a[1], a[3]);
+    }
+    const RowPairs rp = RowButterfliesFromHalves<L>(q);
     for (int h = 0; h < 2; ++h) {
-        __m128i* r = &slots[y][0][h];
+        __m128i* R = &slots[y][0][h];
         constexpr int k = 2;  // slot stride from one frequency to the next
-        r[0 * k] = RowR<0, true>(rp, h);
-        r[1 * k] = RowR<1, true>(rp, h);
-        r[2 * k] = RowR<2, true>(rp, h);
-        r[3 * k] = RowR<3, true>(rp, h);
-        r[4 * k] = RowR<4, true>(rp, h);
-        r[5 * k] = RowR<5, true>(rp, h);
-        r[6 * k] = RowR<6, true>(rp, h);
-        r[7 * k] = RowR<7, true>(rp, h);
+        R[0 * k] = RowR<0, true>(rp, h);
+        R[1 * k] = RowR<1, true>(rp, h);
+        R[2 * k] = RowR<2, true>(rp, h);
+        R[3 * k] = RowR<3, true>(rp, h);
+        R[4 * k] = RowR<4, true>(rp, h);
+        R[5 * k] = RowR<5, true>(rp, h);
+        R[6 * k] = RowR<6, true>(rp, h);
+        R[7 * k] = RowR<7, true>(rp, h);
     }
 }
 
@@ -593,12 +634,19 @@ inline void Type2StoreRun(const Type2Slots& slots, int16_t* out) {
         __m128i p1 = Type2Pair<L, at[8 * J + 2], at[8 * J + 3]>(slot(at[8 * J + 2], h), slot(at[8 * J + 3], h));
         __m128i p2 = Type2Pair<L, at[8 * J + 4], at[8 * J + 5]>(slot(at[8 * J + 4], h), slot(at[8 * J + 5], h));
         __m128i p3 = Type2Pair<L, at[8 * J + 6], at[8 * J + 7]>(slot(at[8 * J + 6], h), slot(at[8 * J + 7], h));
-        Transpose4x32(p0, p1, p2, p3);  // p_b: the run of block 4h + b
+        // The first half of a 4x4 transpose; 8-byte stores do the second,
+        // which saves its shuffles and copies.
+        const __m128i t0 = _mm_unpacklo_epi32(p0, p1), t1 = _mm_unpacklo_epi32(p2, p3);
+        const __m128i t2 = _mm_unpackhi_epi32(p0, p1), t3 = _mm_unpackhi_epi32(p2, p3);
         int16_t* o = out + 64 * 4 * h + 8 * J;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), p0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 64), p1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 128), p2);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 192), p3);
+        auto store = [](int16_t* at, __m128i first, __m128i second) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), first);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 4), second);
+            _mm_storeh_pd(reinterpret_cast<double*>(at + 64), _mm_castsi128_pd(first));
+            _mm_storeh_pd(reinterpret_cast<double*>(at + 68), _mm_castsi128_pd(second));
+        };
+        store(o, t0, t1);        // blocks 4h and 4h + 1
+        store(o + 128, t2, t3);  // blocks 4h + 2 and 4h + 3
     }
 }
 
@@ -611,7 +659,7 @@ inline void Type2StoreRuns(const Type2Slots& slots, int16_t* out, std::integer_s
 // as every block is read before the first is written.
 template <int L>
 inline void Type2Batch(const int16_t* in, int16_t* out, Type2Slots& slots) {
-    for (int y = 0; y < 8; ++y) Type2RowPass(in, y, slots);
+    for (int y = 0; y < 8; ++y) Type2RowPass<L>(in, y, slots);
     Type2ColumnPasses<L>(slots, std::make_integer_sequence<int, 8>{});
     Type2StoreRuns<L>(slots, out, std::make_integer_sequence<int, 8>{});
 }
