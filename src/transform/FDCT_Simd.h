@@ -493,14 +493,17 @@ inline __m128i PairShifted(__m128i xLo, __m128i xHi) {
 
 // Row pass of row y of the eight blocks at `in` (the rows of the row
 // pass's lanes are these blocks).
-template <int L>
+template <int L, bool Aligned>
 inline __attribute__((always_inline)) void Type2RowPass(const int16_t* in, int y, Type2Slots& slots) {
     __m128i r[8], q[8];
-    for (int b = 0; b < 8; ++b) r[b] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 64 * b + 8 * y));
+    auto load = [in, y](int b) {
+        const __m128i* at = reinterpret_cast<const __m128i*>(in + 64 * b + 8 * y);
+        // Aligned loads can be the memory operands of the unpacks below.
+        return Aligned ? _mm_load_si128(at) : _mm_loadu_si128(at);
+    };
     for (int i = 0; i < 4; ++i) {
-        const __m128i lo = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]), hi = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
-        r[2 * i] = lo;
-        r[2 * i + 1] = hi;
+        r[2 * i] = _mm_unpacklo_epi16(load(2 * i), load(2 * i + 1));
+        r[2 * i + 1] = _mm_unpackhi_epi16(load(2 * i), load(2 * i + 1));
     }
     for (int h = 0; h < 2; ++h) {  // q[4h + j]: samples 2j and 2j + 1 of the blocks 4h .. 4h + 3
         const __m128i* a = r + 4 * h;
@@ -657,9 +660,9 @@ inline void Type2StoreRuns(const Type2Slots& slots, int16_t* out, std::integer_s
 
 // Eight blocks, transformed and stored in zig-zag order; `out` may be `in`,
 // as every block is read before the first is written.
-template <int L>
+template <int L, bool Aligned>
 inline void Type2Batch(const int16_t* in, int16_t* out, Type2Slots& slots) {
-    for (int y = 0; y < 8; ++y) Type2RowPass<L>(in, y, slots);
+    for (int y = 0; y < 8; ++y) Type2RowPass<L, Aligned>(in, y, slots);
     Type2ColumnPasses<L>(slots, std::make_integer_sequence<int, 8>{});
     Type2StoreRuns<L>(slots, out, std::make_integer_sequence<int, 8>{});
 }
@@ -671,12 +674,18 @@ template <int L>
 inline void Type2BlocksZigZag(const int16_t* in, int16_t* out, size_t blocks) {
     alignas(16) Type2Slots slots;  // 2 KiB, well inside L1
     size_t first = 0;
-    for (; blocks - first >= kType2Batch; first += kType2Batch) Type2Batch<L>(in + 64 * first, out + 64 * first, slots);
+    if ((reinterpret_cast<uintptr_t>(in) & 15) == 0) {
+        for (; blocks - first >= kType2Batch; first += kType2Batch)
+            Type2Batch<L, true>(in + 64 * first, out + 64 * first, slots);
+    } else {
+        for (; blocks - first >= kType2Batch; first += kType2Batch)
+            Type2Batch<L, false>(in + 64 * first, out + 64 * first, slots);
+    }
     if (first < blocks) {
         alignas(16) int16_t tail[64 * kType2Batch] = {};
         const size_t bytes = (blocks - first) * 64 * sizeof(int16_t);
         std::memcpy(tail, in + 64 * first, bytes);
-        Type2Batch<L>(tail, tail, slots);
+        Type2Batch<L, true>(tail, tail, slots);
         std::memcpy(out + 64 * first, tail, bytes);
     }
 }

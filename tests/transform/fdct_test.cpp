@@ -553,6 +553,7 @@ struct SampleCase {
     unsigned short mbCount;
     bool inPlace;
     std::function<int16_t(std::mt19937&, int depth, size_t index)> sample;  // index within the buffer
+    bool misaligned = false;  // blocks off the 16-byte boundary
 };
 
 int16_t Uniform(std::mt19937& rng, int lo, int hi) { return int16_t(std::uniform_int_distribution<int>(lo, hi)(rng)); }
@@ -580,6 +581,11 @@ const SampleCase kSampleCases[] = {
          return int16_t(x + y < 7 ? SampleMax(d) : x < 4 ? SampleMin(d) : SampleMax(d) - 1);
      }},
     {"whole 16-bit range", 8, 4, false, [](std::mt19937& r, int, size_t) { return Uniform(r, -32768, 32767); }},
+    // Aligned and misaligned blocks take different loads.
+    {"random, misaligned, 12 per macroblock", 12, 3, false,
+     [](std::mt19937& r, int d, size_t) { return Uniform(r, SampleMin(d), SampleMax(d)); }, true},
+    {"whole 16-bit range, misaligned, in place", 8, 3, true,
+     [](std::mt19937& r, int, size_t) { return Uniform(r, -32768, 32767); }, true},
     // Blocks are transformed in batches: a block count that is no multiple
     // of the batch, in place, with a different worst-case pattern in each
     // block so that a block mixed up with its neighbour shows.
@@ -601,7 +607,7 @@ const SampleCase kSampleCases[] = {
 // variants of a transform.
 void ForEachSimdRun(const std::vector<Variant>& simd, uint8_t scanOrder,
                     const std::function<void(const Variant&, const SampleCase&, const std::vector<int16_t>& samples,
-                                             const GuardedBuffer& out)>& check,
+                                             const int16_t* out)>& check,
                     const std::function<void(CForwardDCT&, const int16_t*, int16_t*, unsigned short)>& run = {}) {
     const uint32_t seed = TestSeed();
     testing::Test::RecordProperty("seed", std::to_string(seed));
@@ -616,13 +622,16 @@ void ForEachSimdRun(const std::vector<Variant>& simd, uint8_t scanOrder,
             for (size_t i = 0; i < words; ++i) samples[i] = sc.sample(rng, v.depth, i);
             auto t = Make(v);
             Configure(*t, scanOrder, sc.blocksPerMB);
-            GuardedBuffer in(words), separate(words);
-            std::copy(samples.begin(), samples.end(), in.data());
-            GuardedBuffer& out = sc.inPlace ? in : separate;
+            // One sample in: blocks 2 bytes off a 16-byte boundary.
+            const size_t shift = sc.misaligned ? 1 : 0;
+            GuardedBuffer in(words + shift), separate(words + shift);
+            std::copy(samples.begin(), samples.end(), in.data() + shift);
+            int16_t* const source = in.data() + shift;
+            int16_t* const out = (sc.inPlace ? in : separate).data() + shift;
             if (run) {
-                run(*t, in.data(), out.data(), sc.mbCount);
+                run(*t, source, out, sc.mbCount);
             } else {
-                ASSERT_EQ(t->ForwardDCT(in.data(), out.data(), sc.mbCount, nullptr, nullptr), kFDCTSuccess);
+                ASSERT_EQ(t->ForwardDCT(source, out, sc.mbCount, nullptr, nullptr), kFDCTSuccess);
             }
             EXPECT_TRUE(in.GuardsIntact() && separate.GuardsIntact());
             check(v, sc, samples, out);
@@ -638,18 +647,18 @@ TEST(Fdct8Simd, MatchesTheReferenceAtBothLevels) {
     // Second algorithm: the reference's zig-zag output, whatever the flag.
     for (uint8_t scanOrder : {1, 0})
         ForEachSimdRun({kVariants[3], kVariants[5]}, scanOrder,
-                       [](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const GuardedBuffer& out) {
+                       [](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const int16_t* out) {
                            for (size_t b = 0; b < s.size() / 64; ++b)
                                ASSERT_EQ(TransformBlock(kVariants[1], Block(s, b)),
-                                         std::vector<int16_t>(out.data() + 64 * b, out.data() + 64 * (b + 1)))
+                                         std::vector<int16_t>(out + 64 * b, out + 64 * (b + 1)))
                                    << "block " << b;
                        });
     // First algorithm: the reference's coefficients in zig-zag order.
     ForEachSimdRun({kVariants[2], kVariants[4]}, 1,
-                   [](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const GuardedBuffer& out) {
+                   [](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const int16_t* out) {
                        for (size_t b = 0; b < s.size() / 64; ++b)
                            ASSERT_EQ(TransformBlock(kVariants[0], Block(s, b)),
-                                     std::vector<int16_t>(out.data() + 64 * b, out.data() + 64 * (b + 1)))
+                                     std::vector<int16_t>(out + 64 * b, out + 64 * (b + 1)))
                                << "block " << b;
                    });
     // First algorithm, quantising: the same coefficients divided by random
@@ -666,12 +675,12 @@ TEST(Fdct8Simd, MatchesTheReferenceAtBothLevels) {
     for (auto& x : types) x = static_cast<unsigned char>(Uniform(rng, 0, 6));
     ForEachSimdRun(
         {kVariants[2], kVariants[4]}, 0,
-        [&](const Variant&, const SampleCase& sc, const std::vector<int16_t>& s, const GuardedBuffer& out) {
+        [&](const Variant&, const SampleCase& sc, const std::vector<int16_t>& s, const int16_t* out) {
             for (size_t b = 0; b < s.size() / 64; ++b) {
                 const auto zz = TransformBlock(kVariants[0], Block(s, b));
                 const float* table = types[b % sc.blocksPerMB] == 1 ? luma : chroma;
                 for (int i = 0; i < 64; ++i)
-                    ASSERT_EQ(out.data()[64 * b + i], QuantiseModel(zz[i], table[i]))
+                    ASSERT_EQ(out[64 * b + i], QuantiseModel(zz[i], table[i]))
                         << "block " << b << ", position " << i;
             }
         },
@@ -683,18 +692,18 @@ TEST(Fdct8Simd, MatchesTheReferenceAtBothLevels) {
 TEST(Fdct10Simd, MatchesTheReferenceAtBothLevels) {
     const Variant& ref = kVariants[6];
     ForEachSimdRun({kVariants[7], kVariants[8]}, 1,
-                   [&](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const GuardedBuffer& out) {
+                   [&](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const int16_t* out) {
                        for (size_t b = 0; b < s.size() / 64; ++b)
                            ASSERT_EQ(TransformBlock(ref, Block(s, b)),
-                                     std::vector<int16_t>(out.data() + 64 * b, out.data() + 64 * (b + 1)))
+                                     std::vector<int16_t>(out + 64 * b, out + 64 * (b + 1)))
                                << "block " << b;
                    });
     // Natural order: eight times the reference's natural order.
     ForEachSimdRun({kVariants[7], kVariants[8]}, 0,
-                   [&](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const GuardedBuffer& out) {
+                   [&](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const int16_t* out) {
                        for (size_t b = 0; b < s.size() / 64; ++b) {
                            const auto F = TransformBlock(ref, Block(s, b), 0);
-                           for (int i = 0; i < 64; ++i) ASSERT_EQ(out.data()[64 * b + i], Times8(F[i])) << b << ", " << i;
+                           for (int i = 0; i < 64; ++i) ASSERT_EQ(out[64 * b + i], Times8(F[i])) << b << ", " << i;
                        }
                    });
 }
@@ -703,13 +712,13 @@ TEST(Fdct10Simd, MatchesTheReferenceAtBothLevels) {
 TEST(Fdct12Simd, MatchesTheScalarModelAtBothLevels) {
     for (uint8_t scanOrder : {1, 0})
         ForEachSimdRun({kVariants[9], kVariants[10]}, scanOrder,
-                       [&](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const GuardedBuffer& out) {
+                       [&](const Variant&, const SampleCase&, const std::vector<int16_t>& s, const int16_t* out) {
                            for (size_t b = 0; b < s.size() / 64; ++b) {
                                int16_t F[64], zz[64];
                                fdct::Wide12Block(Block(s, b).data(), F);
                                fdct::WriteZigZag(F, zz);
                                for (int i = 0; i < 64; ++i)
-                                   ASSERT_EQ(out.data()[64 * b + i], scanOrder == 1 ? zz[i] : Times8(F[i]))
+                                   ASSERT_EQ(out[64 * b + i], scanOrder == 1 ? zz[i] : Times8(F[i]))
                                        << b << ", " << i;
                            }
                        });
