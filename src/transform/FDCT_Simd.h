@@ -359,42 +359,46 @@ inline RowPairs RowButterflies(const __m128i c[8]) {
     return rp;
 }
 
-// The same word pairs from q[4h + j] = samples 2j and 2j + 1 of the rows
-// 4h .. 4h + 3, side by side (lanes = rows): the first two stages of the
-// transpose. The butterflies run on the halves, pairing the registers
-// with their halves swapped, which spares the transpose's last stage.
+// The same word pairs but e01 from q[4h + j] = samples 2j and 2j + 1 of
+// the rows 4h .. 4h + 3, side by side (lanes = rows): the first two stages
+// of the transpose. The butterflies run on the halves, pairing the
+// registers with their halves swapped, which spares the transpose's last
+// stage. In place of e01, w0 and w4 get 4 (e0 + e1) and 4 (e0 - e1) of
+// all eight rows, cut to 16 bits (see Type2LowColumnPass).
 template <int L>
-inline RowPairs RowButterfliesFromHalves(const __m128i q[8]) {
-    RowPairs rp;
+inline RowPairs Type2RowButterflies(const __m128i q[8], __m128i& w0, __m128i& w4) {
+    RowPairs rp{};
+    __m128i e[2];
     for (int h = 0; h < 2; ++h) {
         const __m128i x01 = q[4 * h], x32 = _mm_shuffle_epi32(q[4 * h + 1], 0x4E);
         const __m128i x45 = q[4 * h + 2], x76 = _mm_shuffle_epi32(q[4 * h + 3], 0x4E);
         const __m128i s = Add16(x01, x76), d = Sub16(x01, x76);    // (s07 | s16), (d07 | d16)
         const __m128i t = Add16(x32, x45), dd = Sub16(x32, x45);   // (s34 | s25), (d34 | d25)
-        const __m128i e = Add16(s, t), f = Sub16(s, t);            // (e0 | e1), (e3 | e2)
+        const __m128i f = Sub16(s, t);                             // (e3 | e2)
+        e[h] = Add16(s, t);                                        // (e0 | e1)
         rp.d3407[h] = _mm_unpacklo_epi16(dd, d);
         rp.d2516[h] = _mm_unpackhi_epi16(dd, d);
 #if defined(__SSE4_1__)
         if constexpr (L == 4) {
-            rp.e01[h] = _mm_shuffle_epi8(e, _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15));
             rp.e23[h] = _mm_shuffle_epi8(f, _mm_setr_epi8(8, 9, 0, 1, 10, 11, 2, 3, 12, 13, 4, 5, 14, 15, 6, 7));
             continue;
         }
 #endif
-        rp.e01[h] = _mm_unpacklo_epi16(e, _mm_shuffle_epi32(e, 0x4E));
         rp.e23[h] = _mm_unpacklo_epi16(_mm_shuffle_epi32(f, 0x4E), f);
     }
+    const __m128i e0 = _mm_unpacklo_epi64(e[0], e[1]), e1 = _mm_unpackhi_epi64(e[0], e[1]);
+    w0 = _mm_slli_epi16(Add16(e0, e1), 2);
+    w4 = _mm_slli_epi16(Sub16(e0, e1), 2);
     return rp;
 }
 
-// R_k of rows 4h .. 4h + 3; with Halved, R_0 and R_4 come halved.
-template <int K, bool Halved = false>
+// R_k of rows 4h .. 4h + 3.
+template <int K>
 inline __m128i RowR(const RowPairs& rp, int h) {
     auto madd = [](__m128i pairs, int32_t k) { return _mm_madd_epi16(pairs, _mm_set1_epi32(k)); };
     // x 32768 as twice x 16384, which multiply-add can hold.
-    auto twice = [](__m128i x) { return Halved ? x : _mm_slli_epi32(x, 1); };
-    if constexpr (K == 0) return twice(madd(rp.e01[h], WordPair(16384, 16384)));
-    if constexpr (K == 4) return twice(madd(rp.e01[h], WordPair(16384, -16384)));
+    if constexpr (K == 0) return _mm_slli_epi32(madd(rp.e01[h], WordPair(16384, 16384)), 1);
+    if constexpr (K == 4) return _mm_slli_epi32(madd(rp.e01[h], WordPair(16384, -16384)), 1);
     if constexpr (K == 2) return madd(rp.e23[h], WordPair(kS2, kC2));
     if constexpr (K == 6) return madd(rp.e23[h], WordPair(-kC2, kS2));
     const __m128i a = madd(rp.d3407[h], WordPair(kC3, kS3)), c = madd(rp.d3407[h], WordPair(-kS3, kC3));
@@ -436,8 +440,10 @@ inline void CommonRowPass(const __m128i c[8], __m128i lo[8], __m128i hi[8]) {
 // transpose nor a zig-zag shuffle is needed.
 constexpr size_t kType2Batch = 8;
 
-// Slots of a batch: [y][k][h] holds R_k of row y of the blocks 4h .. 4h + 3,
-// and after the column pass of (k, h) its value for vertical frequency y.
+// Slots of a batch: [y][k][h] holds R_k of row y of the blocks 4h .. 4h + 3
+// (for k = 0 and 4, [y][k][0] holds a 16-bit form of all eight blocks; see
+// Type2LowColumnPass), and after the column passes the value of (y, k)
+// placed for the zig-zag runs.
 using Type2Slots = __m128i[8][8][2];
 
 // How coefficient (u, k) ends: through the final weight after a shift of
@@ -449,12 +455,8 @@ constexpr Type2End EndOf(int u, int k) {
            : u == 1 || u == 7 || (u == 5 && IsClassB(k)) ? Type2End::Final
                                                           : Type2End::Fin15;
 }
-// The row pass leaves R_0 and R_4 halved: every column value they reach
-// is shifted right by 13 and cut to 16 bits, which the halved value
-// shifted by 12 gives alike, wraps included.
-constexpr int RowScaleShift(int k) { return k % 4 == 0 ? 1 : 0; }
 constexpr int EndShift(int u, int k) {
-    return EndOf(u, k) == Type2End::Fin13 ? 13 - RowScaleShift(k) : EndOf(u, k) == Type2End::Fin15 ? 15 : 19;
+    return EndOf(u, k) == Type2End::Fin13 ? 13 : EndOf(u, k) == Type2End::Fin15 ? 15 : 19;
 }
 constexpr int WeightOf(int u, int k) { return u == 0 || u == 4 ? EvenWeight(k) : u == 5 ? kC4 : OddWeight(k); }
 
@@ -512,45 +514,36 @@ inline __attribute__((always_inline)) void Type2RowPass(const int16_t* in, int y
         q[4 * h + 2] = _mm_unpacklo_epi32(a[1], a[3]);
         q[4 * h + 3] = _mm_unpackhi_epi32(a[1], a[3]);
     }
-    const RowPairs rp = RowButterfliesFromHalves<L>(q);
+    __m128i w0, w4;
+    const RowPairs rp = Type2RowButterflies<L>(q, w0, w4);
+    slots[y][0][0] = w0;
+    slots[y][4][0] = w4;
     for (int h = 0; h < 2; ++h) {
         __m128i* R = &slots[y][0][h];
         constexpr int k = 2;  // slot stride from one frequency to the next
-        R[0 * k] = RowR<0, true>(rp, h);
-        R[1 * k] = RowR<1, true>(rp, h);
-        R[2 * k] = RowR<2, true>(rp, h);
-        R[3 * k] = RowR<3, true>(rp, h);
-        R[4 * k] = RowR<4, true>(rp, h);
-        R[5 * k] = RowR<5, true>(rp, h);
-        R[6 * k] = RowR<6, true>(rp, h);
-        R[7 * k] = RowR<7, true>(rp, h);
+        R[1 * k] = RowR<1>(rp, h);
+        R[2 * k] = RowR<2>(rp, h);
+        R[3 * k] = RowR<3>(rp, h);
+        R[5 * k] = RowR<5>(rp, h);
+        R[6 * k] = RowR<6>(rp, h);
+        R[7 * k] = RowR<7>(rp, h);
     }
 }
 
-// The column pass of horizontal frequency K on the slots P[16 y], in
-// place: each value as EndOf says, rounded and placed by PlaceWord. Row 0
-// gets the rounding of the first shift (13 bits, or 12 on halved rows)
-// first, which rounds every value it reaches with that weight (d07, e3,
-// and both of t0 +- t1) for free.
+// Slot stride from one row (or vertical frequency) to the next.
+constexpr int kType2SlotRow = 16;
+
+// The column values of horizontal frequency K but those of vertical
+// frequencies 0 and 4, from the word pairs pa = (d34, d07), pb = (d16, d25)
+// and pe = (e2, e3), each rounded as EndOf says and stored at P[16 u],
+// placed by PlaceWord.
 template <int L, int K>
-inline __attribute__((always_inline)) void Type2ColumnPass(__m128i* P) {
+inline __attribute__((always_inline)) void Type2ColumnOdd(__m128i pa, __m128i pb, __m128i pe, __m128i* P) {
     constexpr bool ClassB = IsClassB(K);
-    constexpr int kStride = 16, kN = 13 - RowScaleShift(K);
-    auto row = [P](int y) { return P[kStride * y]; };
-    const __m128i r13 = _mm_set1_epi32(1 << (kN - 1)), r15 = _mm_set1_epi32(16384);
-    const __m128i P0 = Add32(row(0), r13);
-    const __m128i s07 = Add32(P0, row(7)), s16 = Add32(row(1), row(6));
-    const __m128i s25 = Add32(row(2), row(5)), s34 = Add32(row(3), row(4));
-    const __m128i t0 = Add32(s07, s34), t1 = Add32(s16, s25);
-    const __m128i pa = PairShifted<L, kN>(Add32(Sub32(row(3), row(4)), r13), Sub32(P0, row(7)));
-    const __m128i pb = PairShifted<L, kN>(Add32(Sub32(row(1), row(6)), r13), Add32(Sub32(row(2), row(5)), r13));
-    const __m128i pe = PairShifted<L, kN>(Add32(Sub32(s16, s25), r13), Sub32(s07, s34));
+    const __m128i r15 = _mm_set1_epi32(16384);
     const __m128i a = MAdd(pa, kC3, kS3), c = MAdd(pa, -kS3, kC3);
     const __m128i b = MAdd(pb, kC1, -kS1), d = MAdd(pb, kS1, kC1);
-
     __m128i x[8];
-    x[0] = Add32(t0, t1);
-    x[4] = Sub32(t0, t1);
     x[2] = Add32(MAdd(pe, kS2, kC2), r15);
     x[6] = Add32(MAdd(pe, -kC2, kS2), r15);
     __m128i p, q;
@@ -572,19 +565,73 @@ inline __attribute__((always_inline)) void Type2ColumnPass(__m128i* P) {
     x[1] = Add32(p, q);
     x[7] = Sub32(q, p);
     x[5] = Add32(Sub32(a, b), ClassB ? _mm_set1_epi32(0x40000) : r15);
-    P[0] = PlaceWord<0, K>(x[0]);
-    P[kStride] = PlaceWord<1, K>(x[1]);
-    P[2 * kStride] = PlaceWord<2, K>(x[2]);
-    P[3 * kStride] = PlaceWord<3, K>(x[3]);
-    P[4 * kStride] = PlaceWord<4, K>(x[4]);
-    P[5 * kStride] = PlaceWord<5, K>(x[5]);
-    P[6 * kStride] = PlaceWord<6, K>(x[6]);
-    P[7 * kStride] = PlaceWord<7, K>(x[7]);
+    constexpr int S = kType2SlotRow;
+    P[S] = PlaceWord<1, K>(x[1]);
+    P[2 * S] = PlaceWord<2, K>(x[2]);
+    P[3 * S] = PlaceWord<3, K>(x[3]);
+    P[5 * S] = PlaceWord<5, K>(x[5]);
+    P[6 * S] = PlaceWord<6, K>(x[6]);
+    P[7 * S] = PlaceWord<7, K>(x[7]);
+}
+
+// The column pass of horizontal frequency K (neither 0 nor 4) on the slots
+// P[16 y], in place. Row 0 gets the rounding of the first shift first,
+// which rounds every value it reaches with that weight (d07, e3, and both
+// of t0 +- t1) for free.
+template <int L, int K>
+inline __attribute__((always_inline)) void Type2ColumnPass(__m128i* P) {
+    constexpr int S = kType2SlotRow;
+    auto row = [P](int y) { return P[S * y]; };
+    const __m128i r13 = _mm_set1_epi32(4096);
+    const __m128i P0 = Add32(row(0), r13);
+    const __m128i s07 = Add32(P0, row(7)), s16 = Add32(row(1), row(6));
+    const __m128i s25 = Add32(row(2), row(5)), s34 = Add32(row(3), row(4));
+    const __m128i t0 = Add32(s07, s34), t1 = Add32(s16, s25);
+    const __m128i pa = PairShifted<L, 13>(Add32(Sub32(row(3), row(4)), r13), Sub32(P0, row(7)));
+    const __m128i pb = PairShifted<L, 13>(Add32(Sub32(row(1), row(6)), r13), Add32(Sub32(row(2), row(5)), r13));
+    const __m128i pe = PairShifted<L, 13>(Add32(Sub32(s16, s25), r13), Sub32(s07, s34));
+    const __m128i x0 = Add32(t0, t1), x4 = Sub32(t0, t1);
+    Type2ColumnOdd<L, K>(pa, pb, pe, P);
+    P[0] = PlaceWord<0, K>(x0);
+    P[4 * S] = PlaceWord<4, K>(x4);
+}
+
+// The column pass of horizontal frequency 0 or 4 on the slots P[16 y] of
+// half batch 0, which hold 16-bit words w = 4 v of all eight blocks, v =
+// e0 + e1 or e0 - e1 cut to 16 bits. R_k is 32768 v, and everything the
+// column pass takes from it is a sum s of such values (+ 4096) shifted
+// right by 13 and cut to 16 bits: bits 13 .. 28 of 32768 s, which are
+// 4 s cut to 16 bits, or the same sum of the words w in 16-bit lanes.
+// So the sums and differences run on eight blocks at once, with no
+// rounding, and only the multiply-adds on word pairs run per half batch.
+// The results go to both half batches' slots.
+template <int L, int K>
+inline __attribute__((always_inline)) void Type2LowColumnPass(__m128i* P) {
+    constexpr int S = kType2SlotRow;
+    auto row = [P](int y) { return P[S * y]; };
+    const __m128i s07 = Add16(row(0), row(7)), s16 = Add16(row(1), row(6));
+    const __m128i s25 = Add16(row(2), row(5)), s34 = Add16(row(3), row(4));
+    const __m128i d07 = Sub16(row(0), row(7)), d16 = Sub16(row(1), row(6));
+    const __m128i d25 = Sub16(row(2), row(5)), d34 = Sub16(row(3), row(4));
+    const __m128i t0 = Add16(s07, s34), t1 = Add16(s16, s25);
+    const __m128i e3 = Sub16(s07, s34), e2 = Sub16(s16, s25);
+    const __m128i z0 = Add16(t0, t1), z4 = Sub16(t0, t1);
+    auto half = [](int h, __m128i lo, __m128i hi) {
+        return h == 0 ? _mm_unpacklo_epi16(lo, hi) : _mm_unpackhi_epi16(lo, hi);
+    };
+    for (int h = 0; h < 2; ++h) {
+        Type2ColumnOdd<L, K>(half(h, d34, d07), half(h, d16, d25), half(h, e2, e3), P + h);
+        // The word in both halves of the lane suits either placement.
+        P[h] = half(h, z0, z0);
+        P[4 * S + h] = half(h, z4, z4);
+    }
 }
 
 template <int L, int... K>
 inline void Type2ColumnPasses(Type2Slots& slots, std::integer_sequence<int, K...>) {
-    for (int h = 0; h < 2; ++h) (Type2ColumnPass<L, K>(&slots[0][K][h]), ...);
+    Type2LowColumnPass<L, 0>(&slots[0][0][0]);
+    Type2LowColumnPass<L, 4>(&slots[0][4][0]);
+    for (int h = 0; h < 2; ++h) ((K % 4 != 0 ? Type2ColumnPass<L, K>(&slots[0][K][h]) : void()), ...);
 }
 
 // Low word of each lane from lo, high word from hi.
