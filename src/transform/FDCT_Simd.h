@@ -364,7 +364,7 @@ inline RowPairs RowButterflies(const __m128i c[8]) {
 // of the transpose. The butterflies run on the halves, pairing the
 // registers with their halves swapped, which spares the transpose's last
 // stage. In place of e01, w0 and w4 get 4 (e0 + e1) and 4 (e0 - e1) of
-// all eight rows, cut to 16 bits (see Type2LowColumnPass).
+// all eight lanes, cut to 16 bits (see Type2LowColumnPass).
 template <int L>
 inline RowPairs Type2RowButterflies(const __m128i q[8], __m128i& w0, __m128i& w4) {
     RowPairs rp{};
@@ -493,8 +493,7 @@ inline __m128i PairShifted(__m128i xLo, __m128i xHi) {
     return Pair16<L>(_mm_srai_epi32(xLo, N), _mm_srai_epi32(xHi, N));
 }
 
-// Row pass of row y of the eight blocks at `in` (the rows of the row
-// pass's lanes are these blocks).
+// Row pass of row y of the eight blocks at `in`, one block per lane.
 template <int L, bool Aligned>
 inline __attribute__((always_inline)) void Type2RowPass(const int16_t* in, int y, Type2Slots& slots) {
     __m128i r[8], q[8];
@@ -599,9 +598,10 @@ inline __attribute__((always_inline)) void Type2ColumnPass(__m128i* P) {
 // The column pass of horizontal frequency 0 or 4 on the slots P[16 y] of
 // half batch 0, which hold 16-bit words w = 4 v of all eight blocks, v =
 // e0 + e1 or e0 - e1 cut to 16 bits. R_k is 32768 v, and everything the
-// column pass takes from it is a sum s of such values (+ 4096) shifted
-// right by 13 and cut to 16 bits: bits 13 .. 28 of 32768 s, which are
-// 4 s cut to 16 bits, or the same sum of the words w in 16-bit lanes.
+// column pass takes from it is a sum s of such values, plus 4096, shifted
+// right by 13 and cut to 16 bits: bits 13 .. 28 of 32768 s (the 4096 does
+// not reach them), which are 4 s cut to 16 bits, or the same sum of the
+// words w in 16-bit lanes.
 // So the sums and differences run on eight blocks at once, with no
 // rounding, and only the multiply-adds on word pairs run per half batch.
 // The results go to both half batches' slots.

@@ -581,6 +581,9 @@ const SampleCase kSampleCases[] = {
          return int16_t(x + y < 7 ? SampleMax(d) : x < 4 ? SampleMin(d) : SampleMax(d) - 1);
      }},
     {"whole 16-bit range", 8, 4, false, [](std::mt19937& r, int, size_t) { return Uniform(r, -32768, 32767); }},
+    // Every sum and difference of the row pass wraps in 16 bits somewhere.
+    {"16-bit extremes", 8, 4, false,
+     [](std::mt19937& r, int, size_t) { return int16_t(Uniform(r, 0, 1) ? -32768 : 32767); }},
     // Aligned and misaligned blocks take different loads.
     {"random, misaligned, 12 per macroblock", 12, 3, false,
      [](std::mt19937& r, int d, size_t) { return Uniform(r, SampleMin(d), SampleMax(d)); }, true},
