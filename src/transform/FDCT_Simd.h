@@ -692,8 +692,9 @@ inline void Type2StoreRun(const Type2Slots& slots, int16_t* out) {
         auto store = [](int16_t* at, __m128i first, __m128i second) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(at), first);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 4), second);
-            _mm_storeh_pd(reinterpret_cast<double*>(at + 64), _mm_castsi128_pd(first));
-            _mm_storeh_pd(reinterpret_cast<double*>(at + 68), _mm_castsi128_pd(second));
+            // movhps through the builtin: no 8-byte alignment assumed.
+            _mm_storeh_pi(reinterpret_cast<__m64*>(at + 64), _mm_castsi128_ps(first));
+            _mm_storeh_pi(reinterpret_cast<__m64*>(at + 68), _mm_castsi128_ps(second));
         };
         store(o, t0, t1);        // blocks 4h and 4h + 1
         store(o + 128, t2, t3);  // blocks 4h + 2 and 4h + 3
