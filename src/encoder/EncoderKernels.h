@@ -11,6 +11,8 @@
 
 namespace vog {
 
+struct CountMultipliers;
+
 // Bit k set when (q0[k] >> level) != 0, for k = 0..63 (level 0..15).
 uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level);
 
@@ -43,11 +45,33 @@ void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const u
 void SignedCodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
                              unsigned stride, uint16_t* index, uint64_t* mask);
 
-// The block kernels of a SIMD level: the level-4 forms at 4, else the SSE2 ones.
+// The signed code book indexes of a block packed in position order, for a
+// writer that reads them in turn. With index[k] and the mask as
+// SignedCodeIndexes at `level`, it lists position 0 with index 0 and
+// positions[0] = base, then every k in 1..min(last, 63) whose mask bit is
+// set, ascending, with positions[i] = k and indexes[i] = index[k]. Answers
+// the number of entries (1..64). It stores whole groups of eight, so both outputs need
+// room for 64 entries. The multipliers are those of SignedCodeIndexes
+// prepared by PrepareCountMultipliers; `highBeyondLead` says whether any of
+// their `high` lanes past the first eight is set.
+struct CodeListParams {
+    const CountMultipliers* multipliers;
+    unsigned level;
+    unsigned maxMagnitude;
+    unsigned stride;
+    bool highBeyondLead;
+};
+// Level 4 (SSE4.1) only.
+unsigned SignedCodeList_SSE41(const int16_t* coefs, const CodeListParams& p, unsigned last, unsigned base,
+                              uint16_t* indexes, uint16_t* positions);
+
+// The block kernels of a SIMD level: the level-4 forms at 4, else the SSE2
+// ones; signedCodeList is null below level 4.
 struct CoderBlockKernels {
     void (*codeIndexes)(const int16_t*, const int16_t*, const unsigned*, unsigned, unsigned, unsigned, uint16_t (*)[64],
                         uint64_t*);
     void (*signedCodeIndexes)(const int16_t*, const int16_t*, unsigned, unsigned, unsigned, uint16_t*, uint64_t*);
+    unsigned (*signedCodeList)(const int16_t*, const CodeListParams&, unsigned, unsigned, uint16_t*, uint16_t*);
 };
 CoderBlockKernels CoderBlockKernelsFor(int simdLevel);
 

@@ -5,6 +5,7 @@
 // the levels.
 #include <smmintrin.h>
 
+#include "encoder/CountKernels.h"
 #include "encoder/EncoderKernels.h"
 
 namespace vog {
@@ -81,7 +82,116 @@ inline uint64_t CodeIndexesOf(const int16_t* coefs, const int16_t* multipliers, 
     return BlockIndexes<kSmall, false, 1>(coefs, multipliers, levels, maxMagnitude, stride, out);
 }
 
+// For each mask of lanes to drop (bit L for 16-bit lane L): the byte
+// shuffle moving the kept lanes, in order, to the front, and their number.
+struct KeptLanes {
+    alignas(16) uint8_t shuffle[256][16];
+    uint8_t count[256];
+    constexpr KeptLanes() : shuffle(), count() {
+        for (unsigned drop = 0; drop < 256; ++drop) {
+            unsigned n = 0;
+            for (unsigned lane = 0; lane < 8; ++lane) {
+                if (drop & (1u << lane)) continue;
+                shuffle[drop][2 * n] = uint8_t(2 * lane);
+                shuffle[drop][2 * n + 1] = uint8_t(2 * lane + 1);
+                ++n;
+            }
+            for (unsigned b = 2 * n; b < 16; ++b) shuffle[drop][b] = 0x80;
+            count[drop] = uint8_t(n);
+        }
+    }
+};
+constexpr KeptLanes kKeptLanes;
+
+// For each last position 0..63: per position, 0xFF past it, else 0; and
+// the positions 0..63 as 16-bit lanes.
+struct ListBounds {
+    alignas(16) uint8_t beyond[64][64];
+    alignas(16) uint16_t lanes[64];
+    constexpr ListBounds() : beyond(), lanes() {
+        for (unsigned last = 0; last < 64; ++last)
+            for (unsigned k = 0; k < 64; ++k) beyond[last][k] = k > last ? 0xFF : 0;
+        for (unsigned k = 0; k < 64; ++k) lanes[k] = uint16_t(k);
+    }
+};
+constexpr ListBounds kListBounds;
+
+// Signed code book indexes of group j (eight positions from 8 j) and
+// whether each is zero; `previous` carries the group before's zeros.
+template <bool kHighAll, unsigned j>
+inline __m128i GroupIndexes(const int16_t* coefs, const CountMultipliers& m, __m128i shift, __m128i maxv,
+                            __m128i half, __m128i& previous, __m128i& zero) {
+    const __m128i dc = _mm_cvtsi32_si128(0xFFFF);
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + 8 * j));
+    const __m128i abs = _mm_abs_epi16(c);
+    // floor(4|c| M / 65536) with 4M = low + 65536 high (see CountMultipliers).
+    __m128i a = _mm_mulhi_epu16(abs, _mm_load_si128(reinterpret_cast<const __m128i*>(m.low + 8 * j)));
+    if (kHighAll || j == 0)
+        a = _mm_add_epi16(a, _mm_and_si128(abs, _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + 8 * j))));
+    const __m128i s = _mm_srl_epi16(a, shift);
+    __m128i z = _mm_cmpeq_epi16(s, _mm_setzero_si128());
+    // The DC is always listed and ends no run.
+    if (j == 0) z = _mm_andnot_si128(dc, z);
+    const __m128i after = _mm_alignr_epi8(z, previous, 14);
+    previous = z;
+    zero = z;
+    __m128i idx = _mm_add_epi16(_mm_min_epu16(s, maxv), _mm_and_si128(after, half));
+    idx = _mm_or_si128(_mm_add_epi16(idx, idx), _mm_srli_epi16(c, 15));
+    if (j == 0) idx = _mm_andnot_si128(dc, idx);
+    return idx;
+}
+
+// Appends the lanes of group j that `drop` (a bit per lane) leaves.
+template <unsigned j>
+inline unsigned PackGroup(__m128i idx, unsigned drop, unsigned base, uint16_t* indexes, uint16_t* positions,
+                          unsigned n) {
+    const __m128i pack = _mm_load_si128(reinterpret_cast<const __m128i*>(kKeptLanes.shuffle[drop]));
+    __m128i at = _mm_load_si128(reinterpret_cast<const __m128i*>(kListBounds.lanes + 8 * j));
+    if (j == 0) at = _mm_insert_epi16(at, int(base), 0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(indexes + n), _mm_shuffle_epi8(idx, pack));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(positions + n), _mm_shuffle_epi8(at, pack));
+    return n + kKeptLanes.count[drop];
+}
+
+// Two groups from 16 j2: one mask for both.
+template <bool kHighAll, unsigned j2>
+inline unsigned PackPair(const int16_t* coefs, const CountMultipliers& m, const uint8_t* beyond, __m128i shift,
+                         __m128i maxv, __m128i half, unsigned base, __m128i& previous, uint16_t* indexes,
+                         uint16_t* positions, unsigned n) {
+    __m128i z0, z1;
+    const __m128i i0 = GroupIndexes<kHighAll, 2 * j2>(coefs, m, shift, maxv, half, previous, z0);
+    const __m128i i1 = GroupIndexes<kHighAll, 2 * j2 + 1>(coefs, m, shift, maxv, half, previous, z1);
+    const __m128i drop = _mm_or_si128(_mm_packs_epi16(z0, z1),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(beyond + 16 * j2)));
+    const unsigned d = unsigned(_mm_movemask_epi8(drop));
+    n = PackGroup<2 * j2>(i0, d & 0xFF, base, indexes, positions, n);
+    return PackGroup<2 * j2 + 1>(i1, d >> 8, base, indexes, positions, n);
+}
+
+template <bool kHighAll>
+inline unsigned BlockList(const int16_t* coefs, const CodeListParams& p, unsigned last, unsigned base,
+                          uint16_t* indexes, uint16_t* positions) {
+    const CountMultipliers& m = *p.multipliers;
+    const __m128i maxv = _mm_set1_epi16(int16_t(p.maxMagnitude));
+    const __m128i half = _mm_set1_epi16(int16_t(p.stride));
+    const __m128i shift = _mm_cvtsi32_si128(int(p.level));
+    const uint8_t* beyond = kListBounds.beyond[last < 63 ? last : 63];
+    __m128i previous = _mm_setzero_si128();
+    unsigned n = 0;
+    n = PackPair<kHighAll, 0>(coefs, m, beyond, shift, maxv, half, base, previous, indexes, positions, n);
+    n = PackPair<kHighAll, 1>(coefs, m, beyond, shift, maxv, half, base, previous, indexes, positions, n);
+    n = PackPair<kHighAll, 2>(coefs, m, beyond, shift, maxv, half, base, previous, indexes, positions, n);
+    return PackPair<kHighAll, 3>(coefs, m, beyond, shift, maxv, half, base, previous, indexes, positions, n);
+}
+
 }  // namespace
+
+unsigned SignedCodeList_SSE41(const int16_t* coefs, const CodeListParams& p, unsigned last, unsigned base,
+                              uint16_t* indexes, uint16_t* positions) {
+    // Most weightings reach 4M >= 65536 in the first eight positions only.
+    return p.highBeyondLead ? BlockList<true>(coefs, p, last, base, indexes, positions)
+                            : BlockList<false>(coefs, p, last, base, indexes, positions);
+}
 
 void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
                        unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encoder/CoderTestTables.h"
+#include "encoder/CountKernels.h"
 #include "encoder/EncoderKernels.h"
 #include "encoder/MBEntropyCodeBook.h"
 #include "encoder/MBEntropyCoder.h"
@@ -169,6 +170,82 @@ TEST(EncoderKernels, SignedCodeIndexesByHand) {
     EXPECT_EQ(mask, 0x27u);  // 3 >> 1 and 5 >> 1 stay, 1 >> 1 goes; bit 0 always set
     EXPECT_EQ(index[1], 2 * 1 + 1);
     EXPECT_EQ(index[5], 2 * (1000 + 1025));
+}
+
+// The writer's packed-list kernel (level 4 only) against the scalar indexes
+// and mask: the DC entry first, then the set positions up to the bound, for
+// bounds inside and at the ends of groups and past the block, multipliers
+// whose 4M reaches 65536 in the first eight positions only or anywhere, and
+// both code book sizes. Entries past the answer may hold anything; nothing
+// is stored beyond 64.
+TEST(EncoderKernels, SignedCodeListMatchesIndexesAndMask) {
+    EXPECT_EQ(vog::CoderBlockKernelsFor(3).signedCodeList, nullptr);
+    if (!vog_test::Level4Available()) GTEST_SKIP() << "no SSE4.1";
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    std::vector<BlockCase> cases = KernelCases(rng);
+    std::uniform_int_distribution<int> lowMult(0, 16383), anyMult(0, 32767), value(-3000, 3000), pos(1, 63);
+    for (int i = 0; i < 60; ++i) {
+        // Large multipliers in the lead only; sparse, dense and full-scale blocks.
+        BlockCase c{std::vector<int16_t>(64, 0), std::vector<int16_t>(64)};
+        for (int k = 0; k < 64; ++k) c.multipliers[k] = int16_t(k < 8 ? anyMult(rng) : lowMult(rng));
+        if (i % 3 == 0) {
+            for (int n = i % 7; n >= 0; --n) c.coefs[pos(rng)] = int16_t(value(rng));
+        } else if (i % 3 == 1) {
+            for (int k = 0; k < 64; ++k) c.coefs[k] = int16_t(k % 2 == 1 ? value(rng) : 0);
+        } else {
+            for (int k = 0; k < 64; ++k) c.coefs[k] = int16_t(k % 2 == 0 ? 32767 : -32768);
+        }
+        cases.push_back(c);
+    }
+    struct Book {
+        unsigned maxMagnitude, stride;
+    };
+    const Book books[] = {{1024, 1025}, {4096, 4097}};
+    const unsigned lasts[] = {0, 1, 7, 8, 15, 16, 33, 62, 63, 64, 255};
+    const unsigned bases[] = {0, 64, 704};
+    const vog::CoderBlockKernels kernels = vog::CoderBlockKernelsFor(4);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const int16_t* coefs = cases[i].coefs.data();
+        const int16_t* mults = cases[i].multipliers.data();
+        vog::CountMultipliers prepared;
+        vog::PrepareCountMultipliers(mults, prepared);
+        bool highBeyondLead = false;
+        for (int k = 8; k < 64; ++k) highBeyondLead = highBeyondLead || prepared.high[k] != 0;
+        for (const Book& book : books) {
+            for (unsigned level : {0u, 1u, 4u, 10u, 15u}) {
+                uint16_t index[64];
+                uint64_t mask;
+                vog::SignedCodeIndexes_Base(coefs, mults, level, book.maxMagnitude, book.stride, index, &mask);
+                const vog::CodeListParams params{&prepared, level, book.maxMagnitude, book.stride, highBeyondLead};
+                for (unsigned last : lasts) {
+                    for (unsigned base : bases) {
+                        SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(i) +
+                                     ", largest magnitude " + std::to_string(book.maxMagnitude) + ", level " +
+                                     std::to_string(level) + ", last " + std::to_string(last) + ", base " +
+                                     std::to_string(base));
+                        std::vector<uint16_t> wantIndex = {0}, wantPosition = {uint16_t(base)};
+                        for (unsigned k = 1; k <= std::min(last, 63u); ++k) {
+                            if ((mask >> k) & 1) {
+                                wantIndex.push_back(index[k]);
+                                wantPosition.push_back(uint16_t(k));
+                            }
+                        }
+                        vog_test::GuardedBuffer<uint16_t> gotIndex(64, 0xEEEE), gotPosition(64, 0xEEEE);
+                        const unsigned n = kernels.signedCodeList(coefs, params, last, base, gotIndex.data(),
+                                                                  gotPosition.data());
+                        ASSERT_EQ(n, wantIndex.size());
+                        for (unsigned e = 0; e < n; ++e) {
+                            ASSERT_EQ(gotIndex[e], wantIndex[e]) << "entry " << e;
+                            ASSERT_EQ(gotPosition[e], wantPosition[e]) << "entry " << e;
+                        }
+                        EXPECT_TRUE(gotIndex.GuardsIntact());
+                        EXPECT_TRUE(gotPosition.GuardsIntact());
+                    }
+                }
+            }
+        }
+    }
 }
 
 // A row of macroblocks whose coefficients fall off along the scan, with
