@@ -158,8 +158,11 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
                              const uint8_t* lastCoef, int16_t predictors[3], RowScratch& scratch) const {
     level = EffectiveLevel(m_t, level);
     const CodingBlock* order = CodingOrder(m_t);
-    // By list entry (kPacked) or by position; slack for the zeros padding the list.
-    alignas(16) uint16_t index[kMaxBlocksPerMB * 64 + 8];
+    // Indexes, by list entry (kPacked) or by position, and the distances by
+    // list entry, with slack for the zeros padding the list. One array, so
+    // that the code loop reaches both from one register.
+    alignas(16) uint16_t indexAndDistance[2][kMaxBlocksPerMB * 64 + 8];
+    uint16_t* const index = indexAndDistance[0];
     // Run codes by distance, then the blocks' leads (end of the block
     // before, or the macroblock header, then the DC code).
     uint64_t* const runs = scratch.runs;
@@ -201,7 +204,7 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(end), _mm_setzero_si128());
     // Up to three empty entries (index 0, distance 0) make whole groups of 4.
     if (kPacked) _mm_storeu_si128(reinterpret_cast<__m128i*>(index + n), _mm_setzero_si128());
-    alignas(16) uint16_t distance[kMaxBlocksPerMB * 64 + 8];
+    uint16_t* const distance = indexAndDistance[1];
     Distances(list, n, distance);
     distance[n] = distance[n + 1] = distance[n + 2] = 0;
     const size_t groups = (n + 3) & ~size_t(3);
