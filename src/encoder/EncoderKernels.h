@@ -46,11 +46,13 @@ void SignedCodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, u
                              unsigned stride, uint16_t* index, uint64_t* mask);
 
 // The signed code book indexes of a block packed in position order, for a
-// writer that reads them in turn. With index[k] and the mask as
-// SignedCodeIndexes at `level`, it lists position 0 with index 0 and
-// positions[0] = base, then every k in 1..min(last, 63) whose mask bit is
-// set, ascending, with positions[i] = k and indexes[i] = index[k]. Answers
-// the number of entries (1..64). It stores whole groups of eight, so both outputs need
+// writer that reads them in turn and adds the after-run half itself (an
+// entry follows a run exactly when its position is more than one past the
+// entry before). With v[k] and the mask as SignedCodeIndexes at `level`, it
+// lists position 0 with index 0 and positions[0] = base, then every k in
+// 1..min(last, 63) whose mask bit is set, ascending, with positions[i] = k
+// and indexes[i] = 2 v[k] + (coefs[k] < 0 ? 1 : 0). Answers the number of
+// entries (1..64). It stores whole groups of eight, so both outputs need
 // room for 64 entries. The multipliers are those of SignedCodeIndexes
 // prepared by PrepareCountMultipliers; `highBeyondLead` says whether any of
 // their `high` lanes past the first eight is set.
@@ -58,7 +60,6 @@ struct CodeListParams {
     const CountMultipliers* multipliers;
     unsigned level;
     unsigned maxMagnitude;
-    unsigned stride;
     bool highBeyondLead;
 };
 // Level 4 (SSE4.1) only.

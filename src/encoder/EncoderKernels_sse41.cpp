@@ -116,12 +116,11 @@ struct ListBounds {
 };
 constexpr ListBounds kListBounds;
 
-// Signed code book indexes of group j (eight positions from 8 j) and
-// whether each is zero; `previous` carries the group before's zeros.
+// Signed code book indexes, without the after-run half, of group j (eight
+// positions from 8 j), and which of them are zero.
 template <bool kHighAll, unsigned j>
 inline __m128i GroupIndexes(const int16_t* coefs, const CountMultipliers& m, __m128i shift, __m128i maxv,
-                            __m128i half, __m128i& previous, __m128i& zero) {
-    const __m128i dc = _mm_cvtsi32_si128(0xFFFF);
+                            __m128i& zero) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + 8 * j));
     const __m128i abs = _mm_abs_epi16(c);
     // floor(4|c| M / 65536) with 4M = low + 65536 high (see CountMultipliers).
@@ -129,16 +128,9 @@ inline __m128i GroupIndexes(const int16_t* coefs, const CountMultipliers& m, __m
     if (kHighAll || j == 0)
         a = _mm_add_epi16(a, _mm_and_si128(abs, _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + 8 * j))));
     const __m128i s = _mm_srl_epi16(a, shift);
-    __m128i z = _mm_cmpeq_epi16(s, _mm_setzero_si128());
-    // The DC is always listed and ends no run.
-    if (j == 0) z = _mm_andnot_si128(dc, z);
-    const __m128i after = _mm_alignr_epi8(z, previous, 14);
-    previous = z;
-    zero = z;
-    __m128i idx = _mm_add_epi16(_mm_min_epu16(s, maxv), _mm_and_si128(after, half));
-    idx = _mm_or_si128(_mm_add_epi16(idx, idx), _mm_srli_epi16(c, 15));
-    if (j == 0) idx = _mm_andnot_si128(dc, idx);
-    return idx;
+    zero = _mm_cmpeq_epi16(s, _mm_setzero_si128());
+    const __m128i v = _mm_min_epu16(s, maxv);
+    return _mm_or_si128(_mm_add_epi16(v, v), _mm_srli_epi16(c, 15));
 }
 
 // Appends the lanes of group j that `drop` (a bit per lane) leaves.
@@ -156,11 +148,16 @@ inline unsigned PackGroup(__m128i idx, unsigned drop, unsigned base, uint16_t* i
 // Two groups from 16 j2: one mask for both.
 template <bool kHighAll, unsigned j2>
 inline unsigned PackPair(const int16_t* coefs, const CountMultipliers& m, const uint8_t* beyond, __m128i shift,
-                         __m128i maxv, __m128i half, unsigned base, __m128i& previous, uint16_t* indexes,
-                         uint16_t* positions, unsigned n) {
+                         __m128i maxv, unsigned base, uint16_t* indexes, uint16_t* positions, unsigned n) {
     __m128i z0, z1;
-    const __m128i i0 = GroupIndexes<kHighAll, 2 * j2>(coefs, m, shift, maxv, half, previous, z0);
-    const __m128i i1 = GroupIndexes<kHighAll, 2 * j2 + 1>(coefs, m, shift, maxv, half, previous, z1);
+    __m128i i0 = GroupIndexes<kHighAll, 2 * j2>(coefs, m, shift, maxv, z0);
+    const __m128i i1 = GroupIndexes<kHighAll, 2 * j2 + 1>(coefs, m, shift, maxv, z1);
+    if (j2 == 0) {
+        // The DC is always listed, with index 0.
+        const __m128i dc = _mm_cvtsi32_si128(0xFFFF);
+        z0 = _mm_andnot_si128(dc, z0);
+        i0 = _mm_andnot_si128(dc, i0);
+    }
     const __m128i drop = _mm_or_si128(_mm_packs_epi16(z0, z1),
                                       _mm_load_si128(reinterpret_cast<const __m128i*>(beyond + 16 * j2)));
     const unsigned d = unsigned(_mm_movemask_epi8(drop));
@@ -173,15 +170,13 @@ inline unsigned BlockList(const int16_t* coefs, const CodeListParams& p, unsigne
                           uint16_t* indexes, uint16_t* positions) {
     const CountMultipliers& m = *p.multipliers;
     const __m128i maxv = _mm_set1_epi16(int16_t(p.maxMagnitude));
-    const __m128i half = _mm_set1_epi16(int16_t(p.stride));
     const __m128i shift = _mm_cvtsi32_si128(int(p.level));
     const uint8_t* beyond = kListBounds.beyond[last < 63 ? last : 63];
-    __m128i previous = _mm_setzero_si128();
     unsigned n = 0;
-    n = PackPair<kHighAll, 0>(coefs, m, beyond, shift, maxv, half, base, previous, indexes, positions, n);
-    n = PackPair<kHighAll, 1>(coefs, m, beyond, shift, maxv, half, base, previous, indexes, positions, n);
-    n = PackPair<kHighAll, 2>(coefs, m, beyond, shift, maxv, half, base, previous, indexes, positions, n);
-    return PackPair<kHighAll, 3>(coefs, m, beyond, shift, maxv, half, base, previous, indexes, positions, n);
+    n = PackPair<kHighAll, 0>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    n = PackPair<kHighAll, 1>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    n = PackPair<kHighAll, 2>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    return PackPair<kHighAll, 3>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
 }
 
 }  // namespace

@@ -44,16 +44,25 @@ struct CheckedPut {
 // Distances, for the run code table, of list[0..n) (list[-1] readable):
 // from the entry before in the same block, or 64 + p at block p's DC, whose
 // lead word sits there. A DC entry holds 64 p, the others 64 p + k or k
-// alone (k 1..63): distances are taken modulo 64.
-inline void Distances(const uint16_t* list, size_t n, uint16_t* distance) {
+// alone (k 1..63): distances are taken modulo 64. With kRunHalf, index[i]
+// of an entry after a run (distance above 1, not a DC) gains `runHalf`.
+template <bool kRunHalf>
+inline void Distances(const uint16_t* list, size_t n, uint16_t* distance, uint16_t* index, uint16_t runHalf) {
     const __m128i low = _mm_set1_epi16(63), leads = _mm_set1_epi16(64), zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1), half = _mm_set1_epi16(int16_t(runHalf));
     for (size_t i = 0; i < n; i += 8) {
         const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i - 1));
         const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(g, low), zero);
         const __m128i lead = _mm_add_epi16(_mm_srli_epi16(g, 6), leads);
-        const __m128i d = _mm_or_si128(_mm_and_si128(dc, lead), _mm_andnot_si128(dc, _mm_and_si128(_mm_sub_epi16(g, before), low)));
+        const __m128i step = _mm_and_si128(_mm_sub_epi16(g, before), low);
+        const __m128i d = _mm_or_si128(_mm_and_si128(dc, lead), _mm_andnot_si128(dc, step));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(distance + i), d);
+        if (kRunHalf) {
+            __m128i* at = reinterpret_cast<__m128i*>(index + i);
+            const __m128i afterRun = _mm_andnot_si128(dc, _mm_cmpgt_epi16(step, one));
+            _mm_store_si128(at, _mm_add_epi16(_mm_load_si128(at), _mm_and_si128(afterRun, half)));
+        }
     }
 }
 
@@ -172,8 +181,8 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     uint16_t* const list = positions + 1;
     uint16_t* end = list;
     const CodeListParams params[2] = {
-        {&m_listMultipliers[0], level, m_t.maxMagnitude, m_stride, m_listHighBeyondLead[0]},
-        {&m_listMultipliers[1], level, m_t.maxMagnitude, m_stride, m_listHighBeyondLead[1]}};
+        {&m_listMultipliers[0], level, m_t.maxMagnitude, m_listHighBeyondLead[0]},
+        {&m_listMultipliers[1], level, m_t.maxMagnitude, m_listHighBeyondLead[1]}};
     uint64_t eob = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
@@ -205,7 +214,7 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     // Up to three empty entries (index 0, distance 0) make whole groups of 4.
     if (kPacked) _mm_storeu_si128(reinterpret_cast<__m128i*>(index + n), _mm_setzero_si128());
     uint16_t* const distance = indexAndDistance[1];
-    Distances(list, n, distance);
+    Distances<kPacked>(list, n, distance, index, uint16_t(2 * m_stride));
     distance[n] = distance[n + 1] = distance[n + 2] = 0;
     const size_t groups = (n + 3) & ~size_t(3);
     const MacroblockCodes codes{list, distance, index, m_codes.data(), runs};

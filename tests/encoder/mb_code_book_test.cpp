@@ -173,7 +173,7 @@ TEST(EncoderKernels, SignedCodeIndexesByHand) {
 }
 
 // The writer's packed-list kernel (level 4 only) against the scalar indexes
-// and mask: the DC entry first, then the set positions up to the bound, for
+// (less the after-run half) and mask: the DC entry first, then the set positions up to the bound, for
 // bounds inside and at the ends of groups and past the block, multipliers
 // whose 4M reaches 65536 in the first eight positions only or anywhere, and
 // both code book sizes. Entries past the answer may hold anything; nothing
@@ -217,7 +217,7 @@ TEST(EncoderKernels, SignedCodeListMatchesIndexesAndMask) {
                 uint16_t index[64];
                 uint64_t mask;
                 vog::SignedCodeIndexes_Base(coefs, mults, level, book.maxMagnitude, book.stride, index, &mask);
-                const vog::CodeListParams params{&prepared, level, book.maxMagnitude, book.stride, highBeyondLead};
+                const vog::CodeListParams params{&prepared, level, book.maxMagnitude, highBeyondLead};
                 for (unsigned last : lasts) {
                     for (unsigned base : bases) {
                         SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(i) +
@@ -227,7 +227,9 @@ TEST(EncoderKernels, SignedCodeListMatchesIndexesAndMask) {
                         std::vector<uint16_t> wantIndex = {0}, wantPosition = {uint16_t(base)};
                         for (unsigned k = 1; k <= std::min(last, 63u); ++k) {
                             if ((mask >> k) & 1) {
-                                wantIndex.push_back(index[k]);
+                                // The writer adds the after-run half.
+                                const bool afterRun = k >= 2 && ((mask >> (k - 1)) & 1) == 0;
+                                wantIndex.push_back(uint16_t(index[k] - (afterRun ? 2 * book.stride : 0)));
                                 wantPosition.push_back(uint16_t(k));
                             }
                         }
