@@ -166,11 +166,8 @@ inline unsigned PackPair(const int16_t* coefs, const CountMultipliers& m, const 
 }
 
 template <bool kHighAll>
-inline unsigned BlockList(const int16_t* coefs, const CodeListParams& p, unsigned last, unsigned base,
-                          uint16_t* indexes, uint16_t* positions) {
-    const CountMultipliers& m = *p.multipliers;
-    const __m128i maxv = _mm_set1_epi16(int16_t(p.maxMagnitude));
-    const __m128i shift = _mm_cvtsi32_si128(int(p.level));
+inline unsigned BlockList(const int16_t* coefs, unsigned last, const CountMultipliers& m, __m128i shift, __m128i maxv,
+                          unsigned base, uint16_t* indexes, uint16_t* positions) {
     const uint8_t* beyond = kListBounds.beyond[last < 63 ? last : 63];
     unsigned n = 0;
     n = PackPair<kHighAll, 0>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
@@ -181,11 +178,22 @@ inline unsigned BlockList(const int16_t* coefs, const CodeListParams& p, unsigne
 
 }  // namespace
 
-unsigned SignedCodeList_SSE41(const int16_t* coefs, const CodeListParams& p, unsigned last, unsigned base,
+unsigned SignedCodeList_SSE41(const CodeListBlock* blocks, unsigned count, const CodeListParams& p,
                               uint16_t* indexes, uint16_t* positions) {
-    // Most weightings reach 4M >= 65536 in the first eight positions only.
-    return p.highBeyondLead ? BlockList<true>(coefs, p, last, base, indexes, positions)
-                            : BlockList<false>(coefs, p, last, base, indexes, positions);
+    const __m128i maxv = _mm_set1_epi16(int16_t(p.maxMagnitude));
+    const __m128i shift = _mm_cvtsi32_si128(int(p.level));
+    unsigned n = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        // Copies: the stores below may alias anything, the block records too.
+        const int16_t* const coefs = blocks[i].coefs;
+        const unsigned last = blocks[i].last;
+        const unsigned kind = blocks[i].kind != 0 ? 1 : 0;
+        const CountMultipliers& m = *p.multipliers[kind];
+        // Most weightings reach 4M >= 65536 in the first eight positions only.
+        n += p.highBeyondLead[kind] ? BlockList<true>(coefs, last, m, shift, maxv, 64 * i, indexes + n, positions + n)
+                                    : BlockList<false>(coefs, last, m, shift, maxv, 64 * i, indexes + n, positions + n);
+    }
+    return n;
 }
 
 void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,

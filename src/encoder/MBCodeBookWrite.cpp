@@ -180,9 +180,7 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     positions[0] = 0;
     uint16_t* const list = positions + 1;
     uint16_t* end = list;
-    const CodeListParams params[2] = {
-        {&m_listMultipliers[0], level, m_t.maxMagnitude, m_listHighBeyondLead[0]},
-        {&m_listMultipliers[1], level, m_t.maxMagnitude, m_listHighBeyondLead[1]}};
+    CodeListBlock blocks[kMaxBlocksPerMB];
     uint64_t eob = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
@@ -198,8 +196,7 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
         runs[64 + p] = ((eob | dcCode) & ~uint64_t(0xFF)) | (eobLength + dcLength);
         eob = m_eobTop;
         if constexpr (kPacked) {
-            end += m_kernels.signedCodeList(coefs, params[b.chroma ? 1 : 0], lastCoef[b.stored], 64 * p,
-                                            index + (end - list), end);
+            blocks[p] = {coefs, lastCoef[b.stored], b.chroma};
         } else {
             uint64_t mask;
             m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
@@ -207,6 +204,13 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
             index[64 * p] = 0;
             end = setbits::Append(end, mask & Positions(lastCoef[b.stored]), uint16_t(64 * p));
         }
+    }
+    if constexpr (kPacked) {
+        const CodeListParams params{{&m_listMultipliers[0], &m_listMultipliers[1]},
+                                    {m_listHighBeyondLead[0], m_listHighBeyondLead[1]},
+                                    level,
+                                    m_t.maxMagnitude};
+        end += m_kernels.signedCodeList(blocks, m_t.blocks, params, index, list);
     }
     const size_t n = size_t(end - list);
     // Distances reads whole groups of 8.

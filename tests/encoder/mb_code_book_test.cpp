@@ -173,11 +173,12 @@ TEST(EncoderKernels, SignedCodeIndexesByHand) {
 }
 
 // The writer's packed-list kernel (level 4 only) against the scalar indexes
-// (less the after-run half) and mask: the DC entry first, then the set positions up to the bound, for
-// bounds inside and at the ends of groups and past the block, multipliers
-// whose 4M reaches 65536 in the first eight positions only or anywhere, and
-// both code book sizes. Entries past the answer may hold anything; nothing
-// is stored beyond 64.
+// (less the after-run half) and masks: per block the DC entry first, then
+// the set positions up to the bound, for bounds inside and at the ends of
+// groups and past the block, multipliers whose 4M reaches 65536 in the first
+// eight positions only or anywhere, both kinds of block, and both code book
+// sizes. Entries past the answer may hold anything; nothing is stored beyond
+// 64 entries a block.
 TEST(EncoderKernels, SignedCodeListMatchesIndexesAndMask) {
     EXPECT_EQ(vog::CoderBlockKernelsFor(3).signedCodeList, nullptr);
     if (!vog_test::Level4Available()) GTEST_SKIP() << "no SSE4.1";
@@ -203,48 +204,63 @@ TEST(EncoderKernels, SignedCodeListMatchesIndexesAndMask) {
     };
     const Book books[] = {{1024, 1025}, {4096, 4097}};
     const unsigned lasts[] = {0, 1, 7, 8, 15, 16, 33, 62, 63, 64, 255};
-    const unsigned bases[] = {0, 64, 704};
     const vog::CoderBlockKernels kernels = vog::CoderBlockKernelsFor(4);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const int16_t* coefs = cases[i].coefs.data();
-        const int16_t* mults = cases[i].multipliers.data();
-        vog::CountMultipliers prepared;
-        vog::PrepareCountMultipliers(mults, prepared);
-        bool highBeyondLead = false;
-        for (int k = 8; k < 64; ++k) highBeyondLead = highBeyondLead || prepared.high[k] != 0;
+    std::uniform_int_distribution<size_t> anyCase(0, cases.size() - 1);
+    std::uniform_int_distribution<unsigned> anyLast(0, 10), anyCount(1, 12);
+    for (size_t round = 0; round < 2 * cases.size(); ++round) {
+        // A macroblock of up to 12 blocks, the first of them case `round / 2`,
+        // the rest any; luma blocks take the first's multipliers, chroma ones
+        // another case's.
+        const unsigned count = round % 2 == 0 ? 1 : anyCount(rng);
+        const size_t lumaCase = round / 2, chromaCase = anyCase(rng);
+        std::vector<vog::CodeListBlock> blocks(count);
+        std::vector<size_t> blockCase(count);
+        for (unsigned p = 0; p < count; ++p) {
+            blockCase[p] = p == 0 ? lumaCase : anyCase(rng);
+            blocks[p] = {cases[blockCase[p]].coefs.data(), lasts[p == 0 ? round / 2 % 11 : anyLast(rng)],
+                         uint32_t(p == 0 ? 0 : rng() % 2)};
+        }
+        const int16_t* kindMults[2] = {cases[lumaCase].multipliers.data(), cases[chromaCase].multipliers.data()};
+        vog::CountMultipliers prepared[2];
+        bool highBeyondLead[2] = {false, false};
+        for (int kind = 0; kind < 2; ++kind) {
+            vog::PrepareCountMultipliers(kindMults[kind], prepared[kind]);
+            for (int k = 8; k < 64; ++k) highBeyondLead[kind] = highBeyondLead[kind] || prepared[kind].high[k] != 0;
+        }
         for (const Book& book : books) {
             for (unsigned level : {0u, 1u, 4u, 10u, 15u}) {
-                uint16_t index[64];
-                uint64_t mask;
-                vog::SignedCodeIndexes_Base(coefs, mults, level, book.maxMagnitude, book.stride, index, &mask);
-                const vog::CodeListParams params{&prepared, level, book.maxMagnitude, highBeyondLead};
-                for (unsigned last : lasts) {
-                    for (unsigned base : bases) {
-                        SCOPED_TRACE("seed " + std::to_string(seed) + ", case " + std::to_string(i) +
-                                     ", largest magnitude " + std::to_string(book.maxMagnitude) + ", level " +
-                                     std::to_string(level) + ", last " + std::to_string(last) + ", base " +
-                                     std::to_string(base));
-                        std::vector<uint16_t> wantIndex = {0}, wantPosition = {uint16_t(base)};
-                        for (unsigned k = 1; k <= std::min(last, 63u); ++k) {
-                            if ((mask >> k) & 1) {
-                                // The writer adds the after-run half.
-                                const bool afterRun = k >= 2 && ((mask >> (k - 1)) & 1) == 0;
-                                wantIndex.push_back(uint16_t(index[k] - (afterRun ? 2 * book.stride : 0)));
-                                wantPosition.push_back(uint16_t(k));
-                            }
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", blocks " +
+                             std::to_string(count) + ", largest magnitude " + std::to_string(book.maxMagnitude) +
+                             ", level " + std::to_string(level));
+                std::vector<uint16_t> wantIndex, wantPosition;
+                for (unsigned p = 0; p < count; ++p) {
+                    uint16_t index[64];
+                    uint64_t mask;
+                    vog::SignedCodeIndexes_Base(blocks[p].coefs, kindMults[blocks[p].kind], level, book.maxMagnitude,
+                                                book.stride, index, &mask);
+                    wantIndex.push_back(0);
+                    wantPosition.push_back(uint16_t(64 * p));
+                    for (unsigned k = 1; k <= std::min(blocks[p].last, 63u); ++k) {
+                        if ((mask >> k) & 1) {
+                            // The writer adds the after-run half.
+                            const bool afterRun = k >= 2 && ((mask >> (k - 1)) & 1) == 0;
+                            wantIndex.push_back(uint16_t(index[k] - (afterRun ? 2 * book.stride : 0)));
+                            wantPosition.push_back(uint16_t(k));
                         }
-                        vog_test::GuardedBuffer<uint16_t> gotIndex(64, 0xEEEE), gotPosition(64, 0xEEEE);
-                        const unsigned n = kernels.signedCodeList(coefs, params, last, base, gotIndex.data(),
-                                                                  gotPosition.data());
-                        ASSERT_EQ(n, wantIndex.size());
-                        for (unsigned e = 0; e < n; ++e) {
-                            ASSERT_EQ(gotIndex[e], wantIndex[e]) << "entry " << e;
-                            ASSERT_EQ(gotPosition[e], wantPosition[e]) << "entry " << e;
-                        }
-                        EXPECT_TRUE(gotIndex.GuardsIntact());
-                        EXPECT_TRUE(gotPosition.GuardsIntact());
                     }
                 }
+                const vog::CodeListParams params{
+                    {&prepared[0], &prepared[1]}, {highBeyondLead[0], highBeyondLead[1]}, level, book.maxMagnitude};
+                vog_test::GuardedBuffer<uint16_t> gotIndex(64 * count, 0xEEEE), gotPosition(64 * count, 0xEEEE);
+                const unsigned n =
+                    kernels.signedCodeList(blocks.data(), count, params, gotIndex.data(), gotPosition.data());
+                ASSERT_EQ(n, wantIndex.size());
+                for (unsigned e = 0; e < n; ++e) {
+                    ASSERT_EQ(gotIndex[e], wantIndex[e]) << "entry " << e;
+                    ASSERT_EQ(gotPosition[e], wantPosition[e]) << "entry " << e;
+                }
+                EXPECT_TRUE(gotIndex.GuardsIntact());
+                EXPECT_TRUE(gotPosition.GuardsIntact());
             }
         }
     }
