@@ -118,7 +118,7 @@ constexpr ListBounds kListBounds;
 
 // Signed code book indexes, without the after-run half, of group j (eight
 // positions from 8 j), and which of them are zero.
-template <bool kHighAll, unsigned j>
+template <bool kHighAll, bool kShift, unsigned j>
 inline __m128i GroupIndexes(const int16_t* coefs, const CountMultipliers& m, __m128i shift, __m128i maxv,
                             __m128i& zero) {
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + 8 * j));
@@ -127,7 +127,7 @@ inline __m128i GroupIndexes(const int16_t* coefs, const CountMultipliers& m, __m
     __m128i a = _mm_mulhi_epu16(abs, _mm_load_si128(reinterpret_cast<const __m128i*>(m.low + 8 * j)));
     if (kHighAll || j == 0)
         a = _mm_add_epi16(a, _mm_and_si128(abs, _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + 8 * j))));
-    const __m128i s = _mm_srl_epi16(a, shift);
+    const __m128i s = kShift ? _mm_srl_epi16(a, shift) : a;
     zero = _mm_cmpeq_epi16(s, _mm_setzero_si128());
     const __m128i v = _mm_min_epu16(s, maxv);
     return _mm_or_si128(_mm_add_epi16(v, v), _mm_srli_epi16(c, 15));
@@ -146,12 +146,12 @@ inline unsigned PackGroup(__m128i idx, unsigned drop, unsigned base, uint16_t* i
 }
 
 // Two groups from 16 j2: one mask for both.
-template <bool kHighAll, unsigned j2>
+template <bool kHighAll, bool kShift, unsigned j2>
 inline unsigned PackPair(const int16_t* coefs, const CountMultipliers& m, const uint8_t* beyond, __m128i shift,
                          __m128i maxv, unsigned base, uint16_t* indexes, uint16_t* positions, unsigned n) {
     __m128i z0, z1;
-    __m128i i0 = GroupIndexes<kHighAll, 2 * j2>(coefs, m, shift, maxv, z0);
-    const __m128i i1 = GroupIndexes<kHighAll, 2 * j2 + 1>(coefs, m, shift, maxv, z1);
+    __m128i i0 = GroupIndexes<kHighAll, kShift, 2 * j2>(coefs, m, shift, maxv, z0);
+    const __m128i i1 = GroupIndexes<kHighAll, kShift, 2 * j2 + 1>(coefs, m, shift, maxv, z1);
     if (j2 == 0) {
         // The DC is always listed, with index 0.
         const __m128i dc = _mm_cvtsi32_si128(0xFFFF);
@@ -165,21 +165,21 @@ inline unsigned PackPair(const int16_t* coefs, const CountMultipliers& m, const 
     return PackGroup<2 * j2 + 1>(i1, d >> 8, base, indexes, positions, n);
 }
 
-template <bool kHighAll>
+template <bool kHighAll, bool kShift>
 inline unsigned BlockList(const int16_t* coefs, unsigned last, const CountMultipliers& m, __m128i shift, __m128i maxv,
                           unsigned base, uint16_t* indexes, uint16_t* positions) {
     const uint8_t* beyond = kListBounds.beyond[last < 63 ? last : 63];
     unsigned n = 0;
-    n = PackPair<kHighAll, 0>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
-    n = PackPair<kHighAll, 1>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
-    n = PackPair<kHighAll, 2>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
-    return PackPair<kHighAll, 3>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    n = PackPair<kHighAll, kShift, 0>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    n = PackPair<kHighAll, kShift, 1>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    n = PackPair<kHighAll, kShift, 2>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    return PackPair<kHighAll, kShift, 3>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
 }
 
-}  // namespace
-
-unsigned SignedCodeList_SSE41(const CodeListBlock* blocks, unsigned count, const CodeListParams& p,
-                              uint16_t* indexes, uint16_t* positions) {
+// kShift: the level is above 0 (at 0 the magnitudes need no shift).
+template <bool kShift>
+inline unsigned ListBlocks(const CodeListBlock* blocks, unsigned count, const CodeListParams& p, uint16_t* indexes,
+                           uint16_t* positions) {
     const __m128i maxv = _mm_set1_epi16(int16_t(p.maxMagnitude));
     const __m128i shift = _mm_cvtsi32_si128(int(p.level));
     unsigned n = 0;
@@ -190,10 +190,19 @@ unsigned SignedCodeList_SSE41(const CodeListBlock* blocks, unsigned count, const
         const unsigned kind = blocks[i].kind != 0 ? 1 : 0;
         const CountMultipliers& m = *p.multipliers[kind];
         // Most weightings reach 4M >= 65536 in the first eight positions only.
-        n += p.highBeyondLead[kind] ? BlockList<true>(coefs, last, m, shift, maxv, 64 * i, indexes + n, positions + n)
-                                    : BlockList<false>(coefs, last, m, shift, maxv, 64 * i, indexes + n, positions + n);
+        n += p.highBeyondLead[kind]
+                 ? BlockList<true, kShift>(coefs, last, m, shift, maxv, 64 * i, indexes + n, positions + n)
+                 : BlockList<false, kShift>(coefs, last, m, shift, maxv, 64 * i, indexes + n, positions + n);
     }
     return n;
+}
+
+}  // namespace
+
+unsigned SignedCodeList_SSE41(const CodeListBlock* blocks, unsigned count, const CodeListParams& p,
+                              uint16_t* indexes, uint16_t* positions) {
+    return p.level != 0 ? ListBlocks<true>(blocks, count, p, indexes, positions)
+                        : ListBlocks<false>(blocks, count, p, indexes, positions);
 }
 
 void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
