@@ -1,9 +1,10 @@
 // Kernels of the encoder's stage 2 and 3 fast paths: level-0 quantisation of
 // a block with the masks of its non-zero magnitudes, the code book indexes of
-// a block at one or more levels, and the rate controller's level choice of a
-// macroblock. The SSE2 and SSE4.1 forms give exactly the scalar forms'
-// results; SSE2 is the x86-64 baseline, so the SSE2 forms serve level 3, and
-// the SSE4.1 forms (EncoderKernels_sse41.cpp) level 4.
+// a block at one or more levels (at level 4 also packed in list order for the
+// writer), and the rate controller's level choice of a macroblock. The SSE2
+// and SSE4.1 forms give exactly the scalar forms' results; SSE2 is the x86-64
+// baseline, so the SSE2 forms serve level 3, and the SSE4.1 forms
+// (EncoderKernels_sse41.cpp) level 4.
 #ifndef VOG_ENCODER_ENCODERKERNELS_H
 #define VOG_ENCODER_ENCODERKERNELS_H
 

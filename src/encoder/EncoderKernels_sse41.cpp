@@ -2,7 +2,8 @@
 // minimum and lane shift of SSSE3/SSE4.1 shorten the level-3 forms; the
 // results are the same. A block goes through eight coefficients at a time,
 // every level at once, so nothing waits in memory between the quantiser and
-// the levels.
+// the levels. The writer's list packs each group's listed lanes with one
+// byte shuffle from a table, so that no branch follows the coefficients.
 #include <smmintrin.h>
 
 #include "encoder/CountKernels.h"
