@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "encoder/MBEntropyCodeBook.h"
 #include "sdk/VOGEncoder.h"
 #include "sdk/VOG_SDK.h"
+#include "threads/CpuDetect.h"
 
 namespace {
 
@@ -178,6 +180,26 @@ void EntropyPhotoCount(benchmark::State& state, bool above) {
 void BM_EntropyPhotoCount(benchmark::State& state) { EntropyPhotoCount(state, false); }
 void BM_EntropyPhotoCountThreeLevels(benchmark::State& state) { EntropyPhotoCount(state, true); }
 
+// Writes every row of the photograph through `book`; answers the bits written.
+uint64_t WritePhotoRows(const Photo& p, const vog::MBCodeBook& book, std::vector<unsigned char>& out) {
+    uint64_t bits = 0;
+    for (unsigned r = 0; r < p.rows; ++r) {
+        vog::RowBitWriter w;
+        w.Reset(out.data(), out.size());
+        int16_t predictors[3] = {0, 0, 0};
+        vog::MBCodeBook::RowScratch scratch;
+        book.StartRow(scratch);
+        for (unsigned c = 0; c < p.columns; ++c) {
+            const size_t mb = size_t(r) * p.columns + c;
+            book.WriteMacroblock(w, vog::MacroblockHeader(p.tables, p.levels[mb], 0), p.coefs.data() + mb * 512,
+                                 p.levels[mb], p.last.data() + mb * 8, predictors, scratch);
+        }
+        bits += w.BitCount();
+        w.Finish();
+    }
+    return bits;
+}
+
 void BM_EntropyPhotoWrite(benchmark::State& state) {
     const Photo& p = PhotoCoefficients();
     if (!p.ok) {
@@ -187,27 +209,37 @@ void BM_EntropyPhotoWrite(benchmark::State& state) {
     std::vector<unsigned char> out(size_t(p.columns) * 8 * 1024);
     uint64_t bits = 0;
     for (auto _ : state) {
-        for (unsigned r = 0; r < p.rows; ++r) {
-            vog::RowBitWriter w;
-            w.Reset(out.data(), out.size());
-            int16_t predictors[3] = {0, 0, 0};
-            vog::MBCodeBook::RowScratch scratch;
-            p.book.StartRow(scratch);
-            for (unsigned c = 0; c < p.columns; ++c) {
-                const size_t mb = size_t(r) * p.columns + c;
-                p.book.WriteMacroblock(w, vog::MacroblockHeader(p.tables, p.levels[mb], 0), p.coefs.data() + mb * 512,
-                                       p.levels[mb], p.last.data() + mb * 8, predictors, scratch);
-            }
-            bits += w.BitCount();
-            w.Finish();
-        }
+        bits += WritePhotoRows(p, p.book, out);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bits/frame"] = double(bits) / double(state.iterations());
 }
 
+// The same writing through the road of each SIMD level: a code book built
+// while only that level is granted.
+void BM_EntropyPhotoWriteLevel(benchmark::State& state) {
+    const Photo& p = PhotoCoefficients();
+    vog::MBCodeBook book;
+    {
+        vog::ScopedCapabilityOverride caps(state.range(0) == 4 ? vog::get_cpu_capabilities()
+                                                               : vog::kCpuSSE2 | vog::kCpuSSE3);
+        if (!p.ok || book.Build(p.tables) != 0) {
+            state.SkipWithError("no photograph");
+            return;
+        }
+    }
+    std::vector<unsigned char> out(size_t(p.columns) * 8 * 1024);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(WritePhotoRows(p, book, out));
+        benchmark::ClobberMemory();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
 BENCHMARK(BM_EntropyPhotoCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntropyPhotoCountThreeLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntropyPhotoWrite)->Unit(benchmark::kMillisecond);
+const bool kWriteLevelsRegistered = vogbench::RegisterPerSimdLevel("BM_EntropyPhotoWriteLevel", BM_EntropyPhotoWriteLevel);
 
 }  // namespace entropy_bench

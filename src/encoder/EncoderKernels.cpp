@@ -120,8 +120,8 @@ void SignedCodeIndexes_SSE2(const int16_t* coefs, const int16_t* multipliers, un
 }
 
 CoderBlockKernels CoderBlockKernelsFor(int simdLevel) {
-    if (simdLevel >= 4) return {CodeIndexes_SSE41, SignedCodeIndexes_SSE41};
-    return {CodeIndexes_SSE2, SignedCodeIndexes_SSE2};
+    if (simdLevel >= 4) return {CodeIndexes_SSE41, SignedCodeIndexes_SSE41, SignedCodeList_SSE41};
+    return {CodeIndexes_SSE2, SignedCodeIndexes_SSE2, nullptr};
 }
 
 uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level) {

@@ -1,15 +1,18 @@
 // Kernels of the encoder's stage 2 and 3 fast paths: level-0 quantisation of
 // a block with the masks of its non-zero magnitudes, the code book indexes of
-// a block at one or more levels, and the rate controller's level choice of a
-// macroblock. The SSE2 and SSE4.1 forms give exactly the scalar forms'
-// results; SSE2 is the x86-64 baseline, so the SSE2 forms serve level 3, and
-// the SSE4.1 forms (EncoderKernels_sse41.cpp) level 4.
+// a block at one or more levels (at level 4 also packed in list order for the
+// writer), and the rate controller's level choice of a macroblock. The SSE2
+// and SSE4.1 forms give exactly the scalar forms' results; SSE2 is the x86-64
+// baseline, so the SSE2 forms serve level 3, and the SSE4.1 forms
+// (EncoderKernels_sse41.cpp) level 4.
 #ifndef VOG_ENCODER_ENCODERKERNELS_H
 #define VOG_ENCODER_ENCODERKERNELS_H
 
 #include <cstdint>
 
 namespace vog {
+
+struct CountMultipliers;
 
 // Bit k set when (q0[k] >> level) != 0, for k = 0..63 (level 0..15).
 uint64_t NonZeroMask_Base(const uint16_t* q0, unsigned level);
@@ -43,11 +46,40 @@ void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const u
 void SignedCodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, unsigned level, unsigned maxMagnitude,
                              unsigned stride, uint16_t* index, uint64_t* mask);
 
-// The block kernels of a SIMD level: the level-4 forms at 4, else the SSE2 ones.
+// The signed code book indexes of a macroblock's blocks packed in position
+// order, for a writer that reads them in turn and adds the after-run half
+// itself (an entry follows a run exactly when its position is more than one
+// past the entry before). Block p of `blocks` (taken in turn) gives, with
+// v[k] and the mask as SignedCodeIndexes at `level` with the multipliers of
+// its kind: position 0 with index 0 and position value 64 p, then every k in
+// 1..min(last, 63) whose mask bit is set, ascending, with position value k
+// and index 2 v[k] + (coefs[k] < 0 ? 1 : 0). Answers the number of entries
+// in all. Each block's entries are stored in whole groups of eight, so the
+// outputs need room for 64 entries a block. The multipliers are those of
+// SignedCodeIndexes prepared by PrepareCountMultipliers; `highBeyondLead`
+// says whether any of their `high` lanes past the first eight is set.
+struct CodeListBlock {
+    const int16_t* coefs;
+    uint32_t last;
+    uint32_t kind;  // 0 luma, 1 chroma
+};
+struct CodeListParams {
+    const CountMultipliers* multipliers[2];  // by kind
+    bool highBeyondLead[2];
+    unsigned level;
+    unsigned maxMagnitude;
+};
+// Level 4 (SSE4.1) only.
+unsigned SignedCodeList_SSE41(const CodeListBlock* blocks, unsigned count, const CodeListParams& p,
+                              uint16_t* indexes, uint16_t* positions);
+
+// The block kernels of a SIMD level: the level-4 forms at 4, else the SSE2
+// ones; signedCodeList is null below level 4.
 struct CoderBlockKernels {
     void (*codeIndexes)(const int16_t*, const int16_t*, const unsigned*, unsigned, unsigned, unsigned, uint16_t (*)[64],
                         uint64_t*);
     void (*signedCodeIndexes)(const int16_t*, const int16_t*, unsigned, unsigned, unsigned, uint16_t*, uint64_t*);
+    unsigned (*signedCodeList)(const CodeListBlock*, unsigned, const CodeListParams&, uint16_t*, uint16_t*);
 };
 CoderBlockKernels CoderBlockKernelsFor(int simdLevel);
 

@@ -2,9 +2,11 @@
 // minimum and lane shift of SSSE3/SSE4.1 shorten the level-3 forms; the
 // results are the same. A block goes through eight coefficients at a time,
 // every level at once, so nothing waits in memory between the quantiser and
-// the levels.
+// the levels. The writer's list packs each group's listed lanes with one
+// byte shuffle from a table, so that no branch follows the coefficients.
 #include <smmintrin.h>
 
+#include "encoder/CountKernels.h"
 #include "encoder/EncoderKernels.h"
 
 namespace vog {
@@ -81,7 +83,128 @@ inline uint64_t CodeIndexesOf(const int16_t* coefs, const int16_t* multipliers, 
     return BlockIndexes<kSmall, false, 1>(coefs, multipliers, levels, maxMagnitude, stride, out);
 }
 
+// For each mask of lanes to drop (bit L for 16-bit lane L): the byte
+// shuffle moving the kept lanes, in order, to the front, and their number.
+struct KeptLanes {
+    alignas(16) uint8_t shuffle[256][16];
+    uint8_t count[256];
+    constexpr KeptLanes() : shuffle(), count() {
+        for (unsigned drop = 0; drop < 256; ++drop) {
+            unsigned n = 0;
+            for (unsigned lane = 0; lane < 8; ++lane) {
+                if (drop & (1u << lane)) continue;
+                shuffle[drop][2 * n] = uint8_t(2 * lane);
+                shuffle[drop][2 * n + 1] = uint8_t(2 * lane + 1);
+                ++n;
+            }
+            for (unsigned b = 2 * n; b < 16; ++b) shuffle[drop][b] = 0x80;
+            count[drop] = uint8_t(n);
+        }
+    }
+};
+constexpr KeptLanes kKeptLanes;
+
+// For each last position 0..63: per position, 0xFF past it, else 0; and
+// the positions 0..63 as 16-bit lanes.
+struct ListBounds {
+    alignas(16) uint8_t beyond[64][64];
+    alignas(16) uint16_t lanes[64];
+    constexpr ListBounds() : beyond(), lanes() {
+        for (unsigned last = 0; last < 64; ++last)
+            for (unsigned k = 0; k < 64; ++k) beyond[last][k] = k > last ? 0xFF : 0;
+        for (unsigned k = 0; k < 64; ++k) lanes[k] = uint16_t(k);
+    }
+};
+constexpr ListBounds kListBounds;
+
+// Signed code book indexes, without the after-run half, of group j (eight
+// positions from 8 j), and which of them are zero.
+template <bool kHighAll, bool kShift, unsigned j>
+inline __m128i GroupIndexes(const int16_t* coefs, const CountMultipliers& m, __m128i shift, __m128i maxv,
+                            __m128i& zero) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefs + 8 * j));
+    const __m128i abs = _mm_abs_epi16(c);
+    // floor(4|c| M / 65536) with 4M = low + 65536 high (see CountMultipliers).
+    __m128i a = _mm_mulhi_epu16(abs, _mm_load_si128(reinterpret_cast<const __m128i*>(m.low + 8 * j)));
+    if (kHighAll || j == 0)
+        a = _mm_add_epi16(a, _mm_and_si128(abs, _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + 8 * j))));
+    const __m128i s = kShift ? _mm_srl_epi16(a, shift) : a;
+    zero = _mm_cmpeq_epi16(s, _mm_setzero_si128());
+    const __m128i v = _mm_min_epu16(s, maxv);
+    return _mm_or_si128(_mm_add_epi16(v, v), _mm_srli_epi16(c, 15));
+}
+
+// Appends the lanes of group j that `drop` (a bit per lane) leaves.
+template <unsigned j>
+inline unsigned PackGroup(__m128i idx, unsigned drop, unsigned base, uint16_t* indexes, uint16_t* positions,
+                          unsigned n) {
+    const __m128i pack = _mm_load_si128(reinterpret_cast<const __m128i*>(kKeptLanes.shuffle[drop]));
+    __m128i at = _mm_load_si128(reinterpret_cast<const __m128i*>(kListBounds.lanes + 8 * j));
+    if (j == 0) at = _mm_insert_epi16(at, int(base), 0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(indexes + n), _mm_shuffle_epi8(idx, pack));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(positions + n), _mm_shuffle_epi8(at, pack));
+    return n + kKeptLanes.count[drop];
+}
+
+// Two groups from 16 j2: one mask for both.
+template <bool kHighAll, bool kShift, unsigned j2>
+inline unsigned PackPair(const int16_t* coefs, const CountMultipliers& m, const uint8_t* beyond, __m128i shift,
+                         __m128i maxv, unsigned base, uint16_t* indexes, uint16_t* positions, unsigned n) {
+    __m128i z0, z1;
+    __m128i i0 = GroupIndexes<kHighAll, kShift, 2 * j2>(coefs, m, shift, maxv, z0);
+    const __m128i i1 = GroupIndexes<kHighAll, kShift, 2 * j2 + 1>(coefs, m, shift, maxv, z1);
+    if (j2 == 0) {
+        // The DC is always listed, with index 0.
+        const __m128i dc = _mm_cvtsi32_si128(0xFFFF);
+        z0 = _mm_andnot_si128(dc, z0);
+        i0 = _mm_andnot_si128(dc, i0);
+    }
+    const __m128i drop = _mm_or_si128(_mm_packs_epi16(z0, z1),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(beyond + 16 * j2)));
+    const unsigned d = unsigned(_mm_movemask_epi8(drop));
+    n = PackGroup<2 * j2>(i0, d & 0xFF, base, indexes, positions, n);
+    return PackGroup<2 * j2 + 1>(i1, d >> 8, base, indexes, positions, n);
+}
+
+template <bool kHighAll, bool kShift>
+inline unsigned BlockList(const int16_t* coefs, unsigned last, const CountMultipliers& m, __m128i shift, __m128i maxv,
+                          unsigned base, uint16_t* indexes, uint16_t* positions) {
+    const uint8_t* beyond = kListBounds.beyond[last < 63 ? last : 63];
+    unsigned n = 0;
+    n = PackPair<kHighAll, kShift, 0>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    n = PackPair<kHighAll, kShift, 1>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    n = PackPair<kHighAll, kShift, 2>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    return PackPair<kHighAll, kShift, 3>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+}
+
+// kShift: the level is above 0 (at 0 the magnitudes need no shift).
+template <bool kShift>
+inline unsigned ListBlocks(const CodeListBlock* blocks, unsigned count, const CodeListParams& p, uint16_t* indexes,
+                           uint16_t* positions) {
+    const __m128i maxv = _mm_set1_epi16(int16_t(p.maxMagnitude));
+    const __m128i shift = _mm_cvtsi32_si128(int(p.level));
+    unsigned n = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        // Copies: the stores below may alias anything, the block records too.
+        const int16_t* const coefs = blocks[i].coefs;
+        const unsigned last = blocks[i].last;
+        const unsigned kind = blocks[i].kind != 0 ? 1 : 0;
+        const CountMultipliers& m = *p.multipliers[kind];
+        // Most weightings reach 4M >= 65536 in the first eight positions only.
+        n += p.highBeyondLead[kind]
+                 ? BlockList<true, kShift>(coefs, last, m, shift, maxv, 64 * i, indexes + n, positions + n)
+                 : BlockList<false, kShift>(coefs, last, m, shift, maxv, 64 * i, indexes + n, positions + n);
+    }
+    return n;
+}
+
 }  // namespace
+
+unsigned SignedCodeList_SSE41(const CodeListBlock* blocks, unsigned count, const CodeListParams& p,
+                              uint16_t* indexes, uint16_t* positions) {
+    return p.level != 0 ? ListBlocks<true>(blocks, count, p, indexes, positions)
+                        : ListBlocks<false>(blocks, count, p, indexes, positions);
+}
 
 void CodeIndexes_SSE41(const int16_t* coefs, const int16_t* multipliers, const unsigned* levels, unsigned n,
                        unsigned maxMagnitude, unsigned stride, uint16_t (*index)[64], uint64_t* mask) {

@@ -19,8 +19,6 @@ namespace {
 // WriteMacroblock's header for none (headers have 12 bits).
 constexpr uint32_t kNoHeader = ~0u;
 
-uint64_t LowBits(uint64_t value, unsigned length) { return length >= 64 ? value : value & ((uint64_t(1) << length) - 1); }
-
 // `code` (exactly `length` bits, 0..56) from the top, | length.
 uint64_t TopWord(uint64_t code, unsigned length) { return length == 0 ? 0 : (code << (64 - length)) | length; }
 
@@ -45,23 +43,33 @@ struct CheckedPut {
 
 // Distances, for the run code table, of list[0..n) (list[-1] readable):
 // from the entry before in the same block, or 64 + p at block p's DC, whose
-// lead word sits there.
-inline void Distances(const uint16_t* list, size_t n, uint16_t* distance) {
+// lead word sits there. A DC entry holds 64 p, the others 64 p + k or k
+// alone (k 1..63): distances are taken modulo 64. With kRunHalf, index[i]
+// of an entry after a run (distance above 1, not a DC) gains `runHalf`.
+template <bool kRunHalf>
+inline void Distances(const uint16_t* list, size_t n, uint16_t* distance, uint16_t* index, uint16_t runHalf) {
     const __m128i low = _mm_set1_epi16(63), leads = _mm_set1_epi16(64), zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1), half = _mm_set1_epi16(int16_t(runHalf));
     for (size_t i = 0; i < n; i += 8) {
         const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(list + i - 1));
         const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(g, low), zero);
         const __m128i lead = _mm_add_epi16(_mm_srli_epi16(g, 6), leads);
-        const __m128i d = _mm_or_si128(_mm_and_si128(dc, lead), _mm_andnot_si128(dc, _mm_sub_epi16(g, before)));
+        const __m128i step = _mm_and_si128(_mm_sub_epi16(g, before), low);
+        const __m128i d = _mm_or_si128(_mm_and_si128(dc, lead), _mm_andnot_si128(dc, step));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(distance + i), d);
+        if (kRunHalf) {
+            __m128i* at = reinterpret_cast<__m128i*>(index + i);
+            const __m128i afterRun = _mm_andnot_si128(dc, _mm_cmpgt_epi16(step, one));
+            _mm_store_si128(at, _mm_add_epi16(_mm_load_si128(at), _mm_and_si128(afterRun, half)));
+        }
     }
 }
 
 // What the code loop reads: per list entry its position (64 p + k) and
-// distance; the code book index by position (0 at a DC, whose code book
-// entry is empty); the code book's words; and by distance the run codes
-// (1..63) and the blocks' lead words (64 + p).
+// distance; the code book index, by entry when kPacked, else by position
+// (0 at a DC, whose code book entry is empty); the code book's words; and by
+// distance the run codes (1..63) and the blocks' leads (64 + p).
 struct MacroblockCodes {
     const uint16_t* list;
     const uint16_t* distance;
@@ -74,8 +82,9 @@ struct MacroblockCodes {
 // code, or a block's lead, from the top of `word` (the low byte holds
 // leftovers of the lengths). Answers the sum of the two table words, whose
 // low byte is the code's length (at most 56, so its low 6 bits are too).
+template <bool kPacked>
 inline uint64_t CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
-    const uint64_t e = mb.codes[mb.index[mb.list[i]]];
+    const uint64_t e = mb.codes[kPacked ? mb.index[i] : mb.index[mb.list[i]]];
     const uint64_t r = mb.runCodes[mb.distance[i]];
     word = e | (r >> (e & 63));
     return e + r;
@@ -83,22 +92,25 @@ inline uint64_t CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
 
 // The codes of the list entries (a multiple of 4, padded with empty ones),
 // four to a put where they fit one, then `tail`.
-template <class Put>
+template <bool kPacked, class Put>
 inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tail) {
     constexpr uint64_t kCode = ~uint64_t(0xFF);
     for (size_t i = 0; i < n; i += 4) {
-        uint64_t w[4], sum[4];
-        for (unsigned j = 0; j < 4; ++j) sum[j] = CodeAt(mb, i + j, w[j]);
         // Each code goes right by the lengths before it; the sums' low bytes
         // are those lengths while the four fit 56 bits. Shifts take them
-        // unmasked (x86 reads the low 6 bits of a count anyway).
+        // unmasked (x86 reads the low 6 bits of a count anyway). Pairs are
+        // joined as they come, so that fewer words wait in registers.
+        uint64_t w[4], sum[4];
+        sum[0] = CodeAt<kPacked>(mb, i, w[0]);
+        sum[1] = CodeAt<kPacked>(mb, i + 1, w[1]);
+        const uint64_t head = w[0] | (w[1] >> (sum[0] & 63));
         const uint64_t first2 = sum[0] + sum[1];
-        const uint64_t first3 = first2 + sum[2];
-        const unsigned total = unsigned(first3 + sum[3]) & 0xFF;
+        sum[2] = CodeAt<kPacked>(mb, i + 2, w[2]);
+        sum[3] = CodeAt<kPacked>(mb, i + 3, w[3]);
+        const uint64_t rest = w[2] | (w[3] >> (sum[2] & 63));
+        const unsigned total = unsigned(first2 + sum[2] + sum[3]) & 0xFF;
         if (total <= 56) {
-            const uint64_t head = w[0] | (w[1] >> (sum[0] & 63));
-            const uint64_t rest = (w[2] >> (first2 & 63)) | (w[3] >> (first3 & 63));
-            put((head | rest) & kCode, total);
+            put((head | (rest >> (first2 & 63))) & kCode, total);
         } else {
             for (unsigned j = 0; j < 4; ++j) put(w[j] & kCode, unsigned(sum[j]) & 0xFF);
         }
@@ -112,6 +124,12 @@ void MBCodeBook::PrepareWriter() {
     for (uint64_t& word : m_codes) word = TopFromLow(word);
     for (uint64_t& word : m_runCode) word = TopFromLow(word);
     m_eobTop = TopWord(m_eobWord, m_eobLength);
+    PrepareCountMultipliers(m_t.lumaMultipliers, m_listMultipliers[0]);
+    PrepareCountMultipliers(m_t.chromaMultipliers, m_listMultipliers[1]);
+    for (unsigned kind = 0; kind < 2; ++kind) {
+        const uint16_t* high = m_listMultipliers[kind].high;
+        m_listHighBeyondLead[kind] = std::any_of(high + 8, high + 64, [](uint16_t h) { return h != 0; });
+    }
 }
 
 void MBCodeBook::StartRow(RowScratch& s) const { std::copy(m_runCode, m_runCode + 64, s.runs); }
@@ -135,9 +153,25 @@ void MBCodeBook::WriteMacroblock(RowBitWriter& row, uint32_t header, const int16
         CodeMacroblockBody(row, m_t, mb, level, lastCoef, predictors);
         return;
     }
+    if (m_kernels.signedCodeList != nullptr)
+        WriteBlocks<true>(row, header, mb, level, lastCoef, predictors, scratch);
+    else
+        WriteBlocks<false>(row, header, mb, level, lastCoef, predictors, scratch);
+}
+
+// kPacked: the list kernel gives each block's entries with their indexes in
+// list order, so that the code loop reads them in turn; else the index
+// kernel gives indexes by position and a mask, turned into the list here.
+template <bool kPacked>
+void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* mb, unsigned level,
+                             const uint8_t* lastCoef, int16_t predictors[3], RowScratch& scratch) const {
     level = EffectiveLevel(m_t, level);
     const CodingBlock* order = CodingOrder(m_t);
-    alignas(16) uint16_t index[kMaxBlocksPerMB * 64];
+    // Indexes, by list entry (kPacked) or by position, and the distances by
+    // list entry, with slack for the zeros padding the list. One array, so
+    // that the code loop reaches both from one register.
+    alignas(16) uint16_t indexAndDistance[2][kMaxBlocksPerMB * 64 + 8];
+    uint16_t* const index = indexAndDistance[0];
     // Run codes by distance, then the blocks' leads (end of the block
     // before, or the macroblock header, then the DC code).
     uint64_t* const runs = scratch.runs;
@@ -146,6 +180,7 @@ void MBCodeBook::WriteMacroblock(RowBitWriter& row, uint32_t header, const int16
     positions[0] = 0;
     uint16_t* const list = positions + 1;
     uint16_t* end = list;
+    CodeListBlock blocks[kMaxBlocksPerMB];
     uint64_t eob = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
     for (unsigned p = 0; p < m_t.blocks; ++p) {
         const CodingBlock& b = order[p];
@@ -155,22 +190,35 @@ void MBCodeBook::WriteMacroblock(RowBitWriter& row, uint32_t header, const int16
         const unsigned dcLength = std::min(entry & 0xFFu, 32u);
         const unsigned eobLength = unsigned(eob & 0xFF);
         // The end of the block before (before the first, the header or
-        // nothing), then the DC code.
-        const uint64_t dcCode = TopWord(LowBits(entry >> 8, dcLength), dcLength) >> eobLength;
+        // nothing), then the DC code: its bits above dcLength leave the word
+        // (two shifts keep an empty code defined).
+        const uint64_t dcCode = ((uint64_t(entry >> 8) << (63 - dcLength)) << 1) >> eobLength;
         runs[64 + p] = ((eob | dcCode) & ~uint64_t(0xFF)) | (eobLength + dcLength);
         eob = m_eobTop;
-        uint64_t mask;
-        m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
-                                    m_t.maxMagnitude, m_stride, index + 64 * p, &mask);
-        index[64 * p] = 0;
-        end = setbits::Append(end, mask & Positions(lastCoef[b.stored]), uint16_t(64 * p));
+        if constexpr (kPacked) {
+            blocks[p] = {coefs, lastCoef[b.stored], b.chroma};
+        } else {
+            uint64_t mask;
+            m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
+                                        m_t.maxMagnitude, m_stride, index + 64 * p, &mask);
+            index[64 * p] = 0;
+            end = setbits::Append(end, mask & Positions(lastCoef[b.stored]), uint16_t(64 * p));
+        }
+    }
+    if constexpr (kPacked) {
+        const CodeListParams params{{&m_listMultipliers[0], &m_listMultipliers[1]},
+                                    {m_listHighBeyondLead[0], m_listHighBeyondLead[1]},
+                                    level,
+                                    m_t.maxMagnitude};
+        end += m_kernels.signedCodeList(blocks, m_t.blocks, params, index, list);
     }
     const size_t n = size_t(end - list);
     // Distances reads whole groups of 8.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(end), _mm_setzero_si128());
-    alignas(16) uint16_t distance[kMaxBlocksPerMB * 64 + 8];
-    Distances(list, n, distance);
-    // Up to three empty entries (the DC's index, distance 0) make whole groups of 4.
+    // Up to three empty entries (index 0, distance 0) make whole groups of 4.
+    if (kPacked) _mm_storeu_si128(reinterpret_cast<__m128i*>(index + n), _mm_setzero_si128());
+    uint16_t* const distance = indexAndDistance[1];
+    Distances<kPacked>(list, n, distance, index, uint16_t(2 * m_stride));
     distance[n] = distance[n + 1] = distance[n + 2] = 0;
     const size_t groups = (n + 3) & ~size_t(3);
     const MacroblockCodes codes{list, distance, index, m_codes.data(), runs};
@@ -179,11 +227,11 @@ void MBCodeBook::WriteMacroblock(RowBitWriter& row, uint32_t header, const int16
     RowBitWriter::Cursor c = row.Take();
     if (row.FastRoom(c, bound)) {
         FastPut put{c};
-        PutCodes(put, groups, codes, eob);
+        PutCodes<kPacked>(put, groups, codes, eob);
         row.Give(put.c);
     } else {
         CheckedPut put{row};
-        PutCodes(put, groups, codes, eob);
+        PutCodes<kPacked>(put, groups, codes, eob);
     }
 }
 

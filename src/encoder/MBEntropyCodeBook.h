@@ -46,8 +46,12 @@ public:
                          const uint8_t* lastCoef, int16_t predictors[3], RowScratch& s) const;
 
 private:
-    // Turns the writer's words into the layout WriteBody reads (called by Build).
+    // Turns the writer's words into the layout WriteBody reads and sets up
+    // the packed-list kernel's multipliers (called by Build).
     void PrepareWriter();
+    template <bool kPacked>
+    void WriteBlocks(RowBitWriter& w, uint32_t header, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
+                     int16_t predictors[3], RowScratch& s) const;
 
     // Code book index of magnitude v (clamped to the largest codable one):
     // v after no run, stride + v after a run (see CodeIndexes); the write
@@ -69,6 +73,10 @@ private:
     unsigned m_eobLength = 0;
     uint64_t m_eobTop = 0;  // the end-of-block code laid out as m_codes
     MBBitCounter m_counter;  // CountLevels' road for blocks of small magnitudes
+    // The writer's packed-list kernel's multipliers, luma then chroma, and
+    // whether their 4M reaches 65536 past the first eight positions.
+    CountMultipliers m_listMultipliers[2];
+    bool m_listHighBeyondLead[2] = {};
 };
 
 }  // namespace vog

@@ -21,7 +21,7 @@ namespace {
 
 using vog_test::CoderTestTables;
 
-enum class Kind { Random, FullScale, Sparse, Run62, AllZero, LastOnly, FirstOnly };
+enum class Kind { Random, FullScale, Sparse, Run62, AllZero, LastOnly, FirstOnly, Alternate };
 
 const char* KindName(Kind k) {
     switch (k) {
@@ -32,6 +32,7 @@ const char* KindName(Kind k) {
         case Kind::AllZero: return "all-zero";
         case Kind::LastOnly: return "last-only";
         case Kind::FirstOnly: return "first-only";
+        case Kind::Alternate: return "alternate";
     }
     return "?";
 }
@@ -64,6 +65,10 @@ void FillBlock(int16_t* block, Kind kind, std::mt19937& rng) {
         case Kind::FirstOnly:
             block[0] = int16_t(any(rng));
             block[1] = -7000;
+            break;
+        case Kind::Alternate:
+            // Every other position set: each a run of one, both signs.
+            for (int i = 1; i < 64; i += 2) block[i] = int16_t(small(rng) * 8 + (i % 4 == 1 ? 9 : -9));
             break;
     }
 }
@@ -145,7 +150,7 @@ TEST_P(BodyWriterAgainstReference, SameBitsInEveryRoom) {
         const uint32_t seed = vog_test::TestSeed() ^ GetParam();
         std::mt19937 rng(seed);
         for (Kind kind : {Kind::Random, Kind::FullScale, Kind::Sparse, Kind::Run62, Kind::AllZero, Kind::LastOnly,
-                          Kind::FirstOnly}) {
+                          Kind::FirstOnly, Kind::Alternate}) {
             const RowCase row = MakeRow(t, kind, rng);
             const Written whole = WriteRow(t, book, Road::Reference, row, 1 << 16);
             ASSERT_TRUE(whole.fits);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encoder/CoderTestTables.h"
+#include "encoder/CountKernels.h"
 #include "encoder/EncoderKernels.h"
 #include "encoder/MBEntropyCodeBook.h"
 #include "encoder/MBEntropyCoder.h"
@@ -169,6 +170,100 @@ TEST(EncoderKernels, SignedCodeIndexesByHand) {
     EXPECT_EQ(mask, 0x27u);  // 3 >> 1 and 5 >> 1 stay, 1 >> 1 goes; bit 0 always set
     EXPECT_EQ(index[1], 2 * 1 + 1);
     EXPECT_EQ(index[5], 2 * (1000 + 1025));
+}
+
+// The writer's packed-list kernel (level 4 only) against the scalar indexes
+// (less the after-run half) and masks: per block the DC entry first, then
+// the set positions up to the bound, for bounds inside and at the ends of
+// groups and past the block, multipliers whose 4M reaches 65536 in the first
+// eight positions only or anywhere, both kinds of block, and both code book
+// sizes. Entries past the answer may hold anything; nothing is stored beyond
+// 64 entries a block.
+TEST(EncoderKernels, SignedCodeListMatchesIndexesAndMask) {
+    EXPECT_EQ(vog::CoderBlockKernelsFor(3).signedCodeList, nullptr);
+    if (!vog_test::Level4Available()) GTEST_SKIP() << "no SSE4.1";
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    std::vector<BlockCase> cases = KernelCases(rng);
+    std::uniform_int_distribution<int> lowMult(0, 16383), anyMult(0, 32767), value(-3000, 3000), pos(1, 63);
+    for (int i = 0; i < 60; ++i) {
+        // Large multipliers in the lead only; sparse, dense and full-scale blocks.
+        BlockCase c{std::vector<int16_t>(64, 0), std::vector<int16_t>(64)};
+        for (int k = 0; k < 64; ++k) c.multipliers[k] = int16_t(k < 8 ? anyMult(rng) : lowMult(rng));
+        if (i % 3 == 0) {
+            for (int n = i % 7; n >= 0; --n) c.coefs[pos(rng)] = int16_t(value(rng));
+        } else if (i % 3 == 1) {
+            for (int k = 0; k < 64; ++k) c.coefs[k] = int16_t(k % 2 == 1 ? value(rng) : 0);
+        } else {
+            for (int k = 0; k < 64; ++k) c.coefs[k] = int16_t(k % 2 == 0 ? 32767 : -32768);
+        }
+        cases.push_back(c);
+    }
+    struct Book {
+        unsigned maxMagnitude, stride;
+    };
+    const Book books[] = {{1024, 1025}, {4096, 4097}};
+    const unsigned lasts[] = {0, 1, 7, 8, 15, 16, 33, 62, 63, 64, 255};
+    const vog::CoderBlockKernels kernels = vog::CoderBlockKernelsFor(4);
+    std::uniform_int_distribution<size_t> anyCase(0, cases.size() - 1);
+    std::uniform_int_distribution<unsigned> anyLast(0, 10), anyCount(1, 12);
+    for (size_t round = 0; round < 2 * cases.size(); ++round) {
+        // A macroblock of up to 12 blocks, the first of them case `round / 2`,
+        // the rest any; luma blocks take the first's multipliers, chroma ones
+        // another case's.
+        const unsigned count = round % 2 == 0 ? 1 : anyCount(rng);
+        const size_t lumaCase = round / 2, chromaCase = anyCase(rng);
+        std::vector<vog::CodeListBlock> blocks(count);
+        std::vector<size_t> blockCase(count);
+        for (unsigned p = 0; p < count; ++p) {
+            blockCase[p] = p == 0 ? lumaCase : anyCase(rng);
+            blocks[p] = {cases[blockCase[p]].coefs.data(), lasts[p == 0 ? round / 2 % 11 : anyLast(rng)],
+                         uint32_t(p == 0 ? 0 : rng() % 2)};
+        }
+        const int16_t* kindMults[2] = {cases[lumaCase].multipliers.data(), cases[chromaCase].multipliers.data()};
+        vog::CountMultipliers prepared[2];
+        bool highBeyondLead[2] = {false, false};
+        for (int kind = 0; kind < 2; ++kind) {
+            vog::PrepareCountMultipliers(kindMults[kind], prepared[kind]);
+            for (int k = 8; k < 64; ++k) highBeyondLead[kind] = highBeyondLead[kind] || prepared[kind].high[k] != 0;
+        }
+        for (const Book& book : books) {
+            for (unsigned level : {0u, 1u, 4u, 10u, 15u}) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", blocks " +
+                             std::to_string(count) + ", largest magnitude " + std::to_string(book.maxMagnitude) +
+                             ", level " + std::to_string(level));
+                std::vector<uint16_t> wantIndex, wantPosition;
+                for (unsigned p = 0; p < count; ++p) {
+                    uint16_t index[64];
+                    uint64_t mask;
+                    vog::SignedCodeIndexes_Base(blocks[p].coefs, kindMults[blocks[p].kind], level, book.maxMagnitude,
+                                                book.stride, index, &mask);
+                    wantIndex.push_back(0);
+                    wantPosition.push_back(uint16_t(64 * p));
+                    for (unsigned k = 1; k <= std::min(blocks[p].last, 63u); ++k) {
+                        if ((mask >> k) & 1) {
+                            // The writer adds the after-run half.
+                            const bool afterRun = k >= 2 && ((mask >> (k - 1)) & 1) == 0;
+                            wantIndex.push_back(uint16_t(index[k] - (afterRun ? 2 * book.stride : 0)));
+                            wantPosition.push_back(uint16_t(k));
+                        }
+                    }
+                }
+                const vog::CodeListParams params{
+                    {&prepared[0], &prepared[1]}, {highBeyondLead[0], highBeyondLead[1]}, level, book.maxMagnitude};
+                vog_test::GuardedBuffer<uint16_t> gotIndex(64 * count, 0xEEEE), gotPosition(64 * count, 0xEEEE);
+                const unsigned n =
+                    kernels.signedCodeList(blocks.data(), count, params, gotIndex.data(), gotPosition.data());
+                ASSERT_EQ(n, wantIndex.size());
+                for (unsigned e = 0; e < n; ++e) {
+                    ASSERT_EQ(gotIndex[e], wantIndex[e]) << "entry " << e;
+                    ASSERT_EQ(gotPosition[e], wantPosition[e]) << "entry " << e;
+                }
+                EXPECT_TRUE(gotIndex.GuardsIntact());
+                EXPECT_TRUE(gotPosition.GuardsIntact());
+            }
+        }
+    }
 }
 
 // A row of macroblocks whose coefficients fall off along the scan, with
