@@ -240,4 +240,36 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
     return FirstMinimumOf<6>(distortion, c, lambda, ceiling);
 }
 
+unsigned FirstLowestCostLevel_Base(const uint16_t* costs, unsigned lowest, unsigned highest) {
+    unsigned chosen = lowest;
+    for (unsigned l = lowest + 1; l <= highest; ++l)
+        if (costs[l] < costs[chosen]) chosen = l;
+    return chosen;
+}
+
+unsigned FirstLowestCostLevel_SSE2(const uint16_t* costs, unsigned lowest, unsigned highest) {
+    // Costs biased to signed for the signed minimum; levels outside the window
+    // take the largest value and are masked out of the answer.
+    const __m128i bias = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i c0to7 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(costs)), bias);
+    const __m128i c8to10 = _mm_xor_si128(
+        _mm_insert_epi16(_mm_cvtsi32_si128(int(uint32_t(costs[8]) | uint32_t(costs[9]) << 16)), costs[10], 2), bias);
+    const __m128i lane0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i lane8 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i below = _mm_set1_epi16(int16_t(lowest));
+    const __m128i above = _mm_set1_epi16(int16_t(highest + 1));
+    const __m128i allowed0 = _mm_andnot_si128(_mm_cmplt_epi16(lane0, below), _mm_cmplt_epi16(lane0, above));
+    const __m128i allowed8 = _mm_andnot_si128(_mm_cmplt_epi16(lane8, below), _mm_cmplt_epi16(lane8, above));
+    const __m128i top = _mm_set1_epi16(0x7FFF);
+    const __m128i v0 = _mm_or_si128(_mm_and_si128(allowed0, c0to7), _mm_andnot_si128(allowed0, top));
+    const __m128i v8 = _mm_or_si128(_mm_and_si128(allowed8, c8to10), _mm_andnot_si128(allowed8, top));
+    __m128i m = _mm_min_epi16(v0, v8);
+    m = _mm_min_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_min_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    m = _mm_min_epi16(m, _mm_shufflelo_epi16(_mm_shufflehi_epi16(m, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128i equal = _mm_packs_epi16(_mm_and_si128(_mm_cmpeq_epi16(v0, m), allowed0),
+                                          _mm_and_si128(_mm_cmpeq_epi16(v8, m), allowed8));
+    return unsigned(__builtin_ctz(unsigned(_mm_movemask_epi8(equal))));
+}
+
 }  // namespace vog

@@ -58,6 +58,13 @@ CoderBlockKernels CoderBlockKernelsFor(int simdLevel);
 unsigned FirstMinimumLevel_Base(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);
 unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);
 
+// The first level l in lowest..highest (lowest <= highest <= 10) with the
+// smallest costs[l]: the same choice as above wherever lambda times a cost
+// step outweighs every distortion step (and no rounding hides it).
+// `costs` holds 11 values.
+unsigned FirstLowestCostLevel_Base(const uint16_t* costs, unsigned lowest, unsigned highest);
+unsigned FirstLowestCostLevel_SSE2(const uint16_t* costs, unsigned lowest, unsigned highest);
+
 }  // namespace vog
 
 #endif
