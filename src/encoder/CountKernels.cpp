@@ -43,7 +43,6 @@ void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBl
         const unsigned start = count;
         bool wide = false;
         v.last[b] = 0;
-        word[count++] = uint16_t(kDCMagnitude << 9 | 64 * b);
         for (unsigned k = 1; k < 64; ++k) {
             const unsigned s = q0[k] >> level;
             if (s == 0) continue;
@@ -58,8 +57,8 @@ void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBl
             ++v.listed;
         }
     }
-    for (unsigned i = 0; i < 8; ++i) word[count + i] = uint16_t(kDCMagnitude << 9);
-    word[-1] = uint16_t(kDCMagnitude << 9);
+    for (unsigned i = 0; i < 8; ++i) word[count + i] = count == 0 ? 0 : word[count - 1];
+    word[-1] = 0;
     v.count = count;
 }
 

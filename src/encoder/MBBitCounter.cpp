@@ -41,7 +41,7 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
     const uint16_t* words = v.word();
     const __m128i zero = _mm_setzero_si128();
     const __m128i positionBits = _mm_set1_epi16(511);
-    const __m128i columnBits = _mm_set1_epi16(63);
+    const __m128i blockBits = _mm_set1_epi16(0x1C0);
     const __m128i rowBits = _mm_set1_epi16(int16_t(0xFFC0));
     // The last position coded at each coarser level, in every lane.
     __m128i carry[N];
@@ -53,7 +53,8 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
     for (unsigned j = 0; j < v.count; j += 8) {
         const __m128i word = _mm_load_si128(reinterpret_cast<const __m128i*>(words + j));
         const __m128i pos = _mm_and_si128(word, positionBits);
-        const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(word, columnBits), zero);
+        // Every block's runs start at its position 0 (its DC), 64 b.
+        const __m128i blockStart = _mm_and_si128(word, blockBits);
         __m128i index[N];
         for (unsigned i = 0; i < N; ++i) {
             // 64 (x >> i) from x << 9 | position.
@@ -64,8 +65,8 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
                 const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + j - 1));
                 previous = _mm_and_si128(before, positionBits);
             } else {
-                // Positions coded at this level (a DC visit always is), then their running
-                // maximum: positions ascend through the list, so it is the last coded one.
+                // Positions coded at this level, then their running maximum:
+                // positions ascend through the list, so it is the last coded one.
                 __m128i last = _mm_andnot_si128(_mm_cmpeq_epi16(row, zero), pos);
                 last = _mm_max_epi16(last, _mm_slli_si128(last, 2));
                 last = _mm_max_epi16(last, _mm_slli_si128(last, 4));
@@ -74,7 +75,9 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
                 const __m128i top = _mm_shufflehi_epi16(last, _MM_SHUFFLE(3, 3, 3, 3));
                 carry[i] = _mm_max_epi16(carry[i], _mm_unpackhi_epi64(top, top));
             }
-            index[i] = _mm_andnot_si128(dc, _mm_add_epi16(row, _mm_sub_epi16(pos, previous)));
+            // A visit before the block's start belongs to an earlier block.
+            previous = _mm_max_epi16(previous, blockStart);
+            index[i] = _mm_add_epi16(row, _mm_sub_epi16(pos, previous));
         }
         for (unsigned i = 0; i < N; ++i) {
             // Four indexes per 64-bit move: lane extracts are slow, and a store and reload no better.

@@ -50,7 +50,8 @@ private:
     void Walk(const MacroblockVisits& v, uint32_t* ac) const;
 
     // Bits of magnitude x (0..127) coded d (1..63) positions after the
-    // previous coded one, run code included, at [64 x + d]; 0 for x = 0.
+    // previous coded one, run code included, at [64 x + d]; 0 for x = 0 and
+    // for d = 0 (the copies that pad a list of visits).
     std::vector<uint8_t> m_costs;
     CountMultipliers m_luma{}, m_chroma{};
     MacroblockVisitsKernel m_kernel = MacroblockVisitsFor(3, true);
