@@ -23,7 +23,27 @@ void MBBitCounter::Build(const MBCoderTables& t, const uint8_t* lengths, unsigne
     const CodingBlock* order = CodingOrder(t);
     for (unsigned p = 0; p < m_blocks; ++p)
         if (order[p].chroma) m_chromaBlocks |= uint32_t(1) << order[p].stored;
+    uint8_t latest[3] = {0, 1, 2};
+    for (unsigned c = 0; c < 3; ++c) m_lastDCAt[c] = kNoDC;
+    for (unsigned p = 0; p < m_blocks; ++p) {
+        const unsigned c = order[p].predictor < 3 ? order[p].predictor : 0;
+        m_dcAt[p] = uint16_t(64 * order[p].stored);
+        m_dcFrom[p] = latest[c];
+        latest[c] = uint8_t(3 + p);
+        m_lastDCAt[c] = m_dcAt[p];
+    }
     m_eobLength = eobLength;
+}
+
+uint32_t MBBitCounter::DCBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const {
+    // Every predictor is read off a list rather than carried: no chain through memory from block to block.
+    int16_t dcs[3 + kMaxBlocksPerMB];
+    for (unsigned c = 0; c < 3; ++c)
+        dcs[c] = previousMB == nullptr || m_lastDCAt[c] == kNoDC ? 0 : previousMB[m_lastDCAt[c]];
+    for (unsigned p = 0; p < m_blocks; ++p) dcs[3 + p] = mb[m_dcAt[p]];
+    uint32_t bits = 0;
+    for (unsigned p = 0; p < m_blocks; ++p) bits += t.dcCodes[CodedDCDifference(t, dcs[3 + p], dcs[m_dcFrom[p]])] & 0xFF;
+    return bits;
 }
 
 void MBBitCounter::Count(const MacroblockVisits& v, unsigned n, uint32_t* ac) const {
