@@ -35,15 +35,25 @@ void MBBitCounter::Build(const MBCoderTables& t, const uint8_t* lengths, unsigne
     m_eobLength = eobLength;
 }
 
-uint32_t MBBitCounter::DCBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const {
+// B blocks, or m_blocks when B is 0.
+template <unsigned B>
+uint32_t MBBitCounter::DCBitsOf(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const {
+    const unsigned blocks = B != 0 ? B : m_blocks;
     // Every predictor is read off a list rather than carried: no chain through memory from block to block.
     int16_t dcs[3 + kMaxBlocksPerMB];
     for (unsigned c = 0; c < 3; ++c)
         dcs[c] = previousMB == nullptr || m_lastDCAt[c] == kNoDC ? 0 : previousMB[m_lastDCAt[c]];
-    for (unsigned p = 0; p < m_blocks; ++p) dcs[3 + p] = mb[m_dcAt[p]];
+    for (unsigned p = 0; p < blocks; ++p) dcs[3 + p] = mb[m_dcAt[p]];
     uint32_t bits = 0;
-    for (unsigned p = 0; p < m_blocks; ++p) bits += t.dcCodes[CodedDCDifference(t, dcs[3 + p], dcs[m_dcFrom[p]])] & 0xFF;
+    for (unsigned p = 0; p < blocks; ++p) bits += t.dcCodes[CodedDCDifference(t, dcs[3 + p], dcs[m_dcFrom[p]])] & 0xFF;
     return bits;
+}
+
+uint32_t MBBitCounter::DCBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const {
+    // Whole unrolled loops for the two macroblock shapes.
+    if (m_blocks == 8) return DCBitsOf<8>(t, mb, previousMB);
+    if (m_blocks == 12) return DCBitsOf<12>(t, mb, previousMB);
+    return DCBitsOf<0>(t, mb, previousMB);
 }
 
 void MBBitCounter::Count(const MacroblockVisits& v, unsigned n, uint32_t* ac) const {

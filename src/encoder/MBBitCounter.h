@@ -53,6 +53,8 @@ public:
 private:
     template <unsigned N>
     void Walk(const MacroblockVisits& v, uint32_t* ac) const;
+    template <unsigned B>
+    uint32_t DCBitsOf(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const;
 
     // Bits of magnitude x (0..127) coded d (1..63) positions after the
     // previous coded one, run code included, at [64 x + d]; 0 for x = 0 and
