@@ -13,10 +13,10 @@ namespace {
 __m128i AbsSSE2(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
 // Without a byte shuffle: the lanes go out one by one, by the set-bit table.
-void PackSSE2(__m128i words, unsigned bits, uint16_t* out) {
+void PackSSE2(__m128i words, unsigned zeros, uint16_t* out) {
     alignas(16) uint16_t w[8];
     _mm_store_si128(reinterpret_cast<__m128i*>(w), words);
-    const uint16_t* lane = setbits::kByteBits.positions[bits];
+    const uint16_t* lane = setbits::kByteBits.positions[zeros ^ 0xFF];
     for (unsigned i = 0; i < 8; ++i) out[i] = w[lane[i]];
 }
 

@@ -12,15 +12,15 @@
 namespace vog {
 namespace {
 
-// Set bits of each byte value: how many lanes a pack keeps.
-struct LaneCounts {
+// Clear bits of each byte value: how many lanes a pack keeps, by its zero lanes.
+struct KeptLanes {
     uint8_t n[256];
-    constexpr LaneCounts() : n() {
+    constexpr KeptLanes() : n() {
         for (unsigned v = 0; v < 256; ++v)
-            for (unsigned b = v; b != 0; b >>= 1) n[v] = uint8_t(n[v] + (b & 1));
+            for (unsigned b = 0; b < 8; ++b) n[v] = uint8_t(n[v] + ((v >> b & 1) ^ 1));
     }
 };
-constexpr LaneCounts kLaneCounts;
+constexpr KeptLanes kKeptLanes;
 
 // Position words 64 b + k of the eight blocks, to OR into the magnitudes.
 struct VisitPositions {
@@ -33,8 +33,8 @@ struct VisitPositions {
 constexpr VisitPositions kVisitPositions;
 
 // Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives
-// 32768). Pack(words, bits, out) stores the lanes whose bits (one per lane)
-// are set, lowest first, and may write all eight slots of out. The high
+// 32768). Pack(words, zeros, out) stores the lanes whose bits (one per lane)
+// in zeros are clear, lowest first, and may write all eight slots of out. The high
 // halves of the multipliers are taken at positions below kHighLanes only.
 template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes>
 inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
@@ -72,12 +72,13 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
                                        _mm_load_si128(reinterpret_cast<const __m128i*>(position + at)));
                 any = _mm_or_si128(any, s[h]);
             }
-            const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(s[0], zero), _mm_cmpeq_epi16(s[1], zero));
-            const unsigned bits = unsigned(_mm_movemask_epi8(zeros)) ^ 0xFFFFu;
-            Pack(word[0], bits & 0xFF, words + count);
-            count += kLaneCounts.n[bits & 0xFF];
-            Pack(word[1], bits >> 8, words + count);
-            count += kLaneCounts.n[bits >> 8];
+            // Packed by their zero lanes: no inversion of the mask.
+            const unsigned zeros = unsigned(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(s[0], zero), _mm_cmpeq_epi16(s[1], zero))));
+            Pack(word[0], zeros & 0xFF, words + count);
+            count += kKeptLanes.n[zeros & 0xFF];
+            Pack(word[1], zeros >> 8, words + count);
+            count += kKeptLanes.n[zeros >> 8];
         }
         // The block's last visit holds its last position (a wide block's too: positions do not wrap).
         v.last[b] = uint8_t(count == start ? 0 : words[count - 1] & 63);
