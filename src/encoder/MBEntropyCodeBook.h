@@ -48,6 +48,11 @@ public:
 private:
     // Turns the writer's words into the layout WriteBody reads (called by Build).
     void PrepareWriter();
+    // CountLevels' road for the stored blocks of `blocks` (bit per block):
+    // AC bits of `count` levels (levels[0..count-1]) added to ac, and their
+    // last-coefficient entries at levels[0] (one level indexed when count is 0).
+    void CountByIndexes(const int16_t* mb, uint32_t blocks, const unsigned* levels, unsigned count,
+                        uint8_t* lastCoef, uint32_t* ac) const;
 
     // Code book index of magnitude v (clamped to the largest codable one):
     // v after no run, stride + v after a run (see CodeIndexes); the write
