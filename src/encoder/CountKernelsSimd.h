@@ -35,9 +35,10 @@ constexpr VisitPositions kVisitPositions;
 // Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives
 // 32768). Pack(words, zeros, out) stores the lanes whose bits (one per lane)
 // in zeros are clear, lowest first, and may write all eight slots of out. The high
-// halves of the multipliers are taken at positions below kHighLanes only.
-template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes>
-inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
+// halves of the multipliers are taken at positions below kHighLanes only;
+// without kShifted the level is 0.
+template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes, bool kShifted>
+inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                                const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i shift = _mm_cvtsi32_si128(int(level));
@@ -64,7 +65,7 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
                     const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + at));
                     q = _mm_add_epi16(q, _mm_and_si128(a, high));
                 }
-                s[h] = _mm_srl_epi16(q, shift);
+                s[h] = kShifted ? _mm_srl_epi16(q, shift) : q;
                 // The DC is no visit: its lane reads as zero.
                 if (at == 0) s[h] = _mm_andnot_si128(dcLane, s[h]);
                 // A wide block's words wrap; they are dropped below.
@@ -94,6 +95,16 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
     v.count = count;
     v.listed = listed;
     v.wide = wide;
+}
+
+template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes>
+inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
+                               const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
+    // The finest level (the usual one at high rates) skips a shift per eight coefficients.
+    if (level == 0)
+        MacroblockVisitsAt<Abs, Pack, kHighLanes, false>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+    else
+        MacroblockVisitsAt<Abs, Pack, kHighLanes, true>(mb, blocks, chromaBlocks, luma, chroma, level, v);
 }
 
 }  // namespace
