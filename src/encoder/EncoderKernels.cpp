@@ -240,13 +240,6 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
     return FirstMinimumOf<6>(distortion, c, lambda, ceiling);
 }
 
-unsigned FirstLowestCostLevel_Base(const uint16_t* costs, unsigned lowest, unsigned highest) {
-    unsigned chosen = lowest;
-    for (unsigned l = lowest + 1; l <= highest; ++l)
-        if (costs[l] < costs[chosen]) chosen = l;
-    return chosen;
-}
-
 unsigned FirstLowestCostLevel_SSE2(const uint16_t* costs, unsigned lowest, unsigned highest) {
     // Costs biased to signed for the signed minimum; levels outside the window
     // take the largest value and are masked out of the answer.

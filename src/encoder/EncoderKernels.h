@@ -62,7 +62,12 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
 // smallest costs[l]: the same choice as above wherever lambda times a cost
 // step outweighs every distortion step (and no rounding hides it).
 // `costs` holds 11 values.
-unsigned FirstLowestCostLevel_Base(const uint16_t* costs, unsigned lowest, unsigned highest);
+inline unsigned FirstLowestCostLevel_Base(const uint16_t* costs, unsigned lowest, unsigned highest) {
+    unsigned chosen = lowest;
+    for (unsigned l = lowest + 1; l <= highest; ++l)
+        if (costs[l] < costs[chosen]) chosen = l;
+    return chosen;
+}
 unsigned FirstLowestCostLevel_SSE2(const uint16_t* costs, unsigned lowest, unsigned highest);
 
 }  // namespace vog

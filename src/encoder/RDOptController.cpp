@@ -120,9 +120,10 @@ unsigned RDOptController::ChooseLevel(const uint16_t* costs, const uint8_t* limi
         lowest = lo < highest ? lo : highest;
     }
     if (K == LambdaKind::Zero) return lowest;
+    // The limited windows of the second pass hold two or three levels: a plain scan is shorter there.
     if (K == LambdaKind::CostFirst)
-        return m_levelCount == 11 ? FirstLowestCostLevel_SSE2(costs, lowest, highest)
-                                  : FirstLowestCostLevel_Base(costs, lowest, highest);
+        return m_levelCount == 11 && highest - lowest > 3 ? FirstLowestCostLevel_SSE2(costs, lowest, highest)
+                                                          : FirstLowestCostLevel_Base(costs, lowest, highest);
     if (lowest == 0 && m_levelCount == 11) return FirstMinimumLevel_SSE2(m_distortionEleven, costs, lambda, highest);
     double best = kNoCost;
     unsigned chosen = lowest;
