@@ -61,8 +61,9 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
 // The first level l in lowest..highest (lowest <= highest <= 10) with the
 // smallest costs[l]: the same choice as above wherever lambda times a cost
 // step outweighs every distortion step (and no rounding hides it).
-// `costs` holds 11 values.
-inline unsigned FirstLowestCostLevel_Base(const uint16_t* costs, unsigned lowest, unsigned highest) {
+// `costs` holds 11 values. The scalar form is inlined where windows are
+// short (static: the SSE4.1 units include this header).
+static inline unsigned FirstLowestCostLevel_Base(const uint16_t* costs, unsigned lowest, unsigned highest) {
     unsigned chosen = lowest;
     for (unsigned l = lowest + 1; l <= highest; ++l)
         if (costs[l] < costs[chosen]) chosen = l;
