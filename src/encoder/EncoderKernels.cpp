@@ -186,15 +186,16 @@ namespace {
 
 // The first minimum of distortion[l] + lambda x cost[l] over the 2V levels
 // of c (costs as doubles, two per vector), levels above the ceiling's
-// allowed ones dropped.
-template <unsigned V>
+// allowed ones dropped; the ceiling is applied from vector kFirstCapped on
+// (the vectors before it hold allowed levels only).
+template <unsigned V, unsigned kFirstCapped>
 inline unsigned FirstMinimumOf(const double* distortion, const __m128d* c, double lambda, const double* ceiling) {
     const __m128d lam = _mm_set1_pd(lambda);
     __m128d j[V];
     for (unsigned i = 0; i < V; ++i) {
-        const __m128d value = _mm_add_pd(_mm_loadu_pd(distortion + 2 * i), _mm_mul_pd(lam, c[i]));
+        j[i] = _mm_add_pd(_mm_loadu_pd(distortion + 2 * i), _mm_mul_pd(lam, c[i]));
         // Levels above `highest` never win: max with +infinity there, with -infinity elsewhere.
-        j[i] = _mm_max_pd(value, _mm_load_pd(ceiling + 2 * i));
+        if (i >= kFirstCapped) j[i] = _mm_max_pd(j[i], _mm_load_pd(ceiling + 2 * i));
     }
     // A tree of minima, not a chain: its depth is what the choice waits for.
     __m128d r[V];
@@ -204,10 +205,20 @@ inline unsigned FirstMinimumOf(const double* distortion, const __m128d* c, doubl
         if (n % 2 != 0) r[n / 2] = r[n - 1];
     }
     const __m128d m = _mm_min_pd(r[0], _mm_shuffle_pd(r[0], r[0], 1));
-    unsigned equal = 0;
-    for (unsigned i = 0; i < V; ++i) equal |= unsigned(_mm_movemask_pd(_mm_cmpeq_pd(j[i], m))) << (2 * i);
+    // The equal lanes narrowed to bytes (two per level) for one mask move per eight levels.
+    __m128i equal[(V + 1) / 2];
+    for (unsigned i = 0; i < V; i += 2) {
+        const __m128i a = _mm_castpd_si128(_mm_cmpeq_pd(j[i], m));
+        const __m128i b = i + 1 < V ? _mm_castpd_si128(_mm_cmpeq_pd(j[i + 1], m)) : _mm_setzero_si128();
+        equal[i / 2] = _mm_packs_epi32(a, b);
+    }
+    unsigned bits = 0;
+    for (unsigned i = 0; i < (V + 1) / 2; i += 2) {
+        const __m128i high = i + 1 < (V + 1) / 2 ? equal[i + 1] : _mm_setzero_si128();
+        bits |= unsigned(_mm_movemask_epi8(_mm_packs_epi16(equal[i], high))) << (8 * i);
+    }
     // The lowest level holding the minimum, as a strict-less scan keeps it.
-    return unsigned(__builtin_ctz(equal));
+    return unsigned(__builtin_ctz(bits)) / 2;
 }
 
 }  // namespace
@@ -221,7 +232,7 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
         const __m128i c0to3 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(costs)), zero);
         const __m128d c[2] = {_mm_cvtepi32_pd(c0to3),
                               _mm_cvtepi32_pd(_mm_shuffle_epi32(c0to3, _MM_SHUFFLE(3, 2, 3, 2)))};
-        return FirstMinimumOf<2>(distortion, c, lambda, ceiling);
+        return FirstMinimumOf<2, 0>(distortion, c, lambda, ceiling);
     }
     const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs));
     const __m128i c0to3 = _mm_unpacklo_epi16(first8, zero);
@@ -237,7 +248,9 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
         _mm_cvtepi32_pd(c8to10),
         _mm_cvtepi32_pd(_mm_shuffle_epi32(c8to10, _MM_SHUFFLE(3, 2, 3, 2))),
     };
-    return FirstMinimumOf<6>(distortion, c, lambda, ceiling);
+    // Levels 0..3 are always allowed here; with all eleven only the twelfth lane is capped.
+    return highest >= 10 ? FirstMinimumOf<6, 5>(distortion, c, lambda, ceiling)
+                         : FirstMinimumOf<6, 2>(distortion, c, lambda, ceiling);
 }
 
 unsigned FirstLowestCostLevel_SSE2(const uint16_t* costs, unsigned lowest, unsigned highest) {
