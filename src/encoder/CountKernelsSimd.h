@@ -90,7 +90,8 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
         wide |= uint32_t(isWide) << b;
     }
     // Copies of the last visit pad the list: each is 0 positions after the one before it.
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + count), _mm_set1_epi16(int16_t(count == 0 ? 0 : words[count - 1])));
+    const uint16_t padding = count == 0 ? 0 : words[count - 1];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + count), _mm_set1_epi16(int16_t(padding)));
     words[-1] = 0;
     v.count = count;
     v.listed = listed;

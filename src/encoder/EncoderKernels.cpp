@@ -223,7 +223,11 @@ inline unsigned FirstMinimumOf(const double* distortion, const __m128d* c, doubl
 
 }  // namespace
 
-unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest) {
+namespace {
+
+// Inlined into the job sums: the lambda, ceiling and cost layout stay in registers across macroblocks.
+inline __attribute__((always_inline)) unsigned FirstMinimumLevelAt(const double* distortion, const uint16_t* costs,
+                                                                  double lambda, unsigned highest) {
     const __m128i zero = _mm_setzero_si128();
     const double* ceiling = kLevelCeilings.lanes[highest > 10 ? 10 : highest];
     // The second pass allows the levels next to the first choice only: for
@@ -251,6 +255,28 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
     // Levels 0..3 are always allowed here; with all eleven only the twelfth lane is capped.
     return highest >= 10 ? FirstMinimumOf<6, 5>(distortion, c, lambda, ceiling)
                          : FirstMinimumOf<6, 2>(distortion, c, lambda, ceiling);
+}
+
+}  // namespace
+
+unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest) {
+    return FirstMinimumLevelAt(distortion, costs, lambda, highest);
+}
+
+void SumFirstMinimumLevels_SSE2(const double* distortion, const uint32_t* distortionSums, const uint16_t* costs,
+                                size_t count, double lambda, unsigned highest, uint32_t* bits,
+                                unsigned long long* distortionTotal) {
+    // One call per search step rather than per macroblock: the lambda and ceiling stay in registers.
+    uint32_t b = 0;
+    unsigned long long d = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t* c = costs + 11 * i;
+        const unsigned l = FirstMinimumLevelAt(distortion, c, lambda, highest);
+        b += c[l];
+        d += distortionSums[l];
+    }
+    *bits = b;
+    *distortionTotal = d;
 }
 
 unsigned FirstLowestCostLevel_SSE2(const uint16_t* costs, unsigned lowest, unsigned highest) {

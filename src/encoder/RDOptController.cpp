@@ -43,7 +43,8 @@ int RDOptController::PreComputeDistortion() {
     for (uint32_t l = 0; l < m_levelCount; ++l) m_distortion[l] = uint32_t(m_levelScales[l]) * m_levelScales[l];
     for (uint32_t l = 0; l < 12; ++l) m_distortionEleven[l] = l < m_levelCount ? double(m_distortion[l]) : 0.0;
     m_distortionRises = true;
-    for (uint32_t l = 1; l < m_levelCount; ++l) m_distortionRises = m_distortionRises && m_distortion[l] > m_distortion[l - 1];
+    for (uint32_t l = 1; l < m_levelCount; ++l)
+        m_distortionRises = m_distortionRises && m_distortion[l] > m_distortion[l - 1];
     const auto range = std::minmax_element(m_distortion.begin(), m_distortion.end());
     m_distortionSpan = *range.second - *range.first;
     return 1;
@@ -203,6 +204,16 @@ void RDOptController::Evaluate(double lambda, bool limited, unsigned long* bits,
     uint32_t totalBits = 0;
     unsigned long long totalDistortion = 0;
     limited = limited && m_packedLimits != nullptr;
+    if (!limited && m_levelCount == 11 && KindOf(lambda) == LambdaKind::General) {
+        // The search's steps over all levels: one kernel call for the job.
+        uint32_t highest = m_levelCount - 1;
+        if (m_ceiling < highest) highest = m_ceiling;
+        SumFirstMinimumLevels_SSE2(m_distortionEleven, m_distortion.data(), m_packedCosts, m_packedCount, lambda,
+                                   highest, &totalBits, &totalDistortion);
+        if (bits != nullptr) *bits = totalBits;
+        if (distortion != nullptr) *distortion = totalDistortion;
+        return;
+    }
     WithChooser(lambda, [&](auto choose) {
         for (uint32_t i = 0; i < m_packedCount; ++i) {
             const uint16_t* costs = m_packedCosts + size_t(i) * m_levelCount;

@@ -63,6 +63,42 @@ TEST(LevelChoice, FirstLowestCostIsTheChoiceAtLargeWholeLambdas) {
             }
 }
 
+// The job-wide sums of the level choice in doubles against the scalar
+// choice per macroblock, for every highest level, over random and extreme
+// costs and lambdas (whole, fractional, at ties and at the search's ends).
+TEST(LevelChoice, JobSumsMatchTheScalarChoice) {
+    std::mt19937 rng(vog_test::TestSeed());
+    const auto cases = CostCases(rng);
+    std::vector<uint16_t> costs;
+    for (const auto& c : cases) costs.insert(costs.end(), c.begin(), c.end());
+    double distortion[12] = {};
+    uint32_t distortionSums[12] = {};
+    for (unsigned l = 0; l < kLevels; ++l) {
+        distortionSums[l] = uint32_t(vog::QuantLevels[l]) * vog::QuantLevels[l];
+        distortion[l] = double(distortionSums[l]);
+    }
+    std::vector<double> lambdas = {0.0, 1e-9, 0.75, 12.0 / 7.0, 3.0, 1e3, 1e6, 1e8, 4e9};
+    std::uniform_real_distribution<double> exponent(-3, 9);
+    for (int i = 0; i < 20; ++i) lambdas.push_back(std::pow(10.0, exponent(rng)));
+    for (double lambda : lambdas)
+        for (unsigned highest = 0; highest < kLevels; ++highest)
+            for (size_t count : {size_t(0), size_t(1), cases.size()}) {
+                uint32_t wantBits = 0;
+                unsigned long long wantDistortion = 0;
+                for (size_t mb = 0; mb < count; ++mb) {
+                    const unsigned l = vog::FirstMinimumLevel_Base(distortion, &costs[kLevels * mb], lambda, highest);
+                    wantBits += costs[kLevels * mb + l];
+                    wantDistortion += distortionSums[l];
+                }
+                uint32_t bits = 0xDEADBEEF;
+                unsigned long long dist = 0xDEADBEEF;
+                vog::SumFirstMinimumLevels_SSE2(distortion, distortionSums, costs.data(), count, lambda, highest, &bits,
+                                                &dist);
+                ASSERT_EQ(bits, wantBits) << "lambda " << lambda << ", highest " << highest << ", count " << count;
+                ASSERT_EQ(dist, wantDistortion) << "lambda " << lambda << ", highest " << highest;
+            }
+}
+
 // The controller's totals and choices at the shortcut lambdas (and a few
 // general ones) against a scalar model of the double sums, over a field of
 // random costs, with every macroblock's window or none, under a ceiling.
