@@ -13,10 +13,10 @@ namespace {
 __m128i AbsSSE2(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
 
 // Without a byte shuffle: the lanes go out one by one, by the set-bit table.
-void PackSSE2(__m128i words, unsigned bits, uint16_t* out) {
+void PackSSE2(__m128i words, unsigned zeros, uint16_t* out) {
     alignas(16) uint16_t w[8];
     _mm_store_si128(reinterpret_cast<__m128i*>(w), words);
-    const uint16_t* lane = setbits::kByteBits.positions[bits];
+    const uint16_t* lane = setbits::kByteBits.positions[zeros ^ 0xFF];
     for (unsigned i = 0; i < 8; ++i) out[i] = w[lane[i]];
 }
 
@@ -43,7 +43,6 @@ void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBl
         const unsigned start = count;
         bool wide = false;
         v.last[b] = 0;
-        word[count++] = uint16_t(kDCMagnitude << 9 | 64 * b);
         for (unsigned k = 1; k < 64; ++k) {
             const unsigned s = q0[k] >> level;
             if (s == 0) continue;
@@ -58,8 +57,8 @@ void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBl
             ++v.listed;
         }
     }
-    for (unsigned i = 0; i < 8; ++i) word[count + i] = uint16_t(kDCMagnitude << 9);
-    word[-1] = uint16_t(kDCMagnitude << 9);
+    for (unsigned i = 0; i < 8; ++i) word[count + i] = count == 0 ? 0 : word[count - 1];
+    word[-1] = 0;
     v.count = count;
 }
 

@@ -25,18 +25,17 @@ void PrepareCountMultipliers(const int16_t* multipliers, CountMultipliers& out);
 // The visits of up to eight blocks of a macroblock at one level: with
 // s[k] = q0[k] >> level for each block (q0 its level-0 magnitudes), the
 // blocks whose AC magnitudes are all below kVisitMagnitudes are "listed", in
-// order, each as its DC visit and then one visit per AC position k with
-// s[k] != 0 in ascending order. A visit is one word: its magnitude << 9 |
-// its position 64 b + k (b the block's index among the eight, k 0 for the
-// DC visit, whose magnitude field holds kDCMagnitude so that it is coded at
-// every level). The other blocks are "wide".
+// order, each as one visit per AC position k with s[k] != 0, ascending. A
+// visit is one word: its magnitude << 9 | its position 64 b + k (b the
+// block's index among the eight). The other blocks are "wide". A block
+// starts where the position crosses a multiple of 64.
 constexpr unsigned kVisitMagnitudes = 128;
 constexpr unsigned kVisitBlocks = 8;
-constexpr uint16_t kDCMagnitude = 127;
-constexpr unsigned kMaxVisits = kVisitBlocks * 64;
+constexpr unsigned kMaxVisits = kVisitBlocks * 63;
 struct MacroblockVisits {
-    // word()[0..count-1] are the visits; a kernel leaves 8 DC visits of
-    // block 0 after them and one before them (word()[-1]).
+    // word()[0..count-1] are the visits; a kernel leaves 8 copies of the
+    // last visit after them (zeros when there is none) and a zero before
+    // them (word()[-1]).
     alignas(16) uint16_t wordStore[8 + kMaxVisits + 8];
     uint16_t* word() { return wordStore + 8; }
     const uint16_t* word() const { return wordStore + 8; }

@@ -12,28 +12,37 @@
 namespace vog {
 namespace {
 
-// Set bits of each byte value: how many lanes a pack keeps.
-struct LaneCounts {
+// Clear bits of each byte value: how many lanes a pack keeps, by its zero lanes.
+struct KeptLanes {
     uint8_t n[256];
-    constexpr LaneCounts() : n() {
+    constexpr KeptLanes() : n() {
         for (unsigned v = 0; v < 256; ++v)
-            for (unsigned b = v; b != 0; b >>= 1) n[v] = uint8_t(n[v] + (b & 1));
+            for (unsigned b = 0; b < 8; ++b) n[v] = uint8_t(n[v] + ((v >> b & 1) ^ 1));
     }
 };
-constexpr LaneCounts kLaneCounts;
+constexpr KeptLanes kKeptLanes;
+
+// Position words 64 b + k of the eight blocks, to OR into the magnitudes.
+struct VisitPositions {
+    alignas(16) uint16_t word[kVisitBlocks][64];
+    constexpr VisitPositions() : word() {
+        for (unsigned b = 0; b < kVisitBlocks; ++b)
+            for (unsigned k = 0; k < 64; ++k) word[b][k] = uint16_t(64 * b + k);
+    }
+};
+constexpr VisitPositions kVisitPositions;
 
 // Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives
-// 32768). Pack(words, bits, out) stores the lanes whose bits (one per lane)
-// are set, lowest first, and may write all eight slots of out. The high
-// halves of the multipliers are taken at positions below kHighLanes only.
-template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes>
-inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
+// 32768). Pack(words, zeros, out) stores the lanes whose bits (one per lane)
+// in zeros are clear, lowest first, and may write all eight slots of out. The high
+// halves of the multipliers are taken at positions below kHighLanes only;
+// without kShifted the level is 0.
+template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes, bool kShifted>
+inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                                const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i shift = _mm_cvtsi32_si128(int(level));
     const __m128i dcLane = _mm_cvtsi32_si128(0xFFFF);
-    const __m128i dcMagnitude = _mm_cvtsi32_si128(kDCMagnitude << 9);
-    const __m128i dcWords = _mm_set1_epi16(int16_t(kDCMagnitude << 9));
     uint16_t* words = v.word();
     unsigned count = 0, listed = 0;
     uint32_t wide = 0;
@@ -41,10 +50,9 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
     for (unsigned b = 0; b < blocks; ++b) {
         const int16_t* coefs = mb + 64 * b;
         const CountMultipliers& m = (chromaBlocks >> b) & 1 ? chroma : luma;
+        const uint16_t* position = kVisitPositions.word[b];
         const unsigned start = count;
-        __m128i position = _mm_add_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7), _mm_set1_epi16(int16_t(64 * b)));
         __m128i any = zero;  // OR of the AC magnitudes: bit 7 or above set when one reaches 128
-        uint64_t nonZero = 0;
         for (unsigned j = 0; j < 64; j += 16) {
             __m128i s[2], word[2];
             for (unsigned h = 0; h < 2; ++h) {
@@ -57,38 +65,47 @@ inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chro
                     const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(m.high + at));
                     q = _mm_add_epi16(q, _mm_and_si128(a, high));
                 }
-                s[h] = _mm_srl_epi16(q, shift);
+                s[h] = kShifted ? _mm_srl_epi16(q, shift) : q;
+                // The DC is no visit: its lane reads as zero.
                 if (at == 0) s[h] = _mm_andnot_si128(dcLane, s[h]);
                 // A wide block's words wrap; they are dropped below.
-                word[h] = _mm_or_si128(_mm_slli_epi16(s[h], 9), position);
-                // The DC is always visited, as the word that restarts every level's runs.
-                if (at == 0) word[h] = _mm_or_si128(word[h], dcMagnitude);
+                word[h] = _mm_or_si128(_mm_slli_epi16(s[h], 9),
+                                       _mm_load_si128(reinterpret_cast<const __m128i*>(position + at)));
                 any = _mm_or_si128(any, s[h]);
-                position = _mm_add_epi16(position, _mm_set1_epi16(8));
             }
-            __m128i z0 = _mm_cmpeq_epi16(s[0], zero);
-            if (j == 0) z0 = _mm_andnot_si128(dcLane, z0);
-            const __m128i z1 = _mm_cmpeq_epi16(s[1], zero);
-            const unsigned bits = unsigned(_mm_movemask_epi8(_mm_packs_epi16(z0, z1))) ^ 0xFFFFu;
-            nonZero |= uint64_t(bits) << j;
-            Pack(word[0], bits & 0xFF, words + count);
-            count += kLaneCounts.n[bits & 0xFF];
-            Pack(word[1], bits >> 8, words + count);
-            count += kLaneCounts.n[bits >> 8];
+            // Packed by their zero lanes: no inversion of the mask.
+            const unsigned zeros = unsigned(
+                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(s[0], zero), _mm_cmpeq_epi16(s[1], zero))));
+            Pack(word[0], zeros & 0xFF, words + count);
+            count += kKeptLanes.n[zeros & 0xFF];
+            Pack(word[1], zeros >> 8, words + count);
+            count += kKeptLanes.n[zeros >> 8];
         }
-        const uint64_t ac = nonZero & ~uint64_t(1);
-        v.last[b] = uint8_t(ac == 0 ? 0 : 63 - __builtin_clzll(ac));
+        // The block's last visit holds its last position (a wide block's too: positions do not wrap).
+        v.last[b] = uint8_t(count == start ? 0 : words[count - 1] & 63);
         const bool isWide = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, 7), zero)) != 0xFFFF;
         // A wide block's visits are dropped again (rare: no branch to mispredict on the common road).
         count = isWide ? start : count;
         listed += isWide ? 0 : 1;
         wide |= uint32_t(isWide) << b;
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + count), dcWords);
-    words[-1] = uint16_t(kDCMagnitude << 9);
+    // Copies of the last visit pad the list: each is 0 positions after the one before it.
+    const uint16_t padding = count == 0 ? 0 : words[count - 1];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + count), _mm_set1_epi16(int16_t(padding)));
+    words[-1] = 0;
     v.count = count;
     v.listed = listed;
     v.wide = wide;
+}
+
+template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes>
+inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
+                               const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
+    // The finest level (the usual one at high rates) skips a shift per eight coefficients.
+    if (level == 0)
+        MacroblockVisitsAt<Abs, Pack, kHighLanes, false>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+    else
+        MacroblockVisitsAt<Abs, Pack, kHighLanes, true>(mb, blocks, chromaBlocks, luma, chroma, level, v);
 }
 
 }  // namespace

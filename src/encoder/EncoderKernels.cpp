@@ -186,15 +186,16 @@ namespace {
 
 // The first minimum of distortion[l] + lambda x cost[l] over the 2V levels
 // of c (costs as doubles, two per vector), levels above the ceiling's
-// allowed ones dropped.
-template <unsigned V>
+// allowed ones dropped; the ceiling is applied from vector kFirstCapped on
+// (the vectors before it hold allowed levels only).
+template <unsigned V, unsigned kFirstCapped>
 inline unsigned FirstMinimumOf(const double* distortion, const __m128d* c, double lambda, const double* ceiling) {
     const __m128d lam = _mm_set1_pd(lambda);
     __m128d j[V];
     for (unsigned i = 0; i < V; ++i) {
-        const __m128d value = _mm_add_pd(_mm_loadu_pd(distortion + 2 * i), _mm_mul_pd(lam, c[i]));
+        j[i] = _mm_add_pd(_mm_loadu_pd(distortion + 2 * i), _mm_mul_pd(lam, c[i]));
         // Levels above `highest` never win: max with +infinity there, with -infinity elsewhere.
-        j[i] = _mm_max_pd(value, _mm_load_pd(ceiling + 2 * i));
+        if (i >= kFirstCapped) j[i] = _mm_max_pd(j[i], _mm_load_pd(ceiling + 2 * i));
     }
     // A tree of minima, not a chain: its depth is what the choice waits for.
     __m128d r[V];
@@ -204,15 +205,29 @@ inline unsigned FirstMinimumOf(const double* distortion, const __m128d* c, doubl
         if (n % 2 != 0) r[n / 2] = r[n - 1];
     }
     const __m128d m = _mm_min_pd(r[0], _mm_shuffle_pd(r[0], r[0], 1));
-    unsigned equal = 0;
-    for (unsigned i = 0; i < V; ++i) equal |= unsigned(_mm_movemask_pd(_mm_cmpeq_pd(j[i], m))) << (2 * i);
+    // The equal lanes narrowed to bytes (two per level) for one mask move per eight levels.
+    __m128i equal[(V + 1) / 2];
+    for (unsigned i = 0; i < V; i += 2) {
+        const __m128i a = _mm_castpd_si128(_mm_cmpeq_pd(j[i], m));
+        const __m128i b = i + 1 < V ? _mm_castpd_si128(_mm_cmpeq_pd(j[i + 1], m)) : _mm_setzero_si128();
+        equal[i / 2] = _mm_packs_epi32(a, b);
+    }
+    unsigned bits = 0;
+    for (unsigned i = 0; i < (V + 1) / 2; i += 2) {
+        const __m128i high = i + 1 < (V + 1) / 2 ? equal[i + 1] : _mm_setzero_si128();
+        bits |= unsigned(_mm_movemask_epi8(_mm_packs_epi16(equal[i], high))) << (8 * i);
+    }
     // The lowest level holding the minimum, as a strict-less scan keeps it.
-    return unsigned(__builtin_ctz(equal));
+    return unsigned(__builtin_ctz(bits)) / 2;
 }
 
 }  // namespace
 
-unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest) {
+namespace {
+
+// Inlined into the job sums: the lambda, ceiling and cost layout stay in registers across macroblocks.
+inline __attribute__((always_inline)) unsigned FirstMinimumLevelAt(const double* distortion, const uint16_t* costs,
+                                                                  double lambda, unsigned highest) {
     const __m128i zero = _mm_setzero_si128();
     const double* ceiling = kLevelCeilings.lanes[highest > 10 ? 10 : highest];
     // The second pass allows the levels next to the first choice only: for
@@ -221,7 +236,7 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
         const __m128i c0to3 = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(costs)), zero);
         const __m128d c[2] = {_mm_cvtepi32_pd(c0to3),
                               _mm_cvtepi32_pd(_mm_shuffle_epi32(c0to3, _MM_SHUFFLE(3, 2, 3, 2)))};
-        return FirstMinimumOf<2>(distortion, c, lambda, ceiling);
+        return FirstMinimumOf<2, 0>(distortion, c, lambda, ceiling);
     }
     const __m128i first8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(costs));
     const __m128i c0to3 = _mm_unpacklo_epi16(first8, zero);
@@ -237,7 +252,56 @@ unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs,
         _mm_cvtepi32_pd(c8to10),
         _mm_cvtepi32_pd(_mm_shuffle_epi32(c8to10, _MM_SHUFFLE(3, 2, 3, 2))),
     };
-    return FirstMinimumOf<6>(distortion, c, lambda, ceiling);
+    // Levels 0..3 are always allowed here; with all eleven only the twelfth lane is capped.
+    return highest >= 10 ? FirstMinimumOf<6, 5>(distortion, c, lambda, ceiling)
+                         : FirstMinimumOf<6, 2>(distortion, c, lambda, ceiling);
+}
+
+}  // namespace
+
+unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest) {
+    return FirstMinimumLevelAt(distortion, costs, lambda, highest);
+}
+
+void SumFirstMinimumLevels_SSE2(const double* distortion, const uint32_t* distortionSums, const uint16_t* costs,
+                                size_t count, double lambda, unsigned highest, uint32_t* bits,
+                                unsigned long long* distortionTotal) {
+    // One call per search step rather than per macroblock: the lambda and ceiling stay in registers.
+    uint32_t b = 0;
+    unsigned long long d = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t* c = costs + 11 * i;
+        const unsigned l = FirstMinimumLevelAt(distortion, c, lambda, highest);
+        b += c[l];
+        d += distortionSums[l];
+    }
+    *bits = b;
+    *distortionTotal = d;
+}
+
+unsigned FirstLowestCostLevel_SSE2(const uint16_t* costs, unsigned lowest, unsigned highest) {
+    // Costs biased to signed for the signed minimum; levels outside the window
+    // take the largest value and are masked out of the answer.
+    const __m128i bias = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i c0to7 = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(costs)), bias);
+    const __m128i c8to10 = _mm_xor_si128(
+        _mm_insert_epi16(_mm_cvtsi32_si128(int(uint32_t(costs[8]) | uint32_t(costs[9]) << 16)), costs[10], 2), bias);
+    const __m128i lane0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i lane8 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i below = _mm_set1_epi16(int16_t(lowest));
+    const __m128i above = _mm_set1_epi16(int16_t(highest + 1));
+    const __m128i allowed0 = _mm_andnot_si128(_mm_cmplt_epi16(lane0, below), _mm_cmplt_epi16(lane0, above));
+    const __m128i allowed8 = _mm_andnot_si128(_mm_cmplt_epi16(lane8, below), _mm_cmplt_epi16(lane8, above));
+    const __m128i top = _mm_set1_epi16(0x7FFF);
+    const __m128i v0 = _mm_or_si128(_mm_and_si128(allowed0, c0to7), _mm_andnot_si128(allowed0, top));
+    const __m128i v8 = _mm_or_si128(_mm_and_si128(allowed8, c8to10), _mm_andnot_si128(allowed8, top));
+    __m128i m = _mm_min_epi16(v0, v8);
+    m = _mm_min_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm_min_epi16(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    m = _mm_min_epi16(m, _mm_shufflelo_epi16(_mm_shufflehi_epi16(m, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+    const __m128i equal = _mm_packs_epi16(_mm_and_si128(_mm_cmpeq_epi16(v0, m), allowed0),
+                                          _mm_and_si128(_mm_cmpeq_epi16(v8, m), allowed8));
+    return unsigned(__builtin_ctz(unsigned(_mm_movemask_epi8(equal))));
 }
 
 }  // namespace vog

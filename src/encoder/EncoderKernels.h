@@ -8,6 +8,7 @@
 #ifndef VOG_ENCODER_ENCODERKERNELS_H
 #define VOG_ENCODER_ENCODERKERNELS_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vog {
@@ -89,6 +90,25 @@ CoderBlockKernels CoderBlockKernelsFor(int simdLevel);
 // levels. `distortion` holds 12 values; `costs` 11.
 unsigned FirstMinimumLevel_Base(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);
 unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);
+// Over `count` macroblocks whose 11 costs follow one another from `costs`:
+// the sums of costs[l] (modulo 2^32) and of distortionSums[l] at each one's
+// level l as FirstMinimumLevel_SSE2 chooses it.
+void SumFirstMinimumLevels_SSE2(const double* distortion, const uint32_t* distortionSums, const uint16_t* costs,
+                                size_t count, double lambda, unsigned highest, uint32_t* bits,
+                                unsigned long long* distortionTotal);
+
+// The first level l in lowest..highest (lowest <= highest <= 10) with the
+// smallest costs[l]: the same choice as above wherever lambda times a cost
+// step outweighs every distortion step (and no rounding hides it).
+// `costs` holds 11 values. The scalar form is inlined where windows are
+// short (static: the SSE4.1 units include this header).
+static inline unsigned FirstLowestCostLevel_Base(const uint16_t* costs, unsigned lowest, unsigned highest) {
+    unsigned chosen = lowest;
+    for (unsigned l = lowest + 1; l <= highest; ++l)
+        if (costs[l] < costs[chosen]) chosen = l;
+    return chosen;
+}
+unsigned FirstLowestCostLevel_SSE2(const uint16_t* costs, unsigned lowest, unsigned highest);
 
 }  // namespace vog
 

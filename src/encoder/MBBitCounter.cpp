@@ -23,7 +23,37 @@ void MBBitCounter::Build(const MBCoderTables& t, const uint8_t* lengths, unsigne
     const CodingBlock* order = CodingOrder(t);
     for (unsigned p = 0; p < m_blocks; ++p)
         if (order[p].chroma) m_chromaBlocks |= uint32_t(1) << order[p].stored;
+    uint8_t latest[3] = {0, 1, 2};
+    for (unsigned c = 0; c < 3; ++c) m_lastDCAt[c] = kNoDC;
+    for (unsigned p = 0; p < m_blocks; ++p) {
+        const unsigned c = order[p].predictor < 3 ? order[p].predictor : 0;
+        m_dcAt[p] = uint16_t(64 * order[p].stored);
+        m_dcFrom[p] = latest[c];
+        latest[c] = uint8_t(3 + p);
+        m_lastDCAt[c] = m_dcAt[p];
+    }
     m_eobLength = eobLength;
+}
+
+// B blocks, or m_blocks when B is 0.
+template <unsigned B>
+uint32_t MBBitCounter::DCBitsOf(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const {
+    const unsigned blocks = B != 0 ? B : m_blocks;
+    // Every predictor is read off a list rather than carried: no chain through memory from block to block.
+    int16_t dcs[3 + kMaxBlocksPerMB];
+    for (unsigned c = 0; c < 3; ++c)
+        dcs[c] = previousMB == nullptr || m_lastDCAt[c] == kNoDC ? 0 : previousMB[m_lastDCAt[c]];
+    for (unsigned p = 0; p < blocks; ++p) dcs[3 + p] = mb[m_dcAt[p]];
+    uint32_t bits = 0;
+    for (unsigned p = 0; p < blocks; ++p) bits += t.dcCodes[CodedDCDifference(t, dcs[3 + p], dcs[m_dcFrom[p]])] & 0xFF;
+    return bits;
+}
+
+uint32_t MBBitCounter::DCBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const {
+    // Whole unrolled loops for the two macroblock shapes.
+    if (m_blocks == 8) return DCBitsOf<8>(t, mb, previousMB);
+    if (m_blocks == 12) return DCBitsOf<12>(t, mb, previousMB);
+    return DCBitsOf<0>(t, mb, previousMB);
 }
 
 void MBBitCounter::Count(const MacroblockVisits& v, unsigned n, uint32_t* ac) const {
@@ -41,7 +71,7 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
     const uint16_t* words = v.word();
     const __m128i zero = _mm_setzero_si128();
     const __m128i positionBits = _mm_set1_epi16(511);
-    const __m128i columnBits = _mm_set1_epi16(63);
+    const __m128i blockBits = _mm_set1_epi16(0x1C0);
     const __m128i rowBits = _mm_set1_epi16(int16_t(0xFFC0));
     // The last position coded at each coarser level, in every lane.
     __m128i carry[N];
@@ -53,7 +83,8 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
     for (unsigned j = 0; j < v.count; j += 8) {
         const __m128i word = _mm_load_si128(reinterpret_cast<const __m128i*>(words + j));
         const __m128i pos = _mm_and_si128(word, positionBits);
-        const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(word, columnBits), zero);
+        // Every block's runs start at its position 0 (its DC), 64 b.
+        const __m128i blockStart = _mm_and_si128(word, blockBits);
         __m128i index[N];
         for (unsigned i = 0; i < N; ++i) {
             // 64 (x >> i) from x << 9 | position.
@@ -64,8 +95,8 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
                 const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + j - 1));
                 previous = _mm_and_si128(before, positionBits);
             } else {
-                // Positions coded at this level (a DC visit always is), then their running
-                // maximum: positions ascend through the list, so it is the last coded one.
+                // Positions coded at this level, then their running maximum:
+                // positions ascend through the list, so it is the last coded one.
                 __m128i last = _mm_andnot_si128(_mm_cmpeq_epi16(row, zero), pos);
                 last = _mm_max_epi16(last, _mm_slli_si128(last, 2));
                 last = _mm_max_epi16(last, _mm_slli_si128(last, 4));
@@ -74,7 +105,9 @@ void MBBitCounter::Walk(const MacroblockVisits& v, uint32_t* ac) const {
                 const __m128i top = _mm_shufflehi_epi16(last, _MM_SHUFFLE(3, 3, 3, 3));
                 carry[i] = _mm_max_epi16(carry[i], _mm_unpackhi_epi64(top, top));
             }
-            index[i] = _mm_andnot_si128(dc, _mm_add_epi16(row, _mm_sub_epi16(pos, previous)));
+            // A visit before the block's start belongs to an earlier block.
+            previous = _mm_max_epi16(previous, blockStart);
+            index[i] = _mm_add_epi16(row, _mm_sub_epi16(pos, previous));
         }
         for (unsigned i = 0; i < N; ++i) {
             // Four indexes per 64-bit move: lane extracts are slow, and a store and reload no better.

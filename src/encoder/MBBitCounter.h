@@ -41,6 +41,11 @@ public:
         m_kernel(mb + 64 * first, m_blocks - first, m_chromaBlocks >> first, m_luma, m_chroma, level, v);
     }
 
+    // DC bits of a macroblock of the tables the counter was built from, given
+    // the macroblock before it in its row (null for the row's first): the
+    // same at every level.
+    uint32_t DCBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const;
+
     // Adds the AC and end-of-block bits of the listed blocks of a group at
     // n (0..3) consecutive levels, the first that of the visits, to ac[0..n-1].
     void Count(const MacroblockVisits& v, unsigned n, uint32_t* ac) const;
@@ -48,15 +53,26 @@ public:
 private:
     template <unsigned N>
     void Walk(const MacroblockVisits& v, uint32_t* ac) const;
+    template <unsigned B>
+    uint32_t DCBitsOf(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const;
 
     // Bits of magnitude x (0..127) coded d (1..63) positions after the
-    // previous coded one, run code included, at [64 x + d]; 0 for x = 0.
+    // previous coded one, run code included, at [64 x + d]; 0 for x = 0 and
+    // for d = 0 (the copies that pad a list of visits).
     std::vector<uint8_t> m_costs;
     CountMultipliers m_luma{}, m_chroma{};
     MacroblockVisitsKernel m_kernel = MacroblockVisitsFor(3, true);
     unsigned m_blocks = 0;
     unsigned m_groups = 0;
     uint32_t m_chromaBlocks = 0;  // bit b: stored block b is chroma
+    // Block p in coding order: its DC at mb[m_dcAt[p]], its predictor at
+    // dcs[m_dcFrom[p]] of DCBits' list (previous macroblock's three
+    // predictors, then this macroblock's DCs in coding order).
+    uint16_t m_dcAt[kMaxBlocksPerMB] = {};
+    uint8_t m_dcFrom[kMaxBlocksPerMB] = {};
+    // The previous macroblock's last DC of each predictor class; kNoDC: none (predictor 0).
+    static constexpr uint16_t kNoDC = 0xFFFF;
+    uint16_t m_lastDCAt[3] = {kNoDC, kNoDC, kNoDC};
     unsigned m_eobLength = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "encoder/MBEntropyCodeBook.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "encoder/EncoderKernels.h"
 #include "threads/CpuDetect.h"
@@ -87,19 +88,41 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
 
 void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsigned lowest, unsigned count,
                              uint8_t* lastCoef, uint32_t* bits) const {
-    int16_t predictors[3];
-    PredictorsAfter(m_t, previousMB, predictors);
-    BitCounter dc;
-    uint32_t ac[kQuantLevelCount] = {};
     if (count > kQuantLevelCount) count = kQuantLevelCount;
-    const CodingBlock* order = CodingOrder(m_t);
-    const uint8_t* lengths = m_lengths.data();
-    unsigned levels[kQuantLevelCount];
-    for (unsigned i = 0; i < kQuantLevelCount; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
-    // The counter takes up to three consecutive levels (always so on the encoder's road).
-    const bool counter = count <= kLevelsPerPass && (count < 2 || levels[count - 1] == levels[0] + count - 1);
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
+    unsigned levels[kQuantLevelCount];
+    for (unsigned i = 0; i < indexed; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
+    const uint32_t dcBits = m_counter.DCBits(m_t, mb, previousMB);
+    // The counter takes up to three consecutive levels (always so on the encoder's road).
+    if (count > kLevelsPerPass || (count >= 2 && lowest + count - 1 > m_t.maxLevel)) {
+        uint32_t ac[kQuantLevelCount] = {};
+        CountByIndexes(mb, (uint32_t(1) << m_t.blocks) - 1, levels, count, lastCoef, ac);
+        for (unsigned i = 0; i < count; ++i) bits[i] = dcBits + ac[i];
+        return;
+    }
+    uint32_t ac[kLevelsPerPass] = {};
+    MacroblockVisits visits[(kMaxBlocksPerMB + kVisitBlocks - 1) / kVisitBlocks];
+    const unsigned groups = m_counter.Groups();
+    uint32_t wide = 0;
+    for (unsigned g = 0; g < groups; ++g) {
+        m_counter.Collect(mb, g, levels[0], visits[g]);
+        const unsigned first = kVisitBlocks * g;
+        if (m_t.blocks - first >= kVisitBlocks)
+            std::memcpy(lastCoef + first, visits[g].last, kVisitBlocks);
+        else
+            std::copy_n(visits[g].last, m_t.blocks - first, lastCoef + first);
+        wide |= visits[g].wide << first;
+    }
+    if (wide != 0) CountByIndexes(mb, wide, levels, count, lastCoef, ac);
+    for (unsigned g = 0; g < groups; ++g) m_counter.Count(visits[g], count, ac);
+    for (unsigned i = 0; i < count; ++i) bits[i] = dcBits + ac[i];
+}
+
+void MBCodeBook::CountByIndexes(const int16_t* mb, uint32_t blocks, const unsigned* levels, unsigned count,
+                                uint8_t* lastCoef, uint32_t* ac) const {
+    const unsigned indexed = count == 0 ? 1 : count;
+    const uint8_t* lengths = m_lengths.data();
     alignas(16) uint16_t index[kLevelsPerPass][64];
     // AC and end-of-block bits of the n (1..3) ascending levels indexed.
     auto walk = [&](uint64_t finest, unsigned n, uint32_t* sums) {
@@ -110,19 +133,8 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         else
             WalkLevels<3>(finest, index, lengths, m_runLength, m_eobLength, sums);
     };
-    MacroblockVisits visits[(kMaxBlocksPerMB + kVisitBlocks - 1) / kVisitBlocks];
-    const unsigned groups = counter ? m_counter.Groups() : 0;
-    // Stored blocks left to the indexes: all of them, or the counter's wide ones.
-    uint32_t general = counter ? 0 : (uint32_t(1) << m_t.blocks) - 1;
-    for (unsigned g = 0; g < groups; ++g) {
-        m_counter.Collect(mb, g, levels[0], visits[g]);
-        const unsigned first = kVisitBlocks * g;
-        std::copy_n(visits[g].last, std::min(kVisitBlocks, m_t.blocks - first), lastCoef + first);
-        general |= visits[g].wide << first;
-    }
-    for (unsigned p = 0; p < m_t.blocks; ++p) CodeDC(dc, m_t, mb[64 * order[p].stored], predictors[order[p].predictor]);
-    for (; general != 0; general &= general - 1) {
-        const unsigned stored = unsigned(__builtin_ctz(general));
+    for (; blocks != 0; blocks &= blocks - 1) {
+        const unsigned stored = unsigned(__builtin_ctz(blocks));
         const int16_t* coefs = mb + 64 * stored;
         const bool chroma = (m_counter.ChromaBlocks() >> stored) & 1;
         const int16_t* multipliers = chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers;
@@ -141,8 +153,6 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
             walk(finest, more, ac + first);
         }
     }
-    for (unsigned g = 0; g < groups; ++g) m_counter.Count(visits[g], count, ac);
-    for (unsigned i = 0; i < count; ++i) bits[i] = dc.bits + ac[i];
 }
 
 }  // namespace vog

@@ -52,6 +52,11 @@ private:
     template <bool kPacked>
     void WriteBlocks(RowBitWriter& w, uint32_t header, const int16_t* mb, unsigned level, const uint8_t* lastCoef,
                      int16_t predictors[3], RowScratch& s) const;
+    // CountLevels' road for the stored blocks of `blocks` (bit per block):
+    // AC bits of `count` levels (levels[0..count-1]) added to ac, and their
+    // last-coefficient entries at levels[0] (one level indexed when count is 0).
+    void CountByIndexes(const int16_t* mb, uint32_t blocks, const unsigned* levels, unsigned count,
+                        uint8_t* lastCoef, uint32_t* ac) const;
 
     // Code book index of magnitude v (clamped to the largest codable one):
     // v after no run, stride + v after a run (see CodeIndexes); the write

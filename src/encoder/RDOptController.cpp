@@ -42,6 +42,11 @@ int RDOptController::PreComputeDistortion() {
     m_distortion.assign(m_levelCount, 0);
     for (uint32_t l = 0; l < m_levelCount; ++l) m_distortion[l] = uint32_t(m_levelScales[l]) * m_levelScales[l];
     for (uint32_t l = 0; l < 12; ++l) m_distortionEleven[l] = l < m_levelCount ? double(m_distortion[l]) : 0.0;
+    m_distortionRises = true;
+    for (uint32_t l = 1; l < m_levelCount; ++l)
+        m_distortionRises = m_distortionRises && m_distortion[l] > m_distortion[l - 1];
+    const auto range = std::minmax_element(m_distortion.begin(), m_distortion.end());
+    m_distortionSpan = *range.second - *range.first;
     return 1;
 }
 
@@ -68,8 +73,42 @@ void RDOptController::ClearQLevelLimits() {
     m_limits = nullptr;
 }
 
+RDOptController::LambdaKind RDOptController::KindOf(double lambda) const {
+    if (!m_distortionRises) return LambdaKind::General;
+    if (lambda == 0.0) return LambdaKind::Zero;
+    // A whole lambda up to 2^36 keeps lambda x cost + distortion below 2^53,
+    // so the sums in doubles are exact; above the span one cost unit
+    // outweighs any distortion difference, and equal costs fall to the
+    // lower (less distorted) level.
+    if (lambda > double(m_distortionSpan) && lambda <= 68719476736.0 && lambda == std::floor(lambda))
+        return LambdaKind::CostFirst;
+    return LambdaKind::General;
+}
+
+template <class Visit>
+void RDOptController::WithChooser(double lambda, Visit visit) const {
+    switch (KindOf(lambda)) {
+        case LambdaKind::Zero:
+            visit([this](const uint16_t* c, const uint8_t* lim, double lam, bool limited) {
+                return ChooseLevel<LambdaKind::Zero>(c, lim, lam, limited);
+            });
+            break;
+        case LambdaKind::CostFirst:
+            visit([this](const uint16_t* c, const uint8_t* lim, double lam, bool limited) {
+                return ChooseLevel<LambdaKind::CostFirst>(c, lim, lam, limited);
+            });
+            break;
+        default:
+            visit([this](const uint16_t* c, const uint8_t* lim, double lam, bool limited) {
+                return ChooseLevel<LambdaKind::General>(c, lim, lam, limited);
+            });
+            break;
+    }
+}
+
+template <RDOptController::LambdaKind K>
 unsigned RDOptController::ChooseLevel(const uint16_t* costs, const uint8_t* limits, double lambda,
-                                     bool limited) const {
+                                      bool limited) const {
     uint32_t lowest = 0;
     uint32_t highest = m_levelCount - 1;
     if (m_ceiling < highest) highest = m_ceiling;
@@ -81,6 +120,11 @@ unsigned RDOptController::ChooseLevel(const uint16_t* costs, const uint8_t* limi
         if (hi < highest) highest = hi;
         lowest = lo < highest ? lo : highest;
     }
+    if (K == LambdaKind::Zero) return lowest;
+    // The limited windows of the second pass hold two or three levels: a plain scan is shorter there.
+    if (K == LambdaKind::CostFirst)
+        return m_levelCount == 11 && highest - lowest > 3 ? FirstLowestCostLevel_SSE2(costs, lowest, highest)
+                                                          : FirstLowestCostLevel_Base(costs, lowest, highest);
     if (lowest == 0 && m_levelCount == 11) return FirstMinimumLevel_SSE2(m_distortionEleven, costs, lambda, highest);
     double best = kNoCost;
     unsigned chosen = lowest;
@@ -160,12 +204,24 @@ void RDOptController::Evaluate(double lambda, bool limited, unsigned long* bits,
     uint32_t totalBits = 0;
     unsigned long long totalDistortion = 0;
     limited = limited && m_packedLimits != nullptr;
-    for (uint32_t i = 0; i < m_packedCount; ++i) {
-        const uint16_t* costs = m_packedCosts + size_t(i) * m_levelCount;
-        const unsigned l = ChooseLevel(costs, m_packedLimits + (limited ? 2 * size_t(i) : 0), lambda, limited);
-        totalBits += costs[l];
-        totalDistortion += m_distortion[l];
+    if (!limited && m_levelCount == 11 && KindOf(lambda) == LambdaKind::General) {
+        // The search's steps over all levels: one kernel call for the job.
+        uint32_t highest = m_levelCount - 1;
+        if (m_ceiling < highest) highest = m_ceiling;
+        SumFirstMinimumLevels_SSE2(m_distortionEleven, m_distortion.data(), m_packedCosts, m_packedCount, lambda,
+                                   highest, &totalBits, &totalDistortion);
+        if (bits != nullptr) *bits = totalBits;
+        if (distortion != nullptr) *distortion = totalDistortion;
+        return;
     }
+    WithChooser(lambda, [&](auto choose) {
+        for (uint32_t i = 0; i < m_packedCount; ++i) {
+            const uint16_t* costs = m_packedCosts + size_t(i) * m_levelCount;
+            const unsigned l = choose(costs, m_packedLimits + (limited ? 2 * size_t(i) : 0), lambda, limited);
+            totalBits += costs[l];
+            totalDistortion += m_distortion[l];
+        }
+    });
     if (bits != nullptr) *bits = totalBits;
     if (distortion != nullptr) *distortion = totalDistortion;
 }
@@ -188,20 +244,22 @@ unsigned long RDOptController::SelectQHatFixedDis(double lambda) {
     // lines from one another while they write.
     const uint32_t firstRow = m_interleave == 0 ? 0 : uint32_t(uint64_t(m_mbRows) * uint32_t(m_jobIndex) / m_interleave);
     const uint32_t start = firstRow < m_packedRowStart.size() ? m_packedRowStart[firstRow] : 0;
-    auto select = [&](uint32_t i) {
-        const uint32_t mb = m_packedMbs.empty() ? i : m_packedMbs[i];
-        const uint16_t* costs = m_packedCosts + size_t(i) * m_levelCount;
-        const unsigned l = ChooseLevel(costs, m_packedLimits + (limited ? 2 * size_t(i) : 0), lambda, limited);
-        if (m_packedOutput != nullptr) {
-            m_packedOutput[m_packedSlots[i]] = uint32_t(l) << 16 | costs[l];
-        } else {
-            m_levelOut[mb] = static_cast<uint16_t>(l);
-            m_bitsOut[mb] = costs[l];
-        }
-        total += costs[l];
-    };
-    for (uint32_t i = start; i < m_packedCount; ++i) select(i);
-    for (uint32_t i = 0; i < start && i < m_packedCount; ++i) select(i);
+    WithChooser(lambda, [&](auto choose) {
+        auto select = [&](uint32_t i) {
+            const uint32_t mb = m_packedMbs.empty() ? i : m_packedMbs[i];
+            const uint16_t* costs = m_packedCosts + size_t(i) * m_levelCount;
+            const unsigned l = choose(costs, m_packedLimits + (limited ? 2 * size_t(i) : 0), lambda, limited);
+            if (m_packedOutput != nullptr) {
+                m_packedOutput[m_packedSlots[i]] = uint32_t(l) << 16 | costs[l];
+            } else {
+                m_levelOut[mb] = static_cast<uint16_t>(l);
+                m_bitsOut[mb] = costs[l];
+            }
+            total += costs[l];
+        };
+        for (uint32_t i = start; i < m_packedCount; ++i) select(i);
+        for (uint32_t i = 0; i < start && i < m_packedCount; ++i) select(i);
+    });
     return total;
 }
 

@@ -54,8 +54,20 @@ public:
     unsigned long SelectQHatFixedDis(double lambda);
 
 private:
+    // How a lambda decides: in general by the sums in doubles; at 0 the
+    // lowest allowed level wins; at a whole lambda above every distortion
+    // step (and small enough for exact sums) the first cheapest level wins.
+    // The shortcuts hold where distortion rises with the level; the search
+    // asks for 0 and its high end on every pass.
+    enum class LambdaKind { General, Zero, CostFirst };
+    LambdaKind KindOf(double lambda) const;
+    // Runs visit(chooser) with chooser(costs, limits, lambda, limited) the
+    // level choice of ChooseLevel for lambda's kind, picked once.
+    template <class Visit>
+    void WithChooser(double lambda, Visit visit) const;
     // The level at lambda of a macroblock with these costs and (when
     // limited) these two level limits, among its allowed levels.
+    template <LambdaKind K = LambdaKind::General>
     unsigned ChooseLevel(const uint16_t* costs, const uint8_t* limits, double lambda, bool limited) const;
     // Visits the job's macroblocks row by row, from row `firstRow` round to
     // the row before it.
@@ -72,6 +84,8 @@ private:
     const uint16_t* m_levelScales = nullptr;
     std::vector<uint32_t> m_distortion;
     double m_distortionEleven[12] = {};  // the eleven-level distortions as doubles, for the SIMD choice
+    bool m_distortionRises = false;      // strictly, level by level
+    uint32_t m_distortionSpan = 0;       // largest minus smallest distortion
     RDOPT_DISTORTION_TYPE_t m_distortionType = RDOPT_DISTORTION_FIXED;
     uint32_t m_limitsOn = 0;
     const uint8_t* m_limits = nullptr;

@@ -177,9 +177,10 @@ TEST(CountKernels, MacroblockVisitsMatchScalarForm) {
     }
 }
 
-// The scalar form by hand: the DC visits, magnitudes and positions of a
-// listed block, and a wide block (a magnitude of 128; 127 is not wide)
-// dropped from the list while its last position is still given.
+// The scalar form by hand: magnitudes and positions of a listed block (its
+// DC no visit), a wide block (a magnitude of 128; 127 is not wide) dropped
+// from the list while its last position is still given, and the padding
+// around the list.
 TEST(CountKernels, MacroblockVisitsByHand) {
     std::vector<int16_t> mb(3 * 64, 0), mults(64, 16384);  // magnitude = |c| at level 0
     mb[0] = 500;  // a DC never counts as a magnitude
@@ -190,23 +191,31 @@ TEST(CountKernels, MacroblockVisitsByHand) {
     mb[128 + 63] = -1;
     vog::MacroblockVisits v;
     vog::MacroblockVisits_Base(mb.data(), 3, 0, mults.data(), mults.data(), 0, v);
-    EXPECT_EQ(v.count, 5u);
+    EXPECT_EQ(v.count, 3u);
     EXPECT_EQ(v.listed, 2u);
     EXPECT_EQ(v.wide, 2u);
-    const uint16_t dc = vog::kDCMagnitude << 9;
-    const uint16_t words[] = {dc, 127 << 9 | 1, 3 << 9 | 9, dc | 128, 1 << 9 | (128 + 63), dc};
-    for (int j = -1; j < 6; ++j) EXPECT_EQ(v.word()[j], j < 0 ? dc : words[j]) << j;
+    const uint16_t words[] = {127 << 9 | 1, 3 << 9 | 9, 1 << 9 | (128 + 63)};
+    EXPECT_EQ(v.word()[-1], 0);
+    for (int j = 0; j < 3 + 8; ++j) EXPECT_EQ(v.word()[j], words[std::min(j, 2)]) << j;
     EXPECT_EQ(v.last[0], 9);
     EXPECT_EQ(v.last[1], 5);
     EXPECT_EQ(v.last[2], 63);
     // At level 1 the 128 halves to 64 and the block is listed; the 3 stays, the 1s vanish.
     vog::MacroblockVisits_Base(mb.data(), 3, 0, mults.data(), mults.data(), 1, v);
-    EXPECT_EQ(v.count, 6u);
+    EXPECT_EQ(v.count, 3u);
     EXPECT_EQ(v.wide, 0u);
-    EXPECT_EQ(v.word()[1], 63 << 9 | 1);
-    EXPECT_EQ(v.word()[4], 64 << 9 | (64 + 2));
+    EXPECT_EQ(v.word()[0], 63 << 9 | 1);
+    EXPECT_EQ(v.word()[1], 1 << 9 | 9);
+    EXPECT_EQ(v.word()[2], 64 << 9 | (64 + 2));
     EXPECT_EQ(v.last[1], 2);
     EXPECT_EQ(v.last[2], 0);
+    // Nothing listed: no visits, zeros around.
+    std::vector<int16_t> quiet(64, 0);
+    quiet[0] = -7;
+    vog::MacroblockVisits_Base(quiet.data(), 1, 0, mults.data(), mults.data(), 0, v);
+    EXPECT_EQ(v.count, 0u);
+    EXPECT_EQ(v.listed, 1u);
+    for (int j = -1; j < 8; ++j) EXPECT_EQ(v.word()[j], 0) << j;
 }
 
 // Macroblocks of one block kind (the last block of each a lone last
