@@ -91,16 +91,7 @@ public:
     std::size_t SourceGroupBytes() const { return 16 * PixelBytes(); }
 
     void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
-        Convert(line.main + 16 * g * PixelBytes(), out);
-    }
-    void GroupAt(const uint8_t* px, uint8_t* row, const std::size_t place[4]) const {
-        int16_t* const out[4] = {reinterpret_cast<int16_t*>(row + place[0]), reinterpret_cast<int16_t*>(row + place[1]),
-                                 reinterpret_cast<int16_t*>(row + place[2]), reinterpret_cast<int16_t*>(row + place[3])};
-        Convert(px, out);
-    }
-
-    // The 16 pixels from px.
-    void Convert(const uint8_t* px, int16_t* const out[4]) const {
+        const uint8_t* px = line.main + 16 * g * PixelBytes();
         if constexpr (C == Chroma8::LeftPixel) return Group8(px, out);
         if constexpr (C == Chroma8::Filtered) return Group8Filtered(px, out);
         __m128i c[2][3];  // [half][R, G, B] as w - 32768

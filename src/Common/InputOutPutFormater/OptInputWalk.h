@@ -27,7 +27,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "Common/InputOutPutFormater/InputFormatterWalk.h"
 
@@ -87,19 +86,6 @@ inline auto SourceGroupBytes(const Family& fam, int) -> decltype(std::size_t(fam
 template <class Family>
 inline std::size_t SourceGroupBytes(const Family&, long) { return 0; }
 
-// Whether a family converts a whole group from its first source byte into
-// one row of a macroblock plus the block offsets of its half:
-//   void GroupAt(const uint8_t* px, uint8_t* row, const std::size_t place[kOutputs]) const;
-template <class Family>
-inline constexpr auto TakesRowPlaces(int) -> decltype(std::declval<const Family&>().GroupAt(
-                                                          static_cast<const uint8_t*>(nullptr), static_cast<uint8_t*>(nullptr),
-                                                          static_cast<const std::size_t*>(nullptr)),
-                                                      bool()) {
-    return true;
-}
-template <class Family>
-inline constexpr bool TakesRowPlaces(long) { return false; }
-
 // The macroblock row walked one macroblock at a time, all its lines, for
 // families that stream one interleaved image: a macroblock's output stays
 // in the first-level cache while it is filled, where a line-by-line walk
@@ -128,7 +114,7 @@ int32_t MacroblockMajor(const Family& fam, Locate locate, const LineTable& table
             group(lines[i], out);
         }
     };
-    auto prefetch = [&](uint64_t m) {
+    for (uint64_t m = 0; m < whole; ++m) {
         if (m + kAhead < whole) {
             const uint64_t from = ((m + kAhead) * groupBytes + 63) & ~uint64_t(63), to = (m + kAhead + 1) * groupBytes;
             for (unsigned i = 0; i < count; ++i)
@@ -138,23 +124,7 @@ int32_t MacroblockMajor(const Family& fam, Locate locate, const LineTable& table
             const char* out = reinterpret_cast<const char*>(dst + std::size_t(m + kAhead) * Family::kMBBytes);
             for (std::size_t b = 0; b < Family::kMBBytes; b += 64) _mm_prefetch(out + b, _MM_HINT_T0);
         }
-    };
-    if constexpr (TakesRowPlaces<Family>(0)) {
-        // One row pointer per line and the half's offsets kept in registers:
-        // no table of output pointers to build for every line.
-        const unsigned upper = std::min(rows.upper, 8u);
-        for (uint64_t m = 0; m < whole; ++m) {
-            prefetch(m);
-            uint8_t* mb = dst + std::size_t(m) * Family::kMBBytes;
-            const std::size_t at = std::size_t(m * groupBytes);
-            for (unsigned i = 0; i < upper; ++i) fam.GroupAt(lines[i].main + at, mb + 16 * i, places[0]);
-            for (unsigned i = upper; i < count; ++i) fam.GroupAt(lines[i].main + at, mb + 16 * (i - upper), places[1]);
-        }
-    } else {
-        for (uint64_t m = 0; m < whole; ++m) {
-            prefetch(m);
-            convert(m, [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Group(line, m, out); });
-        }
+        convert(m, [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Group(line, m, out); });
     }
     if (tail != 0)
         convert(whole,
