@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "Common/InputOutPutFormater/Factory.h"
@@ -352,6 +353,52 @@ TEST(SimdInputRgb, ChromaFilterStaysInsideEachMacroblock) {
     ASSERT_EQ(0, fmt.ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 2, &opts));
     for (unsigned k = 0; k < 2; ++k)
         for (unsigned j = 0; j < 8; ++j) EXPECT_EQ(j == 0 ? 98 : 65, BlockSample(dst.bytes(), 1024, k, 4, 3, j));
+}
+
+// The macroblock walk places each block where the layout's offsets say,
+// for the upper and the lower half alike: layouts that swap the chroma
+// blocks must give the in-order layout's blocks moved, on a partial last
+// row (12 lines) too; every source layout, each SIMD level, guard bytes.
+TEST(SimdInputRgb, MacroblocksFollowTheBlockLayout) {
+    const uint32_t seed = TestSeed();
+    std::mt19937 rng(seed);
+    struct Layout {
+        uint32_t type;
+        unsigned block[8];  // where entry e of the in-order layout lands
+    };
+    const Layout layouts[] = {{3, {0, 1, 2, 3, 6, 7, 4, 5}}, {5, {0, 1, 2, 3, 4, 6, 5, 7}}};
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (const Family& fam : kFamilies)
+            for (unsigned lines : {16u, 12u}) {
+                PictureShape s;
+                s.width = 48, s.lines = lines, s.depth = 10, s.order = 8;
+                std::vector<uint8_t> src(size_t(4) * fam.bytes() * 48 * 16);
+                for (uint8_t& b : src) b = uint8_t(rng());
+                auto run = [&](uint32_t layout, GuardedBuffer<uint8_t>& dst) {
+                    std::unique_ptr<CDCTInputFormatter> fmt = fam.Make();
+                    FormatterInfo_t info = MakeInfo(s);
+                    info.blockLayoutType = layout;
+                    fmt->InputDataFormatSetParameters(&info);
+                    InPutFormattingStruct opts;
+                    opts.lastRowPartial = 1;
+                    return fmt->ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 3, &opts);
+                };
+                GuardedBuffer<uint8_t> inOrder(3 * 1024, 0x5A);
+                ASSERT_EQ(0, run(7, inOrder));
+                for (const Layout& l : layouts) {
+                    GuardedBuffer<uint8_t> dst(3 * 1024, 0x5A);
+                    ASSERT_EQ(0, run(l.type, dst));
+                    ASSERT_TRUE(dst.GuardsIntact()) << fam.name << " layout " << l.type;
+                    for (unsigned k = 0; k < 3; ++k)
+                        for (unsigned e = 0; e < 8; ++e)
+                            ASSERT_EQ(0, std::memcmp(inOrder.bytes() + 1024 * k + 128 * e,
+                                                     dst.bytes() + 1024 * k + 128 * l.block[e], 128))
+                                << fam.name << " level " << level << " layout " << l.type << " lines " << lines
+                                << " mb " << k << " entry " << e << " seed " << seed;
+                }
+            }
+    }
 }
 
 TEST(SimdInputRgb, StatusesAndRefusals) {
