@@ -20,6 +20,10 @@ void PackSSE2(__m128i words, unsigned zeros, uint16_t* out) {
     for (unsigned i = 0; i < 8; ++i) out[i] = w[lane[i]];
 }
 
+bool WideSSE2(__m128i any) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, 7), _mm_setzero_si128())) != 0xFFFF;
+}
+
 }  // namespace
 
 void PrepareCountMultipliers(const int16_t* multipliers, CountMultipliers& out) {
@@ -64,13 +68,13 @@ void MacroblockVisits_Base(const int16_t* mb, unsigned blocks, uint32_t chromaBl
 
 void MacroblockVisits_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                            const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
-    MacroblockVisitsOf<AbsSSE2, PackSSE2, 64>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+    MacroblockVisitsOf<AbsSSE2, PackSSE2, WideSSE2, 64>(mb, blocks, chromaBlocks, luma, chroma, level, v);
 }
 
 void MacroblockVisitsLeadHigh_SSE2(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks,
                                    const CountMultipliers& luma, const CountMultipliers& chroma, unsigned level,
                                    MacroblockVisits& v) {
-    MacroblockVisitsOf<AbsSSE2, PackSSE2, 8>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+    MacroblockVisitsOf<AbsSSE2, PackSSE2, WideSSE2, 8>(mb, blocks, chromaBlocks, luma, chroma, level, v);
 }
 
 MacroblockVisitsKernel MacroblockVisitsFor(int simdLevel, bool highBeyondLead) {

@@ -33,11 +33,13 @@ struct VisitPositions {
 constexpr VisitPositions kVisitPositions;
 
 // Abs(x) gives |x| of eight signed 16-bit lanes as unsigned (-32768 gives
-// 32768). Pack(words, zeros, out) stores the lanes whose bits (one per lane)
-// in zeros are clear, lowest first, and may write all eight slots of out. The high
-// halves of the multipliers are taken at positions below kHighLanes only;
-// without kShifted the level is 0.
-template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes, bool kShifted>
+// 32768); Wide(any) whether a lane of `any` reaches 128. Pack(words, zeros,
+// out) stores the lanes whose bits (one per lane) in zeros are clear, lowest
+// first, and may write all eight slots of out. The high halves of the
+// multipliers are taken at positions below kHighLanes only; without kShifted
+// the level is 0.
+template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), bool (*Wide)(__m128i), unsigned kHighLanes,
+          bool kShifted>
 inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                                const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
     const __m128i zero = _mm_setzero_si128();
@@ -73,9 +75,10 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
                                        _mm_load_si128(reinterpret_cast<const __m128i*>(position + at)));
                 any = _mm_or_si128(any, s[h]);
             }
-            // Packed by their zero lanes: no inversion of the mask.
-            const unsigned zeros = unsigned(
-                _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(s[0], zero), _mm_cmpeq_epi16(s[1], zero))));
+            // Packed by their zero lanes: no inversion of the mask. The signed
+            // pack keeps a lane zero only where it was (large ones saturate), so
+            // one byte compare serves sixteen lanes.
+            const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(s[0], s[1]), zero)));
             Pack(word[0], zeros & 0xFF, words + count);
             count += kKeptLanes.n[zeros & 0xFF];
             Pack(word[1], zeros >> 8, words + count);
@@ -83,7 +86,7 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
         }
         // The block's last visit holds its last position (a wide block's too: positions do not wrap).
         v.last[b] = uint8_t(count == start ? 0 : words[count - 1] & 63);
-        const bool isWide = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_srli_epi16(any, 7), zero)) != 0xFFFF;
+        const bool isWide = Wide(any);
         // A wide block's visits are dropped again (rare: no branch to mispredict on the common road).
         count = isWide ? start : count;
         listed += isWide ? 0 : 1;
@@ -98,14 +101,14 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
     v.wide = wide;
 }
 
-template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), unsigned kHighLanes>
+template <__m128i (*Abs)(__m128i), void (*Pack)(__m128i, unsigned, uint16_t*), bool (*Wide)(__m128i), unsigned kHighLanes>
 inline void MacroblockVisitsOf(const int16_t* mb, unsigned blocks, uint32_t chromaBlocks, const CountMultipliers& luma,
                                const CountMultipliers& chroma, unsigned level, MacroblockVisits& v) {
     // The finest level (the usual one at high rates) skips a shift per eight coefficients.
     if (level == 0)
-        MacroblockVisitsAt<Abs, Pack, kHighLanes, false>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+        MacroblockVisitsAt<Abs, Pack, Wide, kHighLanes, false>(mb, blocks, chromaBlocks, luma, chroma, level, v);
     else
-        MacroblockVisitsAt<Abs, Pack, kHighLanes, true>(mb, blocks, chromaBlocks, luma, chroma, level, v);
+        MacroblockVisitsAt<Abs, Pack, Wide, kHighLanes, true>(mb, blocks, chromaBlocks, luma, chroma, level, v);
 }
 
 }  // namespace
