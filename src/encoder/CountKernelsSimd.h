@@ -6,6 +6,7 @@
 #define VOG_ENCODER_COUNTKERNELSSIMD_H
 
 #include <emmintrin.h>
+#include <cstddef>
 
 #include "encoder/CountKernels.h"
 
@@ -46,14 +47,16 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
     const __m128i shift = _mm_cvtsi32_si128(int(level));
     const __m128i dcLane = _mm_cvtsi32_si128(0xFFFF);
     uint16_t* words = v.word();
-    unsigned count = 0, listed = 0;
+    // A full-width count: no zero extension before each store address.
+    size_t count = 0;
+    unsigned listed = 0;
     uint32_t wide = 0;
     if (blocks > kVisitBlocks) blocks = kVisitBlocks;
     for (unsigned b = 0; b < blocks; ++b) {
         const int16_t* coefs = mb + 64 * b;
         const CountMultipliers& m = (chromaBlocks >> b) & 1 ? chroma : luma;
         const uint16_t* position = kVisitPositions.word[b];
-        const unsigned start = count;
+        const size_t start = count;
         __m128i any = zero;  // OR of the AC magnitudes: bit 7 or above set when one reaches 128
         for (unsigned j = 0; j < 64; j += 16) {
             __m128i s[2], word[2];
@@ -96,7 +99,7 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
     const uint16_t padding = count == 0 ? 0 : words[count - 1];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words + count), _mm_set1_epi16(int16_t(padding)));
     words[-1] = 0;
-    v.count = count;
+    v.count = unsigned(count);
     v.listed = listed;
     v.wide = wide;
 }
