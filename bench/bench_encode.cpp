@@ -153,7 +153,10 @@ const Photo& PhotoCoefficients() {
 // Counts at the chosen level and its neighbours, as the encoder asks; with
 // `above`, at the chosen level and the two above it instead, so that every
 // macroblock of the photograph (mostly at level 0) counts three levels.
-void EntropyPhotoCount(benchmark::State& state, bool above) {
+// With `warmRows`, only that many rows of the photograph, so that their
+// coefficients stay in the core's caches: its time per macroblock against
+// the whole photograph's shows what the memory traffic costs.
+void EntropyPhotoCount(benchmark::State& state, bool above, unsigned warmRows = 0) {
     const Photo& p = PhotoCoefficients();
     if (!p.ok) {
         state.SkipWithError("no photograph");
@@ -161,9 +164,10 @@ void EntropyPhotoCount(benchmark::State& state, bool above) {
     }
     std::vector<uint8_t> last(p.last.size());
     const int top = int(p.tables.maxLevel);
+    const size_t mbs = warmRows == 0 ? p.levels.size() : std::min(p.levels.size(), size_t(warmRows) * p.columns);
     uint64_t sum = 0;
     for (auto _ : state) {
-        for (size_t mb = 0; mb < p.levels.size(); ++mb) {
+        for (size_t mb = 0; mb < mbs; ++mb) {
             const int level = std::min<int>(p.levels[mb], top);
             const int lo = above ? std::min(level, top - 2) : std::max(level - 1, 0);
             const int hi = above ? lo + 2 : std::min(level + 1, top);
@@ -175,9 +179,12 @@ void EntropyPhotoCount(benchmark::State& state, bool above) {
         }
         benchmark::DoNotOptimize(sum);
     }
+    state.counters["ns/mb"] = benchmark::Counter(double(mbs) * double(state.iterations()) * 1e-9,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_EntropyPhotoCount(benchmark::State& state) { EntropyPhotoCount(state, false); }
+void BM_EntropyPhotoCountWarm(benchmark::State& state) { EntropyPhotoCount(state, false, 2); }
 void BM_EntropyPhotoCountThreeLevels(benchmark::State& state) { EntropyPhotoCount(state, true); }
 
 // Writes every row of the photograph through `book`; answers the bits written.
@@ -239,6 +246,7 @@ void BM_EntropyPhotoWriteLevel(benchmark::State& state) {
 
 BENCHMARK(BM_EntropyPhotoCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntropyPhotoCountThreeLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntropyPhotoCountWarm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EntropyPhotoWrite)->Unit(benchmark::kMillisecond);
 const bool kWriteLevelsRegistered = vogbench::RegisterPerSimdLevel("BM_EntropyPhotoWriteLevel", BM_EntropyPhotoWriteLevel);
 
