@@ -1,6 +1,8 @@
 #include "encoder/MBBitCounter.h"
 
 #include <emmintrin.h>
+#include <algorithm>
+#include <cstring>
 
 #include "threads/CpuDetect.h"
 
@@ -24,14 +26,31 @@ void MBBitCounter::Build(const MBCoderTables& t, const uint8_t* lengths, unsigne
     for (unsigned p = 0; p < m_blocks; ++p)
         if (order[p].chroma) m_chromaBlocks |= uint32_t(1) << order[p].stored;
     uint8_t latest[3] = {0, 1, 2};
-    for (unsigned c = 0; c < 3; ++c) m_lastDCAt[c] = kNoDC;
+    m_dc = DCPlan();
+    m_dc.blocks = m_blocks;
+    m_dc.limit = t.dcLimit;
     for (unsigned p = 0; p < m_blocks; ++p) {
         const unsigned c = order[p].predictor < 3 ? order[p].predictor : 0;
-        m_dcAt[p] = uint16_t(64 * order[p].stored);
-        m_dcFrom[p] = latest[c];
+        m_dc.at[p] = uint16_t(64 * order[p].stored);
+        m_dc.from[p] = latest[c];
         latest[c] = uint8_t(3 + p);
-        m_lastDCAt[c] = m_dcAt[p];
+        m_dc.lastAt[c] = m_dc.at[p];
     }
+    // Lane of each list entry in the level-4 road's two vectors (see DCPlan).
+    std::memset(m_dc.pick, 0x80, sizeof m_dc.pick);
+    for (unsigned p = 0; p < m_blocks; ++p) {
+        const unsigned f = m_dc.from[p];
+        const unsigned lane = f < 3 ? 8 + 4 + f : f - 3;
+        for (unsigned src = 0; src < 2; ++src)
+            for (unsigned byte = 0; byte < 2; ++byte)
+                m_dc.pick[p / 8][src][2 * (p % 8) + byte] =
+                    lane / 8 == src ? uint8_t(2 * (lane % 8) + byte) : uint8_t(0x80);
+    }
+    for (unsigned lane = 0; lane < 8; ++lane) {
+        m_dc.clamp[0][lane] = int16_t(std::clamp(t.dcLimit, 0, 32767));
+        m_dc.clamp[1][lane] = int16_t(-m_dc.clamp[0][lane]);
+    }
+    m_dcVector = GetSimdLevel() >= 4 && (m_blocks == 8 || m_blocks == 12) && t.dcLimit >= 0 && t.dcLimit <= 32767;
     m_eobLength = eobLength;
 }
 
@@ -42,14 +61,15 @@ uint32_t MBBitCounter::DCBitsOf(const MBCoderTables& t, const int16_t* mb, const
     // Every predictor is read off a list rather than carried: no chain through memory from block to block.
     int16_t dcs[3 + kMaxBlocksPerMB];
     for (unsigned c = 0; c < 3; ++c)
-        dcs[c] = previousMB == nullptr || m_lastDCAt[c] == kNoDC ? 0 : previousMB[m_lastDCAt[c]];
-    for (unsigned p = 0; p < blocks; ++p) dcs[3 + p] = mb[m_dcAt[p]];
+        dcs[c] = previousMB == nullptr || m_dc.lastAt[c] == DCPlan::kNoDC ? 0 : previousMB[m_dc.lastAt[c]];
+    for (unsigned p = 0; p < blocks; ++p) dcs[3 + p] = mb[m_dc.at[p]];
     uint32_t bits = 0;
-    for (unsigned p = 0; p < blocks; ++p) bits += t.dcCodes[CodedDCDifference(t, dcs[3 + p], dcs[m_dcFrom[p]])] & 0xFF;
+    for (unsigned p = 0; p < blocks; ++p) bits += t.dcCodes[CodedDCDifference(t, dcs[3 + p], dcs[m_dc.from[p]])] & 0xFF;
     return bits;
 }
 
 uint32_t MBBitCounter::DCBits(const MBCoderTables& t, const int16_t* mb, const int16_t* previousMB) const {
+    if (m_dcVector) return CountDCBits_SSE41(m_dc, t.dcCodes, mb, previousMB);
     // Whole unrolled loops for the two macroblock shapes.
     if (m_blocks == 8) return DCBitsOf<8>(t, mb, previousMB);
     if (m_blocks == 12) return DCBitsOf<12>(t, mb, previousMB);

@@ -20,6 +20,32 @@
 
 namespace vog {
 
+// Where a macroblock's DCs and their predictors lie, for the DC bit count.
+// The level-4 road takes the DCs of coding positions 0..7 as one vector and
+// those of 8..11 with the previous macroblock's three predictors (lanes
+// 4..6) as another; `pick` shuffles each block's predictor out of them.
+struct DCPlan {
+    static constexpr uint16_t kNoDC = 0xFFFF;
+    // Block p in coding order: its DC at mb[at[p]].
+    uint16_t at[kMaxBlocksPerMB] = {};
+    // Predictor of block p at dcs[from[p]] of the scalar road's list (the
+    // previous macroblock's three predictors, then this one's DCs in coding order).
+    uint8_t from[kMaxBlocksPerMB] = {};
+    // The previous macroblock's last DC of each predictor class; kNoDC: none (predictor 0).
+    uint16_t lastAt[3] = {kNoDC, kNoDC, kNoDC};
+    // Byte shuffles [output vector][source vector] of the level-4 road.
+    alignas(16) uint8_t pick[2][2][16] = {};
+    // The clamp of the differences, limit then -limit, in every lane.
+    alignas(16) int16_t clamp[2][8] = {};
+    unsigned blocks = 0;
+    int32_t limit = 0;
+};
+
+// Level 4 (SSE4.1) only; blocks 8 or 12 and limit 0..32767. DC bits as
+// MBBitCounter::DCBits counts them with dcCodes (addressed by the clamped difference).
+uint32_t CountDCBits_SSE41(const DCPlan& plan, const uint32_t* dcCodes, const int16_t* mb,
+                           const int16_t* previousMB);
+
 class MBBitCounter {
 public:
     // From the code book's lengths: (level code, sign, escape bits) of
@@ -65,14 +91,8 @@ private:
     unsigned m_blocks = 0;
     unsigned m_groups = 0;
     uint32_t m_chromaBlocks = 0;  // bit b: stored block b is chroma
-    // Block p in coding order: its DC at mb[m_dcAt[p]], its predictor at
-    // dcs[m_dcFrom[p]] of DCBits' list (previous macroblock's three
-    // predictors, then this macroblock's DCs in coding order).
-    uint16_t m_dcAt[kMaxBlocksPerMB] = {};
-    uint8_t m_dcFrom[kMaxBlocksPerMB] = {};
-    // The previous macroblock's last DC of each predictor class; kNoDC: none (predictor 0).
-    static constexpr uint16_t kNoDC = 0xFFFF;
-    uint16_t m_lastDCAt[3] = {kNoDC, kNoDC, kNoDC};
+    DCPlan m_dc;
+    bool m_dcVector = false;  // the level-4 DC road serves these tables
     unsigned m_eobLength = 0;
 };
 
