@@ -92,11 +92,16 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
     unsigned levels[kQuantLevelCount];
-    for (unsigned i = 0; i < indexed; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
+    // Only the index road reads beyond the finest level: the others are filled on demand.
+    auto fillLevels = [&] {
+        for (unsigned i = 1; i < indexed; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
+    };
+    levels[0] = EffectiveLevel(m_t, lowest);
     const uint32_t dcBits = m_counter.DCBits(m_t, mb, previousMB);
     // The counter takes up to three consecutive levels (always so on the encoder's road).
     if (count > kLevelsPerPass || (count >= 2 && lowest + count - 1 > m_t.maxLevel)) {
         uint32_t ac[kQuantLevelCount] = {};
+        fillLevels();
         CountByIndexes(mb, (uint32_t(1) << m_t.blocks) - 1, levels, count, lastCoef, ac);
         for (unsigned i = 0; i < count; ++i) bits[i] = dcBits + ac[i];
         return;
@@ -114,7 +119,10 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
             std::copy_n(visits[g].last, m_t.blocks - first, lastCoef + first);
         wide |= visits[g].wide << first;
     }
-    if (wide != 0) CountByIndexes(mb, wide, levels, count, lastCoef, ac);
+    if (wide != 0) {
+        fillLevels();
+        CountByIndexes(mb, wide, levels, count, lastCoef, ac);
+    }
     for (unsigned g = 0; g < groups; ++g) m_counter.Count(visits[g], count, ac);
     for (unsigned i = 0; i < count; ++i) bits[i] = dcBits + ac[i];
 }
