@@ -50,6 +50,18 @@ void MBBitCounter::Build(const MBCoderTables& t, const uint8_t* lengths, unsigne
         m_dc.clamp[0][lane] = int16_t(std::clamp(t.dcLimit, 0, 32767));
         m_dc.clamp[1][lane] = int16_t(-m_dc.clamp[0][lane]);
     }
+    for (unsigned lane = 0; lane < 8; ++lane)
+        m_dc.lastBlocks[lane] = lane < 8 - (8 * ((m_blocks + 7) / 8) - m_blocks) ? 0xFF : 0;
+    m_dc.bySize = t.dcLimit >= 0 && t.dcLimit <= 32767;
+    auto bitLength = [](int32_t d) {
+        const uint32_t magnitude = uint32_t(d < 0 ? -d : d);
+        return magnitude == 0 ? 0u : 32 - unsigned(__builtin_clz(magnitude));
+    };
+    // The first difference of each bit length (0, 1, 2, 4, ...) fixes its length; all others must agree.
+    for (int32_t d = 0; m_dc.bySize && d <= m_dc.limit; d = d == 0 ? 1 : 2 * d)
+        m_dc.lengthByBits[bitLength(d)] = uint8_t(t.dcCodes[d] & 0xFF);
+    for (int32_t d = -m_dc.limit; m_dc.bySize && d <= m_dc.limit; ++d)
+        m_dc.bySize = m_dc.lengthByBits[bitLength(d)] == (t.dcCodes[d] & 0xFF);
     m_dcVector = GetSimdLevel() >= 4 && (m_blocks == 8 || m_blocks == 12) && t.dcLimit >= 0 && t.dcLimit <= 32767;
     m_eobLength = eobLength;
 }

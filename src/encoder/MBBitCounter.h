@@ -37,6 +37,13 @@ struct DCPlan {
     alignas(16) uint8_t pick[2][2][16] = {};
     // The clamp of the differences, limit then -limit, in every lane.
     alignas(16) int16_t clamp[2][8] = {};
+    // Where every DC code's length is that of its difference's bit length
+    // (the usual size-class tables), those lengths by bit length (0..15):
+    // looked up sixteen at a time.
+    alignas(16) uint8_t lengthByBits[16] = {};
+    // 0xFF per block of the last output vector that is a block (12 blocks: the first four).
+    alignas(16) uint8_t lastBlocks[16] = {};
+    bool bySize = false;
     unsigned blocks = 0;
     int32_t limit = 0;
 };

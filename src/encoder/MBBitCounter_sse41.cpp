@@ -8,7 +8,7 @@
 namespace vog {
 namespace {
 
-template <unsigned kBlocks>
+template <unsigned kBlocks, bool kBySize>
 uint32_t CountDCBitsOf(const DCPlan& plan, const uint32_t* dcCodes, const int16_t* mb, const int16_t* previousMB) {
     constexpr unsigned kVectors = (kBlocks + 7) / 8;
     __m128i dcs[2];
@@ -37,6 +37,7 @@ uint32_t CountDCBitsOf(const DCPlan& plan, const uint32_t* dcCodes, const int16_
     const __m128i limit = _mm_load_si128(reinterpret_cast<const __m128i*>(plan.clamp[0]));
     const __m128i negativeLimit = _mm_load_si128(reinterpret_cast<const __m128i*>(plan.clamp[1]));
     alignas(16) int16_t difference[8 * kVectors];
+    __m128i lengths = _mm_setzero_si128();
     for (unsigned o = 0; o < kVectors; ++o) {
         const __m128i predictor = _mm_or_si128(
             _mm_shuffle_epi8(dcs[0], _mm_load_si128(reinterpret_cast<const __m128i*>(plan.pick[o][0]))),
@@ -44,7 +45,22 @@ uint32_t CountDCBitsOf(const DCPlan& plan, const uint32_t* dcCodes, const int16_
         // The 16-bit difference wraps as the scalar road's does, then clamps.
         const __m128i d = _mm_max_epi16(_mm_min_epi16(_mm_sub_epi16(dcs[o], predictor), limit), negativeLimit);
         _mm_store_si128(reinterpret_cast<__m128i*>(difference + 8 * o), d);
+        if (!kBySize) continue;
+        // Bit length of |d| (at most 15) from the exponent of its float: 127 + length - 1, or 0 for 0.
+        const __m128i magnitude = _mm_abs_epi16(d);
+        const __m128i low = _mm_srli_epi32(_mm_castps_si128(_mm_cvtepi32_ps(_mm_cvtepu16_epi32(magnitude))), 23);
+        const __m128i high = _mm_srli_epi32(
+            _mm_castps_si128(_mm_cvtepi32_ps(_mm_unpackhi_epi16(magnitude, _mm_setzero_si128()))), 23);
+        const __m128i bitLength = _mm_subs_epu16(_mm_packus_epi32(low, high), _mm_set1_epi16(126));
+        __m128i length = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(plan.lengthByBits)),
+                                          _mm_packus_epi16(bitLength, bitLength));
+        if (o + 1 == kVectors)
+            length = _mm_and_si128(length, _mm_load_si128(reinterpret_cast<const __m128i*>(plan.lastBlocks)));
+        // Only the low eight bytes are blocks; the sum of bytes takes them in one step.
+        lengths = _mm_add_epi64(lengths, _mm_sad_epu8(_mm_unpacklo_epi64(length, _mm_setzero_si128()),
+                                                      _mm_setzero_si128()));
     }
+    if (kBySize) return uint32_t(_mm_cvtsi128_si32(lengths));
     uint32_t bits = 0;
     for (unsigned p = 0; p < kBlocks; ++p) bits += dcCodes[difference[p]] & 0xFF;
     return bits;
@@ -54,8 +70,11 @@ uint32_t CountDCBitsOf(const DCPlan& plan, const uint32_t* dcCodes, const int16_
 
 uint32_t CountDCBits_SSE41(const DCPlan& plan, const uint32_t* dcCodes, const int16_t* mb,
                            const int16_t* previousMB) {
-    return plan.blocks == 12 ? CountDCBitsOf<12>(plan, dcCodes, mb, previousMB)
-                             : CountDCBitsOf<8>(plan, dcCodes, mb, previousMB);
+    if (plan.bySize)
+        return plan.blocks == 12 ? CountDCBitsOf<12, true>(plan, dcCodes, mb, previousMB)
+                                 : CountDCBitsOf<8, true>(plan, dcCodes, mb, previousMB);
+    return plan.blocks == 12 ? CountDCBitsOf<12, false>(plan, dcCodes, mb, previousMB)
+                             : CountDCBitsOf<8, false>(plan, dcCodes, mb, previousMB);
 }
 
 }  // namespace vog

@@ -284,44 +284,50 @@ class DCCountAgainstReference : public testing::TestWithParam<uint32_t> {};
 // The DC bits (the ACs left zero) of every SIMD level's road against the
 // reference coder: small differences, differences on both sides of the
 // table's limit, differences that wrap in 16 bits, equal DCs, with and
-// without a macroblock before.
+// without a macroblock before; with the profile's size-class DC table and
+// with one whose lengths do not follow the classes (the difference 3 one bit longer).
 TEST_P(DCCountAgainstReference, SmallLimitAndWrappingDifferences) {
     enum class DCKind { Small, AroundLimit, Wrapping, Equal };
     const DCKind kinds[] = {DCKind::Small, DCKind::AroundLimit, DCKind::Wrapping, DCKind::Equal};
     for (int simd : vog_test::SimdLevels()) {
-        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(simd));
-        CoderTestTables tables(GetParam());
-        const vog::MBCoderTables& t = tables.coder;
-        vog::MBCodeBook book;
-        ASSERT_EQ(book.Build(t), 0);
-        std::mt19937 rng(vog_test::TestSeed() ^ GetParam());
-        const int limit = std::min(t.dcLimit, 32767);
-        auto dcOf = [&](DCKind kind) {
-            std::uniform_int_distribution<int> small(-40, 40), side(-1, 1), sign(0, 1), extreme(0, 1);
-            switch (kind) {
-                case DCKind::Small: return small(rng);
-                case DCKind::AroundLimit: return (sign(rng) != 0 ? 1 : -1) * std::min(limit + side(rng), 32767) / 2;
-                case DCKind::Wrapping: return extreme(rng) != 0 ? 32767 : -32768;
-                case DCKind::Equal: return 1234;
-            }
-            return 0;
-        };
-        for (DCKind kind : kinds) {
-            for (int trial = 0; trial < 20; ++trial) {
-                // Exactly sized: a read past either macroblock is a fault under the address sanitizer.
-                std::vector<int16_t> previous(size_t(t.blocks) * 64, 0), mb(size_t(t.blocks) * 64, 0);
-                for (unsigned b = 0; b < t.blocks; ++b) {
-                    previous[64 * b] = int16_t(dcOf(kind));
-                    mb[64 * b] = int16_t(dcOf(kind));
+        for (bool irregular : {false, true}) {
+            vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(simd));
+            CoderTestTables tables(GetParam());
+            const vog::MBCoderTables& t = tables.coder;
+            if (irregular) tables.dc[size_t(t.dcLimit) + 3] += 1;
+            vog::MBCodeBook book;
+            ASSERT_EQ(book.Build(t), 0);
+            std::mt19937 rng(vog_test::TestSeed() ^ GetParam());
+            const int limit = std::min(t.dcLimit, 32767);
+            auto dcOf = [&](DCKind kind) {
+                std::uniform_int_distribution<int> small(-40, 40), side(-1, 1), sign(0, 1), extreme(0, 1);
+                switch (kind) {
+                    case DCKind::Small: return small(rng);
+                    case DCKind::AroundLimit:
+                        return (sign(rng) != 0 ? 1 : -1) * std::min(limit + side(rng), 32767) / 2;
+                    case DCKind::Wrapping: return extreme(rng) != 0 ? 32767 : -32768;
+                    case DCKind::Equal: return 1234;
                 }
-                const bool first = trial % 3 == 0;
-                SCOPED_TRACE("SIMD level " + std::to_string(simd) + ", DC kind " + std::to_string(int(kind)) +
-                             (first ? ", first of its row" : ""));
-                uint8_t last[vog::kMaxBlocksPerMB];
-                uint32_t bits[vog::kQuantLevelCount];
-                book.CountLevels(mb.data(), first ? nullptr : previous.data(), 0, 1, last, bits);
-                const uint8_t all[vog::kMaxBlocksPerMB] = {63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
-                ASSERT_EQ(bits[0], vog::CountMacroblockBits(t, mb.data(), first ? nullptr : previous.data(), 0, all));
+                return 0;
+            };
+            for (DCKind kind : kinds) {
+                for (int trial = 0; trial < 20; ++trial) {
+                    // Exactly sized: a read past either macroblock is a fault under the address sanitizer.
+                    std::vector<int16_t> previous(size_t(t.blocks) * 64, 0), mb(size_t(t.blocks) * 64, 0);
+                    for (unsigned b = 0; b < t.blocks; ++b) {
+                        previous[64 * b] = int16_t(dcOf(kind));
+                        mb[64 * b] = int16_t(dcOf(kind));
+                    }
+                    const bool first = trial % 3 == 0;
+                    SCOPED_TRACE("SIMD level " + std::to_string(simd) + ", DC kind " + std::to_string(int(kind)) +
+                                 (first ? ", first of its row" : "") + (irregular ? ", irregular DC table" : ""));
+                    uint8_t last[vog::kMaxBlocksPerMB];
+                    uint32_t bits[vog::kQuantLevelCount];
+                    book.CountLevels(mb.data(), first ? nullptr : previous.data(), 0, 1, last, bits);
+                    const uint8_t all[vog::kMaxBlocksPerMB] = {63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+                    ASSERT_EQ(bits[0],
+                              vog::CountMacroblockBits(t, mb.data(), first ? nullptr : previous.data(), 0, all));
+                }
             }
         }
     }
