@@ -123,24 +123,37 @@ uint32_t HDEncMainBody::SlotsPerRow() const {
     return m_interleave == 0 ? 0 : (m_res.mbColumns + m_interleave - 1) / m_interleave;
 }
 
-void HDEncMainBody::CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t firstRow,
-                                   uint32_t rows) const {
+template <class Visit>
+bool HDEncMainBody::ForEachRowChoice(size_t fieldRecord, uint32_t row, Visit visit) const {
     const uint32_t n = m_interleave;
-    if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount)
-        return;
+    if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount ||
+        row >= m_res.mbRowsPerField)
+        return false;
     const uint32_t perRow = m_res.mbColumns;
     const uint32_t slotsPerRow = SlotsPerRow();
+    for (uint32_t j = 0; j < n; ++j) {
+        const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord + size_t(row) * slotsPerRow;
+        for (uint32_t c = m_jobTable[size_t(j) * n + row % n], k = 0; c < perRow; c += n, ++k) visit(c, slots[k]);
+    }
+    return true;
+}
+
+void HDEncMainBody::CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t firstRow,
+                                   uint32_t rows) const {
     const uint32_t end = std::min<uint32_t>(firstRow + rows, m_res.mbRowsPerField);
     for (uint32_t r = firstRow; r < end; ++r) {
-        for (uint32_t j = 0; j < n; ++j) {
-            const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord + size_t(r) * slotsPerRow;
-            const size_t rowStart = size_t(r) * perRow;
-            for (uint32_t c = m_jobTable[size_t(j) * n + r % n], k = 0; c < perRow; c += n, ++k) {
-                record.quantLevels[rowStart + c] = uint16_t(slots[k] >> 16);
-                record.chosenBits[rowStart + c] = uint16_t(slots[k]);
-            }
-        }
+        uint16_t* levels = record.quantLevels + size_t(r) * m_res.mbColumns;
+        uint16_t* bits = record.chosenBits + size_t(r) * m_res.mbColumns;
+        const bool copied = ForEachRowChoice(fieldRecord, r, [&](uint32_t c, uint32_t slot) {
+            levels[c] = uint16_t(slot >> 16);
+            bits[c] = uint16_t(slot);
+        });
+        if (!copied) return;
     }
+}
+
+bool HDEncMainBody::RowChoiceBits(size_t fieldRecord, uint32_t row, uint16_t* bits) const {
+    return ForEachRowChoice(fieldRecord, row, [bits](uint32_t c, uint32_t slot) { bits[c] = uint16_t(slot); });
 }
 
 int32_t HDEncMainBody::RunPass(long jobIndex) {

@@ -62,6 +62,10 @@ public:
     // tables of `record`'s field, whose first job record is `fieldRecord`.
     void CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t firstRow,
                         uint32_t rows) const;
+    // The bits the slots hold for the macroblocks of field row `row`, into
+    // bits[0, mbColumns) in column order, without touching the tables; false
+    // (nothing written) when there are no slots to read.
+    bool RowChoiceBits(size_t fieldRecord, uint32_t row, uint16_t* bits) const;
 
     // What doJob runs on the rate-distortion path: the whole job, or only the
     // pass before or after the exact counts (the encoder then counts the
@@ -90,6 +94,10 @@ private:
     int32_t RunSecondPass(long jobIndex);
     template <class Visit>
     void ForEachJobMacroblock(long jobIndex, Visit visit) const;
+    // visit(column, slot) for every macroblock of a field row; false when
+    // there are no slots.
+    template <class Visit>
+    bool ForEachRowChoice(size_t fieldRecord, uint32_t row, Visit visit) const;
     void CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column) const;
 
     __HDEncMainBodyJobStruct_t_* m_job = nullptr;

@@ -148,8 +148,13 @@ int32_t HDEncoder::RunRateControl() {
         status = RunStage(m_stage2List, m_stage2Jobs, m_stage2JobCount);
     }
     if (status == kSuccessful) {
-        counting(false);
-        status = RunChunks(m_rowCopyList.get(), m_rowCopyJobs);
+        if (!m_stage3Copies.empty()) {
+            // The stage-3 chunks copy them, each its own rows: one run fewer.
+            m_choicesInSlots = true;
+        } else {
+            counting(false);
+            status = RunChunks(m_rowCopyList.get(), m_rowCopyJobs);
+        }
     }
     part(HDEncMainBody::Part::Whole);
     return status;
