@@ -152,8 +152,25 @@ void HDEncMainBody::CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, si
     }
 }
 
-bool HDEncMainBody::RowChoiceBits(size_t fieldRecord, uint32_t row, uint16_t* bits) const {
-    return ForEachRowChoice(fieldRecord, row, [bits](uint32_t c, uint32_t slot) { bits[c] = uint16_t(slot); });
+bool HDEncMainBody::FieldRowChoiceBits(size_t fieldRecord, uint64_t* rowBits) const {
+    const uint32_t n = m_interleave;
+    if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount)
+        return false;
+    const uint32_t rows = m_res.mbRowsPerField, perRow = m_res.mbColumns;
+    const uint32_t slotsPerRow = SlotsPerRow();
+    std::fill(rowBits, rowBits + rows, uint64_t(0));
+    // Job by job: each job's slots lie in one block, read front to back.
+    for (uint32_t j = 0; j < n; ++j) {
+        const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord;
+        for (uint32_t r = 0; r < rows; ++r, slots += slotsPerRow) {
+            const uint32_t first = m_jobTable[size_t(j) * n + r % n];
+            const uint32_t count = first < perRow ? (perRow - first + n - 1) / n : 0;
+            uint64_t bits = 0;
+            for (uint32_t k = 0; k < count; ++k) bits += slots[k] & 0xFFFFu;
+            rowBits[r] += bits;
+        }
+    }
+    return true;
 }
 
 int32_t HDEncMainBody::RunPass(long jobIndex) {

@@ -62,10 +62,11 @@ public:
     // tables of `record`'s field, whose first job record is `fieldRecord`.
     void CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t firstRow,
                         uint32_t rows) const;
-    // The bits the slots hold for the macroblocks of field row `row`, into
-    // bits[0, mbColumns) in column order, without touching the tables; false
-    // (nothing written) when there are no slots to read.
-    bool RowChoiceBits(size_t fieldRecord, uint32_t row, uint16_t* bits) const;
+    // The bits the slots hold for each row of the field whose first job
+    // record is `fieldRecord`, summed over the row's macroblocks into
+    // rowBits[0, mbRowsPerField), without touching the tables; false (nothing
+    // written) when there are no slots to read.
+    bool FieldRowChoiceBits(size_t fieldRecord, uint64_t* rowBits) const;
 
     // What doJob runs on the rate-distortion path: the whole job, or only the
     // pass before or after the exact counts (the encoder then counts the

@@ -278,7 +278,7 @@ private:
     bool m_choicesInSlots = false;  // this frame's final choices are not yet in the tables
     bool m_tailsPending = false;    // the first stage-3 chunk zero-fills behind the rows
     bool m_tailZeroed[2] = {false, false};
-    std::vector<uint16_t> m_rowBits;  // one row's chosen bits, read from the slots
+    std::vector<uint64_t> m_rowBits;  // a field's row totals of chosen bits, read from the slots
     bool m_splitStages = true;
 
     __EncoderInitialize__struct_t_* m_initRecord = nullptr;

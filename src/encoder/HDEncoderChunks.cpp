@@ -140,7 +140,7 @@ void HDEncoder::BuildChunks() {
                 copy.rows = piece.rows;
                 m_stage3Copies.push_back(copy);
             }
-            m_rowBits.assign(m_mbColumns, 0);
+            m_rowBits.assign(m_mbRowsPerField, 0);
         } catch (const std::exception&) {
             m_stage3Copies.clear();
         }

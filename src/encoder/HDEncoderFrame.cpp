@@ -185,21 +185,21 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
 uint32_t HDEncoder::SizeFieldRows(uint32_t field, unsigned char* pictureStart) {
     uint64_t offset = 0;
     const uint32_t firstRow = field * m_mbRowsPerField;
+    // While the final choices are still in the pass slots, the row totals come from there.
+    bool fromSlots = false;
+    if (m_choicesInSlots) {
+        const HDEncMainBody* body = ChoiceSource();
+        const size_t fieldRecord = field == 0 ? 0 : size_t(m_stage2JobCount / 2);
+        fromSlots = body != nullptr && m_rowBits.size() >= m_mbRowsPerField &&
+                    body->FieldRowChoiceBits(fieldRecord, m_rowBits.data());
+        if (!fromSlots) CopyAllChoices();
+    }
     for (uint32_t k = 0; k < m_mbRowsPerField; ++k) {
         const uint32_t row = firstRow + k;
         StoreBE32(pictureStart + hdr::kScanIndex + 4 * k, uint32_t(offset));
         m_rowOffsets[row] = uint32_t(offset);
-        const uint16_t* bits = m_chosenBits.get() + size_t(row) * m_mbColumns;
-        if (m_choicesInSlots) {
-            const HDEncMainBody* body = ChoiceSource();
-            const size_t fieldRecord = field == 0 ? 0 : size_t(m_stage2JobCount / 2);
-            if (body != nullptr && m_rowBits.size() >= m_mbColumns && body->RowChoiceBits(fieldRecord, k, m_rowBits.data())) {
-                bits = m_rowBits.data();
-            } else {
-                CopyAllChoices();
-            }
-        }
-        offset += ScanRowBytes(bits, m_mbColumns);
+        offset += fromSlots ? ScanRowBytesOfTotal(m_rowBits[k], m_mbColumns)
+                            : ScanRowBytes(m_chosenBits.get() + size_t(row) * m_mbColumns, m_mbColumns);
         // Offsets are stored in 32 bits; a field never comes near that.
         offset = std::min<uint64_t>(offset, UINT32_MAX);
         m_rowEnds[row] = uint32_t(offset);
