@@ -124,16 +124,20 @@ uint32_t HDEncMainBody::SlotsPerRow() const {
 }
 
 template <class Visit>
-bool HDEncMainBody::ForEachRowChoice(size_t fieldRecord, uint32_t row, Visit visit) const {
+bool HDEncMainBody::ForEachRowChoice(size_t fieldRecord, uint32_t row, uint32_t firstColumn, uint32_t endColumn,
+                                     Visit visit) const {
     const uint32_t n = m_interleave;
     if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount ||
         row >= m_res.mbRowsPerField)
         return false;
-    const uint32_t perRow = m_res.mbColumns;
+    endColumn = std::min<uint32_t>(endColumn, m_res.mbColumns);
     const uint32_t slotsPerRow = SlotsPerRow();
     for (uint32_t j = 0; j < n; ++j) {
         const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord + size_t(row) * slotsPerRow;
-        for (uint32_t c = m_jobTable[size_t(j) * n + row % n], k = 0; c < perRow; c += n, ++k) visit(c, slots[k]);
+        const uint32_t offset = m_jobTable[size_t(j) * n + row % n];
+        // The job's first macroblock of the row at or after firstColumn.
+        uint32_t k = firstColumn > offset ? (firstColumn - offset + n - 1) / n : 0;
+        for (uint32_t c = offset + k * n; c < endColumn; c += n, ++k) visit(c, slots[k]);
     }
     return true;
 }
@@ -142,13 +146,35 @@ void HDEncMainBody::CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, si
                                    uint32_t rows) const {
     const uint32_t end = std::min<uint32_t>(firstRow + rows, m_res.mbRowsPerField);
     for (uint32_t r = firstRow; r < end; ++r) {
-        uint16_t* levels = record.quantLevels + size_t(r) * m_res.mbColumns;
-        uint16_t* bits = record.chosenBits + size_t(r) * m_res.mbColumns;
-        const bool copied = ForEachRowChoice(fieldRecord, r, [&](uint32_t c, uint32_t slot) {
-            levels[c] = uint16_t(slot >> 16);
-            bits[c] = uint16_t(slot);
-        });
-        if (!copied) return;
+        if (!CopyChoices(record, fieldRecord, r, 0, m_res.mbColumns)) return;
+    }
+}
+
+bool HDEncMainBody::CopyChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t row,
+                                uint32_t firstColumn, uint32_t endColumn) const {
+    uint16_t* levels = record.quantLevels + size_t(row) * m_res.mbColumns;
+    uint16_t* bits = record.chosenBits + size_t(row) * m_res.mbColumns;
+    return ForEachRowChoice(fieldRecord, row, firstColumn, endColumn, [&](uint32_t c, uint32_t slot) {
+        levels[c] = uint16_t(slot >> 16);
+        bits[c] = uint16_t(slot);
+    });
+}
+
+void HDEncMainBody::CopyAndCountMacroblocks(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord,
+                                            uint32_t firstMB, uint32_t mbs, bool count) const {
+    const uint32_t perRow = m_res.mbColumns;
+    if (perRow == 0) return;
+    const uint32_t end = std::min<uint32_t>(firstMB + mbs, uint32_t(m_res.mbRowsPerField) * perRow);
+    // Row by row: the choices of a row's piece first, then their counts.
+    for (uint32_t mb = firstMB; mb < end;) {
+        const uint32_t row = mb / perRow;
+        const uint32_t first = mb % perRow;
+        const uint32_t last = std::min(perRow, first + (end - mb));
+        CopyChoices(record, fieldRecord, row, first, last);
+        if (count && m_tablesReady) {
+            for (uint32_t c = first; c < last; ++c) CountMacroblock(record, row * perRow + c, c);
+        }
+        mb += last - first;
     }
 }
 

@@ -57,13 +57,15 @@ TEST_P(StageSplitting, CodesTheSameBytesAsWholeJobs) {
     ASSERT_EQ(rig.created, 0);
     vog::HDEncoder& engine = *rig.encoder->Engine();
 
-    // The level and bit tables too: the split stages fill them in other
-    // places (the choices may reach them only while stage 3 runs).
+    // The level, bit and count tables too: the split stages fill them in
+    // other places (the choices may reach them only while stage 3 runs).
     const size_t mbs = engine.TableMBCount();
     auto tables = [&] {
         if (engine.QuantLevelTable() == nullptr || engine.ChosenBitsTable() == nullptr) return std::vector<uint16_t>();
         std::vector<uint16_t> t(engine.QuantLevelTable(), engine.QuantLevelTable() + mbs);
         t.insert(t.end(), engine.ChosenBitsTable(), engine.ChosenBitsTable() + mbs);
+        // The exact counts, which the split stage makes in pieces that may end inside a row.
+        t.insert(t.end(), engine.EstimatedBitsTable(), engine.EstimatedBitsTable() + mbs * 11);
         return t;
     };
     std::vector<uint8_t> split1, split2, whole1, whole2;
