@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "threads/HomeRangeJobList.h"
 #include "threads/Job.h"
 #include "threads/JobListMgr.h"
 #include "threads/ThreadForeman.h"
@@ -43,7 +44,9 @@ private:
     uint64_t m_rounds;
 };
 
-// Arguments: jobs per run, threads, rounds of busy work per job.
+// Arguments: jobs per run, threads, rounds of busy work per job; the list
+// type (the plain list, or the home-range list the encoder's stages use).
+template <class List>
 void BM_ForemanRun(benchmark::State& state) {
     const long jobCount = long(state.range(0));
     const auto threads = static_cast<unsigned long>(state.range(1));
@@ -62,7 +65,7 @@ void BM_ForemanRun(benchmark::State& state) {
         handlers.push_back(std::make_unique<BusyHandler>(rounds));
         handlerPointers.push_back(handlers.back().get());
     }
-    JobListMgr list;
+    List list;
     list.SetCodecJob(jobPointers.data(), jobPointers.size());
     list.SetJobResources(handlerPointers.data(), handlerPointers.size());
     foreman.SetCodecJob(&list);
@@ -79,11 +82,16 @@ void BM_ForemanRun(benchmark::State& state) {
 
 // Rounds of 2000 take some microseconds; 8 jobs is one job per thread (the
 // encoder's rate-control passes), 36 the chunks of a 1080-line stage.
-BENCHMARK(BM_ForemanRun)
+BENCHMARK_TEMPLATE(BM_ForemanRun, JobListMgr)
     ->Args({8, 8, 2000})
     ->Args({36, 8, 2000})
     ->Args({36, 8, 20000})
     ->Args({8, 1, 2000})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_ForemanRun, HomeRangeJobList)
+    ->Args({8, 8, 2000})
+    ->Args({68, 8, 2000})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -123,24 +123,80 @@ uint32_t HDEncMainBody::SlotsPerRow() const {
     return m_interleave == 0 ? 0 : (m_res.mbColumns + m_interleave - 1) / m_interleave;
 }
 
+template <class Visit>
+bool HDEncMainBody::ForEachRowChoice(size_t fieldRecord, uint32_t row, uint32_t firstColumn, uint32_t endColumn,
+                                     Visit visit) const {
+    const uint32_t n = m_interleave;
+    if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount ||
+        row >= m_res.mbRowsPerField)
+        return false;
+    endColumn = std::min<uint32_t>(endColumn, m_res.mbColumns);
+    const uint32_t slotsPerRow = SlotsPerRow();
+    for (uint32_t j = 0; j < n; ++j) {
+        const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord + size_t(row) * slotsPerRow;
+        const uint32_t offset = m_jobTable[size_t(j) * n + row % n];
+        // The job's first macroblock of the row at or after firstColumn.
+        uint32_t k = firstColumn > offset ? (firstColumn - offset + n - 1) / n : 0;
+        for (uint32_t c = offset + k * n; c < endColumn; c += n, ++k) visit(c, slots[k]);
+    }
+    return true;
+}
+
 void HDEncMainBody::CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t firstRow,
                                    uint32_t rows) const {
-    const uint32_t n = m_interleave;
-    if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount)
-        return;
-    const uint32_t perRow = m_res.mbColumns;
-    const uint32_t slotsPerRow = SlotsPerRow();
     const uint32_t end = std::min<uint32_t>(firstRow + rows, m_res.mbRowsPerField);
     for (uint32_t r = firstRow; r < end; ++r) {
-        for (uint32_t j = 0; j < n; ++j) {
-            const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord + size_t(r) * slotsPerRow;
-            const size_t rowStart = size_t(r) * perRow;
-            for (uint32_t c = m_jobTable[size_t(j) * n + r % n], k = 0; c < perRow; c += n, ++k) {
-                record.quantLevels[rowStart + c] = uint16_t(slots[k] >> 16);
-                record.chosenBits[rowStart + c] = uint16_t(slots[k]);
-            }
+        if (!CopyChoices(record, fieldRecord, r, 0, m_res.mbColumns)) return;
+    }
+}
+
+bool HDEncMainBody::CopyChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t row,
+                                uint32_t firstColumn, uint32_t endColumn) const {
+    uint16_t* levels = record.quantLevels + size_t(row) * m_res.mbColumns;
+    uint16_t* bits = record.chosenBits + size_t(row) * m_res.mbColumns;
+    return ForEachRowChoice(fieldRecord, row, firstColumn, endColumn, [&](uint32_t c, uint32_t slot) {
+        levels[c] = uint16_t(slot >> 16);
+        bits[c] = uint16_t(slot);
+    });
+}
+
+void HDEncMainBody::CopyAndCountMacroblocks(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord,
+                                            uint32_t firstMB, uint32_t mbs, bool count) const {
+    const uint32_t perRow = m_res.mbColumns;
+    if (perRow == 0) return;
+    const uint32_t end = std::min<uint32_t>(firstMB + mbs, uint32_t(m_res.mbRowsPerField) * perRow);
+    // Row by row: the choices of a row's piece first, then their counts.
+    for (uint32_t mb = firstMB; mb < end;) {
+        const uint32_t row = mb / perRow;
+        const uint32_t first = mb % perRow;
+        const uint32_t last = std::min(perRow, first + (end - mb));
+        CopyChoices(record, fieldRecord, row, first, last);
+        if (count && m_tablesReady) {
+            for (uint32_t c = first; c < last; ++c) CountMacroblock(record, row * perRow + c, c);
+        }
+        mb += last - first;
+    }
+}
+
+bool HDEncMainBody::FieldRowChoiceBits(size_t fieldRecord, uint64_t* rowBits) const {
+    const uint32_t n = m_interleave;
+    if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount)
+        return false;
+    const uint32_t rows = m_res.mbRowsPerField, perRow = m_res.mbColumns;
+    const uint32_t slotsPerRow = SlotsPerRow();
+    std::fill(rowBits, rowBits + rows, uint64_t(0));
+    // Job by job: each job's slots lie in one block, read front to back.
+    for (uint32_t j = 0; j < n; ++j) {
+        const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord;
+        for (uint32_t r = 0; r < rows; ++r, slots += slotsPerRow) {
+            const uint32_t first = m_jobTable[size_t(j) * n + r % n];
+            const uint32_t count = first < perRow ? (perRow - first + n - 1) / n : 0;
+            uint64_t bits = 0;
+            for (uint32_t k = 0; k < count; ++k) bits += slots[k] & 0xFFFFu;
+            rowBits[r] += bits;
         }
     }
+    return true;
 }
 
 int32_t HDEncMainBody::RunPass(long jobIndex) {

@@ -62,6 +62,17 @@ public:
     // tables of `record`'s field, whose first job record is `fieldRecord`.
     void CopyRowChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t firstRow,
                         uint32_t rows) const;
+    // The same for the field's macroblocks [firstMB, firstMB + mbs) (rows
+    // read one after another), each counted as ComputeRowBitCosts counts it
+    // once its choice is in the tables, when `count` is set: a piece need
+    // not end at a row's end.
+    void CopyAndCountMacroblocks(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t firstMB,
+                                 uint32_t mbs, bool count) const;
+    // The bits the slots hold for each row of the field whose first job
+    // record is `fieldRecord`, summed over the row's macroblocks into
+    // rowBits[0, mbRowsPerField), without touching the tables; false (nothing
+    // written) when there are no slots to read.
+    bool FieldRowChoiceBits(size_t fieldRecord, uint64_t* rowBits) const;
 
     // What doJob runs on the rate-distortion path: the whole job, or only the
     // pass before or after the exact counts (the encoder then counts the
@@ -90,6 +101,13 @@ private:
     int32_t RunSecondPass(long jobIndex);
     template <class Visit>
     void ForEachJobMacroblock(long jobIndex, Visit visit) const;
+    // visit(column, slot) for every macroblock of a field row in columns
+    // [firstColumn, endColumn); false when there are no slots.
+    template <class Visit>
+    bool ForEachRowChoice(size_t fieldRecord, uint32_t row, uint32_t firstColumn, uint32_t endColumn,
+                          Visit visit) const;
+    bool CopyChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t row, uint32_t firstColumn,
+                     uint32_t endColumn) const;
     void CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column) const;
 
     __HDEncMainBodyJobStruct_t_* m_job = nullptr;

@@ -32,6 +32,8 @@ class HDEncMainBody;
 class HDBitStreamGen;
 
 class HDEncoder {
+    friend class HDEncoderRowWriter;
+
 public:
     // Idle: three empty job lists and a foreman without threads. The status
     // word is -1 when the lists or the foreman could not be had.
@@ -213,6 +215,14 @@ private:
     int32_t RunChunks(JobListMgr* list, const std::vector<std::unique_ptr<Job>>& jobs);
     void BuildChunks();
     void DropChunks();
+    // Stage-3 chunks: what a chunk does before its rows are written (the
+    // chunk's share of the choices still in the pass slots, and for the first
+    // chunk the zero fill behind every field's rows).
+    void BeforeRowWrite(const __BitStreamGenJobStruct_t_* chunkRecord);
+    // Every field's choices from the pass slots into the tables, unless they
+    // are there already.
+    void CopyAllChoices();
+    const HDEncMainBody* ChoiceSource() const;
 
     int32_t m_status = 0;
     int32_t m_RateControlType = kRateControlRD;
@@ -260,6 +270,15 @@ private:
     __BitStreamGenResStruct_t_ m_bitStreamRes;
     Job** m_stage3Jobs = nullptr;
     StageChunks<__BitStreamGenJobStruct_t_> m_stage3Chunks;
+    // The stage-3 chunk list's handlers: each runs BeforeRowWrite, then its
+    // stage-3 handler. The choices of the chunk's rows, when the passes leave
+    // them in their slots (one entry per chunk; empty: they never do).
+    std::vector<std::unique_ptr<IJobHandler>> m_rowWriters;
+    std::vector<HDEncoderRowCostRecord> m_stage3Copies;
+    bool m_choicesInSlots = false;  // this frame's final choices are not yet in the tables
+    bool m_tailsPending = false;    // the first stage-3 chunk zero-fills behind the rows
+    bool m_tailZeroed[2] = {false, false};
+    std::vector<uint64_t> m_rowBits;  // a field's row totals of chosen bits, read from the slots
     bool m_splitStages = true;
 
     __EncoderInitialize__struct_t_* m_initRecord = nullptr;

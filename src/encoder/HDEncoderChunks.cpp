@@ -2,13 +2,16 @@
 #include "encoder/HDEncoderChunks.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <typeinfo>
 
 #include "encoder/HDBitStreamGen.h"
+#include "encoder/HDEncMainBody.h"
 #include "encoder/HDEncoder.h"
 #include "encoder/InputFormatAndFDCTRes.h"
+#include "format/FrameLayout.h"
 #include "sdk/VOG_Status.h"
 
 namespace vog {
@@ -67,6 +70,34 @@ bool AllOfType(IJobHandler** handlers, long count) {
 
 }  // namespace
 
+// A stage-3 chunk handler: the encoder's step before the chunk's rows, then
+// the stage-3 handler it stands for, on the same thread.
+class HDEncoderRowWriter : public TypedJobHandler {
+public:
+    HDEncoderRowWriter(HDEncoder& owner, IJobHandler& writer) : m_owner(owner), m_writer(writer) {}
+
+    int32_t doJob(Job* job) override {
+        if (job == nullptr) return kErrFile;
+        void* record = nullptr;
+        job->GetCodecJob(&record);
+        try {
+            m_owner.BeforeRowWrite(static_cast<const __BitStreamGenJobStruct_t_*>(record));
+        } catch (...) {
+            job->SetJobError(kErrFatalException);
+            job->SetJobErrorString(StatusText(kErrFatalException));
+            job->SetJobStatus(kJobFailed);
+            return kErrFatalException;
+        }
+        return m_writer.doJob(job);
+    }
+    int32_t doJobCompletion(Job* job) override { return m_writer.doJobCompletion(job); }
+    int32_t PrepareJob(Job* job) override { return m_writer.PrepareJob(job); }
+
+private:
+    HDEncoder& m_owner;
+    IJobHandler& m_writer;
+};
+
 void HDEncoder::BuildChunks() {
     DropChunks();
     if (m_RateControlType != kRateControlRD) return;
@@ -79,7 +110,40 @@ void HDEncoder::BuildChunks() {
     if (AllOfType<HDBitStreamGen>(m_stage3Handlers, m_stage3HandlerCount)) {
         rows.assign(m_rowShare, m_rowShare + std::min<long>(m_stage3JobCount, long(std::size(m_rowShare))));
         rows.resize(size_t(m_stage3JobCount), 0);
-        vog::BuildChunks(m_stage3Chunks, rows.data(), m_stage3JobCount, m_stage3Handlers, m_stage3HandlerCount);
+        std::vector<IJobHandler*> writers;
+        try {
+            for (long i = 0; i < m_stage3HandlerCount; ++i) {
+                m_rowWriters.push_back(std::make_unique<HDEncoderRowWriter>(*this, *m_stage3Handlers[i]));
+                writers.push_back(m_rowWriters.back().get());
+            }
+        } catch (const std::exception&) {
+            m_rowWriters.clear();
+            return;
+        }
+        vog::BuildChunks(m_stage3Chunks, rows.data(), m_stage3JobCount, writers.data(), long(writers.size()));
+        if (!m_stage3Chunks.Active()) {
+            m_rowWriters.clear();
+            return;
+        }
+        if (m_rowCostJobs.empty()) return;
+        // Each chunk copies its own rows' final choices out of the pass slots.
+        try {
+            std::vector<uint32_t> jobFirstRow(rows.size(), 0);
+            for (size_t j = 1; j < rows.size(); ++j) jobFirstRow[j] = jobFirstRow[j - 1] + rows[j - 1];
+            for (const auto& piece : m_stage3Chunks.pieces) {
+                const uint32_t field = m_fieldsPerFrame == 2 && piece.job >= m_stage3JobCount / 2 ? 1 : 0;
+                const size_t fieldRecord = field == 0 ? 0 : size_t(m_stage2JobCount / 2);
+                HDEncoderRowCostRecord copy;
+                copy.field = &m_stage2Records[fieldRecord];
+                copy.fieldRecord = fieldRecord;
+                copy.firstRow = jobFirstRow[size_t(piece.job)] + piece.firstRow - field * m_mbRowsPerField;
+                copy.rows = piece.rows;
+                m_stage3Copies.push_back(copy);
+            }
+            m_rowBits.assign(m_mbRowsPerField, 0);
+        } catch (const std::exception&) {
+            m_stage3Copies.clear();
+        }
     }
 }
 
@@ -97,6 +161,48 @@ void HDEncoder::SetStageSplitting(bool on) {
 void HDEncoder::DropChunks() {
     m_stage1Chunks.Drop();
     m_stage3Chunks.Drop();
+    m_rowWriters.clear();
+    m_stage3Copies.clear();
+    m_choicesInSlots = false;
+    m_tailsPending = false;
+}
+
+const HDEncMainBody* HDEncoder::ChoiceSource() const {
+    return m_stage2HandlerCount > 0 ? dynamic_cast<const HDEncMainBody*>(m_stage2Handlers[0]) : nullptr;
+}
+
+void HDEncoder::CopyAllChoices() {
+    if (!m_choicesInSlots) return;
+    m_choicesInSlots = false;
+    const HDEncMainBody* body = ChoiceSource();
+    if (body == nullptr) return;
+    for (uint32_t f = 0; f < m_fieldsPerFrame; ++f) {
+        const size_t fieldRecord = f == 0 ? 0 : size_t(m_stage2JobCount / 2);
+        body->CopyRowChoices(m_stage2Records[fieldRecord], fieldRecord, 0, m_mbRowsPerField);
+    }
+}
+
+void HDEncoder::BeforeRowWrite(const __BitStreamGenJobStruct_t_* chunkRecord) {
+    const auto* first = m_stage3Chunks.records.data();
+    if (chunkRecord == nullptr || chunkRecord < first || chunkRecord >= first + m_stage3Chunks.records.size()) return;
+    const size_t k = size_t(chunkRecord - first);
+    if (m_choicesInSlots && k < m_stage3Copies.size()) {
+        const HDEncoderRowCostRecord& copy = m_stage3Copies[k];
+        if (const HDEncMainBody* body = ChoiceSource())
+            body->CopyRowChoices(*copy.field, copy.fieldRecord, copy.firstRow, copy.rows);
+    }
+    // From behind each field's last row up to its trailer: no row is written
+    // there, so the zero fill runs beside the row writers.
+    if (k == 0 && m_tailsPending) {
+        const uint32_t h = HeaderBytes();
+        const uint32_t area = PictureBytes();
+        for (uint32_t f = 0; f < m_fieldsPerFrame; ++f) {
+            const uint64_t used = uint64_t(h) + m_fieldDataBytes[f];
+            if (used + kTrailerBytes > area || m_fieldOutput[f] == nullptr) continue;
+            std::memset(m_fieldOutput[f] + used, 0, size_t(area - kTrailerBytes - used));
+            m_tailZeroed[f] = true;
+        }
+    }
 }
 
 int32_t HDEncoder::RunStage1() {
@@ -126,7 +232,14 @@ int32_t HDEncoder::RunStage1() {
 }
 
 int32_t HDEncoder::RunStage3() {
-    if (!m_stage3Chunks.Active()) return RunStage(m_stage3List, m_stage3Jobs, m_stage3JobCount);
+    m_tailZeroed[0] = m_tailZeroed[1] = false;
+    m_tailsPending = false;
+    if (!m_stage3Chunks.Active()) {
+        CopyAllChoices();
+        return RunStage(m_stage3List, m_stage3Jobs, m_stage3JobCount);
+    }
+    if (m_stage3Copies.size() != m_stage3Chunks.pieces.size()) CopyAllChoices();
+    m_tailsPending = m_RateControlType == kRateControlRD;
     const uint32_t blocks = BlocksPerMB();
     const size_t mbShorts = size_t(blocks) * 64;
     for (size_t k = 0; k < m_stage3Chunks.pieces.size(); ++k) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "encoder/HDEncMainBody.h"
 #include "encoder/HDEncoder.h"
 #include "encoder/InputFormatAndFDCTRes.h"
 #include "format/ByteOrder.h"
@@ -93,6 +94,7 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
         return kErrEncodeModeNotSupported;
 
     std::fill(std::begin(m_stageSeconds), std::end(m_stageSeconds), 0.0);
+    m_choicesInSlots = false;
     Clock::time_point mark = Clock::now();
     const uint32_t stride = fields * (FrameLayout(m_fieldLayout) ? 16 : 8) * m_srcRowBytes;
     const uint32_t blocks = BlocksPerMB();
@@ -183,11 +185,21 @@ int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
 uint32_t HDEncoder::SizeFieldRows(uint32_t field, unsigned char* pictureStart) {
     uint64_t offset = 0;
     const uint32_t firstRow = field * m_mbRowsPerField;
+    // While the final choices are still in the pass slots, the row totals come from there.
+    bool fromSlots = false;
+    if (m_choicesInSlots) {
+        const HDEncMainBody* body = ChoiceSource();
+        const size_t fieldRecord = field == 0 ? 0 : size_t(m_stage2JobCount / 2);
+        fromSlots = body != nullptr && m_rowBits.size() >= m_mbRowsPerField &&
+                    body->FieldRowChoiceBits(fieldRecord, m_rowBits.data());
+        if (!fromSlots) CopyAllChoices();
+    }
     for (uint32_t k = 0; k < m_mbRowsPerField; ++k) {
         const uint32_t row = firstRow + k;
         StoreBE32(pictureStart + hdr::kScanIndex + 4 * k, uint32_t(offset));
         m_rowOffsets[row] = uint32_t(offset);
-        offset += ScanRowBytes(m_chosenBits.get() + size_t(row) * m_mbColumns, m_mbColumns);
+        offset += fromSlots ? ScanRowBytesOfTotal(m_rowBits[k], m_mbColumns)
+                            : ScanRowBytes(m_chosenBits.get() + size_t(row) * m_mbColumns, m_mbColumns);
         // Offsets are stored in 32 bits; a field never comes near that.
         offset = std::min<uint64_t>(offset, UINT32_MAX);
         m_rowEnds[row] = uint32_t(offset);
@@ -196,6 +208,7 @@ uint32_t HDEncoder::SizeFieldRows(uint32_t field, unsigned char* pictureStart) {
 }
 
 int32_t HDEncoder::RaiseFieldLevels(uint32_t field, uint32_t overBytes) {
+    CopyAllChoices();
     const uint32_t mbsPerField = uint32_t(m_mbRowsPerField) * m_mbColumns;
     const int coarsest = CoarsestQuantLevel(m_profile->compressionID);
     const int64_t target = int64_t(kMacroblockHeaderBits) * mbsPerField + 8 * int64_t(overBytes);
@@ -272,6 +285,9 @@ int32_t HDEncoder::PadFields(unsigned char* dst) {
         uint64_t data = m_fieldDataBytes[f];
         if (m_RateControlType != kRateControlRD && f < uint32_t(m_stage3JobCount))
             data = m_stage3Records[f].bytesWritten;
+        // Zero-filled already beside stage 3: only the trailer is left.
+        else if (m_tailZeroed[f])
+            data = area - kTrailerBytes - h;
         const int32_t status = WritePictureTrailer(pictureStart, area, uint64_t(h) + data);
         if (status != kSuccessful) return status;
     }

@@ -13,6 +13,13 @@
 #include "threads/ThreadForeman.h"
 
 namespace vog {
+namespace {
+
+// Count pieces per handler: a little finer than the chunks of stages 1 and 3
+// (HDEncoderChunks.h), as the pieces need not be whole rows.
+constexpr uint32_t kCountPiecesPerThread = 12;
+
+}  // namespace
 
 int32_t HDEncoderRowCostHandler::doJob(Job* job) {
     if (job == nullptr) return kErrFile;
@@ -24,8 +31,12 @@ int32_t HDEncoderRowCostHandler::doJob(Job* job) {
         status = kErrNoInitialization;
     } else {
         try {
-            m_body->CopyRowChoices(*rec->field, rec->fieldRecord, rec->firstRow, rec->rows);
-            if (m_counting) m_body->ComputeRowBitCosts(*rec->field, rec->firstRow, rec->rows);
+            if (rec->mbs != 0) {
+                m_body->CopyAndCountMacroblocks(*rec->field, rec->fieldRecord, rec->firstMB, rec->mbs, m_counting);
+            } else {
+                m_body->CopyRowChoices(*rec->field, rec->fieldRecord, rec->firstRow, rec->rows);
+                if (m_counting) m_body->ComputeRowBitCosts(*rec->field, rec->firstRow, rec->rows);
+            }
         } catch (...) {
             status = kErrFatalException;
         }
@@ -70,27 +81,39 @@ void HDEncoder::BuildRowCostJobs() {
         const uint32_t fields = m_fieldsPerFrame;
         const uint32_t rows = m_mbRowsPerField;
         const uint32_t handlers = uint32_t(m_stage2HandlerCount);
-        // Jobs of equal row counts (the last one shorter), as the chunks of
-        // stages 1 and 3: a field shared out evenly would mix jobs of one and
-        // two rows whenever it has a few more rows than jobs.
-        const uint32_t target = std::max<uint32_t>(1, kPiecesPerThread * handlers / fields);
-        const uint32_t perJob = std::max<uint32_t>(1, rows / target);
+        // Pieces of equal macroblock counts, a whole number of them per
+        // handler: each thread's share of a field is then the same to a
+        // macroblock, where pieces of whole rows leave some threads a row
+        // more than others whenever the rows do not divide evenly. Counting
+        // depends on the macroblock alone, so a piece may end inside a row.
+        const uint32_t mbsPerField = rows * uint32_t(m_mbColumns);
+        const uint32_t countPieces =
+            std::max<uint32_t>(1, std::min<uint32_t>(mbsPerField, kCountPiecesPerThread * handlers / fields));
         // The copy of the final choices is a few hundred nanoseconds a row,
         // less than handing out a job: one job per handler.
         const uint32_t perCopy = std::max<uint32_t>(1, (rows * fields + handlers - 1) / handlers);
-        const size_t countJobs = size_t(fields) * ((rows + perJob - 1) / perJob);
+        const size_t countJobs = size_t(fields) * countPieces;
         m_rowCostRecords.reserve(countJobs + size_t(fields) * ((rows + perCopy - 1) / perCopy));
-        for (uint32_t step : {perJob, perCopy}) {
-            for (uint32_t f = 0; f < fields; ++f) {
-                const size_t fieldRecord = f == 0 ? 0 : size_t(m_stage2JobCount / 2);
-                for (uint32_t first = 0; first < rows; first += step) {
-                    HDEncoderRowCostRecord rec;
-                    rec.field = &m_stage2Records[fieldRecord];
-                    rec.fieldRecord = fieldRecord;
-                    rec.firstRow = first;
-                    rec.rows = std::min(step, rows - first);
-                    m_rowCostRecords.push_back(rec);
-                }
+        for (uint32_t f = 0; f < fields; ++f) {
+            const size_t fieldRecord = f == 0 ? 0 : size_t(m_stage2JobCount / 2);
+            for (uint32_t i = 0; i < countPieces; ++i) {
+                HDEncoderRowCostRecord rec;
+                rec.field = &m_stage2Records[fieldRecord];
+                rec.fieldRecord = fieldRecord;
+                rec.firstMB = uint32_t(uint64_t(mbsPerField) * i / countPieces);
+                rec.mbs = uint32_t(uint64_t(mbsPerField) * (i + 1) / countPieces) - rec.firstMB;
+                m_rowCostRecords.push_back(rec);
+            }
+        }
+        for (uint32_t f = 0; f < fields; ++f) {
+            const size_t fieldRecord = f == 0 ? 0 : size_t(m_stage2JobCount / 2);
+            for (uint32_t first = 0; first < rows; first += perCopy) {
+                HDEncoderRowCostRecord rec;
+                rec.field = &m_stage2Records[fieldRecord];
+                rec.fieldRecord = fieldRecord;
+                rec.firstRow = first;
+                rec.rows = std::min(perCopy, rows - first);
+                m_rowCostRecords.push_back(rec);
             }
         }
         // The passes leave their choices in slots of their own, which the
@@ -148,8 +171,13 @@ int32_t HDEncoder::RunRateControl() {
         status = RunStage(m_stage2List, m_stage2Jobs, m_stage2JobCount);
     }
     if (status == kSuccessful) {
-        counting(false);
-        status = RunChunks(m_rowCopyList.get(), m_rowCopyJobs);
+        if (!m_stage3Copies.empty()) {
+            // The stage-3 chunks copy them, each its own rows: one run fewer.
+            m_choicesInSlots = true;
+        } else {
+            counting(false);
+            status = RunChunks(m_rowCopyList.get(), m_rowCopyJobs);
+        }
     }
     part(HDEncMainBody::Part::Whole);
     return status;

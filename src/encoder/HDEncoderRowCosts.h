@@ -24,6 +24,10 @@ struct HDEncoderRowCostRecord {
     size_t fieldRecord = 0;  // index of `field` among the stage-2 records
     uint32_t firstRow = 0;  // within the field
     uint32_t rows = 0;
+    // When mbs is not 0, the piece is the field's macroblocks [firstMB,
+    // firstMB + mbs) instead of whole rows.
+    uint32_t firstMB = 0;
+    uint32_t mbs = 0;
 };
 
 // Copies the pass choices of the rows of an HDEncoderRowCostRecord into the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "encoder/EncoderKernels.h"
 
@@ -14,6 +15,7 @@ namespace {
 constexpr double kLambdaHigh = 100000000.0;
 constexpr double kNoCost = 1e27;
 constexpr int kSearchIterations = 30;
+constexpr uint32_t kElevenLevels = 11;
 
 }  // namespace
 
@@ -151,11 +153,12 @@ void RDOptController::ForEachJobMacroblock(Visit visit, uint32_t firstRow) const
 }
 
 void RDOptController::PackJob() {
-    m_packedCount = 0;
-    m_packedMbs.clear();
-    m_packedRowStart.assign(m_mbRows, 0);
     const uint8_t* limits = m_limits;
     if (m_interleave == 1 && m_visitStep == 1 && !m_jobTable.empty() && m_jobTable[0] == 0) {
+        m_packKey = PackKey();
+        m_packedCount = 0;
+        m_packedMbs.clear();
+        m_packedRowStart.assign(m_mbRows, 0);
         m_packedCosts = m_bitCosts;
         m_packedLimits = limits;
         m_packedCount = uint32_t(m_mbRows) * m_mbPerRow;
@@ -163,29 +166,47 @@ void RDOptController::PackJob() {
         PackSlots();
         return;
     }
-    uint32_t row = 0;
-    ForEachJobMacroblock([&](uint32_t mb) {
-        while (row + 1 < m_mbRows && mb >= (row + 1) * m_mbPerRow)
-            m_packedRowStart[++row] = uint32_t(m_packedMbs.size());
-        m_packedMbs.push_back(mb);
-    });
-    while (row + 1 < m_mbRows) m_packedRowStart[++row] = uint32_t(m_packedMbs.size());
+    // Both passes of a job, and the same job of every frame, visit the same
+    // macroblocks: only their costs and limits are gathered again.
+    const PackKey key{m_jobIndex, m_interleave, m_visitStep, m_mbRows, m_mbPerRow, m_slotsPerRow,
+                      m_packedOutput != nullptr};
+    if (!(key == m_packKey)) {
+        m_packKey = PackKey();
+        m_packedCount = 0;
+        m_packedMbs.clear();
+        m_packedRowStart.assign(m_mbRows, 0);
+        uint32_t row = 0;
+        ForEachJobMacroblock([&](uint32_t mb) {
+            while (row + 1 < m_mbRows && mb >= (row + 1) * m_mbPerRow)
+                m_packedRowStart[++row] = uint32_t(m_packedMbs.size());
+            m_packedMbs.push_back(mb);
+        });
+        while (row + 1 < m_mbRows) m_packedRowStart[++row] = uint32_t(m_packedMbs.size());
+        m_packedCount = uint32_t(m_packedMbs.size());
+        PackSlots();
+        m_packKey = key;
+    }
     const size_t count = m_packedMbs.size();
     m_packedCostStore.resize(count * m_levelCount);
     m_packedLimitStore.resize(limits == nullptr ? 0 : count * 2);
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t mb = m_packedMbs[i];
-        const uint16_t* from = m_bitCosts + size_t(mb) * m_levelCount;
-        std::copy(from, from + m_levelCount, m_packedCostStore.begin() + i * m_levelCount);
-        if (limits != nullptr) {
-            m_packedLimitStore[2 * i] = limits[2 * mb];
-            m_packedLimitStore[2 * i + 1] = limits[2 * mb + 1];
+    uint16_t* costs = m_packedCostStore.data();
+    if (m_levelCount == kElevenLevels) {
+        // A constant size turns each copy into two vector moves.
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(costs + i * kElevenLevels, m_bitCosts + size_t(m_packedMbs[i]) * kElevenLevels,
+                        kElevenLevels * sizeof(uint16_t));
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const uint16_t* from = m_bitCosts + size_t(m_packedMbs[i]) * m_levelCount;
+            std::copy(from, from + m_levelCount, costs + i * m_levelCount);
         }
+    }
+    if (limits != nullptr) {
+        for (size_t i = 0; i < count; ++i) std::memcpy(&m_packedLimitStore[2 * i], limits + 2 * size_t(m_packedMbs[i]), 2);
     }
     m_packedCosts = m_packedCostStore.data();
     m_packedLimits = limits == nullptr ? nullptr : m_packedLimitStore.data();
     m_packedCount = uint32_t(count);
-    PackSlots();
 }
 
 void RDOptController::PackSlots() {

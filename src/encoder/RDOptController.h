@@ -112,6 +112,17 @@ private:
     uint32_t* m_packedOutput = nullptr;
     uint32_t m_slotsPerRow = 0;
     std::vector<uint32_t> m_packedSlots;  // output slot of each packed macroblock
+    // What the packed order above was built for; a default key matches no job.
+    struct PackKey {
+        long job = -1;
+        uint32_t interleave = 0, visitStep = 0, rows = 0, perRow = 0, slotsPerRow = 0;
+        bool slotted = false;
+        bool operator==(const PackKey& o) const {
+            return job == o.job && interleave == o.interleave && visitStep == o.visitStep && rows == o.rows &&
+                   perRow == o.perRow && slotsPerRow == o.slotsPerRow && slotted == o.slotted;
+        }
+    };
+    PackKey m_packKey;
 };
 
 }  // namespace vog

@@ -7,8 +7,8 @@ namespace vog {
 
 uint64_t ScanRowBytes(const uint16_t* macroblockBits, uint32_t macroblocks) {
     uint64_t bits = 0;
-    for (uint32_t i = 0; i < macroblocks; ++i) bits += uint64_t(macroblockBits[i]) + kMacroblockHeaderBits;
-    return (bits + 31) / 32 * 4;
+    for (uint32_t i = 0; i < macroblocks; ++i) bits += macroblockBits[i];
+    return ScanRowBytesOfTotal(bits, macroblocks);
 }
 
 uint64_t FillScanIndex(unsigned char* header, const uint64_t* rowBytes, uint32_t rows) {

@@ -12,6 +12,10 @@ constexpr uint32_t kMacroblockHeaderBits = 12;
 // Bytes one macroblock row occupies: the coded bits of its macroblocks, each
 // with its 12-bit macroblock header, in whole 32-bit words.
 uint64_t ScanRowBytes(const uint16_t* macroblockBits, uint32_t macroblocks);
+// The same from the sum of the macroblocks' coded bits.
+inline uint64_t ScanRowBytesOfTotal(uint64_t codedBits, uint32_t macroblocks) {
+    return (codedBits + uint64_t(macroblocks) * kMacroblockHeaderBits + 31) / 32 * 4;
+}
 
 // Writes entry r of the header's scan index as the sum of the lengths of rows
 // 0 to r-1 and answers the sum of all rows. The header must hold the index

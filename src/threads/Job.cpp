@@ -54,7 +54,9 @@ int32_t Job::SetJobIdentifier(long identifier) {
 }
 
 int32_t Job::SetJobStatus(_JobStatus_t_ status) {
-    m_status.store(status);
+    // Release, not sequentially consistent: a list's refresh stores to every
+    // job, and a fenced store each would wait for its cache line in turn.
+    m_status.store(status, std::memory_order_release);
     return 0;
 }
 

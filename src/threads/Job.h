@@ -38,7 +38,7 @@ public:
     int32_t GetJobIdentifier() const { return m_identifier; }
 
     int32_t SetJobStatus(_JobStatus_t_ status);
-    _JobStatus_t_ GetJobStatus() const { return m_status.load(); }
+    _JobStatus_t_ GetJobStatus() const { return m_status.load(std::memory_order_acquire); }
 
     int32_t SetJobError(long code);
     int32_t GetJobError() const { return m_errorCode; }

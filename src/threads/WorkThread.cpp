@@ -37,14 +37,27 @@ WorkThread::~WorkThread() {
 int WorkThread::ThreadProc(void* arg) {
     auto* self = static_cast<WorkThread*>(arg);
     for (;;) {
+        // While the thread polls, a start may be handed to it through the
+        // hand-off word alone: no event, lock or system call on either side.
+        self->m_handoff.store(kHandoffPolling, std::memory_order_release);
+        vog::SpinUntil(
+            [self] {
+                return self->m_handoff.load(std::memory_order_acquire) == kHandoffHanded ||
+                       int32_t(self->m_wakes.load(std::memory_order_acquire) - self->m_wakesTaken) > 0;
+            },
+            vog::kWorkerSpin);
+        int32_t polling = kHandoffPolling;
+        if (!self->m_handoff.compare_exchange_strong(polling, kHandoffNone, std::memory_order_acq_rel)) {
+            self->m_handoff.store(kHandoffNone, std::memory_order_relaxed);
+            self->RunJob();
+            continue;
+        }
+        // Not polling any more: starts come through the events from here on.
         // The events decide; the count of announcements only tells whether
         // sleeping is worth it. It is raised after the event is set, so a
         // thread that woke on the event alone may be one start ahead of it for
         // a moment; the signed difference then keeps that start from looking
         // pending on the next round, which would send the thread to sleep.
-        vog::SpinUntil(
-            [self] { return int32_t(self->m_wakes.load(std::memory_order_acquire) - self->m_wakesTaken) > 0; },
-            vog::kWorkerSpin);
         dummy_GroupableEventObj_type* event = TF_WaitForAnyEvent(self->m_group);
         if (event == self->m_start) ++self->m_wakesTaken;
         if (event == self->m_kill) {
@@ -86,6 +99,7 @@ int32_t WorkThread::CreateThread(unsigned long index) {
     TF_ResetEvent(m_kill);
     // Announcements a stopped thread left behind are not for the new one.
     m_wakesTaken = m_wakes.load();
+    m_handoff.store(kHandoffNone);
     void* thread = TF_CreateThread(&WorkThread::ThreadProc, this);
     if (!static_cast<thread_impl*>(thread)->started()) {
         TF_DestroyThread(thread);
@@ -135,6 +149,8 @@ int32_t WorkThread::StartThread(void* argument) {
     }
     m_state.store(kWorkerBusy);
     m_jobArgument = argument;
+    int32_t polling = kHandoffPolling;
+    if (m_handoff.compare_exchange_strong(polling, kHandoffHanded, std::memory_order_acq_rel)) return 0;
     TF_SetEvent(m_start);
     // After the event, so that the polling thread does not meet this thread
     // on the event's lock.

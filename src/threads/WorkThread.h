@@ -52,12 +52,10 @@ private:
     void RunJob();
     void StopThread();
 
-    IThreadCallback* m_callback = nullptr;
-    void* m_jobArgument = nullptr;
-    dummy_EventGroupObj_type* m_group;
-    dummy_GroupableEventObj_type* m_kill;   // id 0: a pending kill wins over a pending start
-    dummy_GroupableEventObj_type* m_start;  // id 1
-    std::atomic<int32_t> m_lastResult{0};
+    // What the thread polls and what a start writes share one cache line, so
+    // that handing a start to a polling thread moves a single line.
+    enum : int32_t { kHandoffNone = 0, kHandoffPolling = 1, kHandoffHanded = 2 };
+    alignas(64) std::atomic<int32_t> m_handoff{kHandoffNone};
     // Starts (and kills) announced after their event is set, so that a thread
     // polling for work sees them without sleeping on the events; and the
     // starts the thread has taken (its own).
@@ -65,6 +63,12 @@ private:
     uint32_t m_wakesTaken = 0;
     // Read by the foreman while the worker thread writes it.
     std::atomic<int32_t> m_state{kWorkerNoThread};
+    IThreadCallback* m_callback = nullptr;
+    void* m_jobArgument = nullptr;
+    alignas(64) dummy_EventGroupObj_type* m_group;
+    dummy_GroupableEventObj_type* m_kill;   // id 0: a pending kill wins over a pending start
+    dummy_GroupableEventObj_type* m_start;  // id 1
+    std::atomic<int32_t> m_lastResult{0};
     int32_t m_error = kWorkerOk;
     unsigned long m_index = 0;
     void* m_thread = nullptr;

@@ -57,13 +57,26 @@ TEST_P(StageSplitting, CodesTheSameBytesAsWholeJobs) {
     ASSERT_EQ(rig.created, 0);
     vog::HDEncoder& engine = *rig.encoder->Engine();
 
+    // The level, bit and count tables too: the split stages fill them in
+    // other places (the choices may reach them only while stage 3 runs).
+    const size_t mbs = engine.TableMBCount();
+    auto tables = [&] {
+        if (engine.QuantLevelTable() == nullptr || engine.ChosenBitsTable() == nullptr) return std::vector<uint16_t>();
+        std::vector<uint16_t> t(engine.QuantLevelTable(), engine.QuantLevelTable() + mbs);
+        t.insert(t.end(), engine.ChosenBitsTable(), engine.ChosenBitsTable() + mbs);
+        // The exact counts, which the split stage makes in pieces that may end inside a row.
+        t.insert(t.end(), engine.EstimatedBitsTable(), engine.EstimatedBitsTable() + mbs * 11);
+        return t;
+    };
     std::vector<uint8_t> split1, split2, whole1, whole2;
     EXPECT_EQ(engine.StagesSplit(), c.threads > 1);
     ASSERT_EQ(rig.Encode(split1), 0);
+    const std::vector<uint16_t> splitTables = tables();
     ASSERT_EQ(rig.Encode(split2), 0);
     engine.SetStageSplitting(false);
     EXPECT_FALSE(engine.StagesSplit());
     ASSERT_EQ(rig.Encode(whole1), 0);
+    EXPECT_TRUE(tables() == splitTables);
     engine.SetStageSplitting(true);
     ASSERT_EQ(rig.Encode(split2), 0);
     engine.SetStageSplitting(false);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <string>
+#include <thread>
 
 #include "threads/TF_Event.h"
 #include "threads/WorkThread.h"
@@ -109,6 +110,37 @@ TEST_F(WorkThreadTest, ThreadCanBeCreatedAgainAfterDestroy) {
         ASSERT_EQ(worker.DestroyThread(), 0);
     }
     EXPECT_EQ(callback.jobs.load(), 3);
+}
+
+// A start reaches a polling worker through its hand-off word and a sleeping
+// one through its event; the pauses put starts on both sides of the end of
+// the poll. Each start must run exactly once with its own argument, and a
+// stop right after a start must still let that job run.
+TEST_F(WorkThreadTest, EveryStartRunsOnceWhetherTheWorkerPollsOrSleeps) {
+    TF_SetEvent(callback.gate);
+    ASSERT_EQ(worker.CreateThread(0), 0);
+    worker.SetThreadCallback(&callback);
+    int expected = 0;
+    int arguments[8] = {};
+    for (auto pause : {0us, 20us, 240us, 260us, 400us, 2000us}) {
+        for (int& argument : arguments) {
+            std::this_thread::sleep_for(pause);
+            ASSERT_EQ(worker.StartThread(&argument), 0);
+            TF_WaitForEvent(callback.completed);
+            ++expected;
+            ASSERT_EQ(callback.jobs.load(), expected);
+            ASSERT_EQ(callback.lastArgument, &argument);
+            // Idle is stored before the completion is reported.
+            ASSERT_EQ(worker.GetState(), kWorkerIdle);
+        }
+    }
+    for (auto pause : {0us, 260us}) {
+        std::this_thread::sleep_for(pause);
+        ASSERT_EQ(worker.StartThread(nullptr), 0);
+        ASSERT_EQ(worker.DestroyThread(), 0);
+        EXPECT_EQ(callback.jobs.load(), ++expected);
+        ASSERT_EQ(worker.CreateThread(0), 0);
+    }
 }
 
 }  // namespace
