@@ -110,6 +110,14 @@ struct ClassLimits {
     }
 };
 
+// Built once at run time rather than folded into each compare: against a known
+// constant the compiler turns "byte > limit" into a compare and an inverting
+// compare, one instruction more per class and vector.
+const ClassLimits& ClassLimitsOnce() {
+    static const ClassLimits limits;
+    return limits;
+}
+
 // Most weighted magnitudes are small: classes 0-4 are counted on every
 // byte vector, classes 5-8 only when a magnitude of the macroblock passes
 // 16 (the bytes are kept for that), classes 9-13 only when one reaches 255
@@ -119,9 +127,11 @@ constexpr int kAlwaysCounted = 5;
 constexpr int kLowClasses = 9;
 constexpr uint8_t kMidGate = 16;
 
+// The four byte vectors of a block, class by class.
 template <int First, int End>
-inline void CountLow(__m128i low, const ClassLimits& t, __m128i inside[kStatClasses]) {
-    for (int k = First; k < End; ++k) inside[k] = _mm_sub_epi8(inside[k], _mm_cmpgt_epi8(low, t.low[k]));
+inline void CountBlock(const __m128i low[4], const ClassLimits& t, __m128i inside[kStatClasses]) {
+    for (int k = First; k < End; ++k)
+        for (int v = 0; v < 4; ++v) inside[k] = _mm_sub_epi8(inside[k], _mm_cmpgt_epi8(low[v], t.low[k]));
 }
 
 inline void CountHigh(__m128i m0, __m128i m1, const ClassLimits& t, __m128i inside[kStatClasses]) {
@@ -222,7 +232,7 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
         luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
         chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
     }
-    const ClassLimits limits;
+    const ClassLimits& limits = ClassLimitsOnce();
     const __m128i flip = _mm_set1_epi8(char(0x80)), midGate = _mm_set1_epi8(char(kMidGate));
     const __m128i saturated = _mm_set1_epi8(char(0xFF));
     // Coefficient 0 is the DC term and takes no part in the counts.
@@ -260,21 +270,21 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
             const int32_t d = int16_t(uint16_t(x[0]) - uint16_t(predictors[component]));
             predictors[component] = x[0];
             bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
+            __m128i* blockLows = lows + 4 * b;
             for (int i = 0; i < 64; i += 16) {
                 __m128i m0, m1;
                 magnitudes(x, weights, i, &m0, &m1);
                 const __m128i bytes = _mm_packus_epi16(m0, m1);
                 peak = _mm_max_epu8(peak, bytes);
-                const __m128i low = _mm_xor_si128(bytes, flip);
-                lows[4 * b + uint32_t(i) / 16] = low;
-                CountLow<0, kAlwaysCounted>(low, limits, inside);
+                blockLows[i / 16] = _mm_xor_si128(bytes, flip);
             }
+            CountBlock<0, kAlwaysCounted>(blockLows, limits, inside);
         }
         dcBits[mb] = uint16_t(bits);
         const bool mid = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(peak, midGate), midGate)) != 0xFFFF;
         const bool top = _mm_movemask_epi8(_mm_cmpeq_epi8(peak, saturated)) != 0;
         if (mid) {
-            for (uint32_t g = 0; g < 4 * blocks; ++g) CountLow<kAlwaysCounted, kLowClasses>(lows[g], limits, inside);
+            for (uint32_t b = 0; b < blocks; ++b) CountBlock<kAlwaysCounted, kLowClasses>(lows + 4 * b, limits, inside);
         }
         if (top) {
             for (uint32_t b = 0; b < blocks; ++b) {
