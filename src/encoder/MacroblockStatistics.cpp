@@ -222,16 +222,44 @@ struct RowEstimator {
     }
 };
 
+// The byte-lane magnitudes min(m, 255) with one operation fewer, from
+// doubled weights: when every AC weight is 0 or 511 and more,
+// (min(2|c|, 32767) x 2w) >> 16 (unsigned) equals m wherever |c| < 8192,
+// and from there on both are 255 or more; the products stay below 32767.
+inline __m128i ByteMagnitude(const short* c, const uint16_t* doubled) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    __m128i a = _mm_max_epi16(x, _mm_subs_epi16(_mm_setzero_si128(), x));
+    a = _mm_adds_epi16(a, a);
+    return _mm_mulhi_epu16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(doubled)));
+}
+
+struct RowWeights {
+    alignas(16) int16_t luma[64];
+    alignas(16) int16_t chroma[64];
+    alignas(16) uint16_t lumaDoubled[64];
+    alignas(16) uint16_t chromaDoubled[64];
+    bool doubledServe = true;  // whether ByteMagnitude gives the bytes
+
+    explicit RowWeights(const RowMeasureParams& p) {
+        auto serves = [](int16_t w) { return w == 0 || w >= 511; };
+        for (int i = 0; i < 64; ++i) {
+            luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
+            chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
+            lumaDoubled[i] = uint16_t(2 * luma[i]);
+            chromaDoubled[i] = uint16_t(2 * chroma[i]);
+            // The DC term is masked, its weight plays no part.
+            if (i != 0 && !(serves(luma[i]) && serves(chroma[i]))) doubledServe = false;
+        }
+    }
+};
+
 // The measuring walk; with an estimator it also writes each macroblock's
 // estimates while its sums are in registers.
-template <uint32_t Blocks>
-void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats, uint16_t* dcBits,
-                const RowEstimator* estimator, uint16_t* estimates) {
-    alignas(16) int16_t luma[64], chroma[64];
-    for (int i = 0; i < 64; ++i) {
-        luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
-        chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
-    }
+template <uint32_t Blocks, bool Doubled>
+void MeasureRowWith(const short* coefficients, uint32_t n, const RowMeasureParams& p, const RowWeights& w,
+                    uint16_t* stats, uint16_t* dcBits, const RowEstimator* estimator, uint16_t* estimates) {
+    const int16_t* luma = w.luma;
+    const int16_t* chroma = w.chroma;
     const ClassLimits& limits = ClassLimitsOnce();
     const __m128i flip = _mm_set1_epi8(char(0x80)), midGate = _mm_set1_epi8(char(kMidGate));
     const __m128i saturated = _mm_set1_epi8(char(0xFF));
@@ -243,6 +271,17 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
         *m0 = WeightedMagnitude(block + i, weights + i);
         *m1 = WeightedMagnitude(block + i + 8, weights + i + 8);
         if (i == 0) *m0 = _mm_and_si128(*m0, acMask);
+    };
+    // The same where only min(m, 255) matters.
+    auto byteMagnitudes = [&](const short* block, bool isLuma, int i, __m128i* m0, __m128i* m1) {
+        if constexpr (Doubled) {
+            const uint16_t* doubled = isLuma ? w.lumaDoubled : w.chromaDoubled;
+            *m0 = ByteMagnitude(block + i, doubled + i);
+            *m1 = ByteMagnitude(block + i + 8, doubled + i + 8);
+            if (i == 0) *m0 = _mm_and_si128(*m0, acMask);
+        } else {
+            magnitudes(block, isLuma ? luma : chroma, i, m0, m1);
+        }
     };
     int16_t predictors[3] = {0, 0, 0};
     const short* block = coefficients;
@@ -266,14 +305,14 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
                 component = b < 4 ? 0 : b < 6 ? 1 : 2;
                 isLuma = b < 4;
             }
-            const int16_t* weights = weightsOf[b] = isLuma ? luma : chroma;
+            weightsOf[b] = isLuma ? luma : chroma;
             const int32_t d = int16_t(uint16_t(x[0]) - uint16_t(predictors[component]));
             predictors[component] = x[0];
             bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
             __m128i* blockLows = lows + 4 * b;
             for (int i = 0; i < 64; i += 16) {
                 __m128i m0, m1;
-                magnitudes(x, weights, i, &m0, &m1);
+                byteMagnitudes(x, isLuma, i, &m0, &m1);
                 const __m128i bytes = _mm_packus_epi16(m0, m1);
                 peak = _mm_max_epu8(peak, bytes);
                 blockLows[i / 16] = _mm_xor_si128(bytes, flip);
@@ -311,6 +350,16 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
                 estimator->Store<false>(low, high, bits, est);
         }
     }
+}
+
+template <uint32_t Blocks>
+void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats, uint16_t* dcBits,
+                const RowEstimator* estimator, uint16_t* estimates) {
+    const RowWeights w(p);
+    if (w.doubledServe)
+        MeasureRowWith<Blocks, true>(coefficients, n, p, w, stats, dcBits, estimator, estimates);
+    else
+        MeasureRowWith<Blocks, false>(coefficients, n, p, w, stats, dcBits, estimator, estimates);
 }
 
 }  // namespace
