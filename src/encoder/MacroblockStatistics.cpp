@@ -1,5 +1,8 @@
 #include "encoder/MacroblockStatistics.h"
 
+#include "encoder/MacroblockStatisticsRow.h"
+#include "threads/CpuDetect.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -16,11 +19,6 @@ constexpr int32_t kBaseCostsA[7] = {2, 4, 3, 3, 3, 1, 6};
 constexpr int32_t kBaseCostsB[7] = {2, 4, 4, 3, 3, 0, 4};
 constexpr int32_t kBaseCostsC[7] = {2, 4, 3, 4, 3, 0, 4};
 constexpr int32_t kBaseCostsD[7] = {2, 4, 4, 3, 3, 0, 6};
-
-int16_t SaturatedWeight(uint32_t reciprocal) {
-    const int32_t w = int32_t(reciprocal) >> 2;
-    return int16_t(std::clamp<int32_t>(w, INT16_MIN, INT16_MAX));
-}
 
 }  // namespace
 
@@ -86,231 +84,21 @@ void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasur
 
 namespace {
 
-// Weighted magnitudes m of eight coefficients: (min(4|c|, 32767) x w) >> 16,
-// |-32768| counting as 32767 like the scalar form.
-inline __m128i WeightedMagnitude(const short* c, const int16_t* w) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-    __m128i a = _mm_max_epi16(x, _mm_subs_epi16(_mm_setzero_si128(), x));
-    a = _mm_adds_epi16(a, a);
-    a = _mm_adds_epi16(a, a);
-    return _mm_mulhi_epi16(a, _mm_load_si128(reinterpret_cast<const __m128i*>(w)));
-}
-
-// Sixteen coefficients at a time in byte lanes. With m in -16384..16383,
-// classes 0-8 (m > 0, 1, 2, 4 .. 128) read min(max(m, 0), 255) with the
-// sign bit flipped, so a signed compare orders the bytes as unsigned; classes
-// 9-13 (m > 256 .. 4096, i.e. m - 1 >= 256 .. 4096) read (m - 1) >> 8
-// clamped at 0 (at most 63). One compare per class and byte vector.
-struct ClassLimits {
-    __m128i low[9];
-    __m128i high[5];
-    ClassLimits() {
-        for (int k = 0; k < 9; ++k) low[k] = _mm_set1_epi8(char(iQshiftVal[k] ^ 0x80));
-        for (int k = 0; k < 5; ++k) high[k] = _mm_set1_epi8(char((1 << k) - 1));
-    }
-};
-
-// Most weighted magnitudes are small: classes 0-4 are counted on every
-// byte vector, classes 5-8 only when a magnitude of the macroblock passes
-// 16 (the bytes are kept for that), classes 9-13 only when one reaches 255
-// (they are formed again from the coefficients). A class not counted is
-// empty.
-constexpr int kAlwaysCounted = 5;
-constexpr int kLowClasses = 9;
-constexpr uint8_t kMidGate = 16;
-
-template <int First, int End>
-inline void CountLow(__m128i low, const ClassLimits& t, __m128i inside[kStatClasses]) {
-    for (int k = First; k < End; ++k) inside[k] = _mm_sub_epi8(inside[k], _mm_cmpgt_epi8(low, t.low[k]));
-}
-
-inline void CountHigh(__m128i m0, __m128i m1, const ClassLimits& t, __m128i inside[kStatClasses]) {
-    const __m128i one = _mm_set1_epi16(1);
-    const __m128i high = _mm_packus_epi16(_mm_srai_epi16(_mm_sub_epi16(m0, one), 8),
-                                          _mm_srai_epi16(_mm_sub_epi16(m1, one), 8));
-    for (int k = 0; k < 5; ++k)
-        inside[kLowClasses + k] = _mm_sub_epi8(inside[kLowClasses + k], _mm_cmpgt_epi8(high, t.high[k]));
-}
-
-// The byte counters summed per class: classes 0-7, then 8-13 and two zeros.
-inline void ClassSums(const __m128i inside[kStatClasses], __m128i* low, __m128i* high) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i s[16];
-    for (int k = 0; k < kStatClasses; ++k) s[k] = _mm_sad_epu8(inside[k], zero);  // two sums per class
-    s[14] = s[15] = zero;
-    // Each sad result holds its two sums in 32-bit lanes 0 and 2: two packs
-    // gather four classes' halves, one multiply-add adds the halves.
-    __m128i q[4];
-    for (int g = 0; g < 4; ++g) {
-        const __m128i ab = _mm_packs_epi32(s[4 * g], s[4 * g + 1]);
-        const __m128i cd = _mm_packs_epi32(s[4 * g + 2], s[4 * g + 3]);
-        q[g] = _mm_madd_epi16(_mm_packs_epi32(ab, cd), _mm_set1_epi16(1));
-    }
-    *low = _mm_packs_epi32(q[0], q[1]);
-    *high = _mm_packs_epi32(q[2], q[3]);
-}
-
-// The same when only classes 0-4 were counted: the others are 0.
-inline void LowClassSums(const __m128i inside[kStatClasses], __m128i* low) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i s[kAlwaysCounted];
-    for (int k = 0; k < kAlwaysCounted; ++k) s[k] = _mm_sad_epu8(inside[k], zero);
-    const __m128i ones = _mm_set1_epi16(1);
-    const __m128i q0 = _mm_madd_epi16(_mm_packs_epi32(_mm_packs_epi32(s[0], s[1]), _mm_packs_epi32(s[2], s[3])), ones);
-    const __m128i q1 = _mm_madd_epi16(_mm_packs_epi32(_mm_packs_epi32(s[4], zero), zero), ones);
-    *low = _mm_packs_epi32(q0, q1);
-}
-
-// The first 8 + `tail` words of low:high at p, nothing past them (tail 2..6).
-template <int Tail>
-inline void StoreWords(uint16_t* p, __m128i low, __m128i high) {
-    static_assert(Tail == 3 || Tail == 6, "the two record widths");
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), low);
-    if constexpr (Tail == 6) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), high);
-        const uint32_t last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(high, 8)));
-        std::memcpy(p + 12, &last, 4);
-    } else {
-        const uint32_t pair = uint32_t(_mm_cvtsi128_si32(high));
-        std::memcpy(p + 8, &pair, 4);
-        p[10] = uint16_t(_mm_extract_epi16(high, 2));
-    }
-}
-
-// The linear model's estimates of a macroblock from its class sums in
-// registers: level L adds s[L + d] x B[d]; the lanes past class 13 are zero,
-// which drops the terms whose class does not exist. Sums wrap modulo 65536
-// like the scalar form.
-struct RowEstimator {
-    __m128i weight[7];
-    uint32_t fixedBits;
-    explicit RowEstimator(const int32_t* base, uint32_t endOfBlockBits) : fixedBits(endOfBlockBits) {
-        for (int d = 0; d < 7; ++d) weight[d] = _mm_set1_epi16(int16_t(base[d]));
-    }
-    // High: whether classes 8-13 may be other than 0.
-    template <int D, bool High>
-    void Add(__m128i low, __m128i high, __m128i* lo, __m128i* hi) const {
-        __m128i wLow = D == 0 ? low : _mm_srli_si128(low, 2 * D);
-        if constexpr (High) {
-            if constexpr (D != 0) wLow = _mm_or_si128(wLow, _mm_slli_si128(high, 16 - 2 * D));
-            const __m128i wHigh = D == 0 ? high : _mm_srli_si128(high, 2 * D);
-            *hi = _mm_add_epi16(*hi, _mm_mullo_epi16(wHigh, weight[D]));
-        }
-        *lo = _mm_add_epi16(*lo, _mm_mullo_epi16(wLow, weight[D]));
-    }
-    template <bool High>
-    void Store(__m128i low, __m128i high, uint32_t dcBits, uint16_t* out) const {
-        __m128i lo = _mm_set1_epi16(int16_t(uint16_t(fixedBits + dcBits))), hi = lo;
-        Add<0, High>(low, high, &lo, &hi);
-        Add<1, High>(low, high, &lo, &hi);
-        Add<2, High>(low, high, &lo, &hi);
-        Add<3, High>(low, high, &lo, &hi);
-        Add<4, High>(low, high, &lo, &hi);
-        Add<5, High>(low, high, &lo, &hi);
-        Add<6, High>(low, high, &lo, &hi);
-        StoreWords<kQuantLevels - 8>(out, lo, hi);
-    }
-};
-
-// The measuring walk; with an estimator it also writes each macroblock's
-// estimates while its sums are in registers.
-template <uint32_t Blocks>
-void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats, uint16_t* dcBits,
-                const RowEstimator* estimator, uint16_t* estimates) {
-    alignas(16) int16_t luma[64], chroma[64];
-    for (int i = 0; i < 64; ++i) {
-        luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
-        chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
-    }
-    const ClassLimits limits;
-    const __m128i flip = _mm_set1_epi8(char(0x80)), midGate = _mm_set1_epi8(char(kMidGate));
-    const __m128i saturated = _mm_set1_epi8(char(0xFF));
-    // Coefficient 0 is the DC term and takes no part in the counts.
-    const __m128i acMask = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
-    constexpr uint32_t blocks = Blocks;
-    // Magnitudes of the sixteen coefficients from i of a block, the DC term's masked to 0.
-    auto magnitudes = [&](const short* block, const int16_t* weights, int i, __m128i* m0, __m128i* m1) {
-        *m0 = WeightedMagnitude(block + i, weights + i);
-        *m1 = WeightedMagnitude(block + i + 8, weights + i + 8);
-        if (i == 0) *m0 = _mm_and_si128(*m0, acMask);
-    };
-    int16_t predictors[3] = {0, 0, 0};
-    const short* block = coefficients;
-    for (uint32_t mb = 0; mb < n; ++mb, block += 64 * blocks) {
-        // Byte counters: a lane sees 4 coefficients per block, at most 48
-        // per macroblock.
-        __m128i inside[kStatClasses];
-        for (auto& a : inside) a = _mm_setzero_si128();
-        __m128i lows[12 * 4];
-        const int16_t* weightsOf[12];
-        __m128i peak = _mm_setzero_si128();
-        uint32_t bits = 0;
-        for (uint32_t b = 0; b < blocks; ++b) {
-            const short* x = block + 64 * b;
-            int component;
-            bool isLuma;
-            if (blocks == 12) {
-                component = int(b % 6) / 2;
-                isLuma = true;
-            } else {
-                component = b < 4 ? 0 : b < 6 ? 1 : 2;
-                isLuma = b < 4;
-            }
-            const int16_t* weights = weightsOf[b] = isLuma ? luma : chroma;
-            const int32_t d = int16_t(uint16_t(x[0]) - uint16_t(predictors[component]));
-            predictors[component] = x[0];
-            bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
-            for (int i = 0; i < 64; i += 16) {
-                __m128i m0, m1;
-                magnitudes(x, weights, i, &m0, &m1);
-                const __m128i bytes = _mm_packus_epi16(m0, m1);
-                peak = _mm_max_epu8(peak, bytes);
-                const __m128i low = _mm_xor_si128(bytes, flip);
-                lows[4 * b + uint32_t(i) / 16] = low;
-                CountLow<0, kAlwaysCounted>(low, limits, inside);
-            }
-        }
-        dcBits[mb] = uint16_t(bits);
-        const bool mid = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(peak, midGate), midGate)) != 0xFFFF;
-        const bool top = _mm_movemask_epi8(_mm_cmpeq_epi8(peak, saturated)) != 0;
-        if (mid) {
-            for (uint32_t g = 0; g < 4 * blocks; ++g) CountLow<kAlwaysCounted, kLowClasses>(lows[g], limits, inside);
-        }
-        if (top) {
-            for (uint32_t b = 0; b < blocks; ++b) {
-                for (int i = 0; i < 64; i += 16) {
-                    __m128i m0, m1;
-                    magnitudes(block + 64 * b, weightsOf[b], i, &m0, &m1);
-                    CountHigh(m0, m1, limits, inside);
-                }
-            }
-        }
-        __m128i low, high;
-        if (mid || top) {
-            ClassSums(inside, &low, &high);
-        } else {
-            LowClassSums(inside, &low);
-            high = _mm_setzero_si128();
-        }
-        StoreWords<kStatClasses - 8>(stats + size_t(mb) * kStatClasses, low, high);
-        if (estimator != nullptr) {
-            uint16_t* est = estimates + size_t(mb) * kQuantLevels;
-            if (mid || top)
-                estimator->Store<true>(low, high, bits, est);
-            else
-                estimator->Store<false>(low, high, bits, est);
-        }
-    }
+// Byte counters and kept bytes hold up to 12 blocks; p.blocks is 8 or 12.
+void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, const int32_t* base,
+                uint32_t endOfBlockBits, uint16_t* stats, uint16_t* dcBits, uint16_t* estimates) {
+    if (GetSimdLevel() >= 4) return MeasureRowLevel4(coefficients, n, p, base, endOfBlockBits, stats, dcBits, estimates);
+    const RowWeights w(p);
+    MeasureRowThrough<DoubledBytes>(coefficients, n, p, w, w.doubledServe, base, endOfBlockBits, stats, dcBits,
+                                    estimates);
 }
 
 }  // namespace
 
 void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                                uint16_t* dcBits) {
-    if (p.blocks == 12)
-        MeasureRow<12>(coefficients, n, p, stats, dcBits, nullptr, nullptr);
-    else if (p.blocks == 8)
-        MeasureRow<8>(coefficients, n, p, stats, dcBits, nullptr, nullptr);
+    if (p.blocks == 12 || p.blocks == 8)
+        MeasureRow(coefficients, n, p, nullptr, 0, stats, dcBits, nullptr);
     else
         MeasureMacroblockRow(coefficients, n, p, stats, dcBits);
 }
@@ -323,12 +111,7 @@ int32_t MeasureAndEstimateRow_SSE2(const short* coefficients, uint32_t n, const 
         MeasureMacroblockRow_SSE2(coefficients, n, p, stats, dcBits);
         return EstimateRowBitCosts_SSE2(compressionID, stats, dcBits, endOfBlockBits, n, estimates);
     }
-    const RowEstimator estimator(base, endOfBlockBits);
-    // The byte counters and the kept bytes hold up to 12 blocks.
-    if (p.blocks == 12)
-        MeasureRow<12>(coefficients, n, p, stats, dcBits, &estimator, estimates);
-    else
-        MeasureRow<8>(coefficients, n, p, stats, dcBits, &estimator, estimates);
+    MeasureRow(coefficients, n, p, base, endOfBlockBits, stats, dcBits, estimates);
     return 0;
 }
 

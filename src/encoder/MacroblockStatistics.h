@@ -37,8 +37,8 @@ struct RowMeasureParams {
 void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                           uint16_t* dcBits);
 
-// The same with SSE2, sixteen coefficients per compare; equal to the scalar
-// form. Its cost falls with the magnitudes: classes no magnitude of a
+// The same with SSE2 (SSE4.1 for the magnitudes where the capability word
+// allows), sixteen coefficients per compare; equal to the scalar form. Its cost falls with the magnitudes: classes no magnitude of a
 // macroblock can reach are not counted.
 void MeasureMacroblockRow_SSE2(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                                uint16_t* dcBits);

@@ -157,7 +157,11 @@ enum class Coefs {
 // Mixed: any 32-bit reciprocal, so also negative weights; Unit: m = |c|
 // exactly, so coefficients near the thresholds land on either side;
 // Graded: m leaves 0 at |c| of 2 to 5, varying with the position.
-enum class Weights { Light, Heavy, Mixed, Unit, Graded };
+// Profile: weights 0 or 511..16384 (the compiled-in profiles give 6896 to
+// 16384), where the byte magnitudes take shorter roads; ProfileWide: some up
+// to 32767, which leaves only the level-3 short road; ProfileButOneLow: one
+// AC weight far below, which must take neither.
+enum class Weights { Light, Heavy, Mixed, Unit, Graded, Profile, ProfileWide, ProfileButOneLow };
 
 struct StatCase {
     const char* name;
@@ -180,6 +184,13 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
     auto weight = [&](size_t i) {
         if (c.weights == Weights::Unit) return 1u << 16;
         if (c.weights == Weights::Graded) return ((16384u << 2) + jitter(rng)) / uint32_t(2 + i % 4) - jitter(rng);
+        if (c.weights == Weights::Profile || c.weights == Weights::ProfileWide ||
+            c.weights == Weights::ProfileButOneLow) {
+            // A weight w comes from reciprocals 4w .. 4w + 3.
+            const uint32_t kEdges[5] = {0, 511, 16384, 512, c.weights == Weights::ProfileWide ? 32767u : 16383u};
+            const uint32_t w = i % 5 == 0 ? kEdges[i / 5 % 5] : std::uniform_int_distribution<uint32_t>(511, 16384)(rng);
+            return 4 * (c.weights == Weights::ProfileButOneLow && i == 37 ? 100u : w) + jitter(rng);
+        }
         return recip(rng);
     };
     for (size_t i = 0; i < 64; ++i) rig.luma[i] = weight(i), rig.chroma[i] = weight(63 - i);
@@ -264,7 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
                     StatCase{"SparseTail444", Coefs::SparseTail, 12, 20, Weights::Graded},
                     StatCase{"SparseTailUnitWeights", Coefs::SparseTail, 8, 20, Weights::Unit},
                     StatCase{"UpToTheMidGate422", Coefs::UpToTheMidGate, 8, 6, Weights::Unit},
-                    StatCase{"UpToTheMidGate444", Coefs::UpToTheMidGate, 12, 4, Weights::Unit}),
+                    StatCase{"UpToTheMidGate444", Coefs::UpToTheMidGate, 12, 4, Weights::Unit},
+                    StatCase{"ExtremesProfileWeights", Coefs::Extremes, 8, 3, Weights::Profile},
+                    StatCase{"ExtremesProfileWeights444", Coefs::Extremes, 12, 3, Weights::Profile},
+                    StatCase{"RandomFullProfileWeights", Coefs::RandomFull, 8, 6, Weights::Profile},
+                    StatCase{"AtThresholdsProfileWeights", Coefs::AtThresholdsPlusMinusOne, 8, 6, Weights::Profile},
+                    StatCase{"MixedProfileWeights", Coefs::MixedPerMacroblock, 8, 25, Weights::Profile},
+                    StatCase{"ExtremesWideProfileWeights", Coefs::Extremes, 8, 3, Weights::ProfileWide},
+                    StatCase{"RandomFullWideProfileWeights444", Coefs::RandomFull, 12, 4, Weights::ProfileWide},
+                    StatCase{"ExtremesOneWeightLow", Coefs::Extremes, 8, 3, Weights::ProfileButOneLow},
+                    StatCase{"RandomFullOneWeightLow", Coefs::RandomFull, 8, 6, Weights::ProfileButOneLow}),
     [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
 
 TEST(MacroblockStatistics, ThresholdsAreStrictAndLargeMagnitudesSaturate) {

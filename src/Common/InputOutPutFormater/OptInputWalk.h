@@ -114,6 +114,39 @@ int32_t MacroblockMajor(const Family& fam, Locate locate, const LineTable& table
             group(lines[i], out);
         }
     };
+    if (count == 16) {
+        // Every line present (the usual case): a straight loop whose output
+        // addresses are a base per half plus constant displacements, so the walk costs little beside the
+        // conversion itself.
+        for (uint64_t m = 0; m < whole; ++m) {
+            uint8_t* mb = dst + std::size_t(m) * Family::kMBBytes;
+            if (m + kAhead < whole) {
+                // Only the cache lines a group starts: a 32-byte group needs none every other time.
+                const uint64_t from = ((m + kAhead) * groupBytes + 63) & ~uint64_t(63);
+                const uint64_t to = (m + kAhead + 1) * groupBytes;
+                for (uint64_t b = from; b < to; b += 64)
+                    for (unsigned i = 0; i < 16; ++i)
+                        _mm_prefetch(reinterpret_cast<const char*>(lines[i].main) + b, _MM_HINT_T0);
+                const char* out = reinterpret_cast<const char*>(mb + kAhead * Family::kMBBytes);
+                for (std::size_t b = 0; b < Family::kMBBytes; b += 64) _mm_prefetch(out + b, _MM_HINT_T0);
+            }
+            for (unsigned half = 0; half < 2; ++half) {
+                int16_t* base[Family::kOutputs];
+                for (unsigned k = 0; k < Family::kOutputs; ++k)
+                    base[k] = reinterpret_cast<int16_t*>(mb + places[half][k]);
+#pragma GCC unroll 8
+                for (unsigned row = 0; row < 8; ++row) {
+                    int16_t* out[Family::kOutputs];
+                    for (unsigned k = 0; k < Family::kOutputs; ++k) out[k] = base[k] + 8 * row;
+                    fam.Group(lines[8 * half + row], m, out);
+                }
+            }
+        }
+        if (tail != 0)
+            convert(whole,
+                    [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Tail(line, whole, tail, out); });
+        return kFmtSuccess;
+    }
     for (uint64_t m = 0; m < whole; ++m) {
         if (m + kAhead < whole) {
             const uint64_t from = ((m + kAhead) * groupBytes + 63) & ~uint64_t(63), to = (m + kAhead + 1) * groupBytes;
