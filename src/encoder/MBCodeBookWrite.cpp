@@ -100,19 +100,31 @@ inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tai
         // are those lengths while the four fit 56 bits. Shifts take them
         // unmasked (x86 reads the low 6 bits of a count anyway). Pairs are
         // joined as they come, so that fewer words wait in registers.
-        uint64_t w[4], sum[4];
-        sum[0] = CodeAt<kPacked>(mb, i, w[0]);
-        sum[1] = CodeAt<kPacked>(mb, i + 1, w[1]);
-        const uint64_t head = w[0] | (w[1] >> (sum[0] & 63));
-        const uint64_t first2 = sum[0] + sum[1];
-        sum[2] = CodeAt<kPacked>(mb, i + 2, w[2]);
-        sum[3] = CodeAt<kPacked>(mb, i + 3, w[3]);
-        const uint64_t rest = w[2] | (w[3] >> (sum[2] & 63));
-        const unsigned total = unsigned(first2 + sum[2] + sum[3]) & 0xFF;
+        uint64_t w0, w1, w2, w3;
+        const uint64_t sum0 = CodeAt<kPacked>(mb, i, w0);
+        const uint64_t sum1 = CodeAt<kPacked>(mb, i + 1, w1);
+        uint64_t head = w0 | (w1 >> (sum0 & 63));
+        const uint64_t first2 = sum0 + sum1;
+        // Orders the second pair's loads after the first pair's join: GCC
+        // hoists all eight loads otherwise, and spills the cursor.
+        asm("" : "+r"(head));
+        const uint64_t sum2 = CodeAt<kPacked>(mb, i + 2, w2);
+        const uint64_t sum3 = CodeAt<kPacked>(mb, i + 3, w3);
+        const uint64_t rest = w2 | (w3 >> (sum2 & 63));
+        const unsigned total = unsigned(first2 + sum2 + sum3) & 0xFF;
         if (total <= 56) {
             put((head | (rest >> (first2 & 63))) & kCode, total);
         } else {
-            for (unsigned j = 0; j < 4; ++j) put(w[j] & kCode, unsigned(sum[j]) & 0xFF);
+            // Rare: the codes are looked up again, so that the four words
+            // need not stay live past the test (the asm hides that they
+            // are the same lookups).
+            size_t from = i;
+            asm("" : "+r"(from));
+            for (size_t j = from; j < from + 4; ++j) {
+                uint64_t w;
+                const uint64_t sum = CodeAt<kPacked>(mb, j, w);
+                put(w & kCode, unsigned(sum) & 0xFF);
+            }
         }
     }
     put(tail & kCode, tail & 0xFF);
