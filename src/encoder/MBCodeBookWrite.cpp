@@ -118,11 +118,11 @@ inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tai
             // Rare: the codes are looked up again, so that the four words
             // need not stay live past the test (the asm hides that they
             // are the same lookups).
-            size_t from = i;
-            asm("" : "+r"(from));
-            for (size_t j = from; j < from + 4; ++j) {
+            MacroblockCodes at{mb.list + i, mb.distance + i, mb.index + i, mb.codes, mb.runCodes};
+            asm("" : "+r"(at.distance), "+r"(at.index));
+            for (size_t j = 0; j < 4; ++j) {
                 uint64_t w;
-                const uint64_t sum = CodeAt<kPacked>(mb, j, w);
+                const uint64_t sum = CodeAt<kPacked>(at, j, w);
                 put(w & kCode, unsigned(sum) & 0xFF);
             }
         }
