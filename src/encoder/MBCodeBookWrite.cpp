@@ -118,7 +118,8 @@ inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tai
             // Rare: the codes are looked up again, so that the four words
             // need not stay live past the test (the asm hides that they
             // are the same lookups).
-            MacroblockCodes at{mb.list + i, mb.distance + i, mb.index + i, mb.codes, mb.runCodes};
+            MacroblockCodes at{mb.list + i, mb.distance + i, kPacked ? mb.index + i : mb.index, mb.codes,
+                               mb.runCodes};
             asm("" : "+r"(at.distance), "+r"(at.index));
             for (size_t j = 0; j < 4; ++j) {
                 uint64_t w;
