@@ -101,12 +101,13 @@ inline uint64_t CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
     return e + r;
 }
 
-// The codes of the list entries (a multiple of 4, padded with empty ones),
-// four to a put where they fit one, then `tail`.
+constexpr uint64_t kCode = ~uint64_t(0xFF);
+
+// The codes of list entries from..n (multiples of 4; the list is padded with
+// empty entries), four to a put where they fit one.
 template <bool kPacked, class Put>
-inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tail) {
-    constexpr uint64_t kCode = ~uint64_t(0xFF);
-    for (size_t i = 0; i < n; i += 4) {
+inline void PutCodes(Put& put, size_t from, size_t n, const MacroblockCodes& mb) {
+    for (size_t i = from; i < n; i += 4) {
         // Each code goes right by the lengths before it; the sums' low bytes
         // are those lengths while the four fit 56 bits. Shifts take them
         // unmasked (x86 reads the low 6 bits of a count anyway). Pairs are
@@ -139,7 +140,6 @@ inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tai
             }
         }
     }
-    put(tail & kCode, tail & 0xFF);
 }
 
 }  // namespace
@@ -261,11 +261,19 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     RowBitWriter::Cursor c = row.Take();
     if (row.FastRoom(c, bound)) {
         FastPut put{c};
-        PutCodes<kPacked>(put, groups, codes, eob);
+        PutCodes<kPacked>(put, 0, groups, codes);
+        put(eob & kCode, eob & 0xFF);
         row.Give(put.c);
     } else {
-        CheckedPut put{row};
-        PutCodes<kPacked>(put, groups, codes, eob);
+        // Near the room's end (the last macroblocks of a row sized to fit):
+        // the groups that surely fit still go through the cursor.
+        const size_t fast = std::min(groups, (row.FastBytes(c) / 7) & ~size_t(3));
+        FastPut put{c};
+        PutCodes<kPacked>(put, 0, fast, codes);
+        row.Give(put.c);
+        CheckedPut checked{row};
+        PutCodes<kPacked>(checked, fast, groups, codes);
+        checked(eob & kCode, eob & 0xFF);
     }
 }
 
