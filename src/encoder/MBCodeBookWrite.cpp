@@ -67,7 +67,8 @@ inline void Distances(const uint16_t* list, size_t n, uint16_t* distance, uint16
         const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(g, low), zero);
         const __m128i lead = _mm_add_epi16(_mm_srli_epi16(g, 6), leads);
         const __m128i step = _mm_and_si128(_mm_sub_epi16(g, before), low);
-        const __m128i d = _mm_or_si128(_mm_and_si128(dc, lead), _mm_andnot_si128(dc, step));
+        // A lead (64 + p) is above every step (below 64): one max picks.
+        const __m128i d = _mm_max_epi16(step, _mm_and_si128(dc, lead));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(distance + i), d);
         if (kRunHalf) {
             __m128i* at = reinterpret_cast<__m128i*>(index + i);
