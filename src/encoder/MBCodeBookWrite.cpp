@@ -28,17 +28,6 @@ uint64_t TopFromLow(uint64_t word) { return TopWord(word >> 8, unsigned(word & 0
 // Positions 0..bound (bound held to 63).
 uint64_t Positions(unsigned bound) { return bound >= 63 ? ~uint64_t(0) : (uint64_t(2) << bound) - 1; }
 
-// A block's lead: `before` (a code from the top, with its length in the
-// low byte; the end of the block before, the header or nothing), then the DC
-// code of table entry `entry` ((code << 8) | length): its bits above the
-// length leave the word (two shifts keep an empty code defined).
-uint64_t LeadWord(uint64_t before, uint32_t entry) {
-    const unsigned dcLength = std::min(entry & 0xFFu, 32u);
-    const unsigned beforeLength = unsigned(before & 0xFF);
-    const uint64_t dcCode = ((uint64_t(entry >> 8) << (63 - dcLength)) << 1) >> beforeLength;
-    return ((before | dcCode) & ~uint64_t(0xFF)) | (beforeLength + dcLength);
-}
-
 // The puts take a code from the top of a word whose other bits are zero.
 struct FastPut {
     RowBitWriter::Cursor c;
@@ -149,10 +138,6 @@ void MBCodeBook::PrepareWriter() {
     for (uint64_t& word : m_codes) word = TopFromLow(word);
     for (uint64_t& word : m_runCode) word = TopFromLow(word);
     m_eobTop = TopWord(m_eobWord, m_eobLength);
-    m_eobDcTop.assign(2 * size_t(m_t.dcLimit) + 1, 0);
-    if (m_t.dcCodes != nullptr)
-        for (int32_t d = -m_t.dcLimit; d <= m_t.dcLimit; ++d)
-            m_eobDcTop[size_t(d + m_t.dcLimit)] = LeadWord(m_eobTop, m_t.dcCodes[d]);
     PrepareCountMultipliers(m_t.lumaMultipliers, m_listMultipliers[0]);
     PrepareCountMultipliers(m_t.chromaMultipliers, m_listMultipliers[1]);
     for (unsigned kind = 0; kind < 2; ++kind) {
@@ -210,22 +195,20 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     uint16_t* const list = positions + 1;
     uint16_t* end = list;
     CodeListBlock blocks[kMaxBlocksPerMB];
-    const uint64_t headerWord = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
-    // Locals: the stores below may alias the members.
-    const unsigned blockCount = m_t.blocks;
-    const uint32_t* const dcCodes = m_t.dcCodes;
-    const int32_t limit = m_t.dcLimit;
-    const uint64_t* const eobDc = m_eobDcTop.data() + limit;
-    int16_t pred[3] = {predictors[0], predictors[1], predictors[2]};
-    for (unsigned p = 0; p < blockCount; ++p) {
-        const CodingBlock b = order[p];
+    uint64_t eob = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
+    for (unsigned p = 0; p < m_t.blocks; ++p) {
+        const CodingBlock& b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
-        // As CodedDCDifference.
-        const int32_t d = std::clamp<int32_t>(int16_t(uint16_t(coefs[0] - pred[b.predictor])), -limit, limit);
-        pred[b.predictor] = coefs[0];
-        // After the first block every lead is the end of block and the DC
-        // code, one table word.
-        runs[64 + p] = p == 0 ? LeadWord(headerWord, dcCodes[d]) : eobDc[d];
+        const uint32_t entry = m_t.dcCodes[CodedDCDifference(m_t, coefs[0], predictors[b.predictor])];
+        predictors[b.predictor] = coefs[0];
+        const unsigned dcLength = std::min(entry & 0xFFu, 32u);
+        const unsigned eobLength = unsigned(eob & 0xFF);
+        // The end of the block before (before the first, the header or
+        // nothing), then the DC code: its bits above dcLength leave the word
+        // (two shifts keep an empty code defined).
+        const uint64_t dcCode = ((uint64_t(entry >> 8) << (63 - dcLength)) << 1) >> eobLength;
+        runs[64 + p] = ((eob | dcCode) & ~uint64_t(0xFF)) | (eobLength + dcLength);
+        eob = m_eobTop;
         if constexpr (kPacked) {
             blocks[p] = {coefs, lastCoef[b.stored], b.chroma};
         } else {
@@ -236,9 +219,6 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
             end = setbits::Append(end, mask & Positions(lastCoef[b.stored]), uint16_t(64 * p));
         }
     }
-    predictors[0] = pred[0];
-    predictors[1] = pred[1];
-    predictors[2] = pred[2];
     if constexpr (kPacked) {
         const CodeListParams params{{&m_listMultipliers[0], &m_listMultipliers[1]},
                                     {m_listHighBeyondLead[0], m_listHighBeyondLead[1]},
@@ -247,7 +227,6 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
         end += m_kernels.signedCodeList(blocks, m_t.blocks, params, index, list);
     }
     const size_t n = size_t(end - list);
-    const uint64_t eob = blockCount == 0 ? headerWord : m_eobTop;
     // Distances reads whole groups of 8.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(end), _mm_setzero_si128());
     // Up to three empty entries (index 0, distance 0) make whole groups of 4.

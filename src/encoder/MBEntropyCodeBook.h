@@ -77,9 +77,6 @@ private:
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
     uint64_t m_eobTop = 0;  // the end-of-block code laid out as m_codes
-    // By DC difference + dcLimit: the end-of-block code, then the DC code,
-    // as one word laid out as m_codes (a lead of every block but the first).
-    std::vector<uint64_t> m_eobDcTop;
     MBBitCounter m_counter;  // CountLevels' road for blocks of small magnitudes
     // The writer's packed-list kernel's multipliers, luma then chroma, and
     // whether their 4M reaches 65536 past the first eight positions.
