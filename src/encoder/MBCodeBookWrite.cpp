@@ -56,7 +56,8 @@ inline void Distances(const uint16_t* list, size_t n, uint16_t* distance, uint16
         const __m128i dc = _mm_cmpeq_epi16(_mm_and_si128(g, low), zero);
         const __m128i lead = _mm_add_epi16(_mm_srli_epi16(g, 6), leads);
         const __m128i step = _mm_and_si128(_mm_sub_epi16(g, before), low);
-        const __m128i d = _mm_or_si128(_mm_and_si128(dc, lead), _mm_andnot_si128(dc, step));
+        // A lead (64 + p) is above every step (below 64): one max picks.
+        const __m128i d = _mm_max_epi16(step, _mm_and_si128(dc, lead));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(distance + i), d);
         if (kRunHalf) {
             __m128i* at = reinterpret_cast<__m128i*>(index + i);
@@ -90,32 +91,45 @@ inline uint64_t CodeAt(const MacroblockCodes& mb, size_t i, uint64_t& word) {
     return e + r;
 }
 
-// The codes of the list entries (a multiple of 4, padded with empty ones),
-// four to a put where they fit one, then `tail`.
+constexpr uint64_t kCode = ~uint64_t(0xFF);
+
+// The codes of list entries from..n (multiples of 4; the list is padded with
+// empty entries), four to a put where they fit one.
 template <bool kPacked, class Put>
-inline void PutCodes(Put& put, size_t n, const MacroblockCodes& mb, uint64_t tail) {
-    constexpr uint64_t kCode = ~uint64_t(0xFF);
-    for (size_t i = 0; i < n; i += 4) {
+inline void PutCodes(Put& put, size_t from, size_t n, const MacroblockCodes& mb) {
+    for (size_t i = from; i < n; i += 4) {
         // Each code goes right by the lengths before it; the sums' low bytes
         // are those lengths while the four fit 56 bits. Shifts take them
         // unmasked (x86 reads the low 6 bits of a count anyway). Pairs are
         // joined as they come, so that fewer words wait in registers.
-        uint64_t w[4], sum[4];
-        sum[0] = CodeAt<kPacked>(mb, i, w[0]);
-        sum[1] = CodeAt<kPacked>(mb, i + 1, w[1]);
-        const uint64_t head = w[0] | (w[1] >> (sum[0] & 63));
-        const uint64_t first2 = sum[0] + sum[1];
-        sum[2] = CodeAt<kPacked>(mb, i + 2, w[2]);
-        sum[3] = CodeAt<kPacked>(mb, i + 3, w[3]);
-        const uint64_t rest = w[2] | (w[3] >> (sum[2] & 63));
-        const unsigned total = unsigned(first2 + sum[2] + sum[3]) & 0xFF;
+        uint64_t w0, w1, w2, w3;
+        const uint64_t sum0 = CodeAt<kPacked>(mb, i, w0);
+        const uint64_t sum1 = CodeAt<kPacked>(mb, i + 1, w1);
+        uint64_t head = w0 | (w1 >> (sum0 & 63));
+        const uint64_t first2 = sum0 + sum1;
+        // Orders the second pair's loads after the first pair's join: GCC
+        // hoists all eight loads otherwise, and spills the cursor.
+        asm("" : "+r"(head));
+        const uint64_t sum2 = CodeAt<kPacked>(mb, i + 2, w2);
+        const uint64_t sum3 = CodeAt<kPacked>(mb, i + 3, w3);
+        const uint64_t rest = w2 | (w3 >> (sum2 & 63));
+        const unsigned total = unsigned(first2 + sum2 + sum3) & 0xFF;
         if (total <= 56) {
             put((head | (rest >> (first2 & 63))) & kCode, total);
         } else {
-            for (unsigned j = 0; j < 4; ++j) put(w[j] & kCode, unsigned(sum[j]) & 0xFF);
+            // Rare: the codes are looked up again, so that the four words
+            // need not stay live past the test (the asm hides that they
+            // are the same lookups).
+            MacroblockCodes at{mb.list + i, mb.distance + i, kPacked ? mb.index + i : mb.index, mb.codes,
+                               mb.runCodes};
+            asm("" : "+r"(at.distance), "+r"(at.index));
+            for (size_t j = 0; j < 4; ++j) {
+                uint64_t w;
+                const uint64_t sum = CodeAt<kPacked>(at, j, w);
+                put(w & kCode, unsigned(sum) & 0xFF);
+            }
         }
     }
-    put(tail & kCode, tail & 0xFF);
 }
 
 }  // namespace
@@ -227,11 +241,19 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     RowBitWriter::Cursor c = row.Take();
     if (row.FastRoom(c, bound)) {
         FastPut put{c};
-        PutCodes<kPacked>(put, groups, codes, eob);
+        PutCodes<kPacked>(put, 0, groups, codes);
+        put(eob & kCode, eob & 0xFF);
         row.Give(put.c);
     } else {
-        CheckedPut put{row};
-        PutCodes<kPacked>(put, groups, codes, eob);
+        // Near the room's end (the last macroblocks of a row sized to fit):
+        // the groups that surely fit still go through the cursor.
+        const size_t fast = std::min(groups, (row.FastBytes(c) / 7) & ~size_t(3));
+        FastPut put{c};
+        PutCodes<kPacked>(put, 0, fast, codes);
+        row.Give(put.c);
+        CheckedPut checked{row};
+        PutCodes<kPacked>(checked, fast, groups, codes);
+        checked(eob & kCode, eob & 0xFF);
     }
 }
 

@@ -244,6 +244,12 @@ public:
         const uintptr_t at = reinterpret_cast<uintptr_t>(c.pos);
         return at <= m_fastLast && m_fastLast - at >= bytes;
     }
+    // How many bytes codes put through PutFast from `c` may move on before
+    // the last one (0 when none may go).
+    size_t FastBytes(const Cursor& c) const {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(c.pos);
+        return at <= m_fastLast ? size_t(m_fastLast - at) : 0;
+    }
     // `value` holds exactly `length` bits, 0 to 56; one 8-byte store, no branch.
     static void PutFast(Cursor& c, uint64_t value, unsigned length) {
         // (The mask, free on x86, keeps an empty code defined.)
