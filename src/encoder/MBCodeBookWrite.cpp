@@ -105,11 +105,8 @@ inline void PutCodes(Put& put, size_t from, size_t n, const MacroblockCodes& mb)
         uint64_t w0, w1, w2, w3;
         const uint64_t sum0 = CodeAt<kPacked>(mb, i, w0);
         const uint64_t sum1 = CodeAt<kPacked>(mb, i + 1, w1);
-        uint64_t head = w0 | (w1 >> (sum0 & 63));
+        const uint64_t head = w0 | (w1 >> (sum0 & 63));
         const uint64_t first2 = sum0 + sum1;
-        // Orders the second pair's loads after the first pair's join: GCC
-        // hoists all eight loads otherwise, and spills the cursor.
-        asm("" : "+r"(head));
         const uint64_t sum2 = CodeAt<kPacked>(mb, i + 2, w2);
         const uint64_t sum3 = CodeAt<kPacked>(mb, i + 3, w3);
         const uint64_t rest = w2 | (w3 >> (sum2 & 63));
@@ -117,17 +114,10 @@ inline void PutCodes(Put& put, size_t from, size_t n, const MacroblockCodes& mb)
         if (total <= 56) {
             put((head | (rest >> (first2 & 63))) & kCode, total);
         } else {
-            // Rare: the codes are looked up again, so that the four words
-            // need not stay live past the test (the asm hides that they
-            // are the same lookups).
-            MacroblockCodes at{mb.list + i, mb.distance + i, kPacked ? mb.index + i : mb.index, mb.codes,
-                               mb.runCodes};
-            asm("" : "+r"(at.distance), "+r"(at.index));
-            for (size_t j = 0; j < 4; ++j) {
-                uint64_t w;
-                const uint64_t sum = CodeAt<kPacked>(at, j, w);
-                put(w & kCode, unsigned(sum) & 0xFF);
-            }
+            put(w0 & kCode, unsigned(sum0) & 0xFF);
+            put(w1 & kCode, unsigned(sum1) & 0xFF);
+            put(w2 & kCode, unsigned(sum2) & 0xFF);
+            put(w3 & kCode, unsigned(sum3) & 0xFF);
         }
     }
 }
