@@ -9,19 +9,10 @@
 #include <cstddef>
 
 #include "encoder/CountKernels.h"
+#include "encoder/KeptLanes.h"
 
 namespace vog {
 namespace {
-
-// Clear bits of each byte value: how many lanes a pack keeps, by its zero lanes.
-struct KeptLanes {
-    uint8_t n[256];
-    constexpr KeptLanes() : n() {
-        for (unsigned v = 0; v < 256; ++v)
-            for (unsigned b = 0; b < 8; ++b) n[v] = uint8_t(n[v] + ((v >> b & 1) ^ 1));
-    }
-};
-constexpr KeptLanes kKeptLanes;
 
 // Position words 64 b + k of the eight blocks, to OR into the magnitudes.
 struct VisitPositions {
@@ -83,9 +74,9 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
             // one byte compare serves sixteen lanes.
             const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(s[0], s[1]), zero)));
             Pack(word[0], zeros & 0xFF, words + count);
-            count += kKeptLanes.n[zeros & 0xFF];
+            count += kKeptLanes.count[zeros & 0xFF];
             Pack(word[1], zeros >> 8, words + count);
-            count += kKeptLanes.n[zeros >> 8];
+            count += kKeptLanes.count[zeros >> 8];
         }
         // The block's last visit holds its last position (a wide block's too: positions do not wrap).
         v.last[b] = uint8_t(count == start ? 0 : words[count - 1] & 63);

@@ -8,29 +8,10 @@
 namespace vog {
 namespace {
 
-// For each set of zero lanes (one bit per lane), the shuffle that moves the
-// other 16-bit lanes to the front, lowest first.
-struct LaneShuffles {
-    alignas(16) uint8_t bytes[256][16];
-    constexpr LaneShuffles() : bytes() {
-        for (unsigned v = 0; v < 256; ++v) {
-            unsigned n = 0;
-            for (unsigned lane = 0; lane < 8; ++lane)
-                if ((v & (1u << lane)) == 0) {
-                    bytes[v][2 * n] = uint8_t(2 * lane);
-                    bytes[v][2 * n + 1] = uint8_t(2 * lane + 1);
-                    ++n;
-                }
-            for (; n < 8; ++n) bytes[v][2 * n] = bytes[v][2 * n + 1] = 0x80;
-        }
-    }
-};
-constexpr LaneShuffles kLaneShuffles;
-
 __m128i AbsSSSE3(__m128i x) { return _mm_abs_epi16(x); }
 
 void PackSSSE3(__m128i words, unsigned zeros, uint16_t* out) {
-    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneShuffles.bytes[zeros]));
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kKeptLanes.shuffle[zeros]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(words, shuffle));
 }
 

@@ -8,6 +8,7 @@
 
 #include "encoder/CountKernels.h"
 #include "encoder/EncoderKernels.h"
+#include "encoder/KeptLanes.h"
 
 namespace vog {
 namespace {
@@ -82,27 +83,6 @@ inline uint64_t CodeIndexesOf(const int16_t* coefs, const int16_t* multipliers, 
     if (n == 2) return BlockIndexes<kSmall, false, 2>(coefs, multipliers, levels, maxMagnitude, stride, out);
     return BlockIndexes<kSmall, false, 1>(coefs, multipliers, levels, maxMagnitude, stride, out);
 }
-
-// For each mask of lanes to drop (bit L for 16-bit lane L): the byte
-// shuffle moving the kept lanes, in order, to the front, and their number.
-struct KeptLanes {
-    alignas(16) uint8_t shuffle[256][16];
-    uint8_t count[256];
-    constexpr KeptLanes() : shuffle(), count() {
-        for (unsigned drop = 0; drop < 256; ++drop) {
-            unsigned n = 0;
-            for (unsigned lane = 0; lane < 8; ++lane) {
-                if (drop & (1u << lane)) continue;
-                shuffle[drop][2 * n] = uint8_t(2 * lane);
-                shuffle[drop][2 * n + 1] = uint8_t(2 * lane + 1);
-                ++n;
-            }
-            for (unsigned b = 2 * n; b < 16; ++b) shuffle[drop][b] = 0x80;
-            count[drop] = uint8_t(n);
-        }
-    }
-};
-constexpr KeptLanes kKeptLanes;
 
 // For each last position 0..63: per position, 0xFF past it, else 0; and
 // the positions 0..63 as 16-bit lanes.
