@@ -223,6 +223,8 @@ private:
     // are there already.
     void CopyAllChoices();
     const HDEncMainBody* ChoiceSource() const;
+    // The stage-2 record that opens a field's jobs (the second field's start at half).
+    size_t FieldRecordOf(uint32_t field) const { return field == 0 ? 0 : size_t(m_stage2JobCount / 2); }
 
     int32_t m_status = 0;
     int32_t m_RateControlType = kRateControlRD;

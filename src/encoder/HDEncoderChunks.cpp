@@ -132,7 +132,7 @@ void HDEncoder::BuildChunks() {
             for (size_t j = 1; j < rows.size(); ++j) jobFirstRow[j] = jobFirstRow[j - 1] + rows[j - 1];
             for (const auto& piece : m_stage3Chunks.pieces) {
                 const uint32_t field = m_fieldsPerFrame == 2 && piece.job >= m_stage3JobCount / 2 ? 1 : 0;
-                const size_t fieldRecord = field == 0 ? 0 : size_t(m_stage2JobCount / 2);
+                const size_t fieldRecord = FieldRecordOf(field);
                 HDEncoderRowCostRecord copy;
                 copy.field = &m_stage2Records[fieldRecord];
                 copy.fieldRecord = fieldRecord;
@@ -177,7 +177,7 @@ void HDEncoder::CopyAllChoices() {
     const HDEncMainBody* body = ChoiceSource();
     if (body == nullptr) return;
     for (uint32_t f = 0; f < m_fieldsPerFrame; ++f) {
-        const size_t fieldRecord = f == 0 ? 0 : size_t(m_stage2JobCount / 2);
+        const size_t fieldRecord = FieldRecordOf(f);
         body->CopyRowChoices(m_stage2Records[fieldRecord], fieldRecord, 0, m_mbRowsPerField);
     }
 }

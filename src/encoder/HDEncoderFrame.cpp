@@ -189,7 +189,7 @@ uint32_t HDEncoder::SizeFieldRows(uint32_t field, unsigned char* pictureStart) {
     bool fromSlots = false;
     if (m_choicesInSlots) {
         const HDEncMainBody* body = ChoiceSource();
-        const size_t fieldRecord = field == 0 ? 0 : size_t(m_stage2JobCount / 2);
+        const size_t fieldRecord = FieldRecordOf(field);
         fromSlots = body != nullptr && m_rowBits.size() >= m_mbRowsPerField &&
                     body->FieldRowChoiceBits(fieldRecord, m_rowBits.data());
         if (!fromSlots) CopyAllChoices();

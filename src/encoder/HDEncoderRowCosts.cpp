@@ -95,7 +95,7 @@ void HDEncoder::BuildRowCostJobs() {
         const size_t countJobs = size_t(fields) * countPieces;
         m_rowCostRecords.reserve(countJobs + size_t(fields) * ((rows + perCopy - 1) / perCopy));
         for (uint32_t f = 0; f < fields; ++f) {
-            const size_t fieldRecord = f == 0 ? 0 : size_t(m_stage2JobCount / 2);
+            const size_t fieldRecord = FieldRecordOf(f);
             for (uint32_t i = 0; i < countPieces; ++i) {
                 HDEncoderRowCostRecord rec;
                 rec.field = &m_stage2Records[fieldRecord];
@@ -106,7 +106,7 @@ void HDEncoder::BuildRowCostJobs() {
             }
         }
         for (uint32_t f = 0; f < fields; ++f) {
-            const size_t fieldRecord = f == 0 ? 0 : size_t(m_stage2JobCount / 2);
+            const size_t fieldRecord = FieldRecordOf(f);
             for (uint32_t first = 0; first < rows; first += perCopy) {
                 HDEncoderRowCostRecord rec;
                 rec.field = &m_stage2Records[fieldRecord];

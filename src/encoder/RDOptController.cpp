@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "encoder/EncoderKernels.h"
 
@@ -89,22 +90,17 @@ RDOptController::LambdaKind RDOptController::KindOf(double lambda) const {
 
 template <class Visit>
 void RDOptController::WithChooser(double lambda, Visit visit) const {
+    // The kind is fixed for the whole loop, so each kind gets its own loop.
+    const auto chooser = [this](auto kind) {
+        return [this](const uint16_t* c, const uint8_t* lim, double lam, bool limited) {
+            return ChooseLevel<decltype(kind)::value>(c, lim, lam, limited);
+        };
+    };
+    using Kind = LambdaKind;
     switch (KindOf(lambda)) {
-        case LambdaKind::Zero:
-            visit([this](const uint16_t* c, const uint8_t* lim, double lam, bool limited) {
-                return ChooseLevel<LambdaKind::Zero>(c, lim, lam, limited);
-            });
-            break;
-        case LambdaKind::CostFirst:
-            visit([this](const uint16_t* c, const uint8_t* lim, double lam, bool limited) {
-                return ChooseLevel<LambdaKind::CostFirst>(c, lim, lam, limited);
-            });
-            break;
-        default:
-            visit([this](const uint16_t* c, const uint8_t* lim, double lam, bool limited) {
-                return ChooseLevel<LambdaKind::General>(c, lim, lam, limited);
-            });
-            break;
+        case Kind::Zero: visit(chooser(std::integral_constant<Kind, Kind::Zero>{})); break;
+        case Kind::CostFirst: visit(chooser(std::integral_constant<Kind, Kind::CostFirst>{})); break;
+        default: visit(chooser(std::integral_constant<Kind, Kind::General>{})); break;
     }
 }
 
