@@ -1,6 +1,8 @@
 #include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 
+#include "Common/InputOutPutFormater/OptInputRGBKernels.h"
 #include "Common/InputOutPutFormater/OptInputWalk.h"
+#include "threads/CpuDetect.h"
 
 namespace vog {
 
@@ -23,6 +25,49 @@ RGBPlaces PlacesOf(uint32_t order) {
 // How 8-bit four-byte pixels take their chroma; the general form serves
 // every other source.
 enum class Chroma8 { General, LeftPixel, Filtered };
+
+// A luma row k (R, G, B) as two words of 8-bit components that byte
+// multiply-adds can form without saturating, p X + a M and q Y + b M (M
+// the component both share, X and Y the others, |p| + |a| and |q| + |b| at
+// most 128), weighted k[X] / p and k[Y] / q: exactly k . c, since
+// k[X] / p * a + k[Y] / q * b == k[M].
+struct LumaWords {
+    bool found = false;
+    int x = 0, y = 0, m = 0;
+    int p = 0, a = 0, q = 0, b = 0;
+    int32_t w0 = 0, w1 = 0;
+};
+
+constexpr LumaWords FindLumaWords(const int32_t k[3]) {
+    LumaWords l;
+    for (int m = 0; m < 3; ++m) {
+        const int x = (m + 1) % 3, y = (m + 2) % 3;
+        if (k[x] == 0 || k[y] == 0) continue;
+        for (int p = 1; p < 128; ++p) {
+            if (k[x] % p != 0) continue;
+            for (int q = 1; q < 128; ++q) {
+                if (k[y] % q != 0) continue;
+                const int32_t w0 = k[x] / p, w1 = k[y] / q;
+                if (w0 < -32768 || w0 > 32767 || w1 < -32768 || w1 > 32767) continue;
+                for (int a = p - 128; a <= 128 - p; ++a) {
+                    const int32_t rest = k[m] - w0 * a;
+                    if (rest % w1 != 0) continue;
+                    const int32_t b = rest / w1;
+                    if (b < q - 128 || b > 128 - q) continue;
+                    l.found = true, l.x = x, l.y = y, l.m = m;
+                    l.p = p, l.a = a, l.q = q, l.b = int(b), l.w0 = w0, l.w1 = w1;
+                    return l;
+                }
+            }
+        }
+    }
+    return l;
+}
+
+// Both matrices' luma words, found once at compile time.
+constexpr LumaWords kLumaWords[2] = {FindLumaWords(inputwalk::kRGBToYCbCrQ14[0][0]),
+                                     FindLumaWords(inputwalk::kRGBToYCbCrQ14[1][0])};
+static_assert(kLumaWords[0].found && kLumaWords[1].found, "the 8-bit kernel serves both matrices");
 
 // Working values are taken as w - 32768 so the signed multiply-add forms
 // the exact 32-bit products; the rows' sums (16384 for Y, 0 for chroma)
@@ -85,6 +130,19 @@ public:
         roundAll_ = _mm_set1_epi32((1 << 29) + (1 << (13 + final_)));
         shiftAll_ = _mm_cvtsi32_si128(int(14 + final_));
         round16_ = _mm_set1_epi32(1 << 29);
+        if constexpr (K == WorkingKind::Uchar && C == Chroma8::LeftPixel)
+            SetUpKernel(f, k, roundY, roundC, shift8);
+    }
+
+    // Whole macroblocks of a row whose 16 lines are all present, by the
+    // SSE4.1 kernel when it serves this call; false leaves them to the walk.
+    bool Macroblocks(const inputwalk::SourceLine lines[16], const std::size_t places[2][kOutputs], uint8_t* dst,
+                     uint64_t count) const {
+        if (!kernel_) return false;
+        const uint8_t* starts[16];
+        for (unsigned i = 0; i < 16; ++i) starts[i] = lines[i].main;
+        rgb8::Macroblocks_sse41(vectors_, shape_, starts, dst, count, places);
+        return true;
     }
 
     std::size_t PixelBytes() const { return 4 * bytes_; }
@@ -143,6 +201,48 @@ public:
     }
 
 private:
+    // The kernel's constants; it stays off without SSE4.1, or when its
+    // forms would not be exact: chroma rows that do not sum to zero (their
+    // sums are taken over differences), limits less the level shift that
+    // leave 16 bits.
+    void SetUpKernel(const Formatter& f, const int32_t (*k)[3], int32_t roundY, int32_t roundC, int shift8) {
+        if (GetSimdLevel() < 4) return;
+        for (int row = 1; row < 3; ++row)
+            if (k[row][0] + k[row][1] + k[row][2] != 0) return;
+        const int32_t limits[4] = {luma_.loS - luma_.shiftS, luma_.hiS - luma_.shiftS, chroma_.loS - chroma_.shiftS,
+                                   chroma_.hiS - chroma_.shiftS};
+        for (int32_t l : limits)
+            if (l < -32768 || l > 32767) return;
+        const LumaWords& w = kLumaWords[f.matrixSelector != 0 ? 1 : 0];
+        const unsigned slot[3] = {places_.r, places_.g, places_.b};
+        alignas(16) uint8_t shuffle[16];
+        alignas(16) int8_t lumaBytes[16], chromaBytes[16];
+        for (unsigned i = 0; i < 16; i += 4) {
+            shuffle[i] = uint8_t(i + slot[w.x]), shuffle[i + 1] = uint8_t(i + slot[w.m]);
+            shuffle[i + 2] = uint8_t(i + slot[w.y]), shuffle[i + 3] = uint8_t(i + slot[w.m]);
+            lumaBytes[i] = int8_t(w.p), lumaBytes[i + 1] = int8_t(w.a);
+            lumaBytes[i + 2] = int8_t(w.q), lumaBytes[i + 3] = int8_t(w.b);
+            chromaBytes[i] = 1, chromaBytes[i + 1] = -1, chromaBytes[i + 2] = 1, chromaBytes[i + 3] = -1;
+        }
+        auto bytes = [](const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); };
+        auto pair = [](int32_t lo, int32_t hi) {
+            return _mm_set1_epi32(int32_t(uint32_t(uint16_t(lo)) | (uint32_t(uint16_t(hi)) << 16)));
+        };
+        vectors_.shuffle = bytes(shuffle);
+        vectors_.lumaBytes = bytes(lumaBytes);
+        vectors_.chromaBytes = bytes(chromaBytes);
+        vectors_.lumaWords = pair(w.w0, w.w1);
+        vectors_.cbWords = pair(k[1][w.x], k[1][w.y]);
+        vectors_.crWords = pair(k[2][w.x], k[2][w.y]);
+        // The level shift joins the rounding, so the clamp (when it acts) is
+        // the last step.
+        vectors_.lumaRound = _mm_set1_epi32(roundY - luma_.shiftS * (1 << shift8));
+        vectors_.chromaRound = _mm_set1_epi32(roundC - chroma_.shiftS * (1 << shift8));
+        vectors_.lumaLo = _mm_set1_epi16(int16_t(limits[0])), vectors_.lumaHi = _mm_set1_epi16(int16_t(limits[1]));
+        vectors_.chromaLo = _mm_set1_epi16(int16_t(limits[2])), vectors_.chromaHi = _mm_set1_epi16(int16_t(limits[3]));
+        shape_ = {unsigned(shift8), !unclamped8_[0]};
+        kernel_ = true;
+    }
     // Row sums k.c of four four-byte pixels (alpha weighted 0), row `row`:
     // the even and the odd bytes of each pixel as word pairs, one
     // multiply-add each.
@@ -280,6 +380,9 @@ private:
     __m128i rg_[3], b1_[3], roundAll_, shiftAll_, round16_;
     __m128i even8_[3], odd8_[3], round8Y_, round8C_, shift8_;
     bool unclamped8_[2] = {false, false};
+    bool kernel_ = false;
+    rgb8::Vectors vectors_;
+    rgb8::Shape shape_{};
 };
 
 // Runs fn with the family of the class's source layout, built for the call.

@@ -86,6 +86,20 @@ inline auto SourceGroupBytes(const Family& fam, int) -> decltype(std::size_t(fam
 template <class Family>
 inline std::size_t SourceGroupBytes(const Family&, long) { return 0; }
 
+// Whole macroblocks of a row with all 16 lines by a family's own loop, for
+// the families that have one (false: the walk converts them).
+template <class Family>
+inline auto OwnMacroblocks(const Family& fam, const inputwalk::SourceLine lines[16],
+                           const std::size_t places[2][Family::kOutputs], uint8_t* dst, uint64_t count, int)
+    -> decltype(bool(fam.Macroblocks(lines, places, dst, count))) {
+    return fam.Macroblocks(lines, places, dst, count);
+}
+template <class Family>
+inline bool OwnMacroblocks(const Family&, const inputwalk::SourceLine*, const std::size_t (*)[Family::kOutputs],
+                           uint8_t*, uint64_t, long) {
+    return false;
+}
+
 // The macroblock row walked one macroblock at a time, all its lines, for
 // families that stream one interleaved image: a macroblock's output stays
 // in the first-level cache while it is filled, where a line-by-line walk
@@ -114,6 +128,12 @@ int32_t MacroblockMajor(const Family& fam, Locate locate, const LineTable& table
             group(lines[i], out);
         }
     };
+    if (count == 16 && OwnMacroblocks(fam, lines, places, dst, whole, 0)) {
+        if (tail != 0)
+            convert(whole,
+                    [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Tail(line, whole, tail, out); });
+        return kFmtSuccess;
+    }
     if (count == 16) {
         // Every line present (the usual case): a straight loop whose output
         // addresses are a base per half plus constant displacements, so the walk costs little beside the
