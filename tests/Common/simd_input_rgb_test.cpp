@@ -172,8 +172,8 @@ TEST(SimdInputRgb, AgreesWithModelEverywhere) {
 // chroma to their ends: one-pixel and two-pixel full-swing stripes (the
 // left pixel of each pair decides the chroma), one component at full swing
 // against the others, hard edges, flat extremes; every order, both chroma
-// modes, 8 and 10 bits, at each SIMD level, with guard bytes around the
-// macroblocks.
+// modes, both matrices, 8, 10 and 12 bits, at each SIMD level, with guard
+// bytes around the macroblocks.
 TEST(SimdInputRgb, UcharWorstCasePatterns) {
     using Pattern = uint8_t (*)(unsigned x, unsigned y, unsigned c);
     const std::pair<const char*, Pattern> patterns[] = {
@@ -190,11 +190,12 @@ TEST(SimdInputRgb, UcharWorstCasePatterns) {
         for (const auto& pattern : patterns)
             for (uint32_t order : {4u, 8u, 0x800u, 0x1000u})
                 for (bool filter : {false, true})
-                    for (unsigned depth : {8u, 10u}) {
+                    for (unsigned depth : {8u, 10u, 12u})
+                    for (bool rec601 : {false, true}) {
                         PictureShape s;
                         s.width = 48, s.lines = 16, s.depth = depth, s.order = order;
                         Settings st;
-                        st.depth = depth, st.filter = filter;
+                        st.depth = depth, st.filter = filter, st.rec601 = rec601;
                         std::vector<uint8_t> src(4 * 48 * 16);
                         for (unsigned y = 0; y < 16; ++y)
                             for (unsigned x = 0; x < 48; ++x)
@@ -211,14 +212,15 @@ TEST(SimdInputRgb, UcharWorstCasePatterns) {
                                 const unsigned k = x / 16, b = 2 * (y / 8) + (x % 16) / 8;
                                 ASSERT_EQ(m.comp[0][x], BlockSample(dst.bytes(), 1024, k, b, y % 8, x % 8))
                                     << pattern.first << " level " << level << " order " << order << " filter "
-                                    << filter << " depth " << depth << " luma y " << y << " x " << x;
+                                    << filter << " depth " << depth << " 601 " << rec601 << " luma y " << y << " x " << x;
                             }
                             for (unsigned j = 0; j < 24; ++j)
                                 for (unsigned c = 1; c < 3; ++c)
                                     ASSERT_EQ(m.comp[c][j],
                                               BlockSample(dst.bytes(), 1024, j / 8, (c == 1 ? 4 : 6) + y / 8, y % 8, j % 8))
                                         << pattern.first << " level " << level << " order " << order << " filter "
-                                        << filter << " depth " << depth << " chroma " << c << " y " << y << " pair " << j;
+                                        << filter << " depth " << depth << " 601 " << rec601 << " chroma " << c << " y "
+                                        << y << " pair " << j;
                         }
                     }
     }
@@ -274,6 +276,68 @@ TEST(SimdInputRgb, UcharNarrowClipLimits) {
                 }
             }
     }
+}
+
+// 8-bit four-byte pixels with left-pixel chroma, whole rows of macroblocks:
+// the SSE4.1 form must give the baseline form's bytes, everywhere the call
+// writes. Random pixels mixed with extreme ones (components at 0 and 255,
+// pure primaries), rows ending mid-macroblock (odd widths, a single pixel)
+// or asked for beyond the picture, partial last rows, misaligned and padded
+// sources, every order, both matrices, every depth, narrow limits, the
+// level shift skipped; guard bytes around the output.
+TEST(SimdInputRgb, UcharKernelMatchesBaselineForm) {
+    if (!Level4Available()) GTEST_SKIP() << "no SSE4.1";
+    const uint32_t seed = TestSeed();
+    std::mt19937 rng(seed);
+    struct Case {
+        unsigned width, lines, extraMBs;
+    };
+    const Case cases[] = {{16, 16, 0}, {64, 16, 0}, {40, 16, 0}, {35, 16, 1}, {1, 16, 0}, {48, 13, 0}};
+    const uint32_t orders[] = {4, 8, 0x800, 0x1000};
+    unsigned n = 0;
+    for (const Case& c : cases)
+        for (unsigned depth : {8u, 10u, 12u})
+            for (bool rec601 : {false, true})
+                for (unsigned variant = 0; variant < 4; ++variant, ++n) {
+                    PictureShape s;
+                    s.width = c.width, s.lines = c.lines, s.depth = depth, s.order = orders[n % 4];
+                    const size_t lineBytes = size_t(4) * s.width;
+                    s.rowBytes = variant & 1 ? uint32_t(lineBytes + 12) : 0;
+                    const size_t pitch = s.rowBytes ? s.rowBytes : lineBytes;
+                    const size_t misalign = n % 3;
+                    std::vector<uint8_t> src(misalign + pitch * 16);
+                    for (size_t i = 0; i < src.size(); i += 4) {
+                        const uint32_t pick = rng() % 8, r = rng();
+                        for (size_t b = 0; b < 4 && i + b < src.size(); ++b)
+                            src[i + b] = pick < 4 ? uint8_t(r >> (8 * b)) : pick < 6 ? uint8_t(r & (1u << b) ? 255 : 0)
+                                                                                    : uint8_t(pick == 6 ? 255 : 0);
+                    }
+                    FormatterInfo_t info = MakeInfo(s);
+                    info.matrixSelector = rec601 ? 1 : 0;
+                    if (variant & 2) {
+                        const uint16_t top = uint16_t((1u << depth) - 1);
+                        info.clipLimits[0] = uint16_t(top - top / 8), info.clipLimits[1] = uint16_t(top / 16);
+                        info.clipLimits[2] = uint16_t(top - top / 10), info.clipLimits[3] = uint16_t(top / 12);
+                    }
+                    InPutFormattingStruct opts;
+                    opts.skipLevelShift = n % 5 == 0 ? 1 : 0;
+                    opts.lastRowPartial = c.lines < 16 ? 1 : 0;
+                    const unsigned mbs = (s.width + 15) / 16 + c.extraMBs;
+                    auto run = [&](int level, GuardedBuffer<uint8_t>& dst) {
+                        ScopedSimdLevel forced(level);
+                        COptDCTInputFormatter_RGB_UCHAR fmt;
+                        fmt.InputDataFormatSetParameters(&info);
+                        return fmt.ExtractMBDataFromInterleavedData(src.data() + misalign, dst.bytes(), 0, mbs, &opts);
+                    };
+                    GuardedBuffer<uint8_t> base(mbs * 1024, 0x5A), fast(mbs * 1024, 0x5A);
+                    ASSERT_EQ(0, run(3, base));
+                    ASSERT_EQ(0, run(4, fast));
+                    ASSERT_TRUE(fast.GuardsIntact()) << Describe(s);
+                    for (size_t i = 0; i < mbs * 1024; ++i)
+                        ASSERT_EQ(base[i], fast[i])
+                            << Describe(s) << " 601 " << rec601 << " variant " << variant << " byte " << i << " seed "
+                            << seed;
+                }
 }
 
 // One 16-pixel line of one repeated pixel; answers Y, Cb, Cr of pixel 0.
