@@ -106,9 +106,12 @@ inline bool OwnMacroblocks(const Family&, const inputwalk::SourceLine*, const st
 // sends every group's stores to lines of four blocks far apart. Source
 // lines and output are prefetched a few macroblocks ahead.
 template <class Family, class Locate>
-int32_t MacroblockMajor(const Family& fam, Locate locate, const LineTable& table, const inputwalk::RowLines& rows,
+int32_t MacroblockMajor(const Family& family, Locate locate, const LineTable& table, const inputwalk::RowLines& rows,
                         const std::size_t places[2][Family::kOutputs], uint8_t* dst, uint64_t whole, unsigned tail,
                         std::size_t groupBytes) {
+    // A copy the output stores cannot alias, so the family's constants
+    // stay in registers instead of being reloaded after every store.
+    const Family fam = family;
     constexpr uint64_t kAhead = 4;  // macroblocks
     inputwalk::SourceLine lines[16];
     std::size_t offsets[16][Family::kOutputs];
