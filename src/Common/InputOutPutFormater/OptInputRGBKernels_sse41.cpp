@@ -46,22 +46,23 @@ void Run(const Vectors& constants, const uint8_t* const lines[16], uint8_t* dst,
          const std::size_t places[2][4]) {
     // A copy the stores cannot alias, so the constants stay in registers.
     const Vectors k = constants;
-    constexpr uint64_t kAhead = 4;  // macroblocks
+    constexpr std::size_t kAhead = 4;  // macroblocks
     for (uint64_t m = 0; m < count; ++m) {
         uint8_t* mb = dst + std::size_t(m) * 1024;
         const std::size_t at = std::size_t(m) * 64;
-        if (m + kAhead < count) {
-            for (unsigned i = 0; i < 16; ++i)
-                _mm_prefetch(reinterpret_cast<const char*>(lines[i] + at + kAhead * 64), _MM_HINT_T0);
-            for (std::size_t b = 0; b < 1024; b += 64)
-                _mm_prefetch(reinterpret_cast<const char*>(mb + kAhead * 1024 + b), _MM_HINT_T0);
-        }
         for (unsigned half = 0; half < 2; ++half) {
             uint8_t* const out[4] = {mb + places[half][0], mb + places[half][1], mb + places[half][2],
                                      mb + places[half][3]};
 #pragma GCC unroll 8
-            for (unsigned row = 0; row < 8; ++row)
-                Group<kShift, kClampLuma>(k, lines[8 * half + row] + at, out, 16 * row);
+            for (unsigned row = 0; row < 8; ++row) {
+                const uint8_t* px = lines[8 * half + row] + at;
+                // Each group fetches its own line and one line of output a
+                // few macroblocks ahead: the addresses are already at hand.
+                // A prefetch past the row's end is a hint, never a read.
+                _mm_prefetch(reinterpret_cast<const char*>(px + kAhead * 64), _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(mb + kAhead * 1024 + 64 * (8 * half + row)), _MM_HINT_T0);
+                Group<kShift, kClampLuma>(k, px, out, 16 * row);
+            }
         }
     }
 }
