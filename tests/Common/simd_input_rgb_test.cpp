@@ -185,13 +185,14 @@ TEST(SimdInputRgb, UcharWorstCasePatterns) {
         {"flat white", [](unsigned, unsigned, unsigned) { return uint8_t(255); }},
         {"flat black", [](unsigned, unsigned, unsigned) { return uint8_t(0); }},
     };
+    const std::pair<unsigned, bool> kDepthsAndMatrices[] = {{8, false}, {8, true}, {10, false}, {10, true},
+                                                            {12, false}, {12, true}};
     for (int level : SimdLevels()) {
         ScopedSimdLevel forced(level);
         for (const auto& pattern : patterns)
             for (uint32_t order : {4u, 8u, 0x800u, 0x1000u})
                 for (bool filter : {false, true})
-                    for (unsigned depth : {8u, 10u, 12u})
-                    for (bool rec601 : {false, true}) {
+                    for (const auto& [depth, rec601] : kDepthsAndMatrices) {
                         PictureShape s;
                         s.width = 48, s.lines = 16, s.depth = depth, s.order = order;
                         Settings st;
