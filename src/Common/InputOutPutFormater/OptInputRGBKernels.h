@@ -30,8 +30,8 @@ struct Vectors {
     __m128i lumaLo, lumaHi, chromaLo, chromaHi;  // s16: clamp limits less the level shift
 };
 
-// How a call runs: the sums' shift (14 - 8-bit to 10 - 12-bit depths) and
-// whether luma can leave its limits at all.
+// How a call runs: the sums' shift (14, 12 or 10 for 8, 10 or 12 coded
+// bits) and whether luma can leave its limits at all.
 struct Shape {
     unsigned shift;
     bool clampLuma;
