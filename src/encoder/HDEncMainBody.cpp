@@ -96,8 +96,13 @@ void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint
     rec.levelLimits[2 * mb + 1] = uint8_t(hi);
     const short* coefs = rec.coefficients + mb * mbShorts;
     uint32_t bits[kQuantLevelCount];
-    m_book.CountLevels(coefs, column == 0 ? nullptr : coefs - mbShorts, unsigned(lo), unsigned(hi - lo + 1),
-                       rec.lastCoefficient + size_t(mb) * blocks, bits);
+    // Stage 1 measured the DC bits with the same table and predictors.
+    if (rec.dcBits != nullptr)
+        m_book.CountLevelsWithDC(coefs, rec.dcBits[mb], unsigned(lo), unsigned(hi - lo + 1),
+                                 rec.lastCoefficient + size_t(mb) * blocks, bits);
+    else
+        m_book.CountLevels(coefs, column == 0 ? nullptr : coefs - mbShorts, unsigned(lo), unsigned(hi - lo + 1),
+                           rec.lastCoefficient + size_t(mb) * blocks, bits);
     uint16_t* estimates = rec.estimatedBits + size_t(mb) * kQuantLevels;
     // A count beyond 16 bits is kept at the largest value, which the row
     // room check then refuses rather than under-reserving.

@@ -88,6 +88,11 @@ int32_t MBCodeBook::Build(const MBCoderTables& t) {
 
 void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsigned lowest, unsigned count,
                              uint8_t* lastCoef, uint32_t* bits) const {
+    CountLevelsWithDC(mb, m_counter.DCBits(m_t, mb, previousMB), lowest, count, lastCoef, bits);
+}
+
+void MBCodeBook::CountLevelsWithDC(const int16_t* mb, uint32_t dcBits, unsigned lowest, unsigned count,
+                                   uint8_t* lastCoef, uint32_t* bits) const {
     if (count > kQuantLevelCount) count = kQuantLevelCount;
     // The finest level is indexed even when nothing is counted: it bounds the blocks.
     const unsigned indexed = count == 0 ? 1 : count;
@@ -97,7 +102,6 @@ void MBCodeBook::CountLevels(const int16_t* mb, const int16_t* previousMB, unsig
         for (unsigned i = 1; i < indexed; ++i) levels[i] = EffectiveLevel(m_t, lowest + i);
     };
     levels[0] = EffectiveLevel(m_t, lowest);
-    const uint32_t dcBits = m_counter.DCBits(m_t, mb, previousMB);
     // The counter takes up to three consecutive levels (always so on the encoder's road).
     if (count > kLevelsPerPass || (count >= 2 && lowest + count - 1 > m_t.maxLevel)) {
         uint32_t ac[kQuantLevelCount] = {};

@@ -30,6 +30,10 @@ public:
     // As CountMacroblockLevels.
     void CountLevels(const int16_t* mb, const int16_t* previousMB, unsigned lowest, unsigned count,
                      uint8_t* lastCoef, uint32_t* bits) const;
+    // The same with the macroblock's DC bits already known (they do not
+    // depend on the level): the DC lines need not be read again.
+    void CountLevelsWithDC(const int16_t* mb, uint32_t dcBits, unsigned lowest, unsigned count, uint8_t* lastCoef,
+                           uint32_t* bits) const;
 
     // As CodeMacroblockBody into a row writer.
     void WriteBody(RowBitWriter& w, const int16_t* mb, unsigned level, const uint8_t* lastCoef,

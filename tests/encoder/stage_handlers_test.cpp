@@ -11,6 +11,7 @@
 #include "encoder/HDBitStreamGen.h"
 #include "encoder/HDEncMainBody.h"
 #include "encoder/HDEncoder.h"
+#include "encoder/MacroblockStatistics.h"
 #include "encoder/RDOptController.h"
 #include "encoder/RowReader.h"
 #include "sdk/VOGEncoder.h"
@@ -54,8 +55,18 @@ struct SmallField {
         }
         levels.assign(n, 0);
         chosen.assign(n, 0);
+        // DC bits and statistics as stage 1 leaves them: the counts take the DC bits from there.
         dcBits.assign(n, 0);
         stats.assign(n * 14, 0);
+        vog::RowMeasureParams measure;
+        measure.blocks = blocks;
+        measure.lumaReciprocals = tables.luma;
+        measure.chromaReciprocals = tables.chroma;
+        measure.dcCodes = tables.coder.dcCodes;
+        measure.dcReach = tables.coder.dcLimit;
+        for (unsigned row = 0; row < r; ++row)
+            vog::MeasureMacroblockRow(MB(size_t(row) * c), c, measure, stats.data() + size_t(row) * c * 14,
+                                      dcBits.data() + size_t(row) * c);
         last.assign(n * blocks, 0);
         limits.assign(n * 2, 0);
         colour.assign(n, 0);
