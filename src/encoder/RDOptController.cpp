@@ -183,6 +183,12 @@ void RDOptController::PackJob() {
         m_packKey = key;
     }
     const size_t count = m_packedMbs.size();
+    m_packedCount = uint32_t(count);
+    if (limits != nullptr && m_storeCapacity >= count && m_levelCount == kElevenLevels) {
+        m_packedCosts = m_storeCosts;
+        m_packedLimits = m_storeLimits;
+        return;
+    }
     m_packedCostStore.resize(count * m_levelCount);
     m_packedLimitStore.resize(limits == nullptr ? 0 : count * 2);
     uint16_t* costs = m_packedCostStore.data();
@@ -202,7 +208,6 @@ void RDOptController::PackJob() {
     }
     m_packedCosts = m_packedCostStore.data();
     m_packedLimits = limits == nullptr ? nullptr : m_packedLimitStore.data();
-    m_packedCount = uint32_t(count);
 }
 
 void RDOptController::PackSlots() {
