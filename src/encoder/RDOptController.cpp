@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <xmmintrin.h>
+
 #include "encoder/EncoderKernels.h"
 
 namespace vog {
@@ -193,10 +195,20 @@ void RDOptController::PackJob() {
     m_packedLimitStore.resize(limits == nullptr ? 0 : count * 2);
     uint16_t* costs = m_packedCostStore.data();
     if (m_levelCount == kElevenLevels) {
-        // A constant size turns each copy into two vector moves.
-        for (size_t i = 0; i < count; ++i)
+        // A constant size turns each copy into two vector moves. Other
+        // cores have just written these lines: asking for them well ahead
+        // overlaps the transfers (both lines an entry may span).
+        constexpr size_t kAhead = 48;
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                const char* next =
+                    reinterpret_cast<const char*>(m_bitCosts + size_t(m_packedMbs[i + kAhead]) * kElevenLevels);
+                _mm_prefetch(next, _MM_HINT_T0);
+                _mm_prefetch(next + kElevenLevels * sizeof(uint16_t) - 1, _MM_HINT_T0);
+            }
             std::memcpy(costs + i * kElevenLevels, m_bitCosts + size_t(m_packedMbs[i]) * kElevenLevels,
                         kElevenLevels * sizeof(uint16_t));
+        }
     } else {
         for (size_t i = 0; i < count; ++i) {
             const uint16_t* from = m_bitCosts + size_t(m_packedMbs[i]) * m_levelCount;
