@@ -41,6 +41,7 @@ int32_t HDEncMainBody::InitEncoderMainBody(const __HDEncMainBodyResStruct_t_* re
     m_interleave = res->jobsPerField;
     m_family = res->compressionType;
     SetJobInterleavingOffsets(m_jobTable, m_interleave);
+    BuildStoreOrder();
     if (m_bitStreamGen == nullptr) {
         m_initialised = false;
         return kErrNoInitialization;
@@ -84,6 +85,69 @@ void HDEncMainBody::ForEachJobMacroblock(long jobIndex, Visit visit) const {
         for (uint32_t c = offsets[r % n]; c < perRow; c += n) visit(r * perRow + c, c);
 }
 
+void HDEncMainBody::BuildStoreOrder() {
+    m_jobOfOffset.clear();
+    m_jobRowStart.clear();
+    const uint32_t n = m_interleave, rows = m_res.mbRowsPerField, perRow = m_res.mbColumns;
+    if (n == 0 || m_jobTable.size() < size_t(n) * n) return;
+    std::vector<uint16_t> jobOf(size_t(n) * n, uint16_t(0xFFFF));
+    for (uint32_t j = 0; j < n; ++j) {
+        for (uint32_t q = 0; q < n; ++q) {
+            const uint32_t offset = m_jobTable[size_t(j) * n + q];
+            // Each row's offsets must be shared out one to a job.
+            if (offset >= n || jobOf[size_t(q) * n + offset] != 0xFFFF) return;
+            jobOf[size_t(q) * n + offset] = uint16_t(j);
+        }
+    }
+    std::vector<uint32_t> rowStart(size_t(n) * rows);
+    for (uint32_t j = 0; j < n; ++j) {
+        uint32_t next = 0;
+        for (uint32_t r = 0; r < rows; ++r) {
+            rowStart[size_t(j) * rows + r] = next;
+            const uint32_t first = m_jobTable[size_t(j) * n + r % n];
+            next += first < perRow ? (perRow - first + n - 1) / n : 0;
+        }
+    }
+    m_jobOfOffset = std::move(jobOf);
+    m_jobRowStart = std::move(rowStart);
+}
+
+size_t HDEncMainBody::StoreField(const __HDEncMainBodyJobStruct_t_& rec) const {
+    const uint32_t n = m_interleave;
+    if (m_storeCosts == nullptr || m_storeLimits == nullptr || m_jobRowStart.empty() || m_records == nullptr ||
+        &rec < m_records || &rec >= m_records + m_recordCount)
+        return kNoStore;
+    // The jobs of a field have consecutive records.
+    const size_t index = size_t(&rec - m_records);
+    const size_t fieldRecord = index - index % n;
+    return fieldRecord + n <= m_recordCount ? fieldRecord : kNoStore;
+}
+
+void HDEncMainBody::CountRow(const __HDEncMainBodyJobStruct_t_& rec, uint32_t row, uint32_t first,
+                             uint32_t end) const {
+    const uint32_t perRow = m_res.mbColumns, n = m_interleave;
+    for (uint32_t c = first; c < end; ++c) CountMacroblock(rec, row * perRow + c, c);
+    const size_t fieldRecord = StoreField(rec);
+    if (fieldRecord == kNoStore || row >= m_res.mbRowsPerField) return;
+    // Copied afterwards, job by job: a run of stores to lines the job's
+    // last pass holds goes out together instead of one stall a macroblock.
+    const uint16_t* jobOf = m_jobOfOffset.data() + size_t(row % n) * n;
+    const uint16_t* estimates = rec.estimatedBits + size_t(row) * perRow * kQuantLevels;
+    const uint8_t* limits = rec.levelLimits + size_t(row) * perRow * 2;
+    for (uint32_t offset = 0; offset < n; ++offset) {
+        const uint32_t job = jobOf[offset];
+        // The job's first column at or after `first` is its kth of the row.
+        const uint32_t k = first > offset ? (first - offset + n - 1) / n : 0;
+        size_t entry =
+            (fieldRecord + job) * m_slotsPerRecord + m_jobRowStart[size_t(job) * m_res.mbRowsPerField + row] + k;
+        for (uint32_t c = offset + k * n; c < end; c += n, ++entry) {
+            std::memcpy(m_storeCosts + entry * kQuantLevels, estimates + size_t(c) * kQuantLevels,
+                        kQuantLevels * sizeof(uint16_t));
+            std::memcpy(m_storeLimits + entry * 2, limits + size_t(c) * 2, 2);
+        }
+    }
+}
+
 void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column) const {
     const unsigned blocks = m_tables.blocks;
     const size_t mbShorts = size_t(blocks) * 64;
@@ -121,7 +185,7 @@ void HDEncMainBody::ComputeRowBitCosts(const __HDEncMainBodyJobStruct_t_& record
     const uint32_t perRow = m_res.mbColumns;
     const uint32_t end = std::min<uint32_t>(firstRow + rows, m_res.mbRowsPerField);
     for (uint32_t r = firstRow; r < end; ++r)
-        for (uint32_t c = 0; c < perRow; ++c) CountMacroblock(record, r * perRow + c, c);
+        CountRow(record, r, 0, perRow);
 }
 
 uint32_t HDEncMainBody::SlotsPerRow() const {
@@ -177,7 +241,7 @@ void HDEncMainBody::CopyAndCountMacroblocks(const __HDEncMainBodyJobStruct_t_& r
         const uint32_t last = std::min(perRow, first + (end - mb));
         CopyChoices(record, fieldRecord, row, first, last);
         if (count && m_tablesReady) {
-            for (uint32_t c = first; c < last; ++c) CountMacroblock(record, row * perRow + c, c);
+            CountRow(record, row, first, last);
         }
         mb += last - first;
     }
@@ -214,6 +278,14 @@ int32_t HDEncMainBody::RunPass(long jobIndex) {
         c->SetPackedOutput(m_passSlots + size_t(m_job - m_records) * m_slotsPerRecord, SlotsPerRow());
     else
         c->SetPackedOutput(nullptr, 0);
+    // The counts that fill the stores run only between the split passes.
+    if (slotted && m_part == Part::SecondPass && m_storeCosts != nullptr && m_storeLimits != nullptr &&
+        !m_jobRowStart.empty()) {
+        const size_t first = size_t(m_job - m_records) * m_slotsPerRecord;
+        c->SetJobStore(m_storeCosts + first * kQuantLevels, m_storeLimits + first * 2, uint32_t(m_slotsPerRecord));
+    } else {
+        c->SetJobStore(nullptr, nullptr, 0);
+    }
     m_bitStreamGen->SetJobStruct(m_job);
     int32_t status = c->SetQuantLevels(kQuantLevels, QuantLevels);
     if (status == 0) status = c->AssignBitCosts(rec.estimatedBits, m_interleave);

@@ -56,6 +56,15 @@ public:
         m_records = records;
         m_recordCount = recordCount;
     }
+    // Where the exact counts leave each job's costs (11 a macroblock) and
+    // level limits (2) in the job's visiting order, with room for the
+    // `perRecord` macroblocks of SetPassOutput a record, in the records'
+    // order, for the second pass to read in one run instead of gathering
+    // them from every row (RDOptController::SetJobStore). nullptr: it gathers.
+    void SetPassStores(uint16_t* costs, uint8_t* limits) {
+        m_storeCosts = costs;
+        m_storeLimits = limits;
+    }
     // Slots of a row for one job: the row's macroblocks spread over the jobs.
     uint32_t SlotsPerRow() const;
     // Copies the slot choices of `rows` rows from firstRow on into the
@@ -109,6 +118,13 @@ private:
     bool CopyChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t row, uint32_t firstColumn,
                      uint32_t endColumn) const;
     void CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column) const;
+    // Counts the macroblocks of a row in columns [first, end), into the job
+    // stores too when `rec` is one of the split passes' records.
+    void CountRow(const __HDEncMainBodyJobStruct_t_& rec, uint32_t row, uint32_t first, uint32_t end) const;
+    // The first record of `rec`'s field when the counts go to the job stores.
+    static constexpr size_t kNoStore = ~size_t(0);
+    size_t StoreField(const __HDEncMainBodyJobStruct_t_& rec) const;
+    void BuildStoreOrder();
 
     __HDEncMainBodyJobStruct_t_* m_job = nullptr;
     __HDEncMainBodyResStruct_t_ m_res;
@@ -129,6 +145,13 @@ private:
     size_t m_slotsPerRecord = 0;
     const __HDEncMainBodyJobStruct_t_* m_records = nullptr;
     size_t m_recordCount = 0;
+    uint16_t* m_storeCosts = nullptr;
+    uint8_t* m_storeLimits = nullptr;
+    // The job that owns column offset o of a row with residue q, at
+    // [q x jobs + o], and the first packed index of each job's row, at
+    // [job x rows + row]: the visiting order of RDOptController::PackJob.
+    std::vector<uint16_t> m_jobOfOffset;
+    std::vector<uint32_t> m_jobRowStart;
 };
 
 }  // namespace vog

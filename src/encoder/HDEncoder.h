@@ -263,6 +263,8 @@ private:
     std::unique_ptr<HomeRangeJobList> m_rowCopyList;
     std::vector<std::unique_ptr<Job>> m_rowCopyJobs;
     std::vector<uint32_t> m_passSlots;  // the split passes' choices (HDEncMainBody::SetPassOutput)
+    std::vector<uint16_t> m_passCosts;  // their jobs' costs and limits (HDEncMainBody::SetPassStores)
+    std::vector<uint8_t> m_passLimits;
     // Stage 3.
     long m_stage3HandlerCount = 0;
     long m_stage3JobCount = 0;

@@ -55,9 +55,14 @@ void HDEncoder::DropRowCostJobs() {
     m_rowCostRecords.clear();
     m_rowCostHandlers.clear();
     for (long i = 0; i < m_stage2HandlerCount; ++i) {
-        if (auto* body = dynamic_cast<HDEncMainBody*>(m_stage2Handlers[i])) body->SetPassOutput(nullptr, 0, nullptr, 0);
+        if (auto* body = dynamic_cast<HDEncMainBody*>(m_stage2Handlers[i])) {
+            body->SetPassOutput(nullptr, 0, nullptr, 0);
+            body->SetPassStores(nullptr, nullptr);
+        }
     }
     m_passSlots.clear();
+    m_passCosts.clear();
+    m_passLimits.clear();
 }
 
 // Without these jobs stage 2 runs whole jobs, which gives the same result;
@@ -121,9 +126,13 @@ void HDEncoder::BuildRowCostJobs() {
         const auto* first = static_cast<const HDEncMainBody*>(m_stage2Handlers[0]);
         const size_t perRecord = size_t(rows) * first->SlotsPerRow();
         m_passSlots.assign(size_t(m_stage2JobCount) * perRecord, 0);
+        // The counts leave each job's costs and limits together for its second pass.
+        m_passCosts.assign(size_t(m_stage2JobCount) * perRecord * kQuantLevels, 0);
+        m_passLimits.assign(size_t(m_stage2JobCount) * perRecord * 2, 0);
         for (long i = 0; i < m_stage2HandlerCount; ++i) {
-            static_cast<HDEncMainBody*>(m_stage2Handlers[i])
-                ->SetPassOutput(m_passSlots.data(), perRecord, m_stage2Records, size_t(m_stage2JobCount));
+            auto* body = static_cast<HDEncMainBody*>(m_stage2Handlers[i]);
+            body->SetPassOutput(m_passSlots.data(), perRecord, m_stage2Records, size_t(m_stage2JobCount));
+            body->SetPassStores(m_passCosts.data(), m_passLimits.data());
         }
         std::vector<IJobHandler*> handlerList;
         for (auto& h : m_rowCostHandlers) handlerList.push_back(h.get());

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <xmmintrin.h>
+
 #include "encoder/EncoderKernels.h"
 
 namespace vog {
@@ -183,14 +185,30 @@ void RDOptController::PackJob() {
         m_packKey = key;
     }
     const size_t count = m_packedMbs.size();
+    m_packedCount = uint32_t(count);
+    if (limits != nullptr && m_storeCapacity >= count && m_levelCount == kElevenLevels) {
+        m_packedCosts = m_storeCosts;
+        m_packedLimits = m_storeLimits;
+        return;
+    }
     m_packedCostStore.resize(count * m_levelCount);
     m_packedLimitStore.resize(limits == nullptr ? 0 : count * 2);
     uint16_t* costs = m_packedCostStore.data();
     if (m_levelCount == kElevenLevels) {
-        // A constant size turns each copy into two vector moves.
-        for (size_t i = 0; i < count; ++i)
+        // A constant size turns each copy into two vector moves. Other
+        // cores have just written these lines: asking for them well ahead
+        // overlaps the transfers (both lines an entry may span).
+        constexpr size_t kAhead = 48;
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                const char* next =
+                    reinterpret_cast<const char*>(m_bitCosts + size_t(m_packedMbs[i + kAhead]) * kElevenLevels);
+                _mm_prefetch(next, _MM_HINT_T0);
+                _mm_prefetch(next + kElevenLevels * sizeof(uint16_t) - 1, _MM_HINT_T0);
+            }
             std::memcpy(costs + i * kElevenLevels, m_bitCosts + size_t(m_packedMbs[i]) * kElevenLevels,
                         kElevenLevels * sizeof(uint16_t));
+        }
     } else {
         for (size_t i = 0; i < count; ++i) {
             const uint16_t* from = m_bitCosts + size_t(m_packedMbs[i]) * m_levelCount;
@@ -202,7 +220,6 @@ void RDOptController::PackJob() {
     }
     m_packedCosts = m_packedCostStore.data();
     m_packedLimits = limits == nullptr ? nullptr : m_packedLimitStore.data();
-    m_packedCount = uint32_t(count);
 }
 
 void RDOptController::PackSlots() {

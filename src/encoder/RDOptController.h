@@ -44,6 +44,17 @@ public:
         m_slotsPerRow = slotsPerRow;
     }
 
+    // With `costs` set (room for `capacity` macroblocks), the job's costs
+    // and limits are already there in visiting order, written by the exact
+    // counts where the job reads them in one run: the pass takes them
+    // instead of gathering them from the tables. Only a pass with limits
+    // does; nullptr: the tables.
+    void SetJobStore(const uint16_t* costs, const uint8_t* limits, uint32_t capacity) {
+        m_storeCosts = costs;
+        m_storeLimits = limits;
+        m_storeCapacity = costs == nullptr || limits == nullptr ? 0 : capacity;
+    }
+
     int32_t DoRateControl(uint16_t* levels, uint16_t* bits, bool modelPass, long jobIndex, unsigned long width,
                           unsigned long height) override;
 
@@ -109,6 +120,9 @@ private:
     std::vector<uint32_t> m_packedRowStart;  // first packed index of each row
     std::vector<uint16_t> m_packedCostStore;
     std::vector<uint8_t> m_packedLimitStore;
+    const uint16_t* m_storeCosts = nullptr;
+    const uint8_t* m_storeLimits = nullptr;
+    uint32_t m_storeCapacity = 0;
     uint32_t* m_packedOutput = nullptr;
     uint32_t m_slotsPerRow = 0;
     std::vector<uint32_t> m_packedSlots;  // output slot of each packed macroblock

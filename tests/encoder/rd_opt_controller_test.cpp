@@ -227,6 +227,57 @@ TEST(RDOptController, PackedOutputMatchesTheTables) {
     }
 }
 
+// A filled job store (the job's costs and limits in visiting order) is what
+// the pass reads, not the tables; a store too small for the job is ignored.
+TEST(RDOptController, FilledJobStoreStandsForTheTables) {
+    struct Case {
+        uint16_t rows, perRow;
+        unsigned long n;
+    };
+    const Case cases[] = {{7, 30, 8}, {4, 120, 8}, {6, 23, 3}, {3, 5, 8}};
+    std::mt19937 rng(vog_test::TestSeed());
+    auto fill = [&](Field& f) {
+        FillDecreasing(f, rng);
+        for (size_t mb = 0; mb < f.Count(); ++mb) {
+            const unsigned lo = std::uniform_int_distribution<unsigned>(0, 9)(rng);
+            f.limits[2 * mb] = uint8_t(lo);
+            f.limits[2 * mb + 1] = uint8_t(std::min(lo + 2, 10u));
+        }
+    };
+    for (const Case& k : cases) {
+        Field stored(k.rows, k.perRow), tables(k.rows, k.perRow);
+        fill(stored);
+        fill(tables);
+        const std::vector<std::vector<uint16_t>> table = Table(k.n);
+        for (long job = 0; job < long(k.n); ++job) {
+            std::vector<uint16_t> costs;
+            std::vector<uint8_t> limits;
+            for (uint32_t r = 0; r < k.rows; ++r) {
+                for (uint32_t c = table[size_t(job)][r % k.n]; c < k.perRow; c += uint32_t(k.n)) {
+                    const size_t mb = size_t(r) * k.perRow + c;
+                    costs.insert(costs.end(), &stored.costs[mb * 11], &stored.costs[mb * 11] + 11);
+                    limits.insert(limits.end(), &stored.limits[mb * 2], &stored.limits[mb * 2] + 2);
+                }
+            }
+            const uint32_t count = uint32_t(limits.size() / 2);
+            uint64_t all = 0;
+            for (size_t i = 0; i < costs.size(); i += 11) all += costs[i];
+            const unsigned long target = all * 2 / 3;
+            for (const bool roomy : {true, false}) {
+                Field direct = roomy ? stored : tables;
+                RDOptController plain;
+                const int32_t expected = RunJob(plain, direct, k.n, job, target, true);
+                RDOptController fromStore;
+                Field out = tables;
+                fromStore.SetJobStore(costs.data(), limits.data(), roomy ? count : count - 1);
+                ASSERT_EQ(RunJob(fromStore, out, k.n, job, target, true), expected) << "n " << k.n << " job " << job;
+                EXPECT_EQ(out.levels, direct.levels) << "n " << k.n << " job " << job << " roomy " << roomy;
+                EXPECT_EQ(out.bits, direct.bits) << "n " << k.n << " job " << job << " roomy " << roomy;
+            }
+        }
+    }
+}
+
 TEST(RDOptController, RefusedCalls) {
     uint16_t costs[11] = {};
     uint16_t out[1] = {};
