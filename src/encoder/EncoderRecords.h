@@ -158,6 +158,12 @@ struct __InputFormattingFDCT_Job__struct_t_ {
     uint32_t* colourTransformFlags = nullptr;
     uint32_t* fieldModeFlags = nullptr;
     uint32_t colourTransformBypass = 0;
+    // A piece of rows that starts or ends inside a row: the first row from
+    // macroblock firstColumn, the last row up to endColumn (0: the whole
+    // row); a column is sourceColumnBytes of source.
+    uint32_t firstColumn = 0;
+    uint32_t endColumn = 0;
+    uint32_t sourceColumnBytes = 0;
 };
 
 // Stage 2, one per job; handed on to the paired stage-3 handler. Every table

@@ -22,27 +22,68 @@ T* Advance(T* p, size_t n) {
     return p == nullptr ? p : p + n;
 }
 
-// Cuts jobs of the given row counts into pieces and builds their Job objects
-// and job list; leaves the chunks empty when that fails or is not worth it.
+// Cuts jobs of the given row counts into pieces of whole rows.
 template <class Record>
-void BuildChunks(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobCount, IJobHandler** handlers,
-                 long handlerCount) {
-    chunks.Drop();
+void CutRows(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobCount, long handlerCount) {
     uint32_t total = 0;
     for (long i = 0; i < jobCount; ++i) total += jobRows[i];
     const uint32_t perChunk = ChunkRows(total, handlerCount);
     if (perChunk == 0) return;
-    try {
-        for (long i = 0; i < jobCount; ++i) {
-            for (uint32_t first = 0; first < jobRows[i]; first += perChunk) {
-                typename StageChunks<Record>::Piece piece;
-                piece.job = i;
-                piece.firstRow = first;
-                piece.rows = std::min(perChunk, jobRows[i] - first);
-                piece.lastOfJob = first + piece.rows == jobRows[i];
-                chunks.pieces.push_back(piece);
-            }
+    for (long i = 0; i < jobCount; ++i) {
+        for (uint32_t first = 0; first < jobRows[i]; first += perChunk) {
+            typename StageChunks<Record>::Piece piece;
+            piece.job = i;
+            piece.firstRow = first;
+            piece.rows = std::min(perChunk, jobRows[i] - first);
+            piece.lastOfJob = first + piece.rows == jobRows[i];
+            chunks.pieces.push_back(piece);
         }
+    }
+}
+
+// Cuts each field's rows into pieces of equal macroblock counts, which may
+// start and end inside rows: whole rows seldom share out evenly (68 rows
+// over 8 threads leave half of them a ninth row). A field's pieces count
+// from the field's first job, whose record the other jobs of the field
+// continue.
+template <class Record>
+void CutMacroblocks(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobCount, uint32_t fields,
+                    uint32_t columns, long handlerCount) {
+    if (handlerCount <= 1 || columns == 0 || fields == 0 || jobCount % long(fields) != 0) return;
+    const long jobsPerField = jobCount / long(fields);
+    for (uint32_t f = 0; f < fields; ++f) {
+        uint64_t rows = 0;
+        for (long j = 0; j < jobsPerField; ++j) rows += jobRows[f * jobsPerField + j];
+        const uint64_t mbs = rows * columns;
+        const uint64_t count = std::min<uint64_t>(mbs, std::max<uint64_t>(1, kPiecesPerThread * uint64_t(handlerCount) / fields));
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t begin = mbs * i / count, end = mbs * (i + 1) / count;
+            typename StageChunks<Record>::Piece piece;
+            piece.job = long(f) * jobsPerField;
+            piece.firstRow = uint32_t(begin / columns);
+            piece.firstColumn = uint32_t(begin % columns);
+            const uint64_t lastRow = (end - 1) / columns;
+            piece.rows = uint32_t(lastRow + 1 - piece.firstRow);
+            piece.endColumn = uint32_t(end - lastRow * columns) % columns;
+            piece.lastOfJob = lastRow + 1 == rows;
+            chunks.pieces.push_back(piece);
+        }
+    }
+}
+
+// Cuts jobs of the given row counts into pieces (inside rows where `columns`
+// is not 0) and builds their Job objects and job list; leaves the chunks
+// empty when that fails or is not worth it.
+template <class Record>
+void BuildChunks(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobCount, IJobHandler** handlers,
+                 long handlerCount, uint32_t fields = 1, uint32_t columns = 0) {
+    chunks.Drop();
+    try {
+        if (columns != 0)
+            CutMacroblocks(chunks, jobRows, jobCount, fields, columns, handlerCount);
+        else
+            CutRows(chunks, jobRows, jobCount, handlerCount);
+        if (chunks.pieces.empty()) return;
         chunks.records.resize(chunks.pieces.size());
         std::vector<Job*> jobs;
         for (size_t k = 0; k < chunks.pieces.size(); ++k) {
@@ -105,7 +146,9 @@ void HDEncoder::BuildChunks() {
     if (AllOfType<InputFormatAndFDCTRes>(m_stage1Handlers, m_stage1HandlerCount)) {
         rows.assign(m_rowShare, m_rowShare + std::min<long>(m_stage1JobCount, long(std::size(m_rowShare))));
         rows.resize(size_t(m_stage1JobCount), 0);
-        vog::BuildChunks(m_stage1Chunks, rows.data(), m_stage1JobCount, m_stage1Handlers, m_stage1HandlerCount);
+        m_sourceColumnBytes = SourceColumnBytes();
+        vog::BuildChunks(m_stage1Chunks, rows.data(), m_stage1JobCount, m_stage1Handlers, m_stage1HandlerCount,
+                         m_fieldsPerFrame, m_sourceColumnBytes != 0 ? m_mbColumns : 0);
     }
     if (AllOfType<HDBitStreamGen>(m_stage3Handlers, m_stage3HandlerCount)) {
         rows.assign(m_rowShare, m_rowShare + std::min<long>(m_stage3JobCount, long(std::size(m_rowShare))));
@@ -145,6 +188,19 @@ void HDEncoder::BuildChunks() {
             m_stage3Copies.clear();
         }
     }
+}
+
+uint32_t HDEncoder::SourceColumnBytes() const {
+    // The formatters' plain macroblock form reads a macroblock's 16 pixels
+    // and nothing beside them; the other forms and the resampled path work
+    // on whole rows, and v210 and the split 10-bit layout have no whole
+    // bytes per macroblock column.
+    const uint32_t pattern = m_initRecord != nullptr ? m_initRecord->pixelPatternLength : 0;
+    if (pattern == 0 || m_resampling || (m_pictureWidth & 15) != 0 || (m_pictureHeight & 1) != 0 ||
+        uint32_t(m_mbColumns) * 16 != m_pictureWidth || m_componentType == DF_COMPONENT_V210 ||
+        m_componentType == DF_COMPONENT_10BIT_2_8 || m_componentType == DF_COMPONENT_FLOAT)
+        return 0;
+    return 16 * pattern;
 }
 
 void HDEncoder::SetStageSplitting(bool on) {
@@ -205,30 +261,44 @@ void HDEncoder::BeforeRowWrite(const __BitStreamGenJobStruct_t_* chunkRecord) {
     }
 }
 
-int32_t HDEncoder::RunStage1() {
-    if (!m_stage1Chunks.Active()) return RunStage(m_stage1List, m_stage1Jobs, m_stage1JobCount);
+__InputFormattingFDCT_Job__struct_t_ HDEncoder::Stage1PieceRecord(size_t k) const {
     const uint32_t blocks = BlocksPerMB();
     const size_t mbShorts = size_t(blocks) * 64;
+    const auto& piece = m_stage1Chunks.pieces[k];
+    __InputFormattingFDCT_Job__struct_t_ rec = m_stage1Records[piece.job];
+    const size_t mbs = size_t(piece.firstRow) * m_mbColumns + piece.firstColumn;
+    const size_t sourceBytes = size_t(piece.firstRow) * rec.sourceBytesPerRow;
+    rec.coefficients = Advance(rec.coefficients, mbs * mbShorts);
+    rec.colourTransformBuffer = Advance(rec.colourTransformBuffer, mbs * mbShorts);
+    rec.imageSource = Advance(rec.imageSource, sourceBytes);
+    rec.lowBitsSource = Advance(rec.lowBitsSource, sourceBytes / 4);
+    rec.estimatedBits = Advance(rec.estimatedBits, mbs * kQuantLevels);
+    rec.lastCoefficient = Advance(rec.lastCoefficient, mbs * blocks);
+    rec.dcBits = Advance(rec.dcBits, mbs);
+    rec.coefStats = Advance(rec.coefStats, mbs * kStatClasses);
+    rec.colourTransformFlags = Advance(rec.colourTransformFlags, mbs);
+    rec.fieldModeFlags = Advance(rec.fieldModeFlags, mbs);
+    rec.rows = piece.rows;
+    // Pieces cut inside rows count from the field's first job; the field's last row is the last job's.
+    rec.lastJob = !piece.lastOfJob ? 0 : m_sourceColumnBytes != 0 ? 1 : rec.lastJob;
+    rec.firstColumn = piece.firstColumn;
+    rec.endColumn = piece.endColumn;
+    rec.sourceColumnBytes = m_sourceColumnBytes;
+    return rec;
+}
+
+int32_t HDEncoder::RunStage1() {
+    if (!m_stage1Chunks.Active()) return RunStage(m_stage1List, m_stage1Jobs, m_stage1JobCount);
+    for (size_t k = 0; k < m_stage1Chunks.pieces.size(); ++k) m_stage1Chunks.records[k] = Stage1PieceRecord(k);
+    const int32_t status = RunChunks(m_stage1Chunks.list.get(), m_stage1Chunks.jobs);
+    if (status != kSuccessful) return status;
+    // A piece's walk starts its DC predictors at 0; one that starts inside a
+    // row is given what the macroblock to its left, coded by another piece, leaves.
+    const auto* handler = static_cast<const InputFormatAndFDCTRes*>(m_stage1Handlers[0]);
     for (size_t k = 0; k < m_stage1Chunks.pieces.size(); ++k) {
-        const auto& piece = m_stage1Chunks.pieces[k];
-        __InputFormattingFDCT_Job__struct_t_ rec = m_stage1Records[piece.job];
-        const size_t mbs = size_t(piece.firstRow) * m_mbColumns;
-        const size_t sourceBytes = size_t(piece.firstRow) * rec.sourceBytesPerRow;
-        rec.coefficients = Advance(rec.coefficients, mbs * mbShorts);
-        rec.colourTransformBuffer = Advance(rec.colourTransformBuffer, mbs * mbShorts);
-        rec.imageSource = Advance(rec.imageSource, sourceBytes);
-        rec.lowBitsSource = Advance(rec.lowBitsSource, sourceBytes / 4);
-        rec.estimatedBits = Advance(rec.estimatedBits, mbs * kQuantLevels);
-        rec.lastCoefficient = Advance(rec.lastCoefficient, mbs * blocks);
-        rec.dcBits = Advance(rec.dcBits, mbs);
-        rec.coefStats = Advance(rec.coefStats, mbs * kStatClasses);
-        rec.colourTransformFlags = Advance(rec.colourTransformFlags, mbs);
-        rec.fieldModeFlags = Advance(rec.fieldModeFlags, mbs);
-        rec.rows = piece.rows;
-        rec.lastJob = piece.lastOfJob ? rec.lastJob : 0;
-        m_stage1Chunks.records[k] = rec;
+        if (m_stage1Chunks.pieces[k].firstColumn != 0) handler->JoinRowPieces(Stage1PieceRecord(k));
     }
-    return RunChunks(m_stage1Chunks.list.get(), m_stage1Chunks.jobs);
+    return kSuccessful;
 }
 
 int32_t HDEncoder::RunStage3() {
