@@ -199,6 +199,18 @@ struct __BitStreamGenJobStruct_t_ {
     // Job's first row in the row end table: the offset from dataStart where
     // the row's room ends. A row must not be written past it.
     uint32_t* rowEnds = nullptr;
+    // A piece that starts or ends inside a row: its first row from
+    // macroblock firstColumn, startBits after the row's start; its last row
+    // up to endColumn (0: the row's end), which its codes reach endBits
+    // after that row's start. It stores no byte at or past the one endBits
+    // falls in, and leaves that byte's bits of its own in tailByte, for
+    // tailAt once every piece is done (tailAt null: none).
+    uint32_t firstColumn = 0;
+    uint32_t endColumn = 0;
+    uint64_t startBits = 0;
+    uint64_t endBits = 0;
+    uint8_t* tailAt = nullptr;
+    uint8_t tailByte = 0;
 };
 
 }  // namespace vog

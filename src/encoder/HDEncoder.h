@@ -222,7 +222,9 @@ private:
     // Stage-3 chunks: what a chunk does before its rows are written (the
     // chunk's share of the choices still in the pass slots, and for the first
     // chunk the zero fill behind every field's rows).
-    void BeforeRowWrite(const __BitStreamGenJobStruct_t_* chunkRecord);
+    // For a chunk that starts or ends inside a row also where its codes
+    // start and end (`scratch`: the calling handler's own table space).
+    void BeforeRowWrite(__BitStreamGenJobStruct_t_* chunkRecord, std::vector<uint16_t>& scratch);
     // Every field's choices from the pass slots into the tables, unless they
     // are there already.
     void CopyAllChoices();

@@ -12,6 +12,7 @@
 #include "encoder/HDEncoder.h"
 #include "encoder/InputFormatAndFDCTRes.h"
 #include "format/FrameLayout.h"
+#include "format/ScanIndex.h"
 #include "sdk/VOG_Status.h"
 
 namespace vog {
@@ -79,10 +80,8 @@ void BuildChunks(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobC
                  long handlerCount, uint32_t fields = 1, uint32_t columns = 0) {
     chunks.Drop();
     try {
-        if (columns != 0)
-            CutMacroblocks(chunks, jobRows, jobCount, fields, columns, handlerCount);
-        else
-            CutRows(chunks, jobRows, jobCount, handlerCount);
+        if (columns != 0) CutMacroblocks(chunks, jobRows, jobCount, fields, columns, handlerCount);
+        if (chunks.pieces.empty()) CutRows(chunks, jobRows, jobCount, handlerCount);
         if (chunks.pieces.empty()) return;
         chunks.records.resize(chunks.pieces.size());
         std::vector<Job*> jobs;
@@ -122,7 +121,7 @@ public:
         void* record = nullptr;
         job->GetCodecJob(&record);
         try {
-            m_owner.BeforeRowWrite(static_cast<const __BitStreamGenJobStruct_t_*>(record));
+            m_owner.BeforeRowWrite(static_cast<__BitStreamGenJobStruct_t_*>(record), m_scratch);
         } catch (...) {
             job->SetJobError(kErrFatalException);
             job->SetJobErrorString(StatusText(kErrFatalException));
@@ -137,6 +136,7 @@ public:
 private:
     HDEncoder& m_owner;
     IJobHandler& m_writer;
+    std::vector<uint16_t> m_scratch;  // BeforeRowWrite's field tables
 };
 
 void HDEncoder::BuildChunks() {
@@ -163,7 +163,8 @@ void HDEncoder::BuildChunks() {
             m_rowWriters.clear();
             return;
         }
-        vog::BuildChunks(m_stage3Chunks, rows.data(), m_stage3JobCount, writers.data(), long(writers.size()));
+        vog::BuildChunks(m_stage3Chunks, rows.data(), m_stage3JobCount, writers.data(), long(writers.size()),
+                         m_fieldsPerFrame, m_mbColumns);
         if (!m_stage3Chunks.Active()) {
             m_rowWriters.clear();
             return;
@@ -181,6 +182,11 @@ void HDEncoder::BuildChunks() {
                 copy.fieldRecord = fieldRecord;
                 copy.firstRow = jobFirstRow[size_t(piece.job)] + piece.firstRow - field * m_mbRowsPerField;
                 copy.rows = piece.rows;
+                if (piece.firstColumn != 0 || piece.endColumn != 0) {
+                    copy.firstMB = copy.firstRow * m_mbColumns + piece.firstColumn;
+                    copy.mbs = (piece.rows - 1) * m_mbColumns + (piece.endColumn != 0 ? piece.endColumn : m_mbColumns) -
+                               piece.firstColumn;
+                }
                 m_stage3Copies.push_back(copy);
             }
             m_rowBits.assign(m_mbRowsPerField, 0);
@@ -238,14 +244,50 @@ void HDEncoder::CopyAllChoices() {
     }
 }
 
-void HDEncoder::BeforeRowWrite(const __BitStreamGenJobStruct_t_* chunkRecord) {
-    const auto* first = m_stage3Chunks.records.data();
+void HDEncoder::BeforeRowWrite(__BitStreamGenJobStruct_t_* chunkRecord, std::vector<uint16_t>& scratch) {
+    auto* first = m_stage3Chunks.records.data();
     if (chunkRecord == nullptr || chunkRecord < first || chunkRecord >= first + m_stage3Chunks.records.size()) return;
     const size_t k = size_t(chunkRecord - first);
-    if (m_choicesInSlots && k < m_stage3Copies.size()) {
+    const HDEncMainBody* body = ChoiceSource();
+    const bool fromSlots = m_choicesInSlots && k < m_stage3Copies.size() && body != nullptr;
+    if (fromSlots) {
         const HDEncoderRowCostRecord& copy = m_stage3Copies[k];
-        if (const HDEncMainBody* body = ChoiceSource())
+        if (copy.mbs != 0)
+            body->CopyAndCountMacroblocks(*copy.field, copy.fieldRecord, copy.firstMB, copy.mbs, false);
+        else
             body->CopyRowChoices(*copy.field, copy.fieldRecord, copy.firstRow, copy.rows);
+    }
+    const auto& piece = m_stage3Chunks.pieces[k];
+    if (piece.firstColumn != 0 || piece.endColumn != 0) {
+        // Where the piece's codes start and end in their rows: the bits of
+        // the macroblocks before them (and the headers' bits).
+        const uint32_t field = m_fieldsPerFrame == 2 && piece.job >= m_stage3JobCount / 2 ? 1 : 0;
+        const uint32_t mbsPerField = uint32_t(m_mbRowsPerField) * m_mbColumns;
+        const uint16_t* fieldBits = m_chosenBits.get() + size_t(field) * mbsPerField;
+        const uint32_t rowFirst = piece.firstRow * m_mbColumns;
+        const uint16_t* prefix = fieldBits + rowFirst;
+        if (fromSlots && piece.firstColumn != 0) {
+            // The row's earlier choices are another piece's to copy into the
+            // tables, maybe at this moment: this one reads its own copy.
+            const HDEncoderRowCostRecord& copy = m_stage3Copies[k];
+            scratch.resize(2 * size_t(mbsPerField));
+            __HDEncMainBodyJobStruct_t_ own = *copy.field;
+            own.quantLevels = scratch.data();
+            own.chosenBits = scratch.data() + mbsPerField;
+            body->CopyAndCountMacroblocks(own, copy.fieldRecord, rowFirst, piece.firstColumn, false);
+            prefix = own.chosenBits + rowFirst;
+        }
+        uint64_t start = 0;
+        for (uint32_t c = 0; c < piece.firstColumn; ++c) start += prefix[c] + kMacroblockHeaderBits;
+        chunkRecord->startBits = start;
+        if (piece.endColumn != 0) {
+            const uint32_t lastRow = piece.firstRow + piece.rows - 1;
+            const uint16_t* own = fieldBits + size_t(lastRow) * m_mbColumns;
+            const uint32_t from = piece.rows == 1 ? piece.firstColumn : 0;
+            uint64_t end = piece.rows == 1 ? start : 0;
+            for (uint32_t c = from; c < piece.endColumn; ++c) end += own[c] + kMacroblockHeaderBits;
+            chunkRecord->endBits = end;
+        }
     }
     // From behind each field's last row up to its trailer: no row is written
     // there, so the zero fill runs beside the row writers.
@@ -315,7 +357,7 @@ int32_t HDEncoder::RunStage3() {
     for (size_t k = 0; k < m_stage3Chunks.pieces.size(); ++k) {
         const auto& piece = m_stage3Chunks.pieces[k];
         __BitStreamGenJobStruct_t_ rec = m_stage3Records[piece.job];
-        const size_t mbs = size_t(piece.firstRow) * m_mbColumns;
+        const size_t mbs = size_t(piece.firstRow) * m_mbColumns + piece.firstColumn;
         rec.coefficients = Advance(rec.coefficients, mbs * mbShorts);
         rec.quantLevels = Advance(rec.quantLevels, mbs);
         rec.lastCoefficient = Advance(rec.lastCoefficient, mbs * blocks);
@@ -324,9 +366,19 @@ int32_t HDEncoder::RunStage3() {
         rec.rowOffsets = Advance(rec.rowOffsets, piece.firstRow);
         rec.rowEnds = Advance(rec.rowEnds, piece.firstRow);
         rec.rows = piece.rows;
+        rec.firstColumn = piece.firstColumn;
+        rec.endColumn = piece.endColumn;
+        rec.startBits = rec.endBits = 0;
         m_stage3Chunks.records[k] = rec;
     }
-    return RunChunks(m_stage3Chunks.list.get(), m_stage3Chunks.jobs);
+    const int32_t status = RunChunks(m_stage3Chunks.list.get(), m_stage3Chunks.jobs);
+    if (status != kSuccessful) return status;
+    // The bytes two pieces share: the later one wrote its bits with zeros
+    // in front; the earlier one's bits join them now that both are done.
+    for (const auto& rec : m_stage3Chunks.records) {
+        if (rec.tailAt != nullptr) *rec.tailAt |= rec.tailByte;
+    }
+    return kSuccessful;
 }
 
 // The first failing chunk in row order stands for the first failing job.

@@ -226,4 +226,79 @@ TEST(RowBitWriter, CursorMatchesCheckedPuts) {
     EXPECT_FALSE(edge.FastRoom(edge.Take(), 9));
 }
 
+// A row written in pieces that start and end at arbitrary bit positions,
+// each piece into its own copy of the room: a piece stores nothing outside
+// the bytes it owns (from the byte it starts in up to the byte it ends in,
+// exclusive; the last piece to the room's end), and its owned bytes with
+// every piece's tail byte ORed in give the whole row's bytes. Pieces of a
+// few bits, pieces inside one byte's neighbourhood, and rooms near the
+// fast-store edge are all hit by the short codes.
+TEST(RowBitWriter, PiecesInsideARowGiveTheWholeRow) {
+    std::mt19937_64 rng(vog_test::TestSeed());
+    for (int round = 0; round < 200; ++round) {
+        const int codes = 1 + int(rng() % 120);
+        std::vector<std::pair<uint64_t, unsigned>> list;
+        std::vector<uint64_t> at = {0};  // bit position before each code
+        for (int i = 0; i < codes; ++i) {
+            const unsigned length = 1 + unsigned(rng() % (round % 3 == 0 ? 12 : 56));
+            list.push_back({rng() >> (64 - length), length});
+            at.push_back(at.back() + length);
+        }
+        const size_t room = size_t((at.back() + 31) / 32 * 4) + size_t(rng() % 12);
+        std::vector<uint8_t> whole(room, 0xEE);
+        vog::RowBitWriter w;
+        w.Reset(whole.data(), room);
+        for (const auto& c : list) w.PutCode(c.first, c.second);
+        ASSERT_TRUE(w.Finish());
+
+        // Cut points at code boundaries, strictly increasing.
+        std::vector<int> cuts = {0};
+        for (int i = 1; i < codes; ++i)
+            if (rng() % 4 == 0) cuts.push_back(i);
+        cuts.push_back(codes);
+        std::vector<uint8_t> joined(room, 0x00);
+        std::vector<std::pair<size_t, uint8_t>> tails;
+        for (size_t p = 0; p + 1 < cuts.size(); ++p) {
+            const uint64_t startBit = at[size_t(cuts[p])], endBit = at[size_t(cuts[p + 1])];
+            const bool last = p + 2 == cuts.size();
+            const size_t ownedEnd = last ? room : size_t(endBit / 8);
+            std::vector<uint8_t> copy(room, 0x5A);
+            vog::RowBitWriter piece;
+            piece.ResetInside(copy.data(), ownedEnd, startBit);
+            for (int i = cuts[p]; i < cuts[p + 1]; ++i) piece.PutCode(list[size_t(i)].first, list[size_t(i)].second);
+            uint8_t tail = 0;
+            if (last) {
+                ASSERT_TRUE(piece.Finish());
+            } else {
+                ASSERT_TRUE(piece.FinishInside(endBit, &tail)) << "round " << round << " piece " << p;
+                if (endBit % 8 != 0) tails.push_back({size_t(endBit / 8), tail});
+            }
+            const size_t ownedBegin = size_t(startBit / 8);
+            for (size_t b = 0; b < room; ++b) {
+                if (b >= ownedBegin && b < ownedEnd)
+                    joined[b] = copy[b];
+                else
+                    ASSERT_EQ(copy[b], 0x5A) << "round " << round << " piece " << p << " stored at byte " << b;
+            }
+        }
+        for (const auto& t : tails) joined[t.first] |= t.second;
+        const size_t padded = size_t((at.back() + 31) / 32 * 4);
+        ASSERT_TRUE(std::equal(whole.begin(), whole.begin() + padded, joined.begin())) << "round " << round;
+    }
+}
+
+// A piece whose codes do not end where its end says is refused.
+TEST(RowBitWriter, PieceEndingElsewhereIsRefused) {
+    std::vector<uint8_t> room(64, 0);
+    vog::RowBitWriter piece;
+    piece.ResetInside(room.data(), 5, 13);
+    piece.PutCode(0x3FF, 10);
+    uint8_t tail = 0xFF;
+    EXPECT_FALSE(piece.FinishInside(44, &tail));
+    EXPECT_EQ(tail, 0);
+    vog::RowBitWriter beyond;
+    beyond.ResetInside(room.data(), 2, 40);
+    EXPECT_TRUE(beyond.Overflowed());
+}
+
 }  // namespace
