@@ -42,31 +42,72 @@ void CutRows(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobCount
     }
 }
 
-// Cuts each field's rows into pieces of equal macroblock counts, which may
-// start and end inside rows: whole rows seldom share out evenly (68 rows
-// over 8 threads leave half of them a ninth row). A field's pieces count
-// from the field's first job, whose record the other jobs of the field
-// continue.
+// Cuts the frame's macroblocks (fields one after another) into one equal
+// range per handler, and each range into pieces along its rows: whole rows
+// (a few together on large pictures), and a piece of a row where a range
+// starts or ends inside one. Whole rows seldom share out evenly (68 rows
+// over 8 threads leave half of them a ninth row); equal ranges do, and
+// keeping the pieces to rows keeps the extra work of starting inside a row
+// to a piece or two per range. Every range gets the same number of pieces
+// (its largest pieces cut in two where needed), so that the job list's home
+// ranges, equal piece counts, are these ranges. A field's pieces count from
+// the field's first job, whose record the other jobs of the field continue.
 template <class Record>
 void CutMacroblocks(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobCount, uint32_t fields,
                     uint32_t columns, long handlerCount) {
     if (handlerCount <= 1 || columns == 0 || fields == 0 || jobCount % long(fields) != 0) return;
     const long jobsPerField = jobCount / long(fields);
-    for (uint32_t f = 0; f < fields; ++f) {
-        uint64_t rows = 0;
-        for (long j = 0; j < jobsPerField; ++j) rows += jobRows[f * jobsPerField + j];
-        const uint64_t mbs = rows * columns;
-        const uint64_t count = std::min<uint64_t>(mbs, std::max<uint64_t>(1, kPiecesPerThread * uint64_t(handlerCount) / fields));
-        for (uint64_t i = 0; i < count; ++i) {
-            const uint64_t begin = mbs * i / count, end = mbs * (i + 1) / count;
+    std::vector<uint64_t> fieldRows(fields, 0);
+    for (uint32_t f = 0; f < fields; ++f)
+        for (long j = 0; j < jobsPerField; ++j) fieldRows[f] += jobRows[f * jobsPerField + j];
+    for (uint32_t f = 1; f < fields; ++f)
+        if (fieldRows[f] != fieldRows[0]) return;
+    const uint64_t perField = fieldRows[0] * columns, total = perField * fields;
+    if (total == 0) return;
+    const uint64_t groupRows = std::max<uint32_t>(1, ChunkRows(uint32_t(fieldRows[0] * fields), handlerCount));
+    struct Span {
+        uint64_t begin, end;
+    };
+    const uint64_t ranges = uint64_t(handlerCount);
+    std::vector<std::vector<Span>> cut(ranges);
+    size_t most = 0;
+    for (uint64_t t = 0; t < ranges; ++t) {
+        const uint64_t end = total * (t + 1) / ranges;
+        for (uint64_t pos = total * t / ranges; pos < end;) {
+            const uint64_t fieldEnd = (pos / perField + 1) * perField;
+            const uint64_t next = pos % columns != 0 ? (pos / columns + 1) * columns : pos + groupRows * columns;
+            const uint64_t stop = std::min({end, next, fieldEnd});
+            cut[t].push_back({pos, stop});
+            pos = stop;
+        }
+        most = std::max(most, cut[t].size());
+    }
+    for (auto& spans : cut) {
+        while (!spans.empty() && spans.size() < most) {
+            auto largest = std::max_element(spans.begin(), spans.end(), [](const Span& x, const Span& y) {
+                return x.end - x.begin < y.end - y.begin;
+            });
+            const Span span = *largest;
+            if (span.end - span.begin < 2) break;
+            // At a row start inside the span if it has one, else mid-way.
+            const uint64_t middle = span.begin + (span.end - span.begin) / 2;
+            const uint64_t rowStart = (middle + columns / 2) / columns * columns;
+            const uint64_t at = rowStart > span.begin && rowStart < span.end ? rowStart : middle;
+            *largest = {span.begin, at};
+            spans.insert(largest + 1, Span{at, span.end});
+        }
+    }
+    for (const auto& spans : cut) {
+        for (const Span& span : spans) {
+            const uint64_t f = span.begin / perField;
+            const uint64_t first = span.begin - f * perField, last = span.end - 1 - f * perField;
             typename StageChunks<Record>::Piece piece;
             piece.job = long(f) * jobsPerField;
-            piece.firstRow = uint32_t(begin / columns);
-            piece.firstColumn = uint32_t(begin % columns);
-            const uint64_t lastRow = (end - 1) / columns;
-            piece.rows = uint32_t(lastRow + 1 - piece.firstRow);
-            piece.endColumn = uint32_t(end - lastRow * columns) % columns;
-            piece.lastOfJob = lastRow + 1 == rows;
+            piece.firstRow = uint32_t(first / columns);
+            piece.firstColumn = uint32_t(first % columns);
+            piece.rows = uint32_t(last / columns + 1 - piece.firstRow);
+            piece.endColumn = uint32_t((last + 1) % columns);
+            piece.lastOfJob = last / columns + 1 == fieldRows[0];
             chunks.pieces.push_back(piece);
         }
     }
