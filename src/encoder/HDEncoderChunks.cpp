@@ -111,6 +111,7 @@ void CutMacroblocks(StageChunks<Record>& chunks, const uint32_t* jobRows, long j
             chunks.pieces.push_back(piece);
         }
     }
+    chunks.insideRows = !chunks.pieces.empty();
 }
 
 // Cuts jobs of the given row counts into pieces (inside rows where `columns`
@@ -187,9 +188,10 @@ void HDEncoder::BuildChunks() {
     if (AllOfType<InputFormatAndFDCTRes>(m_stage1Handlers, m_stage1HandlerCount)) {
         rows.assign(m_rowShare, m_rowShare + std::min<long>(m_stage1JobCount, long(std::size(m_rowShare))));
         rows.resize(size_t(m_stage1JobCount), 0);
-        m_sourceColumnBytes = SourceColumnBytes();
+        const uint32_t columnBytes = SourceColumnBytes();
         vog::BuildChunks(m_stage1Chunks, rows.data(), m_stage1JobCount, m_stage1Handlers, m_stage1HandlerCount,
-                         m_fieldsPerFrame, m_sourceColumnBytes != 0 ? m_mbColumns : 0);
+                         m_fieldsPerFrame, columnBytes != 0 ? m_mbColumns : 0);
+        m_sourceColumnBytes = m_stage1Chunks.insideRows ? columnBytes : 0;
     }
     if (AllOfType<HDBitStreamGen>(m_stage3Handlers, m_stage3HandlerCount)) {
         rows.assign(m_rowShare, m_rowShare + std::min<long>(m_stage3JobCount, long(std::size(m_rowShare))));
@@ -363,7 +365,7 @@ __InputFormattingFDCT_Job__struct_t_ HDEncoder::Stage1PieceRecord(size_t k) cons
     rec.fieldModeFlags = Advance(rec.fieldModeFlags, mbs);
     rec.rows = piece.rows;
     // Pieces cut inside rows count from the field's first job; the field's last row is the last job's.
-    rec.lastJob = !piece.lastOfJob ? 0 : m_sourceColumnBytes != 0 ? 1 : rec.lastJob;
+    rec.lastJob = !piece.lastOfJob ? 0 : m_stage1Chunks.insideRows ? 1 : rec.lastJob;
     rec.firstColumn = piece.firstColumn;
     rec.endColumn = piece.endColumn;
     rec.sourceColumnBytes = m_sourceColumnBytes;

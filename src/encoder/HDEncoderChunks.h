@@ -35,6 +35,7 @@ struct StageChunks {
     std::vector<std::unique_ptr<Job>> jobs;
     std::vector<Record> records;
     std::vector<Piece> pieces;
+    bool insideRows = false;  // the pieces may start and end inside rows
 
     bool Active() const { return !jobs.empty(); }
     void Drop() {
@@ -42,6 +43,7 @@ struct StageChunks {
         jobs.clear();
         records.clear();
         pieces.clear();
+        insideRows = false;
     }
 };
 
