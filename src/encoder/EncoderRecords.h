@@ -158,12 +158,6 @@ struct __InputFormattingFDCT_Job__struct_t_ {
     uint32_t* colourTransformFlags = nullptr;
     uint32_t* fieldModeFlags = nullptr;
     uint32_t colourTransformBypass = 0;
-    // A piece of rows that starts or ends inside a row: the first row from
-    // macroblock firstColumn, the last row up to endColumn (0: the whole
-    // row); a column is sourceColumnBytes of source.
-    uint32_t firstColumn = 0;
-    uint32_t endColumn = 0;
-    uint32_t sourceColumnBytes = 0;
 };
 
 // Stage 2, one per job; handed on to the paired stage-3 handler. Every table
@@ -199,18 +193,6 @@ struct __BitStreamGenJobStruct_t_ {
     // Job's first row in the row end table: the offset from dataStart where
     // the row's room ends. A row must not be written past it.
     uint32_t* rowEnds = nullptr;
-    // A piece that starts or ends inside a row: its first row from
-    // macroblock firstColumn, startBits after the row's start; its last row
-    // up to endColumn (0: the row's end), which its codes reach endBits
-    // after that row's start. It stores no byte at or past the one endBits
-    // falls in, and leaves that byte's bits of its own in tailByte, for
-    // tailAt once every piece is done (tailAt null: none).
-    uint32_t firstColumn = 0;
-    uint32_t endColumn = 0;
-    uint64_t startBits = 0;
-    uint64_t endBits = 0;
-    uint8_t* tailAt = nullptr;
-    uint8_t tailByte = 0;
 };
 
 }  // namespace vog

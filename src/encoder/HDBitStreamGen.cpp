@@ -1,6 +1,5 @@
 #include "encoder/HDBitStreamGen.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "sdk/VOG_Status.h"
@@ -77,31 +76,17 @@ unsigned HDBitStreamGen::getDCPredIndex(unsigned long block, bool codingOrder) c
 }
 
 int32_t HDBitStreamGen::EncodeMacroBlocks(int row) {
-    RowPiece whole;
-    whole.count = m_mbPerRow;
-    return EncodeRowPiece(size_t(row) * m_mbPerRow, whole);
-}
-
-int32_t HDBitStreamGen::EncodeRowPiece(size_t firstMB, RowPiece& piece) {
     const unsigned blocks = m_tables.blocks;
     const size_t mbShorts = size_t(blocks) * 64;
+    const size_t firstMB = size_t(row) * m_mbPerRow;
     const uint32_t* colour = m_family == kCompressionVog444 ? m_colourFlags + firstMB : nullptr;
     const uint32_t* field = m_tables.fieldModeHeader ? m_fieldModeFlags + firstMB : nullptr;
-    const bool inside = piece.first != 0 || piece.endBits != 0;
     RowBitWriter writer;
+    writer.Reset(m_outputBase, m_rowRoom);
     int16_t predictors[3] = {0, 0, 0};
-    if (inside) {
-        writer.ResetInside(m_outputBase, piece.endBits != 0 ? size_t(std::min<uint64_t>(piece.endBits / 8, m_rowRoom))
-                                                            : m_rowRoom,
-                           piece.startBits);
-        // The DC predictors the row's walk would bring from the macroblock to the left.
-        if (piece.first != 0) PredictorsAfter(m_tables, m_mbData - mbShorts, predictors);
-    } else {
-        writer.Reset(m_outputBase, m_rowRoom);
-    }
     MBCodeBook::RowScratch scratch;
     m_book.StartRow(scratch);
-    for (unsigned m = 0; m < piece.count; ++m) {
+    for (unsigned m = 0; m < m_mbPerRow; ++m) {
         // Only the low 8 bits of a level entry carry the level.
         const unsigned level = m_levelTable[m] & 0xFF;
         const uint32_t flag = colour != nullptr ? colour[m] : field != nullptr ? field[m] : 0;
@@ -109,15 +94,10 @@ int32_t HDBitStreamGen::EncodeRowPiece(size_t firstMB, RowPiece& piece) {
                                m_lastCoefTable + size_t(m) * blocks, predictors, scratch);
         if (writer.Overflowed()) return kErrEncodeBufferOverflow;
     }
-    if (piece.endBits != 0) {
-        // Bit counts that the rate control got wrong would leave a gap or an overlap.
-        if (!writer.FinishInside(piece.endBits, &piece.tailByte)) return kErrEncodeBufferOverflow;
-        return kSuccessful;
-    }
     return writer.Finish() ? kSuccessful : kErrEncodeBufferOverflow;
 }
 
-int32_t HDBitStreamGen::EncodeJobRows(__BitStreamGenJobStruct_t_& rec) {
+int32_t HDBitStreamGen::EncodeJobRows(const __BitStreamGenJobStruct_t_& rec) {
     if (!m_ready || m_rateControlType == kRateControlModel) return kErrNoInitialization;
     if (rec.rows == 0) return kSuccessful;
     if (rec.coefficients == nullptr || rec.dataStart == nullptr || rec.quantLevels == nullptr ||
@@ -131,34 +111,17 @@ int32_t HDBitStreamGen::EncodeJobRows(__BitStreamGenJobStruct_t_& rec) {
     m_lastCoefTable = rec.lastCoefficient;
     m_colourFlags = rec.colourTransformFlags;
     m_fieldModeFlags = rec.fieldModeFlags;
-    rec.tailAt = nullptr;
-    rec.tailByte = 0;
-    size_t firstMB = 0;  // from the record's first macroblock
     for (uint32_t i = 0; i < rec.rows; ++i) {
         const uint32_t start = rec.rowOffsets[i] & ~3u;
         const uint32_t end = rec.rowEnds[i];
         if (end < start) return kErrEncodeBufferOverflow;
         m_outputBase = rec.dataStart + start;
         m_rowRoom = end - start;
-        RowPiece piece;
-        piece.first = i == 0 ? rec.firstColumn : 0;
-        const uint32_t last = i + 1 == rec.rows && rec.endColumn != 0 ? rec.endColumn : m_mbPerRow;
-        if (piece.first >= last || last > m_mbPerRow) return kErrNoInitialization;
-        piece.count = last - piece.first;
-        piece.startBits = i == 0 ? rec.startBits : 0;
-        piece.endBits = last != m_mbPerRow ? rec.endBits : 0;
-        if (last != m_mbPerRow && (piece.endBits <= piece.startBits || piece.endBits / 8 > m_rowRoom))
-            return kErrEncodeBufferOverflow;
-        const int32_t status = EncodeRowPiece(firstMB, piece);
+        const int32_t status = EncodeMacroBlocks(int(i));
         if (status != kSuccessful) return status;
-        if (piece.endBits % 8 != 0) {
-            rec.tailAt = m_outputBase + piece.endBits / 8;
-            rec.tailByte = piece.tailByte;
-        }
-        firstMB += piece.count;
-        m_mbData += size_t(blocks) * 64 * piece.count;
-        m_levelTable += piece.count;
-        m_lastCoefTable += size_t(blocks) * piece.count;
+        m_mbData += size_t(blocks) * 64 * m_mbPerRow;
+        m_levelTable += m_mbPerRow;
+        m_lastCoefTable += size_t(blocks) * m_mbPerRow;
     }
     return kSuccessful;
 }

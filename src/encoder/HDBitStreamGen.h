@@ -41,9 +41,8 @@ public:
     // bytes: 0, or -17 when the row does not fit its room.
     int32_t EncodeMacroBlocks(int row);
 
-    // Runs the rows of a stage-3 record without a Job: 0, -8 or -17. A
-    // record that ends inside a row gets its tail byte and place.
-    int32_t EncodeJobRows(__BitStreamGenJobStruct_t_& record);
+    // Runs the rows of a stage-3 record without a Job: 0, -8 or -17.
+    int32_t EncodeJobRows(const __BitStreamGenJobStruct_t_& record);
 
     unsigned getNumDCTBlocksInMB() const { return m_family == kCompressionVog444 ? 12u : 8u; }
     const uint32_t* getQuantWeightingTable(unsigned long block) const;
@@ -109,20 +108,6 @@ public:
     const MBCoderTables& CoderTables() const { return m_tables; }
 
 private:
-    // Macroblocks first .. first + count - 1 of the current row: the whole
-    // row, or a piece of it that starts startBits after the row's start and
-    // (endBits not 0) ends inside it.
-    struct RowPiece {
-        uint32_t first = 0;
-        uint32_t count = 0;
-        uint64_t startBits = 0;
-        uint64_t endBits = 0;
-        uint8_t tailByte = 0;
-    };
-    // The piece at m_outputBase within m_rowRoom; firstMB counts from the
-    // record's first macroblock (for the flag tables).
-    int32_t EncodeRowPiece(size_t firstMB, RowPiece& piece);
-
     const short* m_mbData = nullptr;
     uint16_t m_mbRows = 0;
     uint16_t m_mbPerRow = 0;

@@ -212,19 +212,13 @@ private:
     // handlers (HDEncoderChunks.h).
     int32_t RunStage1();
     int32_t RunStage3();
-    // Source bytes of a macroblock column when stage-1 pieces may start
-    // inside a row; 0 when they keep to whole rows.
-    uint32_t SourceColumnBytes() const;
-    __InputFormattingFDCT_Job__struct_t_ Stage1PieceRecord(size_t k) const;
     int32_t RunChunks(JobListMgr* list, const std::vector<std::unique_ptr<Job>>& jobs);
     void BuildChunks();
     void DropChunks();
     // Stage-3 chunks: what a chunk does before its rows are written (the
     // chunk's share of the choices still in the pass slots, and for the first
     // chunk the zero fill behind every field's rows).
-    // For a chunk that starts or ends inside a row also where its codes
-    // start and end (`scratch`: the calling handler's own table space).
-    void BeforeRowWrite(__BitStreamGenJobStruct_t_* chunkRecord, std::vector<uint16_t>& scratch);
+    void BeforeRowWrite(const __BitStreamGenJobStruct_t_* chunkRecord);
     // Every field's choices from the pass slots into the tables, unless they
     // are there already.
     void CopyAllChoices();
@@ -253,7 +247,6 @@ private:
     long m_stage1JobCount = 0;
     long m_stage1HandlerCount = 0;
     StageChunks<__InputFormattingFDCT_Job__struct_t_> m_stage1Chunks;
-    uint32_t m_sourceColumnBytes = 0;  // of the stage-1 pieces; 0: whole rows
     // Stage 2.
     long m_stage2HandlerCount = 0;
     long m_stage2JobCount = 0;

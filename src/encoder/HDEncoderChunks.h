@@ -24,18 +24,13 @@ struct StageChunks {
     struct Piece {
         long job = 0;           // the stage job it belongs to
         uint32_t firstRow = 0;  // rows of that job before the chunk
-        uint32_t rows = 0;      // rows it touches
+        uint32_t rows = 0;
         bool lastOfJob = false;
-        // Where it starts in its first row and ends in its last (0: the
-        // whole row), for pieces cut inside rows.
-        uint32_t firstColumn = 0;
-        uint32_t endColumn = 0;
     };
     std::unique_ptr<HomeRangeJobList> list;
     std::vector<std::unique_ptr<Job>> jobs;
     std::vector<Record> records;
     std::vector<Piece> pieces;
-    bool insideRows = false;  // the pieces may start and end inside rows
 
     bool Active() const { return !jobs.empty(); }
     void Drop() {
@@ -43,7 +38,6 @@ struct StageChunks {
         jobs.clear();
         records.clear();
         pieces.clear();
-        insideRows = false;
     }
 };
 

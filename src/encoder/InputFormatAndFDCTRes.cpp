@@ -157,19 +157,14 @@ int32_t InputFormatAndFDCTRes::doJob(Job* job) {
     return kSuccessful;
 }
 
-int32_t InputFormatAndFDCTRes::FormatRow(__InputFormattingFDCT_Job__struct_t_& record, uint32_t row, uint32_t column,
-                                         uint32_t n, bool lastRow) {
-    // Only the plain macroblock form can start inside a row.
-    const bool wholeRow = column == 0 && n == m_resources->mbColumns32;
-    if (!wholeRow && (m_resampling || (m_width & 15) != 0 || (m_height & 1) != 0 || record.splitLayout != 0))
-        return kErrOperationNotSupported;
+int32_t InputFormatAndFDCTRes::FormatRow(__InputFormattingFDCT_Job__struct_t_& record, uint32_t row, bool lastRow) {
+    const uint32_t n = m_resources->mbColumns32;
     InPutFormattingStruct options;
     options.lastRowPartial = lastRow ? 1 : 0;
     options.spareByte = record.optionByte;
     options.skipLevelShift = record.noLevelShift;
     options.spareWord = 0;
-    uint8_t* image =
-        record.imageSource + size_t(row) * record.sourceBytesPerRow + size_t(column) * record.sourceColumnBytes;
+    uint8_t* image = record.imageSource + size_t(row) * record.sourceBytesPerRow;
     uint8_t* lowBits =
         record.lowBitsSource == nullptr ? nullptr : record.lowBitsSource + ((size_t(row) * record.sourceBytesPerRow) >> 2);
     options.lowBitsPlane = lowBits;
@@ -275,6 +270,7 @@ void InputFormatAndFDCTRes::ColourStep(__InputFormattingFDCT_Job__struct_t_& rec
 }
 
 int32_t InputFormatAndFDCTRes::RunRows(Job* job, __InputFormattingFDCT_Job__struct_t_& record) {
+    const uint32_t n = m_resources->mbColumns32;
     const uint32_t blocks = m_compressionType == kCompressionVog444 ? 12 : 8;
     const size_t mbShorts = size_t(blocks) * 64;
     const uint32_t profileDepth = m_resources->profile->bitDepth;
@@ -286,14 +282,9 @@ int32_t InputFormatAndFDCTRes::RunRows(Job* job, __InputFormattingFDCT_Job__stru
     measure.dcReach = DCTableReach(profileDepth);
     const uint32_t endOfBlockBits = m_resources->acBitLengths != nullptr ? m_resources->acBitLengths[0] : 0;
 
-    const uint32_t rowColumns = m_resources->mbColumns32;
     for (uint32_t r = 0; r < record.rows; ++r) {
         const bool lastRow = record.lastJob == 1 && r + 1 == record.rows;
-        const uint32_t first = r == 0 ? record.firstColumn : 0;
-        const uint32_t end = r + 1 == record.rows && record.endColumn != 0 ? record.endColumn : rowColumns;
-        if (first >= end || end > rowColumns) return Fail(job, kErrOperationNotSupported);
-        const uint32_t n = end - first;
-        int32_t status = FormatRow(record, r, first, n, lastRow);
+        int32_t status = FormatRow(record, r, lastRow);
         if (status != kSuccessful) return Fail(job, EngineCode(status));
 
         if (m_compressionType == kCompressionVog100 && m_scanType == kSourceInterlaced) {
@@ -326,19 +317,6 @@ int32_t InputFormatAndFDCTRes::RunRows(Job* job, __InputFormattingFDCT_Job__stru
         record.coefStats += size_t(n) * kStatClasses;
     }
     return kSuccessful;
-}
-
-void InputFormatAndFDCTRes::JoinRowPieces(const __InputFormattingFDCT_Job__struct_t_& record) const {
-    if (m_resources == nullptr || m_rateControlType != kRateControlRD || record.firstColumn == 0) return;
-    RowMeasureParams measure;
-    measure.blocks = m_compressionType == kCompressionVog444 ? 12 : 8;
-    measure.dcCodes = m_resources->dcCodes;
-    measure.dcReach = DCTableReach(m_resources->profile->bitDepth);
-    *record.dcBits = ContinuedDCBits(record.coefficients, measure);
-    // The estimates hold the DC bits in a sum modulo 65536; the scalar form of one macroblock is exact.
-    const uint32_t endOfBlockBits = m_resources->acBitLengths != nullptr ? m_resources->acBitLengths[0] : 0;
-    EstimateRowBitCosts(m_resources->profile->compressionID, record.coefStats, record.dcBits, endOfBlockBits, 1,
-                        record.estimatedBits);
 }
 
 void InputFormatAndFDCTRes::ComputeModelStatsAndDCBitCost() {

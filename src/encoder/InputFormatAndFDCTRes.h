@@ -74,18 +74,12 @@ public:
     // The halves of a row's measurement, on the current job record's row.
     void ComputeModelStatsAndDCBitCost();
     int32_t LinearModelBitCostEstimation();
-    // After the stage, for a piece that started inside a row at the
-    // macroblock of `record` (its pointers at that macroblock): the DC bits
-    // and estimates the whole row's walk gives it.
-    void JoinRowPieces(const __InputFormattingFDCT_Job__struct_t_& record) const;
     // The plane gather of the resampled path for the current row; 0.
     int32_t GetMBDataFromPlannarData();
 
 private:
     int32_t RunRows(Job* job, __InputFormattingFDCT_Job__struct_t_& record);
-    // Macroblocks column .. column + n - 1 of row `row` of the record.
-    int32_t FormatRow(__InputFormattingFDCT_Job__struct_t_& record, uint32_t row, uint32_t column, uint32_t n,
-                      bool lastRow);
+    int32_t FormatRow(__InputFormattingFDCT_Job__struct_t_& record, uint32_t row, bool lastRow);
     void ExtendPlanesDown(uint32_t lines);
     void ColourStep(__InputFormattingFDCT_Job__struct_t_& record, uint32_t n);
     static int32_t Fail(Job* job, int32_t code);

@@ -212,39 +212,6 @@ public:
     }
 
     // `value` holds exactly `length` bits, 1 to 56.
-    // A piece of a row that begins `bitOffset` bits after the row's start
-    // (room counted from there too): the bits before it are zeros in its
-    // first byte, which another piece completes.
-    void ResetInside(unsigned char* rowStart, size_t room, uint64_t bitOffset) {
-        Reset(rowStart, room);
-        if (bitOffset / 8 > room) {
-            m_overflow = true;
-            m_uncounted = int64_t(bitOffset);
-            return;
-        }
-        m_pos = rowStart + bitOffset / 8;
-        m_bits = unsigned(bitOffset % 8);
-    }
-
-    // Ends a piece whose codes reach exactly `endBit` bits after the row's
-    // start, the room ending at the byte that bit falls in: stores the whole
-    // bytes still held and leaves the bits of that last byte in *partial
-    // (0 when it ends on a byte boundary). False when the codes ended
-    // elsewhere or did not fit.
-    bool FinishInside(uint64_t endBit, uint8_t* partial) {
-        *partial = 0;
-        if (m_overflow || BitCount() != endBit || uint64_t(m_end - m_start) != endBit / 8) return false;
-        const size_t whole = size_t(m_end - m_pos);
-        // At most 63 bits wait here: an 8-byte store would have taken more.
-        if (whole > 7) return false;
-        for (size_t i = 0; i < whole; ++i) m_pos[i] = uint8_t(m_acc >> (56 - 8 * i));
-        if (endBit % 8 != 0) *partial = uint8_t(m_acc >> (56 - 8 * whole));
-        m_pos = m_end;
-        m_acc = 0;
-        m_bits = 0;
-        return true;
-    }
-
     void PutCode(uint64_t value, unsigned length) {
         if (reinterpret_cast<uintptr_t>(m_pos) <= m_fastLast) {
             Cursor c{m_pos, m_acc, m_bits};

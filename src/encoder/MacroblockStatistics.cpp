@@ -82,21 +82,6 @@ void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasur
     }
 }
 
-uint16_t ContinuedDCBits(const short* mb, const RowMeasureParams& p) {
-    auto component = [&](uint32_t b) { return p.blocks == 12 ? int(b % 6) / 2 : b < 4 ? 0 : b < 6 ? 1 : 2; };
-    const short* left = mb - size_t(p.blocks) * 64;
-    int16_t predictors[3] = {0, 0, 0};
-    for (uint32_t b = 0; b < p.blocks; ++b) predictors[component(b)] = left[64 * b];
-    uint32_t bits = 0;
-    for (uint32_t b = 0; b < p.blocks; ++b) {
-        const short dc = mb[64 * b];
-        const int32_t d = int16_t(uint16_t(dc) - uint16_t(predictors[component(b)]));
-        predictors[component(b)] = dc;
-        bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
-    }
-    return uint16_t(bits);
-}
-
 namespace {
 
 // Byte counters and kept bytes hold up to 12 blocks; p.blocks is 8 or 12.

@@ -37,11 +37,6 @@ struct RowMeasureParams {
 void MeasureMacroblockRow(const short* coefficients, uint32_t n, const RowMeasureParams& p, uint16_t* stats,
                           uint16_t* dcBits);
 
-// The DC bits the row walk gives the macroblock at mb, whose row neighbour to
-// the left lies just before it: for a row measured in pieces, whose walks
-// start their predictors at 0.
-uint16_t ContinuedDCBits(const short* mb, const RowMeasureParams& p);
-
 // The same with SSE2 (SSE4.1 for the magnitudes where the capability word
 // allows), sixteen coefficients per compare; equal to the scalar form. Its cost falls with the magnitudes: classes no magnitude of a
 // macroblock can reach are not counted.

@@ -124,12 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Encoder, StageSplitting,
                                          SplitCase{1273, 256, 120, 64, "uyvy8", 16},
                                          SplitCase{1271, 320, 176, 64, "yuv16", 2}));
 
-// Pieces of stages 1 and 3 that start and end inside rows (each thread's
-// equal share of the macroblocks ends inside a row): 8-bit ARGB and BGRA
-// (the chroma filter's groups), odd macroblock counts per row, rows that do
-// not share out evenly, two fields, the 16-bit layouts whose columns are
-// wider, and RGB-coded 4:4:4.
-INSTANTIATE_TEST_SUITE_P(InsideRows, StageSplitting,
+// More layouts and rasters: 8-bit ARGB and BGRA (the chroma filter's
+// groups), odd macroblock counts per row, rows that do not share out evenly
+// over the threads, two fields, the 16-bit and 2.14 layouts, and RGB-coded
+// 4:4:4 over an odd thread count.
+INSTANTIATE_TEST_SUITE_P(MoreLayouts, StageSplitting,
                          testing::Values(SplitCase{1238, 0, 0, 64, "argb8", 8}, SplitCase{1243, 0, 0, 1, "argb8", 6},
                                          SplitCase{1252, 0, 0, 64, "argb8", 8},
                                          SplitCase{1251, 0, 0, 64, "bgra8", 7},
