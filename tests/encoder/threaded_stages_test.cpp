@@ -124,4 +124,18 @@ INSTANTIATE_TEST_SUITE_P(Encoder, StageSplitting,
                                          SplitCase{1273, 256, 120, 64, "uyvy8", 16},
                                          SplitCase{1271, 320, 176, 64, "yuv16", 2}));
 
+// More layouts and rasters: 8-bit ARGB and BGRA (the chroma filter's
+// groups), odd macroblock counts per row, rows that do not share out evenly
+// over the threads, two fields, the 16-bit and 2.14 layouts, and RGB-coded
+// 4:4:4 over an odd thread count.
+INSTANTIATE_TEST_SUITE_P(MoreLayouts, StageSplitting,
+                         testing::Values(SplitCase{1238, 0, 0, 64, "argb8", 8}, SplitCase{1243, 0, 0, 1, "argb8", 6},
+                                         SplitCase{1252, 0, 0, 64, "argb8", 8},
+                                         SplitCase{1251, 0, 0, 64, "bgra8", 7},
+                                         SplitCase{1273, 464, 136, 64, "uyvy8", 3},
+                                         SplitCase{1272, 336, 200, 64, "yuv2.14", 5},
+                                         SplitCase{1270, 272, 152, 64, "argb16", 6},
+                                         SplitCase{1271, 304, 120, 64, "yuv12", 2},
+                                         SplitCase{1256, 0, 0, 64, "argb16", 5}));
+
 }  // namespace
