@@ -86,30 +86,30 @@ void HDEncMainBody::ForEachJobMacroblock(long jobIndex, Visit visit) const {
 }
 
 void HDEncMainBody::BuildStoreOrder() {
-    m_jobOfOffset.clear();
     m_jobRowStart.clear();
     const uint32_t n = m_interleave, rows = m_res.mbRowsPerField, perRow = m_res.mbColumns;
     if (n == 0 || m_jobTable.size() < size_t(n) * n) return;
-    std::vector<uint16_t> jobOf(size_t(n) * n, uint16_t(0xFFFF));
-    for (uint32_t j = 0; j < n; ++j) {
-        for (uint32_t q = 0; q < n; ++q) {
-            const uint32_t offset = m_jobTable[size_t(j) * n + q];
-            // Each row's offsets must be shared out one to a job.
-            if (offset >= n || jobOf[size_t(q) * n + offset] != 0xFFFF) return;
-            jobOf[size_t(q) * n + offset] = uint16_t(j);
-        }
-    }
-    std::vector<uint32_t> rowStart(size_t(n) * rows);
+    m_jobRowStart.resize(size_t(n) * rows);
     for (uint32_t j = 0; j < n; ++j) {
         uint32_t next = 0;
         for (uint32_t r = 0; r < rows; ++r) {
-            rowStart[size_t(j) * rows + r] = next;
+            m_jobRowStart[size_t(j) * rows + r] = next;
             const uint32_t first = m_jobTable[size_t(j) * n + r % n];
             next += first < perRow ? (perRow - first + n - 1) / n : 0;
         }
     }
-    m_jobOfOffset = std::move(jobOf);
-    m_jobRowStart = std::move(rowStart);
+}
+
+template <class Visit>
+void HDEncMainBody::ForEachJobColumn(uint32_t row, uint32_t firstColumn, uint32_t endColumn, Visit visit) const {
+    const uint32_t n = m_interleave;
+    endColumn = std::min<uint32_t>(endColumn, m_res.mbColumns);
+    for (uint32_t j = 0; j < n; ++j) {
+        const uint32_t offset = m_jobTable[size_t(j) * n + row % n];
+        // The job's first macroblock of the row at or after firstColumn is its kth.
+        uint32_t k = firstColumn > offset ? (firstColumn - offset + n - 1) / n : 0;
+        for (uint32_t c = offset + k * n; c < endColumn; c += n, ++k) visit(j, c, k);
+    }
 }
 
 size_t HDEncMainBody::StoreField(const __HDEncMainBodyJobStruct_t_& rec) const {
@@ -125,27 +125,21 @@ size_t HDEncMainBody::StoreField(const __HDEncMainBodyJobStruct_t_& rec) const {
 
 void HDEncMainBody::CountRow(const __HDEncMainBodyJobStruct_t_& rec, uint32_t row, uint32_t first,
                              uint32_t end) const {
-    const uint32_t perRow = m_res.mbColumns, n = m_interleave;
+    const uint32_t perRow = m_res.mbColumns;
     for (uint32_t c = first; c < end; ++c) CountMacroblock(rec, row * perRow + c, c);
     const size_t fieldRecord = StoreField(rec);
     if (fieldRecord == kNoStore || row >= m_res.mbRowsPerField) return;
     // Copied afterwards, job by job: a run of stores to lines the job's
     // last pass holds goes out together instead of one stall a macroblock.
-    const uint16_t* jobOf = m_jobOfOffset.data() + size_t(row % n) * n;
     const uint16_t* estimates = rec.estimatedBits + size_t(row) * perRow * kQuantLevels;
     const uint8_t* limits = rec.levelLimits + size_t(row) * perRow * 2;
-    for (uint32_t offset = 0; offset < n; ++offset) {
-        const uint32_t job = jobOf[offset];
-        // The job's first column at or after `first` is its kth of the row.
-        const uint32_t k = first > offset ? (first - offset + n - 1) / n : 0;
-        size_t entry =
+    ForEachJobColumn(row, first, end, [&](uint32_t job, uint32_t c, uint32_t k) {
+        const size_t entry =
             (fieldRecord + job) * m_slotsPerRecord + m_jobRowStart[size_t(job) * m_res.mbRowsPerField + row] + k;
-        for (uint32_t c = offset + k * n; c < end; c += n, ++entry) {
-            std::memcpy(m_storeCosts + entry * kQuantLevels, estimates + size_t(c) * kQuantLevels,
-                        kQuantLevels * sizeof(uint16_t));
-            std::memcpy(m_storeLimits + entry * 2, limits + size_t(c) * 2, 2);
-        }
-    }
+        std::memcpy(m_storeCosts + entry * kQuantLevels, estimates + size_t(c) * kQuantLevels,
+                    kQuantLevels * sizeof(uint16_t));
+        std::memcpy(m_storeLimits + entry * 2, limits + size_t(c) * 2, 2);
+    });
 }
 
 void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column) const {
@@ -199,15 +193,10 @@ bool HDEncMainBody::ForEachRowChoice(size_t fieldRecord, uint32_t row, uint32_t 
     if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount ||
         row >= m_res.mbRowsPerField)
         return false;
-    endColumn = std::min<uint32_t>(endColumn, m_res.mbColumns);
-    const uint32_t slotsPerRow = SlotsPerRow();
-    for (uint32_t j = 0; j < n; ++j) {
-        const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord + size_t(row) * slotsPerRow;
-        const uint32_t offset = m_jobTable[size_t(j) * n + row % n];
-        // The job's first macroblock of the row at or after firstColumn.
-        uint32_t k = firstColumn > offset ? (firstColumn - offset + n - 1) / n : 0;
-        for (uint32_t c = offset + k * n; c < endColumn; c += n, ++k) visit(c, slots[k]);
-    }
+    const uint32_t* rowSlots = m_passSlots + fieldRecord * m_slotsPerRecord + size_t(row) * SlotsPerRow();
+    ForEachJobColumn(row, firstColumn, endColumn, [&](uint32_t job, uint32_t c, uint32_t k) {
+        visit(c, rowSlots[job * m_slotsPerRecord + k]);
+    });
     return true;
 }
 

@@ -112,6 +112,11 @@ private:
     void ForEachJobMacroblock(long jobIndex, Visit visit) const;
     // visit(column, slot) for every macroblock of a field row in columns
     // [firstColumn, endColumn); false when there are no slots.
+    // visit(job, column, k) for each macroblock of `row` in [firstColumn,
+    // endColumn), job by job, k counting the job's macroblocks of the row;
+    // the caller has checked the job table.
+    template <class Visit>
+    void ForEachJobColumn(uint32_t row, uint32_t firstColumn, uint32_t endColumn, Visit visit) const;
     template <class Visit>
     bool ForEachRowChoice(size_t fieldRecord, uint32_t row, uint32_t firstColumn, uint32_t endColumn,
                           Visit visit) const;
@@ -147,10 +152,8 @@ private:
     size_t m_recordCount = 0;
     uint16_t* m_storeCosts = nullptr;
     uint8_t* m_storeLimits = nullptr;
-    // The job that owns column offset o of a row with residue q, at
-    // [q x jobs + o], and the first packed index of each job's row, at
-    // [job x rows + row]: the visiting order of RDOptController::PackJob.
-    std::vector<uint16_t> m_jobOfOffset;
+    // The first packed index of each job's row, at [job x rows + row]: the
+    // visiting order of RDOptController::PackJob.
     std::vector<uint32_t> m_jobRowStart;
 };
 
