@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 #include <cstddef>
+#include <cstring>
 
 #include "encoder/CountKernels.h"
 #include "encoder/KeptLanes.h"
@@ -42,6 +43,9 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
     size_t count = 0;
     unsigned listed = 0;
     uint32_t wide = 0;
+    // One store of all eight: the caller's eight-byte read of them then
+    // forwards from it instead of waiting for eight byte stores to drain.
+    uint64_t last = 0;
     if (blocks > kVisitBlocks) blocks = kVisitBlocks;
     for (unsigned b = 0; b < blocks; ++b) {
         const int16_t* coefs = mb + 64 * b;
@@ -79,7 +83,7 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
             count += kKeptLanes.count[zeros >> 8];
         }
         // The block's last visit holds its last position (a wide block's too: positions do not wrap).
-        v.last[b] = uint8_t(count == start ? 0 : words[count - 1] & 63);
+        last |= uint64_t(count == start ? 0 : words[count - 1] & 63) << (8 * b);
         const bool isWide = Wide(any);
         // A wide block's visits are dropped again (rare: no branch to mispredict on the common road).
         count = isWide ? start : count;
@@ -90,6 +94,7 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
     const uint16_t padding = count == 0 ? 0 : words[count - 1];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words + count), _mm_set1_epi16(int16_t(padding)));
     words[-1] = 0;
+    std::memcpy(v.last, &last, sizeof last);
     v.count = unsigned(count);
     v.listed = listed;
     v.wide = wide;

@@ -126,23 +126,40 @@ size_t HDEncMainBody::StoreField(const __HDEncMainBodyJobStruct_t_& rec) const {
 void HDEncMainBody::CountRow(const __HDEncMainBodyJobStruct_t_& rec, uint32_t row, uint32_t first,
                              uint32_t end) const {
     const uint32_t perRow = m_res.mbColumns;
-    for (uint32_t c = first; c < end; ++c) CountMacroblock(rec, row * perRow + c, c);
     const size_t fieldRecord = StoreField(rec);
-    if (fieldRecord == kNoStore || row >= m_res.mbRowsPerField) return;
-    // Copied afterwards, job by job: a run of stores to lines the job's
-    // last pass holds goes out together instead of one stall a macroblock.
-    const uint16_t* estimates = rec.estimatedBits + size_t(row) * perRow * kQuantLevels;
-    const uint8_t* limits = rec.levelLimits + size_t(row) * perRow * 2;
-    ForEachJobColumn(row, first, end, [&](uint32_t job, uint32_t c, uint32_t k) {
-        const size_t entry =
-            (fieldRecord + job) * m_slotsPerRecord + m_jobRowStart[size_t(job) * m_res.mbRowsPerField + row] + k;
-        std::memcpy(m_storeCosts + entry * kQuantLevels, estimates + size_t(c) * kQuantLevels,
-                    kQuantLevels * sizeof(uint16_t));
-        std::memcpy(m_storeLimits + entry * 2, limits + size_t(c) * 2, 2);
-    });
+    const bool stored = fieldRecord != kNoStore && row < m_res.mbRowsPerField;
+    // The passes' threads hold copies of the field tables' lines: counted
+    // into a local copy and written back in one run, the stores wait once
+    // for those copies to be dropped instead of once a macroblock.
+    uint16_t estimates[kCountRun * kQuantLevels];
+    uint8_t limits[kCountRun * 2];
+    for (uint32_t runFirst = first; runFirst < end; runFirst += kCountRun) {
+        const uint32_t runEnd = std::min(end, runFirst + kCountRun);
+        const size_t firstMB = size_t(row) * perRow + runFirst, mbs = runEnd - runFirst;
+        uint16_t* fieldEstimates = rec.estimatedBits + firstMB * kQuantLevels;
+        uint8_t* fieldLimits = rec.levelLimits + firstMB * 2;
+        std::memcpy(estimates, fieldEstimates, mbs * kQuantLevels * sizeof(uint16_t));
+        for (uint32_t c = runFirst; c < runEnd; ++c) {
+            const size_t i = c - runFirst;
+            CountMacroblock(rec, uint32_t(firstMB + i), c, estimates + i * kQuantLevels, limits + 2 * i);
+        }
+        std::memcpy(fieldEstimates, estimates, mbs * kQuantLevels * sizeof(uint16_t));
+        std::memcpy(fieldLimits, limits, mbs * 2);
+        if (!stored) continue;
+        // Then job by job into the stores, the same way.
+        ForEachJobColumn(row, runFirst, runEnd, [&](uint32_t job, uint32_t c, uint32_t k) {
+            const size_t entry = (fieldRecord + job) * m_slotsPerRecord +
+                                 m_jobRowStart[size_t(job) * m_res.mbRowsPerField + row] + k;
+            const size_t i = c - runFirst;
+            std::memcpy(m_storeCosts + entry * kQuantLevels, estimates + i * kQuantLevels,
+                        kQuantLevels * sizeof(uint16_t));
+            std::memcpy(m_storeLimits + entry * 2, limits + 2 * i, 2);
+        });
+    }
 }
 
-void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column) const {
+void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column,
+                                    uint16_t* estimates, uint8_t* limits) const {
     const unsigned blocks = m_tables.blocks;
     const size_t mbShorts = size_t(blocks) * 64;
     const int maxLevel = int(m_tables.maxLevel);
@@ -150,8 +167,8 @@ void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint
     level = std::clamp(level, 0, maxLevel);
     const int lo = std::max(level - 1, 0);
     const int hi = std::min(level + 1, maxLevel);
-    rec.levelLimits[2 * mb] = uint8_t(lo);
-    rec.levelLimits[2 * mb + 1] = uint8_t(hi);
+    limits[0] = uint8_t(lo);
+    limits[1] = uint8_t(hi);
     const short* coefs = rec.coefficients + mb * mbShorts;
     uint32_t bits[kQuantLevelCount];
     // Stage 1 measured the DC bits with the same table and predictors.
@@ -161,7 +178,6 @@ void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint
     else
         m_book.CountLevels(coefs, column == 0 ? nullptr : coefs - mbShorts, unsigned(lo), unsigned(hi - lo + 1),
                            rec.lastCoefficient + size_t(mb) * blocks, bits);
-    uint16_t* estimates = rec.estimatedBits + size_t(mb) * kQuantLevels;
     // A count beyond 16 bits is kept at the largest value, which the row
     // room check then refuses rather than under-reserving.
     for (int l = lo; l <= hi; ++l) estimates[l] = uint16_t(std::min<uint32_t>(bits[l - lo], UINT16_MAX));
@@ -170,7 +186,9 @@ void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint
 void HDEncMainBody::ComputeBitCosts(long jobIndex) {
     if (m_job == nullptr || !m_tablesReady) return;
     const __HDEncMainBodyJobStruct_t_& rec = *m_job;
-    ForEachJobMacroblock(jobIndex, [&](uint32_t mb, uint32_t column) { CountMacroblock(rec, mb, column); });
+    ForEachJobMacroblock(jobIndex, [&](uint32_t mb, uint32_t column) {
+        CountMacroblock(rec, mb, column, rec.estimatedBits + size_t(mb) * kQuantLevels, rec.levelLimits + 2 * mb);
+    });
 }
 
 void HDEncMainBody::ComputeRowBitCosts(const __HDEncMainBodyJobStruct_t_& record, uint32_t firstRow,

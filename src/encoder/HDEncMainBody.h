@@ -122,7 +122,11 @@ private:
                           Visit visit) const;
     bool CopyChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t row, uint32_t firstColumn,
                      uint32_t endColumn) const;
-    void CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column) const;
+    // Leaves the counts of levels lo..hi in estimates[lo..hi] and lo, hi in limits[0..1].
+    void CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column, uint16_t* estimates,
+                         uint8_t* limits) const;
+    // Macroblocks a row count keeps apart from the field tables at a time.
+    static constexpr uint32_t kCountRun = 64;
     // Counts the macroblocks of a row in columns [first, end), into the job
     // stores too when `rec` is one of the split passes' records.
     void CountRow(const __HDEncMainBodyJobStruct_t_& rec, uint32_t row, uint32_t first, uint32_t end) const;
