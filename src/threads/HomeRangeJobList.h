@@ -9,6 +9,7 @@
 #ifndef VOG_THREADS_HOMERANGEJOBLIST_H
 #define VOG_THREADS_HOMERANGEJOBLIST_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,15 +35,26 @@ public:
     }
     int32_t JobCompleted(Job* job, IJobHandler* handler) override;
 
+    // With a handler for every thread, thread t's handler is handler t, and
+    // the ranges are taken from with compare-and-swap: no lock at all.
+    bool ServesThreadsUnlocked(unsigned long threads) override;
+    Job* TakeUnlocked(unsigned long thread, IJobHandler** handler) override;
+
 private:
-    struct Range {
-        size_t begin = 0;  // the jobs not yet handed out: [begin, end)
-        size_t end = 0;
+    // The jobs of a range not yet handed out, [begin, end), in one word
+    // (begin in the low half) so that both ends move by compare-and-swap;
+    // a line each, as its owner takes from it at every job.
+    struct alignas(64) Range {
+        std::atomic<uint64_t> span{0};
     };
+    static uint64_t Span(uint64_t begin, uint64_t end) { return begin | end << 32; }
     void CutRanges();
     // The next ready job of range r from its walking end (or, stealing, from
     // its far end); nullptr when none is left.
     Job* TakeFrom(Range& range, bool farEnd);
+    // Its own range's next job for `thread`, else the far end of the range
+    // with the most left; nullptr when every range is empty.
+    Job* TakeForThread(unsigned long thread);
 
     std::vector<Range> m_ranges;
     std::vector<uint8_t> m_handlerBusy;

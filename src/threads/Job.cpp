@@ -57,6 +57,7 @@ int32_t Job::SetJobStatus(_JobStatus_t_ status) {
     // Release, not sequentially consistent: a list's refresh stores to every
     // job, and a fenced store each would wait for its cache line in turn.
     m_status.store(status, std::memory_order_release);
+    if (status == kJobFailed && m_failureSignal != nullptr) m_failureSignal->store(true, std::memory_order_release);
     return 0;
 }
 

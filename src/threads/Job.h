@@ -40,6 +40,10 @@ public:
     int32_t SetJobStatus(_JobStatus_t_ status);
     _JobStatus_t_ GetJobStatus() const { return m_status.load(std::memory_order_acquire); }
 
+    // A flag that a failed status also raises, while the job runs under a
+    // foreman that watches for failures (nullptr: none). Not copied.
+    void SetFailureSignal(std::atomic<bool>* signal) { m_failureSignal = signal; }
+
     int32_t SetJobError(long code);
     int32_t GetJobError() const { return m_errorCode; }
 
@@ -61,6 +65,7 @@ private:
     char m_errorText[kJobErrorTextSize] = {};
     int32_t m_identifier = 0;
     void* m_codecJob = nullptr;
+    std::atomic<bool>* m_failureSignal = nullptr;
 };
 
 // A stage handler. One handler performs one job at a time; all operations

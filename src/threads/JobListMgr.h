@@ -47,6 +47,23 @@ public:
         return GetNextJobAndResource(job, handler);
     }
     virtual int32_t JobCompleted(Job* job, IJobHandler* handler) = 0;
+    // True when the list can hand each of the `threads` threads of a run its
+    // jobs without the foreman's dispatch lock (TakeUnlocked), every thread
+    // keeping one handler of its own for the whole run; asked by the foreman
+    // once a run, before any thread takes a job.
+    virtual bool ServesThreadsUnlocked(unsigned long threads) {
+        (void)threads;
+        return false;
+    }
+    // Safe against the other threads of the run doing the same: the next job
+    // for thread `thread`, already marked running, with the thread's handler
+    // in *handler; nullptr when no job is left. A handler needs no
+    // JobCompleted. Only after ServesThreadsUnlocked answered true.
+    virtual Job* TakeUnlocked(unsigned long thread, IJobHandler** handler) {
+        (void)thread;
+        *handler = nullptr;
+        return nullptr;
+    }
     virtual int32_t SetJobListMngErrorCode(int code) = 0;
     // Writes the text of the error code into a buffer of kJobListErrorTextSize bytes.
     virtual int32_t GetJobListMngErrorString(char* out) = 0;

@@ -20,18 +20,19 @@ ThreadForeman::~ThreadForeman() {
 ICodecWorkThread* ThreadForeman::NewWorkThread() { return new WorkThread; }
 
 void ThreadForeman::RunOne(DispatchRecord& record) {
+    Job* job = record.job.load(std::memory_order_relaxed);
     try {
-        record.handler->doJob(record.job);
+        record.handler->doJob(job);
     } catch (...) {
         // An escaping exception would end the process; it fails the job instead.
-        record.job->SetJobStatus(kJobFailed);
-        record.job->SetJobError(vog::kErrFatalException);
-        record.job->SetJobErrorString(vog::StatusText(vog::kErrFatalException));
+        job->SetJobStatus(kJobFailed);
+        job->SetJobError(vog::kErrFatalException);
+        job->SetJobErrorString(vog::StatusText(vog::kErrFatalException));
     }
 }
 
 void ThreadForeman::RunJobs(DispatchRecord& record) {
-    if (record.job != nullptr) RunOne(record);
+    if (record.job.load(std::memory_order_relaxed) != nullptr) RunOne(record);
     while (TakeNextJob(record)) RunOne(record);
 }
 
@@ -55,21 +56,23 @@ void ThreadForeman::StopDispatch(bool diagnostics) {
 }
 
 bool ThreadForeman::TakeNextJob(DispatchRecord& record) {
+    if (m_unlocked) return TakeNextJobUnlocked(record);
     Job* job = nullptr;
     IJobHandler* handler = nullptr;
     {
         std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
         try {
-            if (record.job != nullptr) {
-                if (record.job->GetJobStatus() == kJobDone) {
-                    m_jobList->JobCompleted(record.job, record.handler);
+            Job* finished = Settle(record);
+            if (finished != nullptr) {
+                if (finished->GetJobStatus() == kJobDone) {
+                    m_jobList->JobCompleted(finished, record.handler);
                 } else {
                     // In continue mode the handler of a failed job is not handed out again.
                     m_jobFailed.store(true);
                     if (m_stopOnError) return false;
                 }
             }
-            if (m_stopDispatch || (m_stopOnError && RunningJobFailed())) return false;
+            if (m_stopDispatch.load(std::memory_order_relaxed) || (m_stopOnError && RunningJobFailed())) return false;
             if (m_jobList->GetNextJobFor(record.threadIndex, &job, &handler) != 0 || job == nullptr ||
                 handler == nullptr)
                 return false;
@@ -78,33 +81,64 @@ bool ThreadForeman::TakeNextJob(DispatchRecord& record) {
             m_runFailed = true;
             return false;
         }
-        record.job = job;
-        record.handler = handler;
     }
+    return Prepare(record, job, handler);
+}
+
+bool ThreadForeman::TakeNextJobUnlocked(DispatchRecord& record) {
+    // Stop mode only: a failed job ends its thread's part of the run.
+    Job* finished = Settle(record);
+    if (finished != nullptr && finished->GetJobStatus() != kJobDone) {
+        m_jobFailed.store(true);
+        return false;
+    }
+    if (m_stopDispatch.load(std::memory_order_acquire) || RunningJobFailed()) return false;
+    Job* job = nullptr;
+    IJobHandler* handler = nullptr;
+    try {
+        job = m_jobList->TakeUnlocked(record.threadIndex, &handler);
+    } catch (...) {
+        std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
+        m_stopDispatch = true;
+        m_runFailed = true;
+        return false;
+    }
+    if (job == nullptr || handler == nullptr) return false;
+    return Prepare(record, job, handler);
+}
+
+Job* ThreadForeman::Settle(DispatchRecord& record) {
+    Job* job = record.job.load(std::memory_order_relaxed);
+    if (job != nullptr) job->SetFailureSignal(nullptr);
+    return job;
+}
+
+bool ThreadForeman::Prepare(DispatchRecord& record, Job* job, IJobHandler* handler) {
+    record.job.store(job, std::memory_order_release);
+    record.handler = handler;
+    job->SetFailureSignal(&m_runningJobFailed);
     // The handler is this thread's alone until its job is settled.
     bool prepared = false;
     try {
         prepared = handler->PrepareJob(job) == 0;
     } catch (...) {
         // Thrown, not refused: no diagnostics, as for the first job.
+        Settle(record);
         StopDispatch(false);
         return false;
     }
     if (!prepared) {
+        Settle(record);
         StopDispatch(true);
         return false;
     }
     return true;
 }
 
-// Called with the dispatch lock held. A job that has failed is seen as soon
-// as its handler marks it, before its thread has settled it.
+// A job that has failed is seen as soon as its handler marks it, before its
+// thread has settled it.
 bool ThreadForeman::RunningJobFailed() const {
-    if (m_jobFailed.load()) return true;
-    for (const auto& record : m_records) {
-        if (record->job != nullptr && record->job->GetJobStatus() == kJobFailed) return true;
-    }
-    return false;
+    return m_jobFailed.load() || m_runningJobFailed.load(std::memory_order_acquire);
 }
 
 int32_t ThreadForeman::CreateThreads(unsigned long count) { return SetNumOfThreads(count); }
@@ -201,14 +235,26 @@ int32_t ThreadForeman::SetPriorityForThreads(int priority) {
 bool ThreadForeman::TakeFirstJob(DispatchRecord& record) {
     Job* job = nullptr;
     IJobHandler* handler = nullptr;
-    {
+    if (m_unlocked) {
+        job = m_jobList->TakeUnlocked(record.threadIndex, &handler);
+    } else {
         std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
-        if (m_jobList->GetNextJobFor(record.threadIndex, &job, &handler) != 0 || job == nullptr || handler == nullptr)
-            return false;  // no job, or no handler at all
-        record.job = job;
-        record.handler = handler;
+        if (m_jobList->GetNextJobFor(record.threadIndex, &job, &handler) != 0) job = nullptr;
     }
-    if (handler->PrepareJob(job) != 0) {
+    // No job, or no handler at all.
+    if (job == nullptr || handler == nullptr) return false;
+    record.job.store(job, std::memory_order_release);
+    record.handler = handler;
+    job->SetFailureSignal(&m_runningJobFailed);
+    int32_t prepared = -1;
+    try {
+        prepared = handler->PrepareJob(job);
+    } catch (...) {
+        Settle(record);
+        throw;
+    }
+    if (prepared != 0) {
+        Settle(record);
         StopDispatch(true);
         return false;
     }
@@ -290,12 +336,14 @@ int32_t ThreadForeman::ExecuteJob(_ErrorMode_t_ mode, unsigned long) {
     {
         std::lock_guard<vog::SpinLock> lock(m_dispatchMutex);
         m_stopOnError = mode != kErrorModeContinue;
+        m_unlocked = m_stopOnError && m_jobList->ServesThreadsUnlocked(m_threadCount);
         m_jobFailed.store(false);
+        m_runningJobFailed.store(false);
         m_stopDispatch = false;
         m_runFailed = false;
         m_printDiagnostics = false;
         for (auto& record : m_records) {
-            record->job = nullptr;
+            record->job.store(nullptr, std::memory_order_relaxed);
             record->handler = nullptr;
         }
     }
@@ -356,7 +404,7 @@ int32_t ThreadForeman::PrintDiagnosticError() {
     FILE* out = m_diagnostics;
     std::fprintf(out, "Job Parameter Error :\n");
     for (unsigned long i = 0; i < m_records.size(); ++i) {
-        const Job* job = m_records[i]->job;
+        const Job* job = m_records[i]->job.load();
         if (job == nullptr) continue;
         char text[kJobErrorTextSize];
         job->GetJobErrorString(text, sizeof text);

@@ -19,7 +19,9 @@
 
 // Handed to a worker as its job argument.
 struct DispatchRecord {
-    Job* job = nullptr;  // the job the thread runs or ran last in this run
+    // The job the thread runs or ran last in this run; read by the other
+    // threads when they look for a failed job.
+    std::atomic<Job*> job{nullptr};
     IJobHandler* handler = nullptr;
     unsigned long threadIndex = 0;
     // Who has the worker's start: the worker, once it begins, or the calling
@@ -42,6 +44,9 @@ enum ForemanState : int32_t {
 // from then on every thread takes the next ready job from the job list under
 // the dispatch lock until none is left, naming itself by its worker index
 // (0 for the calling thread) so that the list can keep it on the same work.
+// A list that serves every thread without the lock (a handler for each)
+// is taken from without it, in stop mode: the threads of a run then meet on
+// no lock at all.
 // No job belongs to a worker before the worker runs, so a worker that the
 // system does not schedule at once (a busy machine) holds nothing up: the
 // others take its share, and the calling thread takes back the starts that
@@ -129,6 +134,13 @@ private:
     // failure) and pairs the next ready job with a free handler, prepared;
     // false when the thread has nothing more to do in this run.
     bool TakeNextJob(DispatchRecord& record);
+    // The same without the lock, on a list that serves the run so.
+    bool TakeNextJobUnlocked(DispatchRecord& record);
+    // Pairs the record with `job` and its handler and prepares it; false
+    // (and the run stopped) when preparing fails.
+    bool Prepare(DispatchRecord& record, Job* job, IJobHandler* handler);
+    // The record's last job, no longer watched for failure; nullptr when none.
+    static Job* Settle(DispatchRecord& record);
     bool RunningJobFailed() const;
     // The calling thread's first job, taken and prepared before any worker
     // starts; false when there is none or it could not be prepared.
@@ -152,10 +164,14 @@ private:
     IJobMgr* m_jobList = nullptr;
     bool m_setupFailed = false;
     std::atomic<bool> m_jobFailed{false};  // set by a worker whose job did not end done
+    // Raised by a running job's failed status (Job::SetFailureSignal), before
+    // its thread has settled it.
+    std::atomic<bool> m_runningJobFailed{false};
     // Guards the job list and the run state below while a run is going on.
     vog::SpinLock m_dispatchMutex;
     bool m_stopOnError = true;
-    bool m_stopDispatch = false;      // no further job is to be handed out
+    bool m_unlocked = false;          // this run takes its jobs without the lock
+    std::atomic<bool> m_stopDispatch{false};  // no further job is to be handed out
     bool m_runFailed = false;         // a job could not be prepared, started or taken
     bool m_printDiagnostics = false;
     FILE* m_diagnostics = stdout;

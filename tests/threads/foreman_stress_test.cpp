@@ -3,18 +3,22 @@
 #include <random>
 
 #include "FakeJobs.h"
+#include "threads/HomeRangeJobList.h"
 #include "threads/ThreadForeman.h"
 
 namespace {
 
+using fake::BasicJobSet;
 using fake::CapturedOutput;
-using fake::JobSet;
 
 // Many short runs with random thread counts, list sizes, handler counts and
 // the odd failing job or stopped worker set; every run must end, and report
-// exactly what happened.
-TEST(ForemanStress, RandomRunsEndCleanly) {
-    std::mt19937 random(20240611);
+// exactly what happened. The home-range list serves a run without the
+// dispatch lock whenever every thread has a handler, which half its rounds
+// ask for.
+template <class List>
+void RandomRuns(uint32_t seed, bool handlerPerThread) {
+    std::mt19937 random(seed);
     ThreadForeman foreman;
     CapturedOutput out;
     foreman.SetDiagnosticOutput(out.file());
@@ -23,8 +27,10 @@ TEST(ForemanStress, RandomRunsEndCleanly) {
     for (int round = 0; round < 60; ++round) {
         const unsigned long threads = std::uniform_int_distribution<unsigned long>(0, 8)(random);
         ASSERT_EQ(foreman.SetNumOfThreads(threads), 0);
-        const int handlers = threads == 0 ? 1 : std::uniform_int_distribution<int>(1, threads)(random);
-        JobSet set(std::uniform_int_distribution<int>(1, 120)(random), handlers);
+        const int handlers = threads == 0                           ? 1
+                             : handlerPerThread && round % 2 == 0 ? int(threads)
+                                                                    : std::uniform_int_distribution<int>(1, threads)(random);
+        BasicJobSet<List> set(std::uniform_int_distribution<int>(1, 120)(random), handlers);
         const int kind = std::uniform_int_distribution<int>(0, 5)(random);
         const bool failing = kind == 0;
         const bool stopped = kind == 1 && threads != 0;
@@ -52,5 +58,9 @@ TEST(ForemanStress, RandomRunsEndCleanly) {
     }
     EXPECT_GT(jobsRun, 1000);
 }
+
+TEST(ForemanStress, RandomRunsEndCleanly) { RandomRuns<JobListMgr>(20240611, false); }
+
+TEST(ForemanStress, RandomHomeRangeRunsEndCleanly) { RandomRuns<HomeRangeJobList>(20261214, true); }
 
 }  // namespace

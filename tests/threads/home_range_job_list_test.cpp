@@ -58,6 +58,20 @@ TEST_P(HomeRangeOrder, OneThreadTakesItsRangeThenTheFarEndOfTheFullestRange) {
         EXPECT_EQ(order, c.order) << "run " << run;
         set.list.refresh();  // the next run starts over
     }
+    // Without the lock: the same order, always with the thread's own handler.
+    if (!set.list.ServesThreadsUnlocked(c.thread + 1)) {
+        EXPECT_LT(c.handlers, int(c.thread + 1));
+        return;
+    }
+    std::vector<int> order;
+    IJobHandler* handler = nullptr;
+    while (Job* job = set.list.TakeUnlocked(c.thread, &handler)) {
+        EXPECT_EQ(job->GetJobStatus(), kJobRunning);
+        EXPECT_EQ(handler, set.handlers[c.thread].get());
+        order.push_back(PlanIndex(job));
+    }
+    EXPECT_EQ(handler, nullptr);
+    EXPECT_EQ(order, c.order);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -63,4 +63,22 @@ TEST(Job, ClearedErrorTextIsOneSpaceAndNullTextIsEmpty) {
     EXPECT_EQ(ErrorText(job), "");
 }
 
+// A foreman watches its running jobs through the signal; a copy is not watched.
+TEST(Job, OnlyAFailedStatusRaisesTheFailureSignalAndCopiesHaveNone) {
+    std::atomic<bool> failed{false};
+    Job job;
+    job.SetFailureSignal(&failed);
+    for (_JobStatus_t_ status : {kJobReady, kJobRunning, kJobDone}) job.SetJobStatus(status);
+    EXPECT_FALSE(failed.load());
+    Job copy(job);
+    copy.SetJobStatus(kJobFailed);
+    EXPECT_FALSE(failed.load());
+    job.SetJobStatus(kJobFailed);
+    EXPECT_TRUE(failed.load());
+    failed = false;
+    job.SetFailureSignal(nullptr);
+    job.SetJobStatus(kJobFailed);
+    EXPECT_FALSE(failed.load());
+}
+
 }  // namespace
