@@ -8,10 +8,13 @@
 #include "BenchSupport.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
@@ -177,39 +180,126 @@ BENCHMARK_CAPTURE(BM_Input, argb8_to_10bit_planes_simd, Layout::Argb8, true, Cal
 BENCHMARK_CAPTURE(BM_Input, argb16_rgbcoded_12bit_simd, Layout::Argb16, true, Call::Macroblocks, 12);
 BENCHMARK_CAPTURE(BM_Input, argb16_rgbcoded_12bit_simd_bywidth, Layout::Argb16, true, Call::ByWidth, 12);
 
+// An encoder of compression ID 1238 on `threads` threads from the picture
+// in `layout`, and the picture in the encoder's source layout; nullptr when
+// the encoder refuses.
+struct Encoder1238 {
+    _VOG_Encoder* encoder = nullptr;
+    std::vector<uint8_t> source;
+    uint32_t codedBytes = 0;
+
+    Encoder1238(Layout layout, uint32_t threads) {
+        if (VOG_Initialize() != 0) return;
+        const bool rgb = layout == Layout::Argb8;
+        VOG_CompressedParams_t cp;
+        VOG_UncompressedParams_t up;
+        VOG_EncodeOperationParams_t op;
+        VOG_MakeCompressedParamsRI(&cp, 1238, kWidth, kHeight, rgb ? 2 : 1, 8);
+        VOG_MakeUncompressedParams(&up, 0x1, rgb ? 4 : 2, 64, 1, 0, 0);
+        VOG_MakeEncodeOperationParams(&op, threads);
+        if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) {
+            encoder = nullptr;
+            return;
+        }
+        source.assign(VOG_GetUncompressedBufferSize(&cp, &up, 1), 0);
+        const size_t pitch = encoder->FormatterInfo().srcRowBytes;
+        const size_t lineBytes = rgb ? kWidth * 4 : kWidth * 2;
+        const std::vector<uint8_t>& pixels = rgb ? Client().argb : Client().yuv;
+        for (unsigned y = 0; y < kHeight && (y + 1) * pitch <= source.size(); ++y)
+            std::memcpy(&source[y * pitch], &pixels[y * lineBytes], lineBytes);
+        codedBytes = VOG_GetCompressedBufferSize(&cp);
+    }
+    ~Encoder1238() {
+        if (encoder != nullptr) VOG_DeleteEncoder(encoder);
+    }
+    Encoder1238(const Encoder1238&) = delete;
+    Encoder1238& operator=(const Encoder1238&) = delete;
+};
+
 // Whole-frame encoding of compression ID 1238 from the same picture, with
 // the share of the frame time each encoder stage takes (stage 1 is input
 // formatting, forward transform and bit-cost estimation together).
 void BM_Encode1238(benchmark::State& state, Layout layout) {
-    if (VOG_Initialize() != 0) {
-        state.SkipWithError("VOG_Initialize failed");
-        return;
-    }
-    const bool rgb = layout == Layout::Argb8;
-    VOG_CompressedParams_t cp;
-    VOG_UncompressedParams_t up;
-    VOG_EncodeOperationParams_t op;
-    VOG_MakeCompressedParamsRI(&cp, 1238, kWidth, kHeight, rgb ? 2 : 1, 8);
-    VOG_MakeUncompressedParams(&up, 0x1, rgb ? 4 : 2, 64, 1, 0, 0);
-    VOG_MakeEncodeOperationParams(&op, uint32_t(state.range(0)));
-    _VOG_Encoder* encoder = nullptr;
-    if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) {
+    Encoder1238 e(layout, uint32_t(state.range(0)));
+    if (e.encoder == nullptr) {
         state.SkipWithError("the encoder refused the layout");
         return;
     }
-    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-    const size_t pitch = encoder->FormatterInfo().srcRowBytes;
-    const size_t lineBytes = rgb ? kWidth * 4 : kWidth * 2;
-    const std::vector<uint8_t>& pixels = rgb ? Client().argb : Client().yuv;
-    std::vector<uint8_t> source(srcBytes, 0);
-    for (unsigned y = 0; y < kHeight && (y + 1) * pitch <= source.size(); ++y)
-        std::memcpy(&source[y * pitch], &pixels[y * lineBytes], lineBytes);
-    vogbench::TimeEncodeFrames(state, encoder, source, VOG_GetCompressedBufferSize(&cp), kWidth * kHeight,
-                               uint32_t(state.range(0)));
-    VOG_DeleteEncoder(encoder);
+    vogbench::TimeEncodeFrames(state, e.encoder, e.source, e.codedBytes, kWidth * kHeight, uint32_t(state.range(0)));
+}
+
+// What the machine allows an N-thread encoder, measured beside it: N
+// one-thread encoders coding at once reach `capacity_x` times the frame rate
+// of one of them alone (on a shared or virtual machine seldom N: its
+// processors are slower together than one alone), and the N-thread encoder
+// reaches `threaded_x` times that rate. The three are timed in turn, so that
+// all see much the same state of the machine; the benchmark's time is the
+// N-thread encoder's frame.
+void BM_Encode1238Capacity(benchmark::State& state, Layout layout) {
+    const auto n = uint32_t(state.range(0));
+    // Each batch starts with frames that are not timed: the batch before
+    // left other data in the caches, and the threaded encoder's workers asleep.
+    constexpr int kWarm = 4, kFrames = 32;
+    std::vector<std::unique_ptr<Encoder1238>> singles;
+    for (uint32_t i = 0; i < n; ++i) singles.push_back(std::make_unique<Encoder1238>(layout, 1));
+    Encoder1238 threaded(layout, n);
+    bool ready = threaded.encoder != nullptr;
+    for (const auto& e : singles) ready = ready && e->encoder != nullptr;
+    if (!ready) {
+        state.SkipWithError("the encoder refused the layout");
+        return;
+    }
+    std::vector<std::vector<uint8_t>> coded(n, std::vector<uint8_t>(threaded.codedBytes));
+    std::atomic<bool> failed{false};
+    auto code = [&](Encoder1238& e, std::vector<uint8_t>& out, int frames) {
+        for (int f = 0; f < frames; ++f) {
+            uint32_t written = 0;
+            if (VOG_EncodeFrame(e.encoder, e.source.data(), out.data(), uint32_t(e.source.size()),
+                                uint32_t(out.size()), &written) != 0)
+                failed = true;
+        }
+    };
+    using Clock = std::chrono::steady_clock;
+    // Warms up, then times kFrames frames.
+    auto timed = [&](Encoder1238& e, std::vector<uint8_t>& out) {
+        code(e, out, kWarm);
+        const auto start = Clock::now();
+        code(e, out, kFrames);
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double alone = 0, together = 0, spread = 0;
+    for (auto _ : state) {
+        alone += timed(*singles[0], coded[0]);
+        // Every encoder warms up, then all start their timed frames together.
+        std::atomic<uint32_t> warm{0};
+        Clock::time_point start;
+        std::vector<std::thread> workers;
+        for (uint32_t i = 0; i < n; ++i)
+            workers.emplace_back([&, i] {
+                code(*singles[i], coded[i], kWarm);
+                if (warm.fetch_add(1) + 1 == n) start = Clock::now();
+                while (warm.load() < n) std::this_thread::yield();
+                code(*singles[i], coded[i], kFrames);
+            });
+        for (auto& w : workers) w.join();
+        together += std::chrono::duration<double>(Clock::now() - start).count();
+        const double t = timed(threaded, coded[0]);
+        spread += t;
+        state.SetIterationTime(t / kFrames);
+    }
+    if (failed) state.SkipWithError("encoding failed");
+    const double aloneFrame = alone / (kFrames * double(state.iterations()));
+    const double capacity = n * alone / std::max(1e-12, together);
+    const double threadedRatio = alone / std::max(1e-12, spread);
+    state.counters["alone_ms"] = 1e3 * aloneFrame;
+    state.counters["capacity_x"] = capacity;
+    state.counters["threaded_x"] = threadedRatio;
+    state.counters["share_of_capacity"] = threadedRatio / capacity;
 }
 
 BENCHMARK_CAPTURE(BM_Encode1238, natural_2vuy, Layout::Yuv8)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Encode1238, natural_argb, Layout::Argb8)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode1238Capacity, natural_2vuy, Layout::Yuv8)->Arg(8)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Encode1238Capacity, natural_argb, Layout::Argb8)->Arg(8)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
