@@ -87,17 +87,22 @@ void HDEncMainBody::ForEachJobMacroblock(long jobIndex, Visit visit) const {
 
 void HDEncMainBody::BuildStoreOrder() {
     m_jobRowStart.clear();
-    const uint32_t n = m_interleave, rows = m_res.mbRowsPerField, perRow = m_res.mbColumns;
+    const uint32_t n = m_interleave, rows = m_res.mbRowsPerField;
     if (n == 0 || m_jobTable.size() < size_t(n) * n) return;
     m_jobRowStart.resize(size_t(n) * rows);
     for (uint32_t j = 0; j < n; ++j) {
         uint32_t next = 0;
         for (uint32_t r = 0; r < rows; ++r) {
             m_jobRowStart[size_t(j) * rows + r] = next;
-            const uint32_t first = m_jobTable[size_t(j) * n + r % n];
-            next += first < perRow ? (perRow - first + n - 1) / n : 0;
+            next += JobMacroblocksInRow(j, r);
         }
     }
+}
+
+uint32_t HDEncMainBody::JobMacroblocksInRow(uint32_t job, uint32_t row) const {
+    const uint32_t n = m_interleave, perRow = m_res.mbColumns;
+    const uint32_t first = m_jobTable[size_t(job) * n + row % n];
+    return first < perRow ? (perRow - first + n - 1) / n : 0;
 }
 
 template <class Visit>
@@ -258,15 +263,14 @@ bool HDEncMainBody::FieldRowChoiceBits(size_t fieldRecord, uint64_t* rowBits) co
     const uint32_t n = m_interleave;
     if (m_passSlots == nullptr || n == 0 || m_jobTable.size() < size_t(n) * n || fieldRecord + n > m_recordCount)
         return false;
-    const uint32_t rows = m_res.mbRowsPerField, perRow = m_res.mbColumns;
+    const uint32_t rows = m_res.mbRowsPerField;
     const uint32_t slotsPerRow = SlotsPerRow();
     std::fill(rowBits, rowBits + rows, uint64_t(0));
     // Job by job: each job's slots lie in one block, read front to back.
     for (uint32_t j = 0; j < n; ++j) {
         const uint32_t* slots = m_passSlots + (fieldRecord + j) * m_slotsPerRecord;
         for (uint32_t r = 0; r < rows; ++r, slots += slotsPerRow) {
-            const uint32_t first = m_jobTable[size_t(j) * n + r % n];
-            const uint32_t count = first < perRow ? (perRow - first + n - 1) / n : 0;
+            const uint32_t count = JobMacroblocksInRow(j, r);
             uint64_t bits = 0;
             for (uint32_t k = 0; k < count; ++k) bits += slots[k] & 0xFFFFu;
             rowBits[r] += bits;

@@ -110,13 +110,15 @@ private:
     int32_t RunSecondPass(long jobIndex);
     template <class Visit>
     void ForEachJobMacroblock(long jobIndex, Visit visit) const;
-    // visit(column, slot) for every macroblock of a field row in columns
-    // [firstColumn, endColumn); false when there are no slots.
     // visit(job, column, k) for each macroblock of `row` in [firstColumn,
     // endColumn), job by job, k counting the job's macroblocks of the row;
     // the caller has checked the job table.
     template <class Visit>
     void ForEachJobColumn(uint32_t row, uint32_t firstColumn, uint32_t endColumn, Visit visit) const;
+    // How many macroblocks of `row` job `job` visits; the caller has checked the job table.
+    uint32_t JobMacroblocksInRow(uint32_t job, uint32_t row) const;
+    // visit(column, slot) for every macroblock of a field row in columns
+    // [firstColumn, endColumn); false when there are no slots.
     template <class Visit>
     bool ForEachRowChoice(size_t fieldRecord, uint32_t row, uint32_t firstColumn, uint32_t endColumn,
                           Visit visit) const;

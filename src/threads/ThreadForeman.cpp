@@ -243,22 +243,7 @@ bool ThreadForeman::TakeFirstJob(DispatchRecord& record) {
     }
     // No job, or no handler at all.
     if (job == nullptr || handler == nullptr) return false;
-    record.job.store(job, std::memory_order_release);
-    record.handler = handler;
-    job->SetFailureSignal(&m_runningJobFailed);
-    int32_t prepared = -1;
-    try {
-        prepared = handler->PrepareJob(job);
-    } catch (...) {
-        Settle(record);
-        throw;
-    }
-    if (prepared != 0) {
-        Settle(record);
-        StopDispatch(true);
-        return false;
-    }
-    return true;
+    return Prepare(record, job, handler);
 }
 
 namespace {
