@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Encoding speed of compression ID 1238 beside libjpeg-turbo's tjbench
+# (quality 95, 4:2:2) on the same photograph, measured in alternating rounds
+# so that both see the same state of the machine.
+#
+# Per round: tjbench and the one-thread encoder from 8-bit 4:2:2 and from
+# 32-bit ARGB, all pinned to one processor, then the N-thread encoder from
+# both layouts. Printed: frame times in ms, the pixel-rate ratio of each
+# one-thread encoder to tjbench, and of the N-thread encoder to one thread
+# of the same round; at the end, the median of each ratio.
+#
+# usage: bench/side_by_side.sh [--rounds R] [--cpu C] [--threads N]
+#                              [--bench PATH] [--picture PATH]
+#   --cpu      processor for the one-thread runs (default: the one where a
+#              short tjbench run is fastest; processors that share a core
+#              with a busy neighbour run at a fraction of their speed)
+#   --threads  the thread count to set against one thread (default 8)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+rounds=5
+cpu=""
+threads=8
+bench="$here/build/release/bench/vog_bench"
+picture="$here/../shared/pictures/ladybird_1920x1080.ppm"
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --rounds) rounds="$2"; shift 2 ;;
+        --cpu) cpu="$2"; shift 2 ;;
+        --threads) threads="$2"; shift 2 ;;
+        --bench) bench="$2"; shift 2 ;;
+        --picture) picture="$2"; shift 2 ;;
+        *) echo "unknown option: $1" >&2; exit 2 ;;
+    esac
+done
+
+command -v tjbench >/dev/null || { echo "tjbench not found (Debian: libjpeg-turbo-progs)" >&2; exit 2; }
+command -v taskset >/dev/null || { echo "taskset not found (Debian: util-linux)" >&2; exit 2; }
+[ -x "$bench" ] || { echo "no benchmark program at $bench: build the release preset first" >&2; exit 2; }
+[ -r "$picture" ] || { echo "no picture at $picture" >&2; exit 2; }
+for n in "$threads" "$rounds"; do
+    case "$n" in '' | *[!0-9]*) echo "--threads and --rounds take a number" >&2; exit 2 ;; esac
+done
+
+# tjbench's compression frame time in ms, on processor $1 for $2 seconds.
+tj_ms() {
+    taskset -c "$1" tjbench "$picture" 95 -subsamp 422 -benchtime "$2" |
+        awk '/^Compress/ && /Frame rate/ { printf "%.3f", 1000 / $5 }'
+}
+
+# Mean frame times in ms of the 1238 benchmark for the thread count $1, as
+# "4:2:2 ARGB"; pinned to processor $2 when given.
+encode_ms() {
+    local pin=()
+    [ -n "${2:-}" ] && pin=(taskset -c "$2")
+    "${pin[@]}" "$bench" --benchmark_filter="BM_Encode1238/natural_(2vuy|argb)/$1/" \
+        --benchmark_min_time=1 2>/dev/null |
+        awk '/natural_2vuy/ { y = $2 } /natural_argb/ { a = $2 } END { print y, a }'
+}
+
+if [ -z "$cpu" ]; then
+    best=""
+    for c in $(seq 0 $(($(nproc) - 1))); do
+        t=$(tj_ms "$c" 0.3)
+        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best="$t"; cpu="$c"; fi
+    done
+    echo "one-thread runs on processor $cpu (tjbench probe ${best} ms)"
+fi
+if ! "$bench" --benchmark_list_tests 2>/dev/null | grep -q "BM_Encode1238/natural_2vuy/$threads/"; then
+    echo "the benchmark program has no $threads-thread 1238 run" >&2
+    exit 2
+fi
+
+ratios=$(mktemp)
+trap 'rm -f "$ratios"' EXIT
+printf '%-6s %9s %14s %14s %16s %16s\n' round tjbench "4:2:2 1 thr" "ARGB 1 thr" "4:2:2 $threads thr" "ARGB $threads thr"
+for r in $(seq "$rounds"); do
+    tj=$(tj_ms "$cpu" 1)
+    read -r y1 a1 < <(encode_ms 1 "$cpu")
+    read -r yn an < <(encode_ms "$threads")
+    awk -v r="$r" -v tj="$tj" -v y1="$y1" -v a1="$a1" -v yn="$yn" -v an="$an" 'BEGIN {
+        printf "%-6s %9.2f %7.2f %5.2fx %7.2f %5.2fx %9.3f %5.2fx %9.3f %5.2fx\n",
+               r, tj, y1, tj / y1, a1, tj / a1, yn, y1 / yn, an, a1 / an
+    }'
+    awk -v tj="$tj" -v y1="$y1" -v a1="$a1" -v yn="$yn" -v an="$an" \
+        'BEGIN { print tj / y1, tj / a1, y1 / yn, a1 / an }' >> "$ratios"
+done
+
+# Median of column $1 of the ratios.
+median() { cut -d' ' -f"$1" "$ratios" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+echo "medians: 4:2:2 1 thr $(median 1)x tjbench, ARGB 1 thr $(median 2)x tjbench," \
+     "4:2:2 $threads thr $(median 3)x one thread, ARGB $threads thr $(median 4)x one thread"
