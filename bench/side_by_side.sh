@@ -67,7 +67,9 @@ if [ -z "$cpu" ]; then
     done
     echo "one-thread runs on processor $cpu (tjbench probe ${best} ms)"
 fi
-if ! "$bench" --benchmark_list_tests 2>/dev/null | grep -q "BM_Encode1238/natural_2vuy/$threads/"; then
+# The list is taken whole first: grep -q would close the pipe early.
+listed=$("$bench" --benchmark_list_tests 2>/dev/null || true)
+if ! grep -q "BM_Encode1238/natural_2vuy/$threads/" <<< "$listed"; then
     echo "the benchmark program has no $threads-thread 1238 run" >&2
     exit 2
 fi
@@ -79,6 +81,9 @@ for r in $(seq "$rounds"); do
     tj=$(tj_ms "$cpu" 1)
     read -r y1 a1 < <(encode_ms 1 "$cpu")
     read -r yn an < <(encode_ms "$threads")
+    for v in "$tj" "$y1" "$a1" "$yn" "$an"; do
+        [ -n "$v" ] || { echo "round $r: a run gave no figure" >&2; exit 1; }
+    done
     awk -v r="$r" -v tj="$tj" -v y1="$y1" -v a1="$a1" -v yn="$yn" -v an="$an" 'BEGIN {
         printf "%-6s %9.2f %7.2f %5.2fx %7.2f %5.2fx %9.3f %5.2fx %9.3f %5.2fx\n",
                r, tj, y1, tj / y1, a1, tj / a1, yn, y1 / yn, an, a1 / an
