@@ -267,7 +267,7 @@ void BM_Encode1238Capacity(benchmark::State& state, Layout layout) {
         code(e, out, kFrames);
         return std::chrono::duration<double>(Clock::now() - start).count();
     };
-    double alone = 0, together = 0, spread = 0;
+    double alone = 0, together = 0, threadedTime = 0;
     for (auto _ : state) {
         alone += timed(*singles[0], coded[0]);
         // Every encoder warms up, then all start their timed frames together.
@@ -284,13 +284,13 @@ void BM_Encode1238Capacity(benchmark::State& state, Layout layout) {
         for (auto& w : workers) w.join();
         together += std::chrono::duration<double>(Clock::now() - start).count();
         const double t = timed(threaded, coded[0]);
-        spread += t;
+        threadedTime += t;
         state.SetIterationTime(t / kFrames);
     }
     if (failed) state.SkipWithError("encoding failed");
     const double aloneFrame = alone / (kFrames * double(state.iterations()));
     const double capacity = n * alone / std::max(1e-12, together);
-    const double threadedRatio = alone / std::max(1e-12, spread);
+    const double threadedRatio = alone / std::max(1e-12, threadedTime);
     state.counters["alone_ms"] = 1e3 * aloneFrame;
     state.counters["capacity_x"] = capacity;
     state.counters["threaded_x"] = threadedRatio;

@@ -60,7 +60,7 @@ Job* HomeRangeJobList::TakeForThread(unsigned long thread) {
 bool HomeRangeJobList::ServesThreadsUnlocked(unsigned long threads) {
     if (m_jobs.empty() || m_allHandlers.empty() || threads == 0 || m_allHandlers.size() < threads) return false;
     if (m_cutForJobs != m_jobs.size() || m_cutForHandlers != m_allHandlers.size()) CutRanges();
-    return m_jobs.size() < (uint64_t(1) << 32);
+    return true;
 }
 
 Job* HomeRangeJobList::TakeUnlocked(unsigned long thread, IJobHandler** handler) {

@@ -2,6 +2,7 @@
 #include "threads/JobListMgr.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,9 @@ long HandlerType(IJobHandler* handler) {
 
 int32_t JobListMgr::SetCodecJob(Job** jobs, unsigned long count) {
     if (jobs == nullptr && count != 0) return -1;
+    // Job counts and indexes are kept in 32 bits (the home ranges pack two
+    // indexes in one word).
+    if (count > UINT32_MAX - m_jobs.size()) return -1;
     m_jobs.insert(m_jobs.end(), jobs, jobs + count);
     m_jobsAdded += static_cast<uint32_t>(count);
     return 0;

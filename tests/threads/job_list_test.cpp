@@ -59,6 +59,21 @@ TEST_F(JobListTest, HandsOutReadyJobsInListOrderThenReportsNoJob) {
     EXPECT_EQ(ErrorText(), "Job Parameter List Is Empty\t ");
 }
 
+TEST_F(JobListTest, RefusesMoreJobsThanThirtyTwoBitIndexesReach) {
+    LoadAll();
+    // Refused before a pointer is read: one job over the limit is enough.
+    EXPECT_EQ(list.SetCodecJob(jobPointers, 0xFFFFFFFDul), -1);
+    EXPECT_EQ(list.SetCodecJob(jobPointers, 0x100000000ul), -1);
+    // The list is as it was.
+    list.refresh();
+    for (Job& expected : jobs) {
+        ASSERT_EQ(list.GetNextJobAndResource(&job, &handler), 0);
+        EXPECT_EQ(job, &expected);
+    }
+    list.GetNextJobAndResource(&job, &handler);
+    EXPECT_EQ(job, nullptr);
+}
+
 TEST_F(JobListTest, EmptyJobListReportsNoJobEvenWithFreeHandlers) {
     list.SetJobResources(handlerPointers, 3);
     list.refresh();
