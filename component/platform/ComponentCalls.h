@@ -108,6 +108,7 @@ struct TypedThunk;
 
 template <typename S, typename... A, ComponentResult (*F)(S*, A...)>
 struct TypedThunk<F> {
+    static_assert(sizeof...(A) <= kMaxComponentParams, "too many component parameters");
     static ComponentResult Call(void* storage, const ComponentParameters* params) {
         return Unpack(static_cast<S*>(storage), params, std::index_sequence_for<A...>());
     }

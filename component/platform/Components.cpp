@@ -13,6 +13,8 @@ struct ComponentRecord {
     ComponentDescription description;
     ComponentEntryPoint entry;
     const ResourceFile* resources;
+    long openInstances;
+    bool unregistered;  // released when its last instance closes
 };
 
 struct ComponentInstanceRecord {
@@ -25,27 +27,42 @@ namespace {
 std::mutex gRegistryLock;
 std::vector<Component> gRegistry;
 
+void ReleaseInstance(ComponentInstance instance) {
+    Component component = instance->component;
+    DisposePtr(instance);
+    bool release = false;
+    {
+        std::lock_guard<std::mutex> lock(gRegistryLock);
+        release = --component->openInstances == 0 && component->unregistered;
+    }
+    if (release) delete component;
+}
+
 }  // namespace
 
 ComponentResult CallComponentFunctionWithStorageProcInfo(void* storage, const ComponentParameters* params,
                                                           ComponentThunk thunk, ProcInfoType procInfo) {
     if (procInfo == 0 || (procInfo & 0xF) != 0 || thunk == nullptr) return badComponentSelector;
+    if (!params) return paramErr;
     if (params->paramSize != ParameterBytesOf(procInfo)) return paramErr;
     return thunk(storage, params);
 }
 
 Component RegisterComponent(const ComponentDescription& description, ComponentEntryPoint entry,
                             const ResourceFile* resources) {
-    Component component = new ComponentRecord{description, entry, resources};
+    Component component = new ComponentRecord{description, entry, resources, 0, false};
     std::lock_guard<std::mutex> lock(gRegistryLock);
     gRegistry.push_back(component);
     return component;
 }
 
 void UnregisterComponent(Component component) {
+    if (!component) return;
     {
         std::lock_guard<std::mutex> lock(gRegistryLock);
         gRegistry.erase(std::remove(gRegistry.begin(), gRegistry.end(), component), gRegistry.end());
+        component->unregistered = true;
+        if (component->openInstances > 0) return;
     }
     delete component;
 }
@@ -55,10 +72,14 @@ ComponentResult OpenComponent(Component component, ComponentInstance* out) {
     void* block = NewPtr(sizeof(ComponentInstanceRecord));
     if (!block) return memFullErr;
     ComponentInstance instance = new (block) ComponentInstanceRecord{component, nullptr};
+    {
+        std::lock_guard<std::mutex> lock(gRegistryLock);
+        ++component->openInstances;
+    }
     const ComponentResult result = CallComponent(instance, kComponentOpenSelect, instance);
     if (result != noErr) {
         CallComponent(instance, kComponentCloseSelect, instance);
-        DisposePtr(instance);
+        ReleaseInstance(instance);
         return result;
     }
     *out = instance;
@@ -80,7 +101,7 @@ ComponentResult OpenADefaultComponent(OSType type, OSType subType, ComponentInst
 ComponentResult CloseComponent(ComponentInstance instance) {
     if (!instance) return badComponentInstance;
     const ComponentResult result = CallComponent(instance, kComponentCloseSelect, instance);
-    DisposePtr(instance);
+    ReleaseInstance(instance);
     return result;
 }
 

@@ -27,7 +27,8 @@ using Component = ComponentRecord*;
 using ComponentInstance = ComponentInstanceRecord*;
 
 // `resources` may be null (a component without a resource file); it must
-// outlive the registration.
+// outlive the registration. A component unregistered while instances are open
+// is no longer found, but stays usable until its last instance closes.
 Component RegisterComponent(const ComponentDescription& description, ComponentEntryPoint entry,
                             const ResourceFile* resources);
 void UnregisterComponent(Component component);

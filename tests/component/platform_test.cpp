@@ -190,6 +190,20 @@ TEST_F(PlatformTest, AFailedOpenIsClosedAndReleased) {
     UnregisterComponent(component);
 }
 
+TEST_F(PlatformTest, AComponentUnregisteredWithOpenInstancesLivesUntilTheyClose) {
+    Component component = RegisterComponent({FourCC("test"), FourCC("late"), 0}, &CountingEntry, nullptr);
+    gOpenAnswer = noErr;
+    gCloses = 0;
+    ComponentInstance instance = nullptr;
+    ASSERT_EQ(OpenComponent(component, &instance), noErr);
+    UnregisterComponent(component);
+    ComponentInstance another = nullptr;
+    EXPECT_EQ(OpenADefaultComponent(FourCC("test"), FourCC("late"), &another), invalidComponentID);
+    EXPECT_EQ(CallComponent(instance, int16_t(3)), noErr);
+    EXPECT_EQ(CloseComponent(instance), noErr);  // releases the record; the leak checker sees it
+    EXPECT_EQ(gCloses, 1);
+}
+
 TEST_F(PlatformTest, DelegationHandsTheSameBlockOver) {
     ResetBaseCodecStub();
     Component stub = RegisterBaseCodecStub();
