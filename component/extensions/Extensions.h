@@ -1,0 +1,46 @@
+// The image-description extensions the component writes on the first
+// compressed frame and reads when decompressing: "Qprf" (profile), "Qlvl"
+// (colour levels) and "Qmsk" (alpha mode). All numbers are big-endian.
+#ifndef VOG_COMPONENT_EXTENSIONS_EXTENSIONS_H
+#define VOG_COMPONENT_EXTENSIONS_EXTENSIONS_H
+
+#include <array>
+#include <cstdint>
+
+#include "TarnGlobals.h"
+#include "platform/FourCC.h"
+#include "platform/ImageDescription.h"
+#include "platform/Memory.h"
+
+enum extensionVersionCodes : uint32_t {
+    kExtensionVersion0001 = host::FourCC("0001"),
+};
+
+namespace tarn {
+
+constexpr host::OSType kProfileExtension = host::FourCC("Qprf");
+constexpr host::OSType kLevelsExtension = host::FourCC("Qlvl");
+constexpr host::OSType kAlphaExtension = host::FourCC("Qmsk");
+
+constexpr size_t kProfileExtensionSize = 24;
+constexpr size_t kLevelsExtensionSize = 16;
+constexpr size_t kAlphaExtensionSize = 20;
+
+std::array<uint8_t, kProfileExtensionSize> ProfileExtension(uint32_t compressionID);
+std::array<uint8_t, kLevelsExtensionSize> LevelsExtension(uint32_t colorLevels);
+std::array<uint8_t, kAlphaExtensionSize> AlphaExtension(uint32_t alphaMode);
+
+// Adds "Qlvl", then "Qmsk" when the settings ask for alpha, then "Qprf" for
+// the settings' profile. An extension that cannot be allocated or added is
+// left out.
+void AddTarnExtensions(host::ImageDescriptionHandle description, const TarnCodecSettings& settings);
+
+}  // namespace tarn
+
+// The last extension of the type, in index order, holding at least
+// `minimumSize` bytes, in a handle the caller disposes of; null when there is
+// none. The version code is not compared.
+host::Handle LoadMyExtension(host::ImageDescriptionHandle description, host::OSType type, uint32_t versionCode,
+                             long minimumSize);
+
+#endif
