@@ -4,6 +4,9 @@
 // partial macroblock) over random and extreme samples, every picture
 // structure, partial last rows, odd and wide widths, misaligned rows and all
 // six component orders; worked examples and statuses.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <memory>

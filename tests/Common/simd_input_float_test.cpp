@@ -1,6 +1,9 @@
 // SIMD input formatter for 32-bit float 4:2:2 YCbCr, against a scalar model
 // of its rounding (to nearest, ties to even, which the reference class does
 // not share).
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -4,6 +4,9 @@
 // and extreme samples, every picture structure, partial last rows, odd and
 // wide widths, misaligned rows, every component order, both matrices and
 // both chroma modes; worked examples and statuses.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>

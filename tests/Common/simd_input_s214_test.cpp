@@ -2,6 +2,9 @@
 // scalar model of their arithmetic: whole macroblocks round the 16-bit level
 // with saturation, the partly covered macroblock of the width-based entry
 // rounds a level computed with rounding term 32, the planes truncate.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,6 +1,9 @@
 // SIMD input formatters for 16-bit 4:2:2 YCbCr words with 10 and 12
 // significant bits, against a scalar model of their arithmetic and, where
 // the two agree, against the reference class.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <array>

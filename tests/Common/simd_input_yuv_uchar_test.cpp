@@ -1,6 +1,9 @@
 // SIMD input formatter for 8-bit YCbCr 4:2:2: every entry against a scalar
 // model over random and extreme samples, every picture structure, partial
 // last rows, odd and wide widths, misaligned rows; statuses and examples.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>

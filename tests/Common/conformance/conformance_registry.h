@@ -121,18 +121,28 @@ inline void ModelRgbCodedV210(const OutputCall& c, uint8_t* expected) {
 
 // ---- input products
 
-enum class InLayout {
-    Yuv8,      // 8-bit 4:2:2, two bytes a pixel
-    Yuv16,     // 16-bit 4:2:2 words (10.6, 12.4, 2.14), four bytes a pixel
-    YuvFloat,  // float 4:2:2, eight bytes a pixel
-    Split28,   // 2-bit plane and 8-bit 4:2:2 image
-    V210,      // v210 groups
-    Rgb8,      // 8-bit RGB with alpha (four components)
-    Rgb16,     // 16-bit RGB with alpha
-    Rgb8Coded,   // 8-bit RGB of RGB-coded profiles (three or four components)
-    Rgb16Coded,  // 16-bit RGB of RGB-coded profiles
-    Yuv444S214,  // signed 2.14 4:4:4, three words a pixel
+// How a client layout is laid out, as far as a run needs to know.
+struct InLayout {
+    size_t (*lineBytes)(unsigned width, uint32_t order);  // one line's client bytes
+    std::vector<uint32_t> orders;  // component orders run (in turn)
+    bool is444;                    // twelve-block macroblocks (sampling mode 2 or 4 by order)
+    bool split;                    // 2-bit plane and 8-bit image handed over in the options record
 };
+
+inline size_t ThreeOrFour(uint32_t order) { return order == 64 || order == 128 ? 3 : 4; }
+
+inline const InLayout kInYuv8{[](unsigned w, uint32_t) { return 2 * size_t(w); }, {1, 2}, false, false};
+inline const InLayout kInYuv16{[](unsigned w, uint32_t) { return 4 * size_t(w); }, {1, 2}, false, false};
+inline const InLayout kInYuvFloat{[](unsigned w, uint32_t) { return 8 * size_t(w); }, {1, 2}, false, false};
+inline const InLayout kInSplit28{[](unsigned w, uint32_t) { return 2 * size_t(w); }, {1, 2}, false, true};
+inline const InLayout kInV210{[](unsigned w, uint32_t) { return size_t(vog::V210LineBytes(w)); }, {2}, false, false};
+inline const InLayout kInRgb8{[](unsigned w, uint32_t) { return 4 * size_t(w); }, {4, 8}, false, false};
+inline const InLayout kInRgb16{[](unsigned w, uint32_t) { return 8 * size_t(w); }, {4, 8}, false, false};
+inline const InLayout kInRgb8Coded{[](unsigned w, uint32_t o) { return ThreeOrFour(o) * w; },
+                                   {4, 8, 64, 128, 0x800, 0x1000}, true, false};
+inline const InLayout kInRgb16Coded{[](unsigned w, uint32_t o) { return 2 * ThreeOrFour(o) * w; },
+                                    {4, 8, 64, 128, 0x800, 0x1000}, true, false};
+inline const InLayout kInYuv444S214{[](unsigned w, uint32_t) { return 6 * size_t(w); }, {64}, true, false};
 
 struct InputRow {
     FactoryProduct product;
@@ -140,7 +150,8 @@ struct InputRow {
     uint32_t colorSpace;
     ColorVolume volume;
     bool compressedRGB;
-    InLayout layout;
+    const InLayout* layout;
+    std::vector<unsigned> depths;  // coded depths run (in turn)
     FactoryProduct twin;  // None: no reference class of this layout
     unsigned twinRoads;   // roads on which the twin agrees with the product
     InputModelFn model;   // the other roads; null where the family has none
@@ -155,45 +166,46 @@ inline const std::vector<InputRow>& InputRows() {
     using K = fam::rgb::Kind;
     using D = fam::dctrgb::Kind;
     constexpr unsigned kCountPlanar = kByCount | kPlanar, kCountWidth = kByCount | kByWidth;
-    // product, component type, colour space, volume, RGB-coded, layout,
+    const std::vector<unsigned> k8_10 = {8, 10}, k8_12 = {8, 10, 12}, k10 = {10}, k10_12 = {10, 12};
+    // product, component type, colour space, volume, RGB-coded, layout, depths,
     // twin, roads where the twin agrees, model of the other roads, roads served.
     static const std::vector<InputRow> rows = {
         // YCbCr sources.
-        {P::COptDCTInputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, 0, false, InLayout::Yuv8,
+        {P::COptDCTInputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, 0, false, &kInYuv8, k8_10,
          P::CBaseDCTInputFormatter_YUV_UCHAR, kCountPlanar, ModelYuv8, kAllRoads},
-        {P::COptDCTInputFormatter_YUV_USHORT_10_6, DF_COMPONENT_16BIT_10_6, k709, 0, false, InLayout::Yuv16,
+        {P::COptDCTInputFormatter_YUV_USHORT_10_6, DF_COMPONENT_16BIT_10_6, k709, 0, false, &kInYuv16, k8_12,
          P::CBaseDCTInputFormatter_YUV_USHORT_10_6, kByCount, ModelUshort106, kAllRoads},
-        {P::COptDCTInputFormatter_YUV_USHORT_12_4, DF_COMPONENT_16BIT_12_4, k709, 0, false, InLayout::Yuv16,
+        {P::COptDCTInputFormatter_YUV_USHORT_12_4, DF_COMPONENT_16BIT_12_4, k709, 0, false, &kInYuv16, k8_12,
          P::None, 0, ModelUshort124, kAllRoads},
-        {P::COptInputFormatter_YUV_USHORT_2_14, DF_COMPONENT_S2_14, k709, 0, false, InLayout::Yuv16,
+        {P::COptInputFormatter_YUV_USHORT_2_14, DF_COMPONENT_S2_14, k709, 0, false, &kInYuv16, k8_12,
          P::CBaseInputFormatterYUV_Short_2_14, 0, ModelS214, kAllRoads},
-        {P::COptInputFormatter_YUV_10Bit_2_8, DF_COMPONENT_10BIT_2_8, k709, 0, false, InLayout::Split28,
+        {P::COptInputFormatter_YUV_10Bit_2_8, DF_COMPONENT_10BIT_2_8, k709, 0, false, &kInSplit28, k8_10,
          P::CBaseInputFormatterYUV_10_2_8, kCountPlanar, nullptr, kCountPlanar},
-        {P::COptDCTInputFormatter_YUV_FLOAT, DF_COMPONENT_FLOAT, k709, 0, false, InLayout::YuvFloat,
+        {P::COptDCTInputFormatter_YUV_FLOAT, DF_COMPONENT_FLOAT, k709, 0, false, &kInYuvFloat, k8_12,
          P::CBaseDCTInputFormatter_YUV_FLOAT, 0, ModelFloat, kCountPlanar},
-        {P::COptDCTInputFormatter_YUV_V210, DF_COMPONENT_V210, k709, 0, false, InLayout::V210,
+        {P::COptDCTInputFormatter_YUV_V210, DF_COMPONENT_V210, k709, 0, false, &kInV210, k8_10,
          P::CBaseInputFormatterYUV_V210, kAllRoads, nullptr, kAllRoads},
         // RGB sources of YCbCr-coded profiles.
-        {P::COptDCTInputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, 1, false, InLayout::Rgb8,
+        {P::COptDCTInputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, 1, false, &kInRgb8, k8_10,
          P::CBaseDCTInputFormatter_RGB_UCHAR, 0, ModelRgb<K::Uchar>, kCountPlanar},
-        {P::COptDCTInputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, 1, false, InLayout::Rgb16,
+        {P::COptDCTInputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, 1, false, &kInRgb16, k8_10,
          P::CBaseDCTInputFormatter_RGB_USHORT_10_6, 0, ModelRgb<K::Ushort106>, kCountPlanar},
-        {P::COptDCTInputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 1, false, InLayout::Rgb16,
+        {P::COptDCTInputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 1, false, &kInRgb16, k8_10,
          P::CBaseDCTInputFormatter_RGB_USHORT_2_14, 0, ModelRgb<K::S214>, kCountPlanar},
-        {P::COptDCTInputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, 1, false, InLayout::Rgb16,
+        {P::COptDCTInputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, 1, false, &kInRgb16, k8_10,
          P::CBaseDCTInputFormatter_RGB_SHORT, 0, ModelRgb<K::Short>, kCountPlanar},
         // RGB-coded profiles.
-        {P::COptDCTRGBInputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, 1, true, InLayout::Rgb8Coded,
+        {P::COptDCTRGBInputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, 1, true, &kInRgb8Coded, k10,
          P::CBaseDCTRGBInputFormatter_RGB_UCHAR, kByCount, ModelDctRgb<D::Uchar>, kCountWidth},
-        {P::COptDCTRGBInputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, 1, true, InLayout::Rgb16Coded,
+        {P::COptDCTRGBInputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, 1, true, &kInRgb16Coded, k10,
          P::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6, 0, ModelDctRgb<D::Ushort106>, kCountWidth},
-        {P::COptDCTRGBInputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 1, true, InLayout::Rgb16Coded,
+        {P::COptDCTRGBInputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 1, true, &kInRgb16Coded, k10_12,
          P::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14, 0, ModelDctRgb<D::S214>, kCountWidth},
-        {P::COPtDCTRGBInputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, 1, true, InLayout::Rgb16Coded,
+        {P::COPtDCTRGBInputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, 1, true, &kInRgb16Coded, k10,
          P::CBaseDCTRGBInputFormatter_RGB_SHORT, kByCount, ModelDctRgb<D::Short>, kByCount},
-        {P::COptDCTRGBInputFormatter_RGB_USHORT_12_4, DF_COMPONENT_16BIT_12_4, kRGB, 1, true, InLayout::Rgb16Coded,
+        {P::COptDCTRGBInputFormatter_RGB_USHORT_12_4, DF_COMPONENT_16BIT_12_4, kRGB, 1, true, &kInRgb16Coded, k10_12,
          P::None, 0, ModelDctRgb<D::Ushort124>, kCountWidth},
-        {P::COptDCTInputFormatter_YUV444_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 0, true, InLayout::Yuv444S214,
+        {P::COptDCTInputFormatter_YUV444_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 0, true, &kInYuv444S214, k8_12,
          P::None, 0, ModelS214_444, kCountWidth},
     };
     return rows;
@@ -201,10 +213,16 @@ inline const std::vector<InputRow>& InputRows() {
 
 // ---- output products
 
-enum class OutLayout {
-    Yuv8,  // 8-bit 4:2:2 YCbCr, two bytes a pixel
-    V210,  // v210 groups, the line area cleared before a call
+// How a client layout of an output product is laid out.
+struct OutLayout {
+    uint32_t (*lineBytes)(uint32_t width, uint32_t resolution);  // one line's natural bytes
+    std::vector<uint32_t> orders;  // component orders run (in turn)
+    bool clearLine;                // line areas cleared before a call (v210 completes a group with zero fields)
+    uint16_t sampleLo, sampleHi;   // decoded 14-bit samples whose codes the clamp keeps
 };
+
+inline const OutLayout kOutYuv8{[](uint32_t w, uint32_t res) { return 2 * w / res; }, {1, 2}, false, 32, 16287};
+inline const OutLayout kOutV210{[](uint32_t w, uint32_t) { return vog::V210LineBytes(w); }, {2}, true, 64, 16271};
 
 // The planar lines an output product takes from a resampler.
 enum class Lines {
@@ -219,7 +237,7 @@ struct OutputRow {
     uint32_t colorSpace;
     bool compressedRGB;
     bool resample;
-    OutLayout layout;
+    const OutLayout* layout;
     bool rgbCoded;   // macroblocks of RGB-coded streams (4:4:4)
     Lines lines;     // the planar road's lines
     std::vector<uint32_t> resolutions;  // output resolutions of the macroblock roads
@@ -232,18 +250,18 @@ struct OutputRow {
 inline const std::vector<OutputRow>& OutputRows() {
     using P = FactoryProduct;
     static const std::vector<OutputRow> rows = {
-        {P::createOptDCTOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, false, false, OutLayout::Yuv8, false,
+        {P::createOptDCTOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, false, false, &kOutYuv8, false,
          Lines::Eight, {1, 2, 4}, P::CBaseDCTOutputFormatter_YUV_UCHAR, kAllRoads, nullptr, kAllRoads},
-        {P::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, DF_COMPONENT_8BIT, k709, false, true, OutLayout::Yuv8,
+        {P::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, DF_COMPONENT_8BIT, k709, false, true, &kOutYuv8,
          false, Lines::Ten, {}, P::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn, kPlanar, nullptr, kPlanar},
-        {P::createOptDCTRGBOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, true, false, OutLayout::Yuv8, true,
+        {P::createOptDCTRGBOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, true, false, &kOutYuv8, true,
          Lines::None, {1, 2, 4}, P::CBaseDCTRGBOutputFormatter_YUV_UCHAR, 0, ModelRgbCodedYuv8,
          kByCount | kByWidth},
-        {P::createOptDCTOutputFormatterYUV_V210, DF_COMPONENT_V210, k709, false, false, OutLayout::V210, false,
+        {P::createOptDCTOutputFormatterYUV_V210, DF_COMPONENT_V210, k709, false, false, &kOutV210, false,
          Lines::None, {1}, P::CBaseDCTOutputFormatterYUV_V210, kByCount | kByWidth, nullptr, kByCount | kByWidth},
-        {P::createOptDCTOutputFormatterYUV_V210_10BitIn, DF_COMPONENT_V210, k709, false, true, OutLayout::V210, false,
+        {P::createOptDCTOutputFormatterYUV_V210_10BitIn, DF_COMPONENT_V210, k709, false, true, &kOutV210, false,
          Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_V210_10BitIn, kPlanar, nullptr, kPlanar},
-        {P::createOptDCTRGBOutputFormatter_YUV_V210, DF_COMPONENT_V210, k709, true, false, OutLayout::V210, true,
+        {P::createOptDCTRGBOutputFormatter_YUV_V210, DF_COMPONENT_V210, k709, true, false, &kOutV210, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_V210, 0, ModelRgbCodedV210,
          kByCount | kByWidth},
     };

@@ -40,45 +40,6 @@ std::string Name(FactoryProduct p) { return FactoryProductName(p); }
 
 // ---------------------------------------------------------------- input side
 
-// Client bytes of one line of `width` pixels (the 8-bit image line for the
-// split layout).
-size_t InLineBytes(InLayout l, unsigned width, uint32_t order) {
-    switch (l) {
-        case InLayout::Yuv8: return 2 * size_t(width);
-        case InLayout::Yuv16: return 4 * size_t(width);
-        case InLayout::YuvFloat: return 8 * size_t(width);
-        case InLayout::Split28: return 2 * size_t(width);
-        case InLayout::V210: return V210LineBytes(width);
-        case InLayout::Rgb8: return 4 * size_t(width);
-        case InLayout::Rgb16: return 8 * size_t(width);
-        case InLayout::Rgb8Coded: return (order == 64 || order == 128 ? 3 : 4) * size_t(width);
-        case InLayout::Rgb16Coded: return (order == 64 || order == 128 ? 6 : 8) * size_t(width);
-        case InLayout::Yuv444S214: return 6 * size_t(width);
-    }
-    return 0;
-}
-
-std::vector<uint32_t> InOrders(InLayout l) {
-    switch (l) {
-        case InLayout::V210: return {2};
-        case InLayout::Rgb8:
-        case InLayout::Rgb16: return {4, 8};
-        case InLayout::Rgb8Coded:
-        case InLayout::Rgb16Coded: return {4, 8, 64, 128, 0x800, 0x1000};
-        case InLayout::Yuv444S214: return {64};
-        default: return {1, 2};
-    }
-}
-
-std::vector<unsigned> InDepths(const InputRow& row) {
-    const bool ownDepth = row.componentType == DF_COMPONENT_16BIT_12_4 || row.componentType == DF_COMPONENT_S2_14;
-    if (row.compressedRGB) return ownDepth ? std::vector<unsigned>{10, 12} : std::vector<unsigned>{10};
-    if (row.layout == InLayout::Yuv444S214 || ownDepth) return {8, 10, 12};
-    return {8, 10};
-}
-
-bool Is444(InLayout l) { return l == InLayout::Rgb8Coded || l == InLayout::Rgb16Coded || l == InLayout::Yuv444S214; }
-
 bool Separated(uint32_t structure) { return structure == 4 || structure == 8 || structure == 128 || structure == 256; }
 
 // The shapes of the input run: frame and field structures coded as one
@@ -134,7 +95,7 @@ InputUnderTest MakeInput(const InputRow& row, bool baseline) {
 FormatterInfo_t InInfo(const InputRow& row, const PictureShape& s) {
     FormatterInfo_t info = MakeInfo(s);
     info.colorSpace = row.colorSpace;
-    if (Is444(row.layout)) info.samplingMode = (s.order == 64 || s.order == 128) ? 2 : 4;
+    if (row.layout->is444) info.samplingMode = (s.order == 64 || s.order == 128) ? 2 : 4;
     return info;
 }
 
@@ -190,10 +151,10 @@ void RunInputShape(const InputRow& row, const PictureShape& s, std::mt19937& rng
         ASSERT_NO_FATAL_FAILURE(Configure(*twin.fmt, row, s));
     }
 
-    const bool is444 = Is444(row.layout);
-    const size_t lineBytes = InLineBytes(row.layout, s.width, s.order);
+    const bool is444 = row.layout->is444;
+    const size_t lineBytes = row.layout->lineBytes(s.width, s.order);
     const size_t pitch = s.rowBytes;
-    const bool split = row.layout == InLayout::Split28;
+    const bool split = row.layout->split;
     ClientFrame frame(s, pitch, lineBytes, 3, rng);
     SplitFrame splitFrame(s, pitch, rng);
     const unsigned fields = s.onePicture ? 1 : 2, rows = MacroblockRows(s);
@@ -319,13 +280,13 @@ TEST_P(ConformanceInput, MatchesItsOracleAtEveryLevel) {
         ASSERT_EQ(row.product, MakeInput(row, false).product) << "the factory chose another product";
         unsigned i = 0;
         for (const ShapeCase& c : InShapes()) {
-            const bool split = row.layout == InLayout::Split28;
+            const bool split = row.layout->split;
             if (split && Separated(c.structure)) continue;
-            const std::vector<uint32_t> orders = InOrders(row.layout);
-            const std::vector<unsigned> depths = InDepths(row);
+            const std::vector<uint32_t>& orders = row.layout->orders;
+            const std::vector<unsigned>& depths = row.depths;
             PictureShape s = ShapeOf(c, depths[i % depths.size()], orders[(i / 2) % orders.size()]);
             ++i;
-            const size_t line = InLineBytes(row.layout, s.width, s.order);
+            const size_t line = row.layout->lineBytes(s.width, s.order);
             // Row bytes: the line, or the line plus an odd pad; the split layout needs a multiple of 4.
             s.rowBytes = uint32_t(split ? (line + 3) / 4 * 4 + 4 * (i % 2) : line + (i % 3 == 0 ? 6 : 0));
             const std::string where = Name(row.product) + " level " + std::to_string(level) + " " + Describe(s);
@@ -370,17 +331,13 @@ std::vector<OutShape> OutShapes(const OutputRow& row, uint32_t resolution) {
 
 const uint16_t kWidths[] = {16, 48, 40, 1000, 1001, 1920, 34};
 
-uint32_t OutLineBytes(const OutputRow& row, uint32_t width, uint32_t resolution) {
-    return row.layout == OutLayout::V210 ? V210LineBytes(width) : 2 * width / resolution;
-}
-
 constexpr uint8_t kFill = 0x5A;
 
 // Client rows: guard bytes around the whole buffer, a sentinel in every byte
 // the call must not write, and (v210) the line areas cleared, since the SIMD
 // form completes a line's last group with zero fields.
 void PrepareClient(GuardedBuffer<uint8_t>& b, const OutputRow& row, size_t pitch, size_t line) {
-    for (size_t i = 0; i < b.size(); ++i) b[i] = row.layout == OutLayout::V210 && i % pitch < line ? 0 : kFill;
+    for (size_t i = 0; i < b.size(); ++i) b[i] = row.layout->clearLine && i % pitch < line ? 0 : kFill;
 }
 
 // The clamped variants keep output codes off the reserved ones (8-bit
@@ -414,10 +371,11 @@ void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t r
             for (unsigned road : {kByCount, kByWidth}) {
                 if ((row.roads & road) == 0) continue;
                 if (road == kByCount && w % 16 != 0 && resolution == 1 && (w & 1)) continue;
-                const uint32_t order = row.layout == OutLayout::V210 ? 2 : (w % 3 == 0 ? 1 : 2);
+                // The component orders in turn over widths and shapes, the same for both roads.
+                const uint32_t order = row.layout->orders[(w / 8u + sh.lines) % row.layout->orders.size()];
                 auto info = OutputInfo(w, sh.lines, sh.structure, order, resolution, sh.onePicture);
                 info.paddingLines = sh.overhang;
-                const uint32_t line = OutLineBytes(row, w, resolution);
+                const uint32_t line = row.layout->lineBytes(w, resolution);
                 const bool padded = (w + sh.lines) % 2 == 0;
                 info.dstRowBytes = padded ? (line + 48) & ~15u : 0;
                 const size_t pitch = info.dstRowBytes != 0 ? info.dstRowBytes : line;
@@ -439,8 +397,7 @@ void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t r
                 auto mb = DecodedSamples(rng, size_t(mbCount) * (row.rgbCoded ? 768 : 512));
                 auto mbTwin = mb;
                 if (clip && byTwin)
-                    ClampSamples(mbTwin, row.layout == OutLayout::V210 ? 64 : 32,
-                                 row.layout == OutLayout::V210 ? 16271 : 16287);
+                    ClampSamples(mbTwin, row.layout->sampleLo, row.layout->sampleHi);
                 const size_t bytes = pitch * (sh.lines + 40);
                 GuardedBuffer<uint8_t> got(bytes), want(bytes);
                 PrepareClient(got, row, pitch, line);
@@ -479,13 +436,14 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
     };
     const LineCase cases[] = {{1, 0, 1}, {64, 0, 3}, {4, 2, 4}, {8, 4, 2}, {16, 1, 3}};
     static const uint16_t kEdges10[] = {0, 1, 2, 3, 4, 5, 1015, 1016, 1017, 1020, 1023, 4095, 65535};
+    unsigned n = 0;  // turns the component orders over the cases
     for (uint16_t w : kWidths)
         for (const LineCase& lc : cases) {
             if (row.lines == Lines::Eight && (lc.count != 1 || (w & 1))) continue;
-            const uint32_t order = row.layout == OutLayout::V210 ? 2 : (w % 3 == 0 ? 1 : 2);
+            const uint32_t order = row.layout->orders[n++ % row.layout->orders.size()];
             auto info = OutputInfo(w, 32, row.lines == Lines::Eight ? 512 : lc.structure, order, resolution, 1);
             info.interFieldGap = 32;
-            const uint32_t line = OutLineBytes(row, w, row.lines == Lines::Eight ? 1 : resolution);
+            const uint32_t line = row.layout->lineBytes(w, row.lines == Lines::Eight ? 1 : resolution);
             info.dstRowBytes = (w % 3 == 1) ? (line + 40) & ~15u : 0;
             const size_t pitch = info.dstRowBytes != 0 ? info.dstRowBytes : line;
             const std::string at = Name(row.product) + " level " + std::to_string(level) +
@@ -585,8 +543,8 @@ std::set<std::type_index> ClassesOf(FactoryProduct p) {
             std::unique_ptr<CDCTOutputFormatter> out(made.output);
             std::unique_ptr<CInverseDCT> idct(made.inverseDCT);
             std::unique_ptr<CResampler> rs(made.resampler);
-            if (in) classes.insert(typeid(*in));
-            if (out) classes.insert(typeid(*out));
+            if (const CDCTInputFormatter* i = in.get()) classes.insert(typeid(*i));
+            if (const CDCTOutputFormatter* o = out.get()) classes.insert(typeid(*o));
         }
     return classes;
 }
