@@ -79,7 +79,9 @@ enum {
 };
 
 /* Colour-volume flag (VOG_CompressedParams_t.colorVolume): 1 << the coded
-   colour-volume code. 0 lets the SDK derive the volume from the order. */
+   colour-volume code. With 0 (as VOG_MakeCompressedParamsHD leaves it) the
+   order decides: the 4:2:2 YCbCr orders code volume 5 (unclamped output),
+   the RGB orders volume 3, VOG_ORDER_444_YCBCR volume 4. */
 enum {
     VOG_COLOR_VOLUME_FROM_ORDER = 0,
     VOG_COLOR_VOLUME_YCBCR = 1,     /* code 0: YCbCr orders */
@@ -202,8 +204,8 @@ typedef struct _VOG_Decoder _VOG_Decoder;
 /* ---- Library state, version and status texts. */
 
 /* Initialises the library: builds its tables and detects the processor's
-   SIMD support. Does its work once; later calls answer 0 at once. Call it
-   before any other entry, from one thread.
+   SIMD support. Once it has succeeded, later calls answer 0 at once. Call it
+   from one thread before creating handles.
    Answers 0, or VOG_ERR_SDK_UNEXPECTED (-1000) when initialisation failed;
    until it has succeeded every create and configure entry answers
    VOG_ERR_SDK_INVALID_STATE (-1004). */
@@ -227,11 +229,11 @@ void VOG_GetErrorString(int32_t code, char* text);
    need no initialisation and touch nothing but the record. */
 
 /* A fixed-raster profile (width, height and colour-volume flag 0, so the
-   SDK derives the colour volume from the buffer's component order). The
-   bit-depth word is left as it was. */
+   buffer's component order decides the colour volume; see
+   VOG_COLOR_VOLUME_FROM_ORDER). The bit-depth word is left as it was. */
 int32_t VOG_MakeCompressedParamsHD(VOG_CompressedParams_t* params, uint32_t compressionID);
-/* A resolution-independent profile (1270-1274): picture at least 256x120
-   and at most 65535 on each side; colourVolume a VOG_COLOR_VOLUME_ flag;
+/* A resolution-independent profile (1270-1274): picture at least 256x120,
+   each side below 65536; colorVolume a VOG_COLOR_VOLUME_ flag;
    bitDepth 12 asks 1270 and 1271 for 12-bit coding (then the buffer needs
    at least 12 bits), anything else codes at the profile's depth. */
 int32_t VOG_MakeCompressedParamsRI(VOG_CompressedParams_t* params, uint32_t compressionID, uint32_t width,
@@ -278,8 +280,8 @@ uint32_t VOG_GetCompressedBufferSize(const VOG_CompressedParams_t* params);
 /* Reads the description of a coded frame from its first picture header into
    info (whose size word must be 24; it is not changed): compression ID,
    samples per line, active lines of the picture (half the frame for two-field
-   profiles), colour-volume flag (0 for an unclamped stream of code 5) and bit
-   depth. chromaCode and scanCode (1 interlaced, 2 progressive) may be NULL.
+   profiles), colour-volume flag (VOG_COLOR_VOLUME_FULL_RANGE for an
+   unclamped stream) and bit depth. chromaCode and scanCode (1 interlaced, 2 progressive) may be NULL.
    frame is not written; it must hold frameSize bytes.
    Answers 0; VOG_ERR_SDK_INVALID_VALUE (-1005) for NULL frame or info;
    VOG_ERR_SDK_INCOMPATIBLE_RECORD (-1010) for a record of another size;
@@ -336,9 +338,10 @@ int32_t VOG_CreateEncoder(const VOG_CompressedParams_t* compressed, const VOG_Un
                           const VOG_EncodeOperationParams_t* operation, _VOG_Encoder** encoder);
 /* Configures an existing encoder anew, with the rules and answers of
    VOG_CreateEncoder (the records are checked before the handle; a NULL
-   handle answers VOG_ERR_SDK_INVALID_VALUE). A failed configuration leaves
-   the handle unable to encode (VOG_EncodeFrame answers -1004) until a
-   configuration succeeds. Not while the handle is encoding. */
+   handle answers VOG_ERR_SDK_INVALID_VALUE). A configuration that fails
+   after its records passed those checks leaves the handle unable to encode
+   (VOG_EncodeFrame answers -1004) until one succeeds. Not while the handle
+   is encoding. */
 int32_t VOG_ConfigureEncoder(const VOG_CompressedParams_t* compressed,
                              const VOG_UncompressedParams_t* uncompressed,
                              const VOG_EncodeOperationParams_t* operation, _VOG_Encoder* encoder);

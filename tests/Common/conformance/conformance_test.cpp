@@ -59,8 +59,8 @@ std::vector<ShapeCase> InShapes() {
 // A client frame of the split layout (frame structures only): the 2-bit
 // plane of every line first, then the 8-bit image.
 struct SplitFrame {
-    SplitFrame(const PictureShape& s, size_t pitch, std::mt19937& rng)
-        : shape(s), pitch(pitch), bytes(s.lines * (pitch + pitch / 4)) {
+    SplitFrame(const PictureShape& s, size_t rowPitch, std::mt19937& rng)
+        : shape(s), pitch(rowPitch), bytes(s.lines * (rowPitch + rowPitch / 4)) {
         for (auto& b : bytes) {
             const uint32_t v = rng();
             b = uint8_t((v & 7) == 0 ? 0x00 : (v & 7) == 1 ? 0xFF : v >> 8);
