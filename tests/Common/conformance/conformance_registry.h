@@ -4,9 +4,11 @@
 // baseline choice for the same request) on the roads where the two agree,
 // else the scalar model the family registers beside it.
 //
-// Adding a family: add its product's row to kInputRows or kOutputRows (and,
-// where its reference twin differs, a model in conformance_models.h). The
-// coverage test fails for any SIMD product the factory builds without a row.
+// Adding a family: add its product's row to InputRows() or OutputRows() (a
+// layout constant if its client layout is new; where its reference twin
+// differs from it, its model in conformance_models.h and an adaptor here).
+// The coverage test fails for any SIMD product the factory builds without a
+// row.
 #ifndef VOG_TESTS_COMMON_CONFORMANCE_REGISTRY_H
 #define VOG_TESTS_COMMON_CONFORMANCE_REGISTRY_H
 
@@ -17,8 +19,6 @@
 #include "Common/InputOutPutFormater/Formatter.h"
 #include "Common/InputOutPutFormater/FormattingStructs.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
-#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
-#include "Common/InputOutPutFormater/OutputToolkit.h"
 #include "resample/Resampler.h"
 #include "transform/InverseDCT.h"
 // ----
@@ -39,7 +39,6 @@ using vog::FactoryProduct;
 // draft resampler or 10-bit lines from the quality resampler).
 enum RoadBit : unsigned { kByCount = 1, kByWidth = 2, kPlanar = 4 };
 constexpr unsigned kAllRoads = kByCount | kByWidth | kPlanar;
-
 
 // ---- the families' models in the registry's form
 
@@ -236,32 +235,35 @@ struct OutputRow {
     uint32_t componentType;
     uint32_t colorSpace;
     bool compressedRGB;
-    bool resample;
     const OutLayout* layout;
     bool rgbCoded;   // macroblocks of RGB-coded streams (4:4:4)
-    Lines lines;     // the planar road's lines
+    Lines lines;     // the planar road's lines (asked for with the resample flag)
     std::vector<uint32_t> resolutions;  // output resolutions of the macroblock roads
     FactoryProduct twin;
-    unsigned twinRoads;  // roads on which the product equals its twin (clamped: the twin's codes clamped)
+    unsigned twinRoads;   // roads on which the product equals its twin (clamped variants: the twin
+                          // fed samples limited to the layout's range)
     OutputModelFn model;  // the other roads; null where the family has none
     unsigned roads;
 };
 
 inline const std::vector<OutputRow>& OutputRows() {
     using P = FactoryProduct;
+    // product, component type, colour space, RGB-coded request, layout, RGB-coded
+    // macroblocks, planar lines, macroblock resolutions, twin, roads where the
+    // twin agrees, model of the other roads, roads served.
     static const std::vector<OutputRow> rows = {
-        {P::createOptDCTOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, false, false, &kOutYuv8, false,
+        {P::createOptDCTOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, false, &kOutYuv8, false,
          Lines::Eight, {1, 2, 4}, P::CBaseDCTOutputFormatter_YUV_UCHAR, kAllRoads, nullptr, kAllRoads},
-        {P::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, DF_COMPONENT_8BIT, k709, false, true, &kOutYuv8,
+        {P::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, DF_COMPONENT_8BIT, k709, false, &kOutYuv8,
          false, Lines::Ten, {}, P::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn, kPlanar, nullptr, kPlanar},
-        {P::createOptDCTRGBOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, true, false, &kOutYuv8, true,
+        {P::createOptDCTRGBOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, true, &kOutYuv8, true,
          Lines::None, {1, 2, 4}, P::CBaseDCTRGBOutputFormatter_YUV_UCHAR, 0, ModelRgbCodedYuv8,
          kByCount | kByWidth},
-        {P::createOptDCTOutputFormatterYUV_V210, DF_COMPONENT_V210, k709, false, false, &kOutV210, false,
+        {P::createOptDCTOutputFormatterYUV_V210, DF_COMPONENT_V210, k709, false, &kOutV210, false,
          Lines::None, {1}, P::CBaseDCTOutputFormatterYUV_V210, kByCount | kByWidth, nullptr, kByCount | kByWidth},
-        {P::createOptDCTOutputFormatterYUV_V210_10BitIn, DF_COMPONENT_V210, k709, false, true, &kOutV210, false,
+        {P::createOptDCTOutputFormatterYUV_V210_10BitIn, DF_COMPONENT_V210, k709, false, &kOutV210, false,
          Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_V210_10BitIn, kPlanar, nullptr, kPlanar},
-        {P::createOptDCTRGBOutputFormatter_YUV_V210, DF_COMPONENT_V210, k709, true, false, &kOutV210, true,
+        {P::createOptDCTRGBOutputFormatter_YUV_V210, DF_COMPONENT_V210, k709, true, &kOutV210, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_V210, 0, ModelRgbCodedV210,
          kByCount | kByWidth},
     };

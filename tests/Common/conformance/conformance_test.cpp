@@ -306,9 +306,12 @@ struct OutputUnderTest {
     FactoryChoice choice;
 };
 
-OutputUnderTest MakeOutput(const OutputRow& row, bool baseline, uint32_t resolution, bool clip, int level) {
+// The factory's product for the row's request; `resample` as a decoder that
+// resamples asks (the planar roads).
+OutputUnderTest MakeOutput(const OutputRow& row, bool baseline, uint32_t resolution, bool resample, bool clip,
+                           int level) {
     OutputUnderTest u;
-    u.choice = ChooseOutputFormatter(baseline, row.compressedRGB, row.componentType, resolution, row.resample,
+    u.choice = ChooseOutputFormatter(baseline, row.compressedRGB, row.componentType, resolution, resample,
                                      row.colorSpace, clip ? 0 : 5, level);
     u.fmt.reset(Factory::Construct(u.choice).output);
     return u;
@@ -384,10 +387,10 @@ void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t r
                                        " structure " + std::to_string(sh.structure) + " width " + std::to_string(w) +
                                        " lines " + std::to_string(sh.lines) + " overhang " +
                                        std::to_string(sh.overhang) + " " + RoadName(road);
-                OutputUnderTest simd = MakeOutput(row, false, resolution, clip, level);
+                OutputUnderTest simd = MakeOutput(row, false, resolution, false, clip, level);
                 ASSERT_EQ(row.product, simd.choice.product) << at;
                 ASSERT_NE(nullptr, simd.fmt) << at;
-                OutputUnderTest twin = MakeOutput(row, true, resolution, clip, level);
+                OutputUnderTest twin = MakeOutput(row, true, resolution, false, clip, level);
                 ASSERT_EQ(row.twin, twin.choice.product) << at;
                 const bool byTwin = (row.twinRoads & road) != 0;
                 ASSERT_TRUE(byTwin || row.model != nullptr) << at << ": no oracle (register a model)";
@@ -450,10 +453,10 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
                                    (clip ? " clamped" : " unclamped") + " planar lines width " + std::to_string(w) +
                                    " structure " + std::to_string(lc.structure) + " first " +
                                    std::to_string(lc.first) + " count " + std::to_string(lc.count);
-            OutputUnderTest simd = MakeOutput(row, false, resolution, clip, level);
+            OutputUnderTest simd = MakeOutput(row, false, resolution, true, clip, level);
             ASSERT_EQ(row.product, simd.choice.product) << at;
             ASSERT_NE(nullptr, simd.fmt) << at;
-            OutputUnderTest twin = MakeOutput(row, true, resolution, clip, level);
+            OutputUnderTest twin = MakeOutput(row, true, resolution, true, clip, level);
             ASSERT_EQ(row.twin, twin.choice.product) << at;
             ASSERT_EQ(0, simd.fmt->OutputDataFormatSetParameters(&info)) << at;
             ASSERT_EQ(0, twin.fmt->OutputDataFormatSetParameters(&info)) << at;
