@@ -19,6 +19,7 @@
 #include "Common/InputOutPutFormater/Formatter.h"
 #include "Common/InputOutPutFormater/FormattingStructs.h"
 #include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "resample/Resampler.h"
 #include "transform/InverseDCT.h"
 // ----
@@ -155,6 +156,7 @@ struct InputRow {
     unsigned twinRoads;   // roads on which the twin agrees with the product
     InputModelFn model;   // the other roads; null where the family has none
     unsigned roads;       // roads the product serves (others answer not-supported)
+    bool (*available)();  // null, or whether this processor runs the product's code at all
 };
 
 constexpr uint32_t k709 = DF_COLORSPACE_YCBCR_709;
@@ -167,45 +169,46 @@ inline const std::vector<InputRow>& InputRows() {
     constexpr unsigned kCountPlanar = kByCount | kPlanar, kCountWidth = kByCount | kByWidth;
     const std::vector<unsigned> k8_10 = {8, 10}, k8_12 = {8, 10, 12}, k10 = {10}, k10_12 = {10, 12};
     // product, component type, colour space, volume, RGB-coded, layout, depths,
-    // twin, roads where the twin agrees, model of the other roads, roads served.
+    // twin, roads where the twin agrees, model of the other roads, roads served,
+    // whether the processor runs it (null: at every level).
     static const std::vector<InputRow> rows = {
         // YCbCr sources.
         {P::COptDCTInputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, 0, false, &kInYuv8, k8_10,
-         P::CBaseDCTInputFormatter_YUV_UCHAR, kCountPlanar, ModelYuv8, kAllRoads},
+         P::CBaseDCTInputFormatter_YUV_UCHAR, kCountPlanar, ModelYuv8, kAllRoads, nullptr},
         {P::COptDCTInputFormatter_YUV_USHORT_10_6, DF_COMPONENT_16BIT_10_6, k709, 0, false, &kInYuv16, k8_12,
-         P::CBaseDCTInputFormatter_YUV_USHORT_10_6, kByCount, ModelUshort106, kAllRoads},
+         P::CBaseDCTInputFormatter_YUV_USHORT_10_6, kByCount, ModelUshort106, kAllRoads, nullptr},
         {P::COptDCTInputFormatter_YUV_USHORT_12_4, DF_COMPONENT_16BIT_12_4, k709, 0, false, &kInYuv16, k8_12,
-         P::None, 0, ModelUshort124, kAllRoads},
+         P::None, 0, ModelUshort124, kAllRoads, nullptr},
         {P::COptInputFormatter_YUV_USHORT_2_14, DF_COMPONENT_S2_14, k709, 0, false, &kInYuv16, k8_12,
-         P::CBaseInputFormatterYUV_Short_2_14, 0, ModelS214, kAllRoads},
+         P::CBaseInputFormatterYUV_Short_2_14, 0, ModelS214, kAllRoads, vog::S214InputKernelsAvailable},
         {P::COptInputFormatter_YUV_10Bit_2_8, DF_COMPONENT_10BIT_2_8, k709, 0, false, &kInSplit28, k8_10,
-         P::CBaseInputFormatterYUV_10_2_8, kCountPlanar, nullptr, kCountPlanar},
+         P::CBaseInputFormatterYUV_10_2_8, kCountPlanar, nullptr, kCountPlanar, nullptr},
         {P::COptDCTInputFormatter_YUV_FLOAT, DF_COMPONENT_FLOAT, k709, 0, false, &kInYuvFloat, k8_12,
-         P::CBaseDCTInputFormatter_YUV_FLOAT, 0, ModelFloat, kCountPlanar},
+         P::CBaseDCTInputFormatter_YUV_FLOAT, 0, ModelFloat, kCountPlanar, nullptr},
         {P::COptDCTInputFormatter_YUV_V210, DF_COMPONENT_V210, k709, 0, false, &kInV210, k8_10,
-         P::CBaseInputFormatterYUV_V210, kAllRoads, nullptr, kAllRoads},
+         P::CBaseInputFormatterYUV_V210, kAllRoads, nullptr, kAllRoads, nullptr},
         // RGB sources of YCbCr-coded profiles.
         {P::COptDCTInputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, 1, false, &kInRgb8, k8_10,
-         P::CBaseDCTInputFormatter_RGB_UCHAR, 0, ModelRgb<K::Uchar>, kCountPlanar},
+         P::CBaseDCTInputFormatter_RGB_UCHAR, 0, ModelRgb<K::Uchar>, kCountPlanar, nullptr},
         {P::COptDCTInputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, 1, false, &kInRgb16, k8_10,
-         P::CBaseDCTInputFormatter_RGB_USHORT_10_6, 0, ModelRgb<K::Ushort106>, kCountPlanar},
+         P::CBaseDCTInputFormatter_RGB_USHORT_10_6, 0, ModelRgb<K::Ushort106>, kCountPlanar, nullptr},
         {P::COptDCTInputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 1, false, &kInRgb16, k8_10,
-         P::CBaseDCTInputFormatter_RGB_USHORT_2_14, 0, ModelRgb<K::S214>, kCountPlanar},
+         P::CBaseDCTInputFormatter_RGB_USHORT_2_14, 0, ModelRgb<K::S214>, kCountPlanar, nullptr},
         {P::COptDCTInputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, 1, false, &kInRgb16, k8_10,
-         P::CBaseDCTInputFormatter_RGB_SHORT, 0, ModelRgb<K::Short>, kCountPlanar},
+         P::CBaseDCTInputFormatter_RGB_SHORT, 0, ModelRgb<K::Short>, kCountPlanar, nullptr},
         // RGB-coded profiles.
         {P::COptDCTRGBInputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, 1, true, &kInRgb8Coded, k10,
-         P::CBaseDCTRGBInputFormatter_RGB_UCHAR, kByCount, ModelDctRgb<D::Uchar>, kCountWidth},
+         P::CBaseDCTRGBInputFormatter_RGB_UCHAR, kByCount, ModelDctRgb<D::Uchar>, kCountWidth, nullptr},
         {P::COptDCTRGBInputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, 1, true, &kInRgb16Coded, k10,
-         P::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6, 0, ModelDctRgb<D::Ushort106>, kCountWidth},
+         P::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6, 0, ModelDctRgb<D::Ushort106>, kCountWidth, nullptr},
         {P::COptDCTRGBInputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 1, true, &kInRgb16Coded, k10_12,
-         P::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14, 0, ModelDctRgb<D::S214>, kCountWidth},
+         P::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14, 0, ModelDctRgb<D::S214>, kCountWidth, nullptr},
         {P::COPtDCTRGBInputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, 1, true, &kInRgb16Coded, k10,
-         P::CBaseDCTRGBInputFormatter_RGB_SHORT, kByCount, ModelDctRgb<D::Short>, kByCount},
+         P::CBaseDCTRGBInputFormatter_RGB_SHORT, kByCount, ModelDctRgb<D::Short>, kByCount, nullptr},
         {P::COptDCTRGBInputFormatter_RGB_USHORT_12_4, DF_COMPONENT_16BIT_12_4, kRGB, 1, true, &kInRgb16Coded, k10_12,
-         P::None, 0, ModelDctRgb<D::Ushort124>, kCountWidth},
+         P::None, 0, ModelDctRgb<D::Ushort124>, kCountWidth, nullptr},
         {P::COptDCTInputFormatter_YUV444_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 0, true, &kInYuv444S214, k8_12,
-         P::None, 0, ModelS214_444, kCountWidth},
+         P::None, 0, ModelS214_444, kCountWidth, vog::S214InputKernelsAvailable},
     };
     return rows;
 }

@@ -272,6 +272,8 @@ class ConformanceInput : public testing::TestWithParam<InputRow> {};
 
 TEST_P(ConformanceInput, MatchesItsOracleAtEveryLevel) {
     const InputRow& row = GetParam();
+    // The signed 2.14 kernels need SSE4.1 at both levels, whatever the level.
+    if (row.available != nullptr && !row.available()) GTEST_SKIP() << "this processor does not run its code";
     const uint32_t seed = TestSeed();
     std::mt19937 rng(seed);
     for (int level : SimdLevels()) {
