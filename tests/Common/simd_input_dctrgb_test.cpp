@@ -4,6 +4,9 @@
 // partial macroblock) over random and extreme samples, every picture
 // structure, partial last rows, odd and wide widths, misaligned rows and all
 // six component orders; worked examples and statuses.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,13 +15,13 @@
 #include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
 #include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
 #include "simd_input_model.h"
+#include "Common/conformance/conformance_models.h"
 
 namespace {
 
 using namespace vog;
 using namespace vog_test;
-
-enum class Kind { Uchar, Short, Ushort106, Ushort124, S214 };
+using namespace vog_test::models::dctrgb;
 
 struct Family {
     Kind kind;
@@ -40,73 +43,6 @@ const Family kFamilies[] = {{Kind::Uchar, "UCHAR"},
                             {Kind::Ushort106, "10_6"},
                             {Kind::Ushort124, "12_4"},
                             {Kind::S214, "2_14"}};
-
-struct Settings {
-    unsigned depth = 10;  // coded depth of the 12_4 and 2.14 layouts
-    int32_t black = 16, white = 235;
-    uint16_t lumaMax = 0, lumaMin = 0;  // 0, 0: 0 .. 2^b - 1
-    bool skip = false;
-};
-
-int64_t FloorDiv64(int64_t v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
-int32_t Clamp(int64_t v, int64_t lo, int64_t hi) { return int32_t(std::max(lo, std::min(hi, v))); }
-
-// Code of one sample. `partial`: pixel of a width's last partial macroblock.
-int32_t Code(Kind k, uint16_t x, unsigned b, bool partial, const Settings& st, bool byWidth) {
-    const int64_t lo = st.lumaMax ? st.lumaMin : 0, hi = st.lumaMax ? st.lumaMax : (1 << b) - 1;
-    const int32_t shift = (k == Kind::S214 && byWidth && st.skip) ? 0 : 1 << (b - 1);
-    int64_t v;
-    switch (k) {
-        case Kind::Uchar: v = 4 * int64_t(x); break;
-        case Kind::Short: v = (int64_t(x) * 255 + 8192) >> 14; break;
-        case Kind::Ushort106: v = partial ? x >> 6 : std::min(65535, x + 32) >> 6; break;
-        case Kind::Ushort124:
-            v = partial ? x >> (16 - b) : std::min(65535, x + (b == 12 ? 8 : 32)) >> (16 - b);
-            break;
-        default: {
-            const int64_t s = int16_t(x), span = st.white - st.black;
-            if (partial) {
-                const int64_t w = Clamp(FloorDiv64(s * span + st.black * 16384 + 32), 0, 65535);
-                v = b == 12 ? (w + 8) >> 4 : (w + 32) >> 6;
-            } else {
-                const int64_t w = Clamp(FloorDiv64(s * span + 128) + st.black * 256, 0, 65535);
-                v = b == 12 ? w >> 4 : w >> 6;
-            }
-            if (!partial && !byWidth) return Clamp(v, 0, (1 << b) - 1) - shift;
-        }
-    }
-    // Whole macroblocks of the other layouts are not clamped by the limits.
-    if (!partial && k != Kind::S214) return Clamp(v, 0, (1 << b) - 1) - shift;
-    return Clamp(v, lo, hi) - shift;
-}
-
-bool Places(uint32_t order, unsigned* n, unsigned place[3]) {
-    switch (order) {
-        case 4: *n = 4, place[0] = 1, place[1] = 2, place[2] = 3; return true;
-        case 8: *n = 4, place[0] = 2, place[1] = 1, place[2] = 0; return true;
-        case 0x800: *n = 4, place[0] = 0, place[1] = 1, place[2] = 2; return true;
-        case 0x1000: *n = 4, place[0] = 3, place[1] = 2, place[2] = 1; return true;
-        case 64: *n = 3, place[0] = 0, place[1] = 1, place[2] = 2; return true;
-        case 128: *n = 3, place[0] = 2, place[1] = 1, place[2] = 0; return true;
-        default: return false;
-    }
-}
-
-ModelLine DctRgbModel(const uint8_t* line, const PictureShape& s, const Family& fam, const Settings& st,
-                      bool byWidth) {
-    unsigned n = 0, place[3] = {0, 0, 0};
-    Places(s.order, &n, place);
-    const unsigned b = fam.ownDepth() ? st.depth : 10;
-    const unsigned wholePixels = byWidth ? s.width / 16 * 16 : s.width;
-    ModelLine m;
-    for (unsigned x = 0; x < s.width; ++x)
-        for (int c = 0; c < 3; ++c) {
-            const uint8_t* at = line + (n * x + place[c]) * fam.bytes();
-            const uint16_t raw = fam.bytes() == 1 ? *at : uint16_t(at[0] | at[1] << 8);
-            m.comp[c].push_back(Code(fam.kind, raw, b, x >= wholePixels, st, byWidth));
-        }
-    return m;
-}
 
 void Configure(CDCTInputFormatter& fmt, const PictureShape& s, const Settings& st) {
     FormatterInfo_t info = MakeInfo(s);
@@ -151,7 +87,7 @@ TEST(SimdInputDctRgb, AgreesWithModelEverywhere) {
                 if (s.width % 16 == 0)
                     CheckMacroblockRowsAgainst(
                         s, frame, s.width / 16, true,
-                        [&](unsigned L) { return DctRgbModel(frame.Line(L), s, fam, st, false); },
+                        [&](unsigned L) { return DctRgbModel(frame.Line(L), s, fam.kind, st, false); },
                         [&](uint8_t* src, uint8_t* dst, InPutFormattingStruct& o) {
                             withSkip(o);
                             return fmt->ExtractMBDataFromInterleavedData(src, dst, 0, s.width / 16, &o);
@@ -160,7 +96,7 @@ TEST(SimdInputDctRgb, AgreesWithModelEverywhere) {
                 if (fam.kind != Kind::Short)
                     CheckMacroblockRowsAgainst(
                         s, frame, (s.width + 15) / 16, true,
-                        [&](unsigned L) { return DctRgbModel(frame.Line(L), s, fam, st, true); },
+                        [&](unsigned L) { return DctRgbModel(frame.Line(L), s, fam.kind, st, true); },
                         [&](uint8_t* src, uint8_t* dst, InPutFormattingStruct& o) {
                             withSkip(o);
                             return fmt->ExtractMBDataFromInterleavedData2(src, dst, s.width, &o);

@@ -1,6 +1,9 @@
 // SIMD input formatter for 32-bit float 4:2:2 YCbCr, against a scalar model
 // of its rounding (to nearest, ties to even, which the reference class does
 // not share).
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,29 +13,13 @@
 
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
 #include "simd_input_test_util.h"
+#include "Common/conformance/conformance_models.h"
 
 namespace {
 
 using namespace vog;
 using namespace vog_test;
-
-int32_t Clamp(int32_t v, unsigned depth) { return std::min<int32_t>(std::max<int32_t>(v, 0), (1 << depth) - 1); }
-
-// The 16-bit level of a sample, then its code at the depth.
-int32_t FloatCode(float v, bool luma, unsigned depth) {
-    const float s = luma ? v * 56064.0f + 4096.5f : v * 57344.0f + 32768.5f;
-    const int32_t x = !(s > 0.0f) ? 0 : s >= 65535.0f ? 65535 : int32_t(std::nearbyint(s));
-    const int32_t c = depth == 12 ? x >> 4 : depth == 8 ? ((x >> 6) + 2) >> 2 : x >> 6;
-    return Clamp(c, depth);
-}
-
-float LoadFloat(const uint8_t* p) {
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-const uint8_t kMidFloat[4] = {0, 0, 0, 0};
+using namespace vog_test::models::flt;
 
 // Random bytes: NaNs, infinities, denormals and huge values among them.
 TEST(SimdInputFloat, AgreesWithModelOnAnyBytes) {

@@ -4,6 +4,9 @@
 // and extreme samples, every picture structure, partial last rows, odd and
 // wide widths, misaligned rows, every component order, both matrices and
 // both chroma modes; worked examples and statuses.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,13 +17,13 @@
 #include "Common/InputOutPutFormater/Factory.h"
 #include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
 #include "simd_input_model.h"
+#include "Common/conformance/conformance_models.h"
 
 namespace {
 
 using namespace vog;
 using namespace vog_test;
-
-enum class Kind { Uchar, Short, Ushort106, S214 };
+using namespace vog_test::models::rgb;
 
 struct Family {
     Kind kind;
@@ -37,80 +40,6 @@ struct Family {
 };
 const Family kFamilies[] = {{Kind::Uchar, "UCHAR"}, {Kind::Short, "SHORT"}, {Kind::Ushort106, "10_6"},
                             {Kind::S214, "2_14"}};
-
-struct Settings {
-    unsigned depth = 8;
-    bool rec601 = false;
-    bool filter = false;
-    int32_t black = 16, white = 235;
-    bool skip = false;
-};
-
-// The 16-bit working value of one component.
-int64_t Working(Kind k, uint16_t x, const Settings& st) {
-    switch (k) {
-        case Kind::Uchar: return int64_t(x) * 256;
-        case Kind::Short: return ((int64_t(x) - (x >> 8) + 32) / 64) * 64;
-        case Kind::Ushort106: return x;
-        default: {
-            const int64_t t = int64_t(int16_t(x)) * (st.white - st.black) + 128;
-            const int64_t w = (t >= 0 ? t / 64 : -((-t + 63) / 64)) + st.black * 256;
-            return std::min<int64_t>(65535, std::max<int64_t>(0, w));
-        }
-    }
-}
-
-int64_t FloorShift(int64_t v, unsigned s) { return v >= 0 ? v >> s : -((-v + (int64_t(1) << s) - 1) >> s); }
-
-// Stored value of a 16-bit-scale sample: rounded to the depth, limited to
-// signed 16 bits, clamped to 0 .. 2^b - 1, level-shifted.
-int32_t Stored(int64_t q, const Settings& st) {
-    const unsigned s = 16 - st.depth;
-    int64_t v = FloorShift(q + (int64_t(1) << (s - 1)), s);
-    v = std::max<int64_t>(-32768, std::min<int64_t>(32767, v));
-    v = std::max<int64_t>(0, std::min<int64_t>((1 << st.depth) - 1, v));
-    return int32_t(v - (st.skip ? 0 : 1 << (st.depth - 1)));
-}
-
-ModelLine RgbModel(const uint8_t* line, const PictureShape& s, Kind kind, unsigned bytes, const Settings& st) {
-    static const int64_t k709[3][3] = {{3483, 11718, 1183}, {-1920, -6459, 8379}, {8379, -7611, -768}};
-    static const int64_t k601[3][3] = {{4899, 9617, 1868}, {-2828, -5551, 8379}, {8379, -7016, -1363}};
-    const int64_t(*k)[3] = st.rec601 ? k601 : k709;
-    unsigned place[3];  // R, G, B within a pixel
-    switch (s.order) {
-        case 4: place[0] = 1, place[1] = 2, place[2] = 3; break;
-        case 0x800: place[0] = 0, place[1] = 1, place[2] = 2; break;
-        case 0x1000: place[0] = 3, place[1] = 2, place[2] = 1; break;
-        default: place[0] = 2, place[1] = 1, place[2] = 0; break;
-    }
-    std::vector<int64_t> c16[3];
-    for (unsigned x = 0; x < s.width; ++x) {
-        int64_t w[3];
-        for (int c = 0; c < 3; ++c) {
-            const uint8_t* at = line + (4 * x + place[c]) * bytes;
-            w[c] = Working(kind, bytes == 1 ? *at : uint16_t(at[0] | at[1] << 8), st);
-        }
-        for (int row = 0; row < 3; ++row) {
-            const int64_t v = FloorShift(k[row][0] * w[0] + k[row][1] * w[1] + k[row][2] * w[2] + 8192, 14);
-            c16[row].push_back(row == 0 ? v : v + 32768);
-        }
-    }
-    ModelLine m;
-    for (unsigned x = 0; x < s.width; ++x) m.comp[0].push_back(Stored(c16[0][x], st));
-    for (unsigned j = 0; 2 * j < s.width; ++j) {
-        for (int row = 1; row < 3; ++row) {
-            const std::vector<int64_t>& v = c16[row];
-            int64_t q = v[2 * j];
-            if (st.filter) {
-                const int64_t left = (2 * j) % 16 == 0 ? v[2 * j] : v[2 * j - 1];
-                const int64_t right = 2 * j + 1 < s.width ? v[2 * j + 1] : v[2 * j];
-                q = FloorShift(left + 2 * v[2 * j] + right, 2);
-            }
-            m.comp[row].push_back(Stored(q, st));
-        }
-    }
-    return m;
-}
 
 void Configure(CDCTInputFormatter& fmt, const PictureShape& s, const Settings& st) {
     FormatterInfo_t info = MakeInfo(s);

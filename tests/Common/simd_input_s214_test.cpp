@@ -2,6 +2,9 @@
 // scalar model of their arithmetic: whole macroblocks round the 16-bit level
 // with saturation, the partly covered macroblock of the width-based entry
 // rounds a level computed with rounding term 32, the planes truncate.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,39 +13,14 @@
 #include "Common/InputOutPutFormater/InputFormatterWalk.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "simd_input_test_util.h"
+#include "Common/conformance/conformance_models.h"
 
 namespace {
 
 using namespace vog;
 using namespace vog_test;
+using namespace vog_test::models::s214;
 using vog::inputwalk::LoadS16;
-
-struct LevelSet {
-    uint16_t black, white, chroma;
-};
-const LevelSet kLevelSets[] = {{16, 235, 112}, {0, 255, 128}, {32, 200, 90}, {10, 300, 120}};
-
-int64_t Limit16(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
-
-// The stored sample of one 2.14 word.
-int32_t S214Sample(int16_t v, bool luma, unsigned d, const LevelSet& l, Road road, bool tail, int32_t shift) {
-    const int64_t range = int64_t(l.white) - l.black;
-    int64_t x16;
-    if (luma)
-        x16 = road == Road::ByWidth && tail ? Limit16((v * range + l.black * 16384 + 32) >> 6)
-                                            : Limit16(((v * range + 128) >> 6) + l.black * 256);
-    else
-        x16 = Limit16((int64_t(v) * l.chroma + 16384 * 64 + 16) >> 5);
-    int64_t x;
-    if (road == Road::Planar)
-        x = x16 >> (16 - d);
-    else if (tail)
-        x = (x16 + (1 << (15 - d))) >> (16 - d);
-    else
-        x = std::min<int64_t>(x16 + (1 << (15 - d)), 65535) >> (16 - d);
-    x = std::min<int64_t>(std::max<int64_t>(x, 0), (1 << d) - 1);
-    return int32_t(x) - shift;
-}
 
 bool Skip() { return !S214InputKernelsAvailable(); }
 
@@ -67,17 +45,6 @@ TEST(SimdInputS214, FourTwoTwoAgreesWithModelEverywhere) {
                           const LevelSet& l = kLevelSets[current % 4];
                           info.blackLevel = l.black, info.whiteLevel = l.white, info.chromaExcursion = l.chroma;
                       });
-}
-
-// 4:4:4: three words a pixel, one column each in the model.
-ModelLine Model444(const uint8_t* line, const PictureShape& s, const LevelSet& l, Road road, int32_t shift) {
-    ModelLine m;
-    const unsigned tailFrom = s.width / 16 * 16;
-    for (unsigned x = 0; x < s.width; ++x)
-        for (int c = 0; c < 3; ++c)
-            m.comp[c].push_back(S214Sample(LoadS16(line + 6 * x + 2 * c), c == 0, s.depth, l, road,
-                                           road == Road::ByWidth && x >= tailFrom, shift));
-    return m;
 }
 
 TEST(SimdInputS214, FourFourFourAgreesWithModelEverywhere) {

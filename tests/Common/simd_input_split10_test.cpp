@@ -1,6 +1,9 @@
 // SIMD input formatter for split 10-bit 4:2:2 YCbCr (8-bit image plus a
 // plane of 2-bit low parts): against the reference class, which shares its
 // arithmetic, over every picture structure with both codings.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <memory>

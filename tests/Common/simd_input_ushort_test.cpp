@@ -1,6 +1,9 @@
 // SIMD input formatters for 16-bit 4:2:2 YCbCr words with 10 and 12
 // significant bits, against a scalar model of their arithmetic and, where
 // the two agree, against the reference class.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +13,7 @@
 #include "Common/InputOutPutFormater/InputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
 #include "simd_input_test_util.h"
+#include "Common/conformance/conformance_models.h"
 
 using vog::inputwalk::LoadU16;
 
@@ -17,19 +21,7 @@ namespace {
 
 using namespace vog;
 using namespace vog_test;
-
-int32_t Clamp(int32_t v, unsigned depth) { return std::min<int32_t>(std::max<int32_t>(v, 0), (1 << depth) - 1); }
-
-// The codes before the level shift.
-int32_t Code106(uint16_t w, unsigned d) {
-    const int32_t c = w >> 6;
-    return Clamp(d < 10 ? (c + (1 << (9 - d))) >> (10 - d) : c << (d - 10), d);
-}
-int32_t Code124(uint16_t w, unsigned d, bool rounded) {
-    return Clamp(rounded && d < 12 ? (w + (1 << (15 - d))) >> (16 - d) : w >> (16 - d), d);
-}
-
-const uint8_t kMidWord[2] = {0x00, 0x80};
+using namespace vog_test::models::ushort;
 
 TEST(SimdInputUshort, TenBitAgreesWithModelEverywhere) {
     RunWordPairFamily([] { return std::make_unique<COptDCTInputFormatter_YUV_USHORT_10_6>(); }, 2, kMidWord,

@@ -1,6 +1,9 @@
 // The planar path of the SIMD v210 input formatter: 16-bit planes against a
 // scalar model of the v210 fields over every picture structure and the
 // widths that matter; the 8-bit planes, and their refusals before writing.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <memory>

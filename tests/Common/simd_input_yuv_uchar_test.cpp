@@ -1,6 +1,9 @@
 // SIMD input formatter for 8-bit YCbCr 4:2:2: every entry against a scalar
 // model over random and extreme samples, every picture structure, partial
 // last rows, odd and wide widths, misaligned rows; statuses and examples.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,34 +12,13 @@
 #include "Common/InputOutPutFormater/Factory.h"
 #include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
 #include "simd_input_model.h"
+#include "Common/conformance/conformance_models.h"
 
 namespace {
 
 using namespace vog;
 using namespace vog_test;
-
-// The stored sample of one 8-bit line: widened by a shift, clamped by the
-// SDK's limits (a no-op), level-shifted. An odd width's last pixel has no
-// Y1 or Cr in the line: Y1 repeats its Y, Cr the pair before (else 128).
-ModelLine YuvModel(const uint8_t* line, const PictureShape& s) {
-    ModelLine m;
-    const bool swapped = s.order == 2;
-    const unsigned widen = s.depth - 8;
-    const int32_t shift = 1 << (s.depth - 1);
-    auto at = [&](unsigned pair, int slot) { return int32_t(line[4 * pair + slot]); };
-    const int yo[2] = {swapped ? 1 : 0, swapped ? 3 : 2};
-    const int cbo = swapped ? 0 : 1, cro = swapped ? 2 : 3;
-    for (unsigned x = 0; x < s.width; ++x) m.comp[0].push_back((at(x / 2, yo[x & 1]) << widen) - shift);
-    if (s.width & 1) m.comp[0].push_back(m.comp[0].back());
-    int32_t lastCr = 128;
-    for (unsigned p = 0; 2 * p < s.width; ++p) {
-        const int32_t cr = 2 * p + 1 < s.width ? at(p, cro) : lastCr;
-        m.comp[1].push_back((at(p, cbo) << widen) - shift);
-        m.comp[2].push_back((cr << widen) - shift);
-        lastCr = cr;
-    }
-    return m;
-}
+using vog_test::models::yuv8::YuvModel;
 
 struct Entry {
     const char* name;

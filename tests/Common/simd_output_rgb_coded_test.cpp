@@ -2,6 +2,9 @@
 // matrix examples, and whole rows against a scalar model of the conversion
 // (chroma from the first pixel of each pair) at every SIMD level, widths and
 // resolutions, partial rows, with guard bytes around each buffer.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <cstring>

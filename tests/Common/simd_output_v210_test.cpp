@@ -3,6 +3,9 @@
 // continue a carried word, and 10-bit planar lines, at every SIMD level.
 // Lines are compared over a zeroed line area (the SIMD form completes the
 // last group with zero fields) with guard bytes after each line's groups.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,6 +3,9 @@
 // lines, at every SIMD level, with guard bytes around every client buffer.
 // The clamped instances are compared with the reference fed the clamped
 // samples, so the comparison also pins the clamp bounds.
+// The sweep over shapes and levels overlaps the conformance test
+// (conformance/), the one check every SIMD product passes; the worked
+// examples, statuses and options here are this family's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -9,6 +9,8 @@
 
 #include "decoder/DecodeHarness.h"
 #include "format/FrameCRC.h"
+#include "support/TestSupport.h"
+#include "threads/CpuDetect.h"
 
 namespace {
 
@@ -53,17 +55,25 @@ TEST_P(DecodedPixelsPin, SameCrcOnEveryThreadCount) {
     s.componentType = c.componentType, s.order = c.order, s.resolution = c.resolution;
     s.widthSource = 4;  // thin rasters decoded at their coded width
     if (c.resolution != 1) s.fieldOrder = c.fieldOrder == 1 ? 16 : 512;
-    for (uint32_t threads : {1u, 3u}) {
-        s.threads = threads;
-        DecoderHandle d;
-        ASSERT_EQ(MakeDecoder(s, d), 0);
-        GuardedOutput out(OutputBytes(s), 0xEE);
-        ASSERT_EQ(out.size() % 4, 0u);
-        ASSERT_EQ(VOG_DecodeFrame(d.get(), f.bytes.data(), out.data(), uint32_t(f.bytes.size()), uint32_t(out.size())),
-                  0);
-        EXPECT_TRUE(out.GuardsIntact());
-        const uint32_t crc = vog::GetBufferCRC32(out.data(), uint32_t(out.size()), 0);
-        EXPECT_EQ(crc, c.crc) << std::hex << "0x" << crc << " on " << std::dec << threads << " threads";
+    // At every SIMD level the processor allows, not only the one it reports.
+    ASSERT_EQ(VOG_Initialize(), 0);  // detects the processor: before any level is forced
+    for (int level : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride forced(vog_test::CapsForLevel(level));
+        ASSERT_EQ(level, vog::GetSimdLevel());
+        for (uint32_t threads : {1u, 3u}) {
+            s.threads = threads;
+            DecoderHandle d;
+            ASSERT_EQ(MakeDecoder(s, d), 0);
+            GuardedOutput out(OutputBytes(s), 0xEE);
+            ASSERT_EQ(out.size() % 4, 0u);
+            ASSERT_EQ(
+                VOG_DecodeFrame(d.get(), f.bytes.data(), out.data(), uint32_t(f.bytes.size()), uint32_t(out.size())),
+                0);
+            EXPECT_TRUE(out.GuardsIntact());
+            const uint32_t crc = vog::GetBufferCRC32(out.data(), uint32_t(out.size()), 0);
+            EXPECT_EQ(crc, c.crc) << std::hex << "0x" << crc << std::dec << " at level " << level << " on " << threads
+                                  << " threads";
+        }
     }
 }
 

@@ -12,6 +12,8 @@
 #include "format/FrameCRC.h"
 #include "sdk/VOGEncoder.h"
 #include "sdk/VOG_SDK.h"
+#include "support/TestSupport.h"
+#include "threads/CpuDetect.h"
 
 namespace {
 
@@ -55,12 +57,21 @@ const PinCase kPinned[] = {
     {1238, 0, 0, 64, "bgra8", 3, 0xd3086aec},
 };
 
+// At every SIMD level the processor allows, not only the one it reports:
+// the level-3 and level-4 code must write the same bytes.
 TEST(CodedBytesPin, FramesKeepTheirBytes) {
-    for (const PinCase& c : kPinned) {
-        std::vector<uint8_t> frame;
-        ASSERT_TRUE(EncodePinned(c, frame)) << c.id << " " << c.layout << " " << c.threads << " threads";
-        const uint32_t crc = vog::GetBufferCRC32(frame.data(), uint32_t(frame.size()), 0);
-        EXPECT_EQ(crc, c.crc) << c.id << " " << c.layout << " " << c.threads << " threads: 0x" << std::hex << crc;
+    ASSERT_EQ(VOG_Initialize(), 0);  // detects the processor: before any level is forced
+    for (int level : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride forced(vog_test::CapsForLevel(level));
+        ASSERT_EQ(level, vog::GetSimdLevel());
+        for (const PinCase& c : kPinned) {
+            std::vector<uint8_t> frame;
+            ASSERT_TRUE(EncodePinned(c, frame))
+                << "level " << level << ": " << c.id << " " << c.layout << " " << c.threads << " threads";
+            const uint32_t crc = vog::GetBufferCRC32(frame.data(), uint32_t(frame.size()), 0);
+            EXPECT_EQ(crc, c.crc) << "level " << level << ": " << c.id << " " << c.layout << " " << c.threads
+                                  << " threads: 0x" << std::hex << crc;
+        }
     }
 }
 

@@ -1,0 +1,386 @@
+// Scalar models of the SIMD formatter families, shared by each family's own
+// test and the conformance registry: where a family's reference twin does
+// not share its arithmetic (or it has none), its model states the result.
+#ifndef VOG_TESTS_COMMON_CONFORMANCE_MODELS_H
+#define VOG_TESTS_COMMON_CONFORMANCE_MODELS_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Common/simd_input_model.h"
+#include "Common/simd_input_test_util.h"
+
+namespace vog_test {
+namespace models {
+
+inline uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline int16_t LoadS16(const uint8_t* p) { return int16_t(LoadU16(p)); }
+
+// 8-bit 4:2:2 YCbCr.
+namespace yuv8 {
+// The stored sample of one 8-bit line: widened by a shift, clamped by the
+// SDK's limits (a no-op), level-shifted. An odd width's last pixel has no
+// Y1 or Cr in the line: Y1 repeats its Y, Cr the pair before (else 128).
+inline ModelLine YuvModel(const uint8_t* line, const PictureShape& s) {
+    ModelLine m;
+    const bool swapped = s.order == 2;
+    const unsigned widen = s.depth - 8;
+    const int32_t shift = 1 << (s.depth - 1);
+    auto at = [&](unsigned pair, int slot) { return int32_t(line[4 * pair + slot]); };
+    const int yo[2] = {swapped ? 1 : 0, swapped ? 3 : 2};
+    const int cbo = swapped ? 0 : 1, cro = swapped ? 2 : 3;
+    for (unsigned x = 0; x < s.width; ++x) m.comp[0].push_back((at(x / 2, yo[x & 1]) << widen) - shift);
+    if (s.width & 1) m.comp[0].push_back(m.comp[0].back());
+    int32_t lastCr = 128;
+    for (unsigned p = 0; 2 * p < s.width; ++p) {
+        const int32_t cr = 2 * p + 1 < s.width ? at(p, cro) : lastCr;
+        m.comp[1].push_back((at(p, cbo) << widen) - shift);
+        m.comp[2].push_back((cr << widen) - shift);
+        lastCr = cr;
+    }
+    return m;
+}
+
+}  // namespace yuv8
+
+// 16-bit 4:2:2 YCbCr words with 10 and 12 significant bits.
+namespace ushort {
+inline int32_t Clamp(int32_t v, unsigned depth) { return std::min<int32_t>(std::max<int32_t>(v, 0), (1 << depth) - 1); }
+
+// The codes before the level shift.
+inline int32_t Code106(uint16_t w, unsigned d) {
+    const int32_t c = w >> 6;
+    return Clamp(d < 10 ? (c + (1 << (9 - d))) >> (10 - d) : c << (d - 10), d);
+}
+inline int32_t Code124(uint16_t w, unsigned d, bool rounded) {
+    return Clamp(rounded && d < 12 ? (w + (1 << (15 - d))) >> (16 - d) : w >> (16 - d), d);
+}
+
+inline constexpr uint8_t kMidWord[2] = {0x00, 0x80};
+
+}  // namespace ushort
+
+// Float 4:2:2 YCbCr: rounding to nearest, ties to even.
+namespace flt {
+inline int32_t Clamp(int32_t v, unsigned depth) { return std::min<int32_t>(std::max<int32_t>(v, 0), (1 << depth) - 1); }
+
+// The 16-bit level of a sample, then its code at the depth.
+inline int32_t FloatCode(float v, bool luma, unsigned depth) {
+    const float s = luma ? v * 56064.0f + 4096.5f : v * 57344.0f + 32768.5f;
+    const int32_t x = !(s > 0.0f) ? 0 : s >= 65535.0f ? 65535 : int32_t(std::nearbyint(s));
+    const int32_t c = depth == 12 ? x >> 4 : depth == 8 ? ((x >> 6) + 2) >> 2 : x >> 6;
+    return Clamp(c, depth);
+}
+
+inline float LoadFloat(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline constexpr uint8_t kMidFloat[4] = {0, 0, 0, 0};
+
+}  // namespace flt
+
+// Signed 2.14 YCbCr, 4:2:2 and 4:4:4.
+namespace s214 {
+struct LevelSet {
+    uint16_t black, white, chroma;
+};
+inline constexpr LevelSet kLevelSets[] = {{16, 235, 112}, {0, 255, 128}, {32, 200, 90}, {10, 300, 120}};
+
+inline int64_t Limit16(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
+
+// The stored sample of one 2.14 word.
+inline int32_t S214Sample(int16_t v, bool luma, unsigned d, const LevelSet& l, Road road, bool tail, int32_t shift) {
+    const int64_t range = int64_t(l.white) - l.black;
+    int64_t x16;
+    if (luma)
+        x16 = road == Road::ByWidth && tail ? Limit16((v * range + l.black * 16384 + 32) >> 6)
+                                            : Limit16(((v * range + 128) >> 6) + l.black * 256);
+    else
+        x16 = Limit16((int64_t(v) * l.chroma + 16384 * 64 + 16) >> 5);
+    int64_t x;
+    if (road == Road::Planar)
+        x = x16 >> (16 - d);
+    else if (tail)
+        x = (x16 + (1 << (15 - d))) >> (16 - d);
+    else
+        x = std::min<int64_t>(x16 + (1 << (15 - d)), 65535) >> (16 - d);
+    x = std::min<int64_t>(std::max<int64_t>(x, 0), (1 << d) - 1);
+    return int32_t(x) - shift;
+}
+
+// 4:4:4: three words a pixel, one column each in the model.
+inline ModelLine Model444(const uint8_t* line, const PictureShape& s, const LevelSet& l, Road road, int32_t shift) {
+    ModelLine m;
+    const unsigned tailFrom = s.width / 16 * 16;
+    for (unsigned x = 0; x < s.width; ++x)
+        for (int c = 0; c < 3; ++c)
+            m.comp[c].push_back(S214Sample(LoadS16(line + 6 * x + 2 * c), c == 0, s.depth, l, road,
+                                           road == Road::ByWidth && x >= tailFrom, shift));
+    return m;
+}
+
+}  // namespace s214
+
+// RGB sources of YCbCr-coded profiles.
+namespace rgb {
+enum class Kind { Uchar, Short, Ushort106, S214 };
+
+
+struct Settings {
+    unsigned depth = 8;
+    bool rec601 = false;
+    bool filter = false;
+    int32_t black = 16, white = 235;
+    bool skip = false;
+};
+
+// The 16-bit working value of one component.
+inline int64_t Working(Kind k, uint16_t x, const Settings& st) {
+    switch (k) {
+        case Kind::Uchar: return int64_t(x) * 256;
+        case Kind::Short: return ((int64_t(x) - (x >> 8) + 32) / 64) * 64;
+        case Kind::Ushort106: return x;
+        default: {
+            const int64_t t = int64_t(int16_t(x)) * (st.white - st.black) + 128;
+            const int64_t w = (t >= 0 ? t / 64 : -((-t + 63) / 64)) + st.black * 256;
+            return std::min<int64_t>(65535, std::max<int64_t>(0, w));
+        }
+    }
+}
+
+inline int64_t FloorShift(int64_t v, unsigned s) { return v >= 0 ? v >> s : -((-v + (int64_t(1) << s) - 1) >> s); }
+
+// Stored value of a 16-bit-scale sample: rounded to the depth, limited to
+// signed 16 bits, clamped to 0 .. 2^b - 1, level-shifted.
+inline int32_t Stored(int64_t q, const Settings& st) {
+    const unsigned s = 16 - st.depth;
+    int64_t v = FloorShift(q + (int64_t(1) << (s - 1)), s);
+    v = std::max<int64_t>(-32768, std::min<int64_t>(32767, v));
+    v = std::max<int64_t>(0, std::min<int64_t>((1 << st.depth) - 1, v));
+    return int32_t(v - (st.skip ? 0 : 1 << (st.depth - 1)));
+}
+
+inline ModelLine RgbModel(const uint8_t* line, const PictureShape& s, Kind kind, unsigned bytes, const Settings& st) {
+    static const int64_t k709[3][3] = {{3483, 11718, 1183}, {-1920, -6459, 8379}, {8379, -7611, -768}};
+    static const int64_t k601[3][3] = {{4899, 9617, 1868}, {-2828, -5551, 8379}, {8379, -7016, -1363}};
+    const int64_t(*k)[3] = st.rec601 ? k601 : k709;
+    unsigned place[3];  // R, G, B within a pixel
+    switch (s.order) {
+        case 4: place[0] = 1, place[1] = 2, place[2] = 3; break;
+        case 0x800: place[0] = 0, place[1] = 1, place[2] = 2; break;
+        case 0x1000: place[0] = 3, place[1] = 2, place[2] = 1; break;
+        default: place[0] = 2, place[1] = 1, place[2] = 0; break;
+    }
+    std::vector<int64_t> c16[3];
+    for (unsigned x = 0; x < s.width; ++x) {
+        int64_t w[3];
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* at = line + (4 * x + place[c]) * bytes;
+            w[c] = Working(kind, bytes == 1 ? *at : uint16_t(at[0] | at[1] << 8), st);
+        }
+        for (int row = 0; row < 3; ++row) {
+            const int64_t v = FloorShift(k[row][0] * w[0] + k[row][1] * w[1] + k[row][2] * w[2] + 8192, 14);
+            c16[row].push_back(row == 0 ? v : v + 32768);
+        }
+    }
+    ModelLine m;
+    for (unsigned x = 0; x < s.width; ++x) m.comp[0].push_back(Stored(c16[0][x], st));
+    for (unsigned j = 0; 2 * j < s.width; ++j) {
+        for (int row = 1; row < 3; ++row) {
+            const std::vector<int64_t>& v = c16[row];
+            int64_t q = v[2 * j];
+            if (st.filter) {
+                const int64_t left = (2 * j) % 16 == 0 ? v[2 * j] : v[2 * j - 1];
+                const int64_t right = 2 * j + 1 < s.width ? v[2 * j + 1] : v[2 * j];
+                q = FloorShift(left + 2 * v[2 * j] + right, 2);
+            }
+            m.comp[row].push_back(Stored(q, st));
+        }
+    }
+    return m;
+}
+
+}  // namespace rgb
+
+// RGB sources of RGB-coded profiles.
+namespace dctrgb {
+enum class Kind { Uchar, Short, Ushort106, Ushort124, S214 };
+
+
+struct Settings {
+    unsigned depth = 10;  // coded depth of the 12_4 and 2.14 layouts
+    int32_t black = 16, white = 235;
+    uint16_t lumaMax = 0, lumaMin = 0;  // 0, 0: 0 .. 2^b - 1
+    bool skip = false;
+};
+
+inline int64_t FloorDiv64(int64_t v) { return v >= 0 ? v / 64 : -((-v + 63) / 64); }
+inline int32_t Clamp(int64_t v, int64_t lo, int64_t hi) { return int32_t(std::max(lo, std::min(hi, v))); }
+
+// Code of one sample. `partial`: pixel of a width's last partial macroblock.
+inline int32_t Code(Kind k, uint16_t x, unsigned b, bool partial, const Settings& st, bool byWidth) {
+    const int64_t lo = st.lumaMax ? st.lumaMin : 0, hi = st.lumaMax ? st.lumaMax : (1 << b) - 1;
+    const int32_t shift = (k == Kind::S214 && byWidth && st.skip) ? 0 : 1 << (b - 1);
+    int64_t v;
+    switch (k) {
+        case Kind::Uchar: v = 4 * int64_t(x); break;
+        case Kind::Short: v = (int64_t(x) * 255 + 8192) >> 14; break;
+        case Kind::Ushort106: v = partial ? x >> 6 : std::min(65535, x + 32) >> 6; break;
+        case Kind::Ushort124:
+            v = partial ? x >> (16 - b) : std::min(65535, x + (b == 12 ? 8 : 32)) >> (16 - b);
+            break;
+        default: {
+            const int64_t s = int16_t(x), span = st.white - st.black;
+            if (partial) {
+                const int64_t w = Clamp(FloorDiv64(s * span + st.black * 16384 + 32), 0, 65535);
+                v = b == 12 ? (w + 8) >> 4 : (w + 32) >> 6;
+            } else {
+                const int64_t w = Clamp(FloorDiv64(s * span + 128) + st.black * 256, 0, 65535);
+                v = b == 12 ? w >> 4 : w >> 6;
+            }
+            if (!partial && !byWidth) return Clamp(v, 0, (1 << b) - 1) - shift;
+        }
+    }
+    // Whole macroblocks of the other layouts are not clamped by the limits.
+    if (!partial && k != Kind::S214) return Clamp(v, 0, (1 << b) - 1) - shift;
+    return Clamp(v, lo, hi) - shift;
+}
+
+inline bool Places(uint32_t order, unsigned* n, unsigned place[3]) {
+    switch (order) {
+        case 4: *n = 4, place[0] = 1, place[1] = 2, place[2] = 3; return true;
+        case 8: *n = 4, place[0] = 2, place[1] = 1, place[2] = 0; return true;
+        case 0x800: *n = 4, place[0] = 0, place[1] = 1, place[2] = 2; return true;
+        case 0x1000: *n = 4, place[0] = 3, place[1] = 2, place[2] = 1; return true;
+        case 64: *n = 3, place[0] = 0, place[1] = 1, place[2] = 2; return true;
+        case 128: *n = 3, place[0] = 2, place[1] = 1, place[2] = 0; return true;
+        default: return false;
+    }
+}
+
+inline unsigned Bytes(Kind k) { return k == Kind::Uchar ? 1 : 2; }
+inline bool OwnDepth(Kind k) { return k == Kind::Ushort124 || k == Kind::S214; }
+
+inline ModelLine DctRgbModel(const uint8_t* line, const PictureShape& s, Kind kind, const Settings& st, bool byWidth) {
+    unsigned n = 0, place[3] = {0, 0, 0};
+    Places(s.order, &n, place);
+    const unsigned b = OwnDepth(kind) ? st.depth : 10;
+    const unsigned wholePixels = byWidth ? s.width / 16 * 16 : s.width;
+    ModelLine m;
+    for (unsigned x = 0; x < s.width; ++x)
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* at = line + (n * x + place[c]) * Bytes(kind);
+            const uint16_t raw = Bytes(kind) == 1 ? *at : uint16_t(at[0] | at[1] << 8);
+            m.comp[c].push_back(Code(kind, raw, b, x >= wholePixels, st, byWidth));
+        }
+    return m;
+}
+
+}  // namespace dctrgb
+
+
+// Output of RGB-coded (4:4:4) macroblocks into 4:2:2 YCbCr: each pixel
+// through the Q14 matrix, the chroma of a pair from its first pixel.
+namespace rgbcoded {
+
+struct Pixel16 {
+    int64_t y, cb, cr;  // 16-bit scale
+};
+
+// One pixel of 14-bit R, G, B (above 16383 taken as 16383): floor((k . 4s +
+// 8192) / 16384), chroma offset by 32768, each limited to 0..65535.
+inline Pixel16 Convert(uint16_t r, uint16_t g, uint16_t b, uint32_t matrixSelector) {
+    static const int64_t k709[3][3] = {{3483, 11718, 1183}, {-1920, -6459, 8379}, {8379, -7611, -768}};
+    static const int64_t k601[3][3] = {{4899, 9617, 1868}, {-2828, -5551, 8379}, {8379, -7016, -1363}};
+    const int64_t(*k)[3] = matrixSelector != 0 ? k601 : k709;
+    const int64_t c[3] = {std::min<int64_t>(r, 16383), std::min<int64_t>(g, 16383), std::min<int64_t>(b, 16383)};
+    int64_t v[3];
+    for (int row = 0; row < 3; ++row) {
+        const int64_t t = 4 * (k[row][0] * c[0] + k[row][1] * c[1] + k[row][2] * c[2]) + 8192;
+        const int64_t q = t >= 0 ? t / 16384 : -((-t + 16383) / 16384);
+        v[row] = std::min<int64_t>(65535, std::max<int64_t>(0, row == 0 ? q : q + 32768));
+    }
+    return {v[0], v[1], v[2]};
+}
+
+// The pixels of output row r of a one-picture frame: row r comes from block
+// row r % (8 / res) of the upper or lower blocks, left or right block by x.
+inline std::vector<Pixel16> RowPixels(const uint16_t* mb, uint32_t width, uint32_t res, uint32_t r,
+                                      uint32_t matrixSelector) {
+    const uint32_t n = 8 / res, half = 8 / res, visible = (width / res) & ~1u;
+    const bool upper = r < half;
+    std::vector<Pixel16> px;
+    for (uint32_t x = 0; x < visible; ++x) {
+        const uint32_t k = x / (2 * n), side = (x % (2 * n)) / n, i = x % n;
+        uint16_t s[3];
+        for (uint32_t comp = 0; comp < 3; ++comp)
+            s[comp] = mb[k * 768 + ((upper ? 0 : 6) + 2 * comp + side) * 64 + (r % half) * n + i];
+        px.push_back(Convert(s[0], s[1], s[2], matrixSelector));
+    }
+    return px;
+}
+
+// 8-bit codes: the high byte, clamped to 1..254 when clamping.
+inline void Yuv8Row(const std::vector<Pixel16>& px, uint32_t order, bool clip, uint8_t* row) {
+    auto code = [clip](int64_t v) { return uint8_t(clip ? std::min<int64_t>(254, std::max<int64_t>(1, v >> 8)) : v >> 8); };
+    for (size_t p = 0; p + 1 < px.size(); p += 2) {
+        const uint8_t y0 = code(px[p].y), y1 = code(px[p + 1].y), cb = code(px[p].cb), cr = code(px[p].cr);
+        uint8_t* q = row + 2 * p;
+        if (order == 2) q[0] = cb, q[1] = y0, q[2] = cr, q[3] = y1;
+        else q[0] = y0, q[1] = cb, q[2] = y1, q[3] = cr;
+    }
+}
+
+// v210 fields Cb Y Cr Y of each pair (10-bit codes v >> 6, clamped to
+// 4..1016 when clamping), then zero fields to the end of the line.
+inline void V210Row(const std::vector<Pixel16>& px, bool clip, uint32_t lineBytes, uint8_t* row) {
+    auto code = [clip](int64_t v) { return uint32_t(clip ? std::min<int64_t>(0xFE00, std::max<int64_t>(0x100, v)) >> 6 : v >> 6); };
+    std::vector<uint32_t> seq;
+    for (size_t p = 0; p + 1 < px.size(); p += 2) {
+        seq.push_back(code(px[p].cb));
+        seq.push_back(code(px[p].y));
+        seq.push_back(code(px[p].cr));
+        seq.push_back(code(px[p + 1].y));
+    }
+    for (uint32_t w = 0; w < lineBytes / 4; ++w) {
+        uint32_t v = 0;
+        for (uint32_t f = 0; f < 3; ++f) {
+            const size_t i = 3 * size_t(w) + f;
+            v |= (i < seq.size() ? seq[i] : 0u) << (10 * f);
+        }
+        std::memcpy(row + 4 * size_t(w), &v, 4);
+    }
+}
+
+}  // namespace rgbcoded
+
+}  // namespace models
+}  // namespace vog_test
+
+namespace conformance {
+
+// road: the Road bit of the call (conformance_registry.h).
+using InputModelFn = vog_test::ModelLine (*)(const uint8_t* line, const vog_test::PictureShape& s, unsigned road);
+
+// One output call as a model sees it: the configured description, the
+// macroblocks handed over, the road, whether codes are clamped; the model
+// writes the client bytes it expects into `expected`, prepared as the
+// product's buffer was.
+struct OutputCall {
+    const FormatterInfo_t* info;
+    const uint16_t* macroblocks;
+    unsigned road;
+    bool clip;
+    size_t pitch;
+};
+using OutputModelFn = void (*)(const OutputCall& call, uint8_t* expected);
+
+}  // namespace conformance
+
+#endif

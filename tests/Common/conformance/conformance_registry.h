@@ -1,0 +1,278 @@
+// The conformance registry: one row per SIMD product the factory builds,
+// with the request that makes the factory choose it, the client layout it
+// reads or writes, and its oracle: the reference twin (the factory's
+// baseline choice for the same request) on the roads where the two agree,
+// else the scalar model the family registers beside it.
+//
+// Adding a family: add its product's row to InputRows() or OutputRows() (a
+// layout constant if its client layout is new; where its reference twin
+// differs from it, its model in conformance_models.h and an adaptor here).
+// The coverage test fails for any SIMD product the factory builds without a
+// row.
+#ifndef VOG_TESTS_COMMON_CONFORMANCE_REGISTRY_H
+#define VOG_TESTS_COMMON_CONFORMANCE_REGISTRY_H
+
+// ---- The formatter headers this test reads (all includes of formatter code
+// in one place; paths follow the formatter folder as it stands).
+#include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/FactoryChoice.h"
+#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/FormattingStructs.h"
+#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
+#include "resample/Resampler.h"
+#include "transform/InverseDCT.h"
+// ----
+
+#include <cstdint>
+#include <vector>
+
+#include "Common/conformance/conformance_models.h"
+#include "sdk/DF_Types.h"
+
+namespace conformance {
+
+using vog::FactoryProduct;
+
+// The roads of a formatter. Input: macroblocks by count (whole macroblocks),
+// by pixel width (any width), planes of the thin-raster path. Output:
+// macroblocks by count, by pixel width, planar lines (8-bit lines from the
+// draft resampler or 10-bit lines from the quality resampler).
+enum RoadBit : unsigned { kByCount = 1, kByWidth = 2, kPlanar = 4 };
+constexpr unsigned kAllRoads = kByCount | kByWidth | kPlanar;
+
+// ---- the families' models in the registry's form
+
+namespace fam = vog_test::models;
+using vog_test::ModelLine;
+using vog_test::PictureShape;
+
+inline vog_test::Road WalkRoad(unsigned road) {
+    return road == kByCount ? vog_test::Road::Aligned : road == kByWidth ? vog_test::Road::ByWidth
+                                                                         : vog_test::Road::Planar;
+}
+inline int32_t Shift(const PictureShape& s) { return 1 << (s.depth - 1); }
+// First pixel of a width's last, partly covered macroblock.
+inline unsigned TailFrom(const PictureShape& s) { return s.width / 16 * 16; }
+
+inline ModelLine ModelYuv8(const uint8_t* line, const PictureShape& s, unsigned) {
+    return fam::yuv8::YuvModel(line, s);
+}
+inline ModelLine ModelUshort106(const uint8_t* line, const PictureShape& s, unsigned road) {
+    return vog_test::WordPairModel(line, s, 2, fam::ushort::kMidWord,
+                                   [&](const uint8_t* w, bool, unsigned, vog_test::Road) {
+                                       return fam::ushort::Code106(fam::LoadU16(w), s.depth) - Shift(s);
+                                   },
+                                   WalkRoad(road));
+}
+inline ModelLine ModelUshort124(const uint8_t* line, const PictureShape& s, unsigned road) {
+    return vog_test::WordPairModel(line, s, 2, fam::ushort::kMidWord,
+                                   [&](const uint8_t* w, bool, unsigned x, vog_test::Road r) {
+                                       const bool rounded = r == vog_test::Road::ByWidth && x >= TailFrom(s);
+                                       return fam::ushort::Code124(fam::LoadU16(w), s.depth, rounded) - Shift(s);
+                                   },
+                                   WalkRoad(road));
+}
+inline ModelLine ModelS214(const uint8_t* line, const PictureShape& s, unsigned road) {
+    static const uint8_t kZeroWord[2] = {0, 0};
+    return vog_test::WordPairModel(line, s, 2, kZeroWord,
+                                   [&](const uint8_t* w, bool luma, unsigned x, vog_test::Road r) {
+                                       const bool tail = r == vog_test::Road::ByWidth && x >= TailFrom(s);
+                                       return fam::s214::S214Sample(fam::LoadS16(w), luma, s.depth,
+                                                                    fam::s214::kLevelSets[0], r, tail, Shift(s));
+                                   },
+                                   WalkRoad(road));
+}
+inline ModelLine ModelS214_444(const uint8_t* line, const PictureShape& s, unsigned road) {
+    return fam::s214::Model444(line, s, fam::s214::kLevelSets[0], WalkRoad(road), Shift(s));
+}
+inline ModelLine ModelFloat(const uint8_t* line, const PictureShape& s, unsigned road) {
+    return vog_test::WordPairModel(line, s, 4, fam::flt::kMidFloat,
+                                   [&](const uint8_t* w, bool luma, unsigned, vog_test::Road) {
+                                       return fam::flt::FloatCode(fam::flt::LoadFloat(w), luma, s.depth) - Shift(s);
+                                   },
+                                   WalkRoad(road));
+}
+template <fam::rgb::Kind K>
+ModelLine ModelRgb(const uint8_t* line, const PictureShape& s, unsigned) {
+    fam::rgb::Settings st;
+    st.depth = s.depth;
+    return fam::rgb::RgbModel(line, s, K, K == fam::rgb::Kind::Uchar ? 1 : 2, st);
+}
+template <fam::dctrgb::Kind K>
+ModelLine ModelDctRgb(const uint8_t* line, const PictureShape& s, unsigned road) {
+    fam::dctrgb::Settings st;
+    st.depth = s.depth;
+    return fam::dctrgb::DctRgbModel(line, s, K, st, road == kByWidth);
+}
+
+inline void ModelRgbCodedYuv8(const OutputCall& c, uint8_t* expected) {
+    const FormatterInfo_t& i = *c.info;
+    for (uint32_t r = 0; r < (16u - i.paddingLines) / i.resolution; ++r)
+        fam::rgbcoded::Yuv8Row(fam::rgbcoded::RowPixels(c.macroblocks, i.width, i.resolution, r, i.matrixSelector),
+                               i.componentOrder, c.clip, expected + r * c.pitch);
+}
+inline void ModelRgbCodedV210(const OutputCall& c, uint8_t* expected) {
+    const FormatterInfo_t& i = *c.info;
+    for (uint32_t r = 0; r < 16u - i.paddingLines; ++r)
+        fam::rgbcoded::V210Row(fam::rgbcoded::RowPixels(c.macroblocks, i.width, 1, r, i.matrixSelector), c.clip,
+                               vog::V210LineBytes(i.width), expected + r * c.pitch);
+}
+
+// ---- input products
+
+// How a client layout is laid out, as far as a run needs to know.
+struct InLayout {
+    size_t (*lineBytes)(unsigned width, uint32_t order);  // one line's client bytes
+    std::vector<uint32_t> orders;  // component orders run (in turn)
+    bool is444;                    // twelve-block macroblocks (sampling mode 2 or 4 by order)
+    bool split;                    // 2-bit plane and 8-bit image handed over in the options record
+};
+
+inline size_t ThreeOrFour(uint32_t order) { return order == 64 || order == 128 ? 3 : 4; }
+
+inline const InLayout kInYuv8{[](unsigned w, uint32_t) { return 2 * size_t(w); }, {1, 2}, false, false};
+inline const InLayout kInYuv16{[](unsigned w, uint32_t) { return 4 * size_t(w); }, {1, 2}, false, false};
+inline const InLayout kInYuvFloat{[](unsigned w, uint32_t) { return 8 * size_t(w); }, {1, 2}, false, false};
+inline const InLayout kInSplit28{[](unsigned w, uint32_t) { return 2 * size_t(w); }, {1, 2}, false, true};
+inline const InLayout kInV210{[](unsigned w, uint32_t) { return size_t(vog::V210LineBytes(w)); }, {2}, false, false};
+inline const InLayout kInRgb8{[](unsigned w, uint32_t) { return 4 * size_t(w); }, {4, 8}, false, false};
+inline const InLayout kInRgb16{[](unsigned w, uint32_t) { return 8 * size_t(w); }, {4, 8}, false, false};
+inline const InLayout kInRgb8Coded{[](unsigned w, uint32_t o) { return ThreeOrFour(o) * w; },
+                                   {4, 8, 64, 128, 0x800, 0x1000}, true, false};
+inline const InLayout kInRgb16Coded{[](unsigned w, uint32_t o) { return 2 * ThreeOrFour(o) * w; },
+                                    {4, 8, 64, 128, 0x800, 0x1000}, true, false};
+inline const InLayout kInYuv444S214{[](unsigned w, uint32_t) { return 6 * size_t(w); }, {64}, true, false};
+
+struct InputRow {
+    FactoryProduct product;
+    uint32_t componentType;
+    uint32_t colorSpace;
+    ColorVolume volume;
+    bool compressedRGB;
+    const InLayout* layout;
+    std::vector<unsigned> depths;  // coded depths run (in turn)
+    FactoryProduct twin;  // None: no reference class of this layout
+    unsigned twinRoads;   // roads on which the twin agrees with the product
+    InputModelFn model;   // the other roads; null where the family has none
+    unsigned roads;       // roads the product serves (others answer not-supported)
+    bool (*available)();  // null, or whether this processor runs the product's code at all
+};
+
+constexpr uint32_t k709 = DF_COLORSPACE_YCBCR_709;
+constexpr uint32_t kRGB = DF_COLORSPACE_RGB;
+
+inline const std::vector<InputRow>& InputRows() {
+    using P = FactoryProduct;
+    using K = fam::rgb::Kind;
+    using D = fam::dctrgb::Kind;
+    constexpr unsigned kCountPlanar = kByCount | kPlanar, kCountWidth = kByCount | kByWidth;
+    const std::vector<unsigned> k8_10 = {8, 10}, k8_12 = {8, 10, 12}, k10 = {10}, k10_12 = {10, 12};
+    // product, component type, colour space, volume, RGB-coded, layout, depths,
+    // twin, roads where the twin agrees, model of the other roads, roads served,
+    // whether the processor runs it (null: at every level).
+    static const std::vector<InputRow> rows = {
+        // YCbCr sources.
+        {P::COptDCTInputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, 0, false, &kInYuv8, k8_10,
+         P::CBaseDCTInputFormatter_YUV_UCHAR, kCountPlanar, ModelYuv8, kAllRoads, nullptr},
+        {P::COptDCTInputFormatter_YUV_USHORT_10_6, DF_COMPONENT_16BIT_10_6, k709, 0, false, &kInYuv16, k8_12,
+         P::CBaseDCTInputFormatter_YUV_USHORT_10_6, kByCount, ModelUshort106, kAllRoads, nullptr},
+        {P::COptDCTInputFormatter_YUV_USHORT_12_4, DF_COMPONENT_16BIT_12_4, k709, 0, false, &kInYuv16, k8_12,
+         P::None, 0, ModelUshort124, kAllRoads, nullptr},
+        {P::COptInputFormatter_YUV_USHORT_2_14, DF_COMPONENT_S2_14, k709, 0, false, &kInYuv16, k8_12,
+         P::CBaseInputFormatterYUV_Short_2_14, 0, ModelS214, kAllRoads, vog::S214InputKernelsAvailable},
+        {P::COptInputFormatter_YUV_10Bit_2_8, DF_COMPONENT_10BIT_2_8, k709, 0, false, &kInSplit28, k8_10,
+         P::CBaseInputFormatterYUV_10_2_8, kCountPlanar, nullptr, kCountPlanar, nullptr},
+        {P::COptDCTInputFormatter_YUV_FLOAT, DF_COMPONENT_FLOAT, k709, 0, false, &kInYuvFloat, k8_12,
+         P::CBaseDCTInputFormatter_YUV_FLOAT, 0, ModelFloat, kCountPlanar, nullptr},
+        {P::COptDCTInputFormatter_YUV_V210, DF_COMPONENT_V210, k709, 0, false, &kInV210, k8_10,
+         P::CBaseInputFormatterYUV_V210, kAllRoads, nullptr, kAllRoads, nullptr},
+        // RGB sources of YCbCr-coded profiles.
+        {P::COptDCTInputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, 1, false, &kInRgb8, k8_10,
+         P::CBaseDCTInputFormatter_RGB_UCHAR, 0, ModelRgb<K::Uchar>, kCountPlanar, nullptr},
+        {P::COptDCTInputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, 1, false, &kInRgb16, k8_10,
+         P::CBaseDCTInputFormatter_RGB_USHORT_10_6, 0, ModelRgb<K::Ushort106>, kCountPlanar, nullptr},
+        {P::COptDCTInputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 1, false, &kInRgb16, k8_10,
+         P::CBaseDCTInputFormatter_RGB_USHORT_2_14, 0, ModelRgb<K::S214>, kCountPlanar, nullptr},
+        {P::COptDCTInputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, 1, false, &kInRgb16, k8_10,
+         P::CBaseDCTInputFormatter_RGB_SHORT, 0, ModelRgb<K::Short>, kCountPlanar, nullptr},
+        // RGB-coded profiles.
+        {P::COptDCTRGBInputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, 1, true, &kInRgb8Coded, k10,
+         P::CBaseDCTRGBInputFormatter_RGB_UCHAR, kByCount, ModelDctRgb<D::Uchar>, kCountWidth, nullptr},
+        {P::COptDCTRGBInputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, 1, true, &kInRgb16Coded, k10,
+         P::CBaseDCTRGBInputFormatter_RGB_USHORT_10_6, 0, ModelDctRgb<D::Ushort106>, kCountWidth, nullptr},
+        {P::COptDCTRGBInputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 1, true, &kInRgb16Coded, k10_12,
+         P::CBaseDCTRGBInputFormatter_RGB_USHORT_2_14, 0, ModelDctRgb<D::S214>, kCountWidth, nullptr},
+        {P::COPtDCTRGBInputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, 1, true, &kInRgb16Coded, k10,
+         P::CBaseDCTRGBInputFormatter_RGB_SHORT, kByCount, ModelDctRgb<D::Short>, kByCount, nullptr},
+        {P::COptDCTRGBInputFormatter_RGB_USHORT_12_4, DF_COMPONENT_16BIT_12_4, kRGB, 1, true, &kInRgb16Coded, k10_12,
+         P::None, 0, ModelDctRgb<D::Ushort124>, kCountWidth, nullptr},
+        {P::COptDCTInputFormatter_YUV444_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, 0, true, &kInYuv444S214, k8_12,
+         P::None, 0, ModelS214_444, kCountWidth, vog::S214InputKernelsAvailable},
+    };
+    return rows;
+}
+
+// ---- output products
+
+// How a client layout of an output product is laid out.
+struct OutLayout {
+    uint32_t (*lineBytes)(uint32_t width, uint32_t resolution);  // one line's natural bytes
+    std::vector<uint32_t> orders;  // component orders run (in turn)
+    bool clearLine;                // line areas cleared before a call (v210 completes a group with zero fields)
+    uint16_t sampleLo, sampleHi;   // decoded 14-bit samples whose codes the clamp keeps
+};
+
+inline const OutLayout kOutYuv8{[](uint32_t w, uint32_t res) { return 2 * w / res; }, {1, 2}, false, 32, 16287};
+inline const OutLayout kOutV210{[](uint32_t w, uint32_t) { return vog::V210LineBytes(w); }, {2}, true, 64, 16271};
+
+// The planar lines an output product takes from a resampler.
+enum class Lines {
+    None,
+    Eight,  // 8-bit lines of the draft resampler (half and quarter resolution)
+    Ten,    // 16-bit lines on the 10-bit scale from the quality resampler
+};
+
+struct OutputRow {
+    FactoryProduct product;
+    uint32_t componentType;
+    uint32_t colorSpace;
+    bool compressedRGB;
+    const OutLayout* layout;
+    bool rgbCoded;   // macroblocks of RGB-coded streams (4:4:4)
+    Lines lines;     // the planar road's lines (asked for with the resample flag)
+    std::vector<uint32_t> resolutions;  // output resolutions of the macroblock roads
+    FactoryProduct twin;
+    unsigned twinRoads;   // roads on which the product equals its twin (clamped variants: the twin
+                          // fed samples limited to the layout's range)
+    OutputModelFn model;  // the other roads; null where the family has none
+    unsigned roads;
+};
+
+inline const std::vector<OutputRow>& OutputRows() {
+    using P = FactoryProduct;
+    // product, component type, colour space, RGB-coded request, layout, RGB-coded
+    // macroblocks, planar lines, macroblock resolutions, twin, roads where the
+    // twin agrees, model of the other roads, roads served.
+    static const std::vector<OutputRow> rows = {
+        {P::createOptDCTOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, false, &kOutYuv8, false,
+         Lines::Eight, {1, 2, 4}, P::CBaseDCTOutputFormatter_YUV_UCHAR, kAllRoads, nullptr, kAllRoads},
+        {P::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, DF_COMPONENT_8BIT, k709, false, &kOutYuv8,
+         false, Lines::Ten, {}, P::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn, kPlanar, nullptr, kPlanar},
+        {P::createOptDCTRGBOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, true, &kOutYuv8, true,
+         Lines::None, {1, 2, 4}, P::CBaseDCTRGBOutputFormatter_YUV_UCHAR, 0, ModelRgbCodedYuv8,
+         kByCount | kByWidth},
+        {P::createOptDCTOutputFormatterYUV_V210, DF_COMPONENT_V210, k709, false, &kOutV210, false,
+         Lines::None, {1}, P::CBaseDCTOutputFormatterYUV_V210, kByCount | kByWidth, nullptr, kByCount | kByWidth},
+        {P::createOptDCTOutputFormatterYUV_V210_10BitIn, DF_COMPONENT_V210, k709, false, &kOutV210, false,
+         Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_V210_10BitIn, kPlanar, nullptr, kPlanar},
+        {P::createOptDCTRGBOutputFormatter_YUV_V210, DF_COMPONENT_V210, k709, true, &kOutV210, true,
+         Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_V210, 0, ModelRgbCodedV210,
+         kByCount | kByWidth},
+    };
+    return rows;
+}
+
+}  // namespace conformance
+
+#endif
