@@ -1,5 +1,5 @@
 // Decoding part of the demo: timing and PSNR of a decoded frame, and the
-// "decode" command that writes a coded frame's picture as a PPM.
+// "decode" command that checks a coded frame and writes its picture as a PPM.
 #ifndef VOG_TOOLS_DEMO_DECODE_H
 #define VOG_TOOLS_DEMO_DECODE_H
 
@@ -20,7 +20,11 @@ struct DecodeReport {
 DecodeReport DecodeAndCompare(uint32_t id, uint32_t w, uint32_t h, uint32_t threads,
                               const std::vector<uint8_t>& coded, int frames);
 
-// vog_demo decode IN OUT [--threads N] [--resolution 1|2|4]
+// Picture width of a fixed-raster profile as callers hand it in and get it
+// back (a thin raster is fed at the full raster).
+uint32_t FrameWidth(uint32_t id);
+
+// vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]
 int RunDecode(int argc, char** argv);
 
 }  // namespace vogdemo
