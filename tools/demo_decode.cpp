@@ -19,9 +19,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || id == 1244 || id == 1260; }
-bool RgbCoded(uint32_t id) { return id == 1256 || id == 1270; }
-
 // A 16-byte aligned byte buffer.
 struct Aligned {
     explicit Aligned(size_t n) : raw(n + 16) {}
@@ -74,18 +71,30 @@ const vogpic::LayoutInfo* ChooseOutput(uint32_t id, uint32_t w, uint32_t h, bool
 
 }  // namespace
 
+bool Interlaced(uint32_t id) {
+    const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
+    return e != nullptr && std::strncmp(e->scan, "Interlaced", sizeof e->scan) == 0;
+}
+
+bool RgbCoded(uint32_t id) {
+    const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
+    return e != nullptr && std::strncmp(e->family, "Vog444", sizeof e->family) == 0;
+}
+
 uint32_t FrameWidth(uint32_t id) {
     const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
     return e->width == 1440 ? 1920 : e->width == 960 ? 1280 : e->width;
 }
 
 DecodeReport DecodeAndCompare(uint32_t id, uint32_t w, uint32_t h, uint32_t threads,
-                              const std::vector<uint8_t>& coded, int frames) {
+                              const std::vector<uint8_t>& coded, int frames,
+                              const std::vector<vogpic::Rgb>& reference) {
     DecodeReport r;
-    const vogpic::LayoutInfo& l = *vogpic::FindLayout(RgbCoded(id) ? "argb8" : "yuyv8");
     Decoder d;
-    r.status = MakeDecoder(id, w, h, l, threads, 1, d);
-    if (r.status != 0) return r;
+    const vogpic::LayoutInfo* l = ChooseOutput(id, w, h, RgbCoded(id), threads, 1, d, r.status);
+    if (l == nullptr) return r;
+    r.status = 0;
+    r.layout = l->name;
     if (coded.size() < d.codedBytes) {
         r.status = -1005;
         return r;
@@ -99,20 +108,14 @@ DecodeReport DecodeAndCompare(uint32_t id, uint32_t w, uint32_t h, uint32_t thre
     r.fps = seconds > 0 ? frames / seconds : 0;
     if (r.status != 0) return r;
 
-    // The decode buffer holds the frame lines at the coded or frame width.
-    const size_t rowBytes = d.outBytes / h;
-    const uint32_t width = uint32_t(rowBytes / (l.layout == vogpic::Layout::ARGB8 ? 4 : 2));
-    std::vector<uint8_t> reference(d.outBytes, 0);
-    vogpic::Pack(l.layout, width, h, rowBytes, reference.data());
+    const size_t rowBytes = static_cast<vog::VOGDecoder*>(d.handle)->AppliedRowBytes();
     double se = 0;
-    size_t count = 0;
-    for (size_t i = 0; i < d.outBytes; ++i) {
-        if (l.layout == vogpic::Layout::ARGB8 && i % 4 == 0) continue;  // alpha
-        const double e = double(out.data()[i]) - reference[i];
-        se += e * e;
-        ++count;
-    }
-    r.psnr = se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(count) / se);
+    vogpic::UnpackTo(l->layout, w, h, rowBytes, out.data(), [&](uint32_t x, uint32_t y, const vogpic::Rgb& c) {
+        const vogpic::Rgb& s = reference[size_t(y) * w + x];
+        auto e = [](double a, double b) { return std::clamp(a, 0.0, 1.0) - std::clamp(b, 0.0, 1.0); };
+        se += e(c.r, s.r) * e(c.r, s.r) + e(c.g, s.g) * e(c.g, s.g) + e(c.b, s.b) * e(c.b, s.b);
+    });
+    r.psnr = se == 0 ? 99.0 : -10.0 * std::log10(se / (3.0 * w * h));
     return r;
 }
 

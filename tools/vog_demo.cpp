@@ -32,7 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using vogdemo::StatusText;
 
-bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || id == 1244 || id == 1260; }
+using vogdemo::Interlaced;
 
 bool KnownId(uint32_t id) {
     for (uint32_t v : vog::valid_comp_ids)
@@ -42,10 +42,11 @@ bool KnownId(uint32_t id) {
 
 uint32_t DefaultThreads() { return std::max(1u, std::min(64u, std::thread::hardware_concurrency())); }
 
-// The layout a profile is fed with when the caller names none.
+// The layout a profile is fed with when the caller names none: RGB for
+// RGB-coded profiles, 16-bit words for 10-bit ones.
 const vogpic::LayoutInfo& DefaultLayout(uint32_t id) {
     const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
-    if (id == 1256 || id == 1270) return *vogpic::FindLayout("argb16");
+    if (vogdemo::RgbCoded(id)) return *vogpic::FindLayout("argb16");
     return *vogpic::FindLayout(e != nullptr && e->bitDepth == 10 ? "yuv16" : "uyvy8");
 }
 
@@ -75,6 +76,7 @@ struct Result {
     uint32_t bytes = 0;
     double fps = 0;
     std::vector<uint8_t> coded;
+    std::vector<uint8_t> source;  // the packed picture
 };
 
 void MakeRecords(const Job& job, VOG_CompressedParams_t& cp, VOG_UncompressedParams_t& up) {
@@ -98,7 +100,8 @@ Result Encode(const Job& job, Fill fill) {
     if (r.status != 0) return r;
     r.created = true;
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-    std::vector<uint8_t> source(srcBytes, 0);
+    std::vector<uint8_t>& source = r.source;
+    source.assign(srcBytes, 0);
     fill(source, srcBytes);
     r.coded.assign(VOG_GetCompressedBufferSize(&cp), 0);
     r.status = VOG_EncodeFrame(encoder, source.data(), r.coded.data(), srcBytes, uint32_t(r.coded.size()), &r.bytes);
@@ -145,8 +148,8 @@ int RunTable(uint32_t threads) {
     std::printf("Generated picture at each profile's own raster (resolution-independent profiles at 1920x1080),\n"
                 "%u threads. Columns: the profile's ID, label and family; the picture size fed in (vog_demo\n"
                 "profiles lists every raster); the input layout; the bytes of one coded frame; frames per second\n"
-                "encoding and decoding; PSNR in dB of the decoded frame against the source (8-bit samples, 99\n"
-                "when equal); status.\n\n",
+                "encoding and decoding; PSNR in dB of the decoded R'G'B' against the source as packed (99 when\n"
+                "equal); status and the layout decoded into.\n\n",
                 threads);
     std::printf("%-6s %-9s %-8s %-9s %-9s %11s %8s %8s %6s  %s\n", "ID", "label", "family", "picture", "layout",
                 "coded bytes", "enc fps", "dec fps", "PSNR", "status");
@@ -161,16 +164,21 @@ int RunTable(uint32_t threads) {
         job.width = w, job.height = h;
         char picture[16];
         std::snprintf(picture, sizeof picture, "%ux%u", w, h);
+        // The default layouts are interleaved: one plane of equal lines.
         const Result r = Encode(job, [&](std::vector<uint8_t>& src, uint32_t) {
-            const size_t rowBytes = src.size() / h;
-            vogpic::Pack(job.layout->layout, w, h,
-                         job.layout->layout == vogpic::Layout::YCbCr10_2_8 ? rowBytes * 4 / 5 : rowBytes, src.data());
+            vogpic::Pack(job.layout->layout, w, h, src.size() / h, src.data());
         });
-        const vogdemo::DecodeReport dec =
-            r.status == 0 ? vogdemo::DecodeAndCompare(id, w, h, threads, r.coded, int(job.frames)) : vogdemo::DecodeReport{};
+        vogdemo::DecodeReport dec;
+        if (r.status == 0) {
+            // The source as the encoder saw it, 4:2:2 subsampling included.
+            std::vector<vogpic::Rgb> reference(size_t(w) * h);
+            vogpic::UnpackTo(job.layout->layout, w, h, r.source.size() / h, r.source.data(),
+                             [&](uint32_t x, uint32_t y, const vogpic::Rgb& c) { reference[size_t(y) * w + x] = c; });
+            dec = vogdemo::DecodeAndCompare(id, w, h, threads, r.coded, int(job.frames), reference);
+        }
         std::printf("%-6u %-9s %-8s %-9s %-9s ", id, e->label, e->family, picture, job.layout->name);
         if (r.status == 0 && dec.status == 0)
-            std::printf("%11u %8.1f %8.1f %6.2f  ok\n", r.bytes, r.fps, dec.fps, dec.psnr);
+            std::printf("%11u %8.1f %8.1f %6.2f  ok, decoded as %s\n", r.bytes, r.fps, dec.fps, dec.psnr, dec.layout);
         else if (r.status == 0)
             std::printf("%11u %8.1f %8s %6s  decoding: %s\n", r.bytes, r.fps, "-", "-", StatusText(dec.status).c_str());
         else
