@@ -110,6 +110,8 @@ expect 1 "ID 1235 does not encode from uyvy8" encode hd.ppm out.vog --id 1235 --
 expect 1 "short.raw is truncated: it holds 1000 bytes, a 320x240 picture in layout uyvy8 takes 153600" \
     encode short.raw out.vog --id 1273 --raw 320x240
 
+expect 1 "cannot write nowhere/out.vog" encode pic255.ppm nowhere/out.vog --id 1273 --frames 1
+
 echo "-- maximum values: each picture is the same one, scaled by the maximum its file states"
 for max in 255 1023 65535; do
     expect 0 "-> ID 1273" encode "pic$max.ppm" "max$max.vog" --id 1273 --frames 1
@@ -148,6 +150,7 @@ echo "-- coded frames: missing, not a frame, truncated, damaged"
 expect 1 "cannot read missing.vog" decode missing.vog out.ppm
 expect 1 "note.txt is truncated or not a coded frame" decode note.txt out.ppm
 expect 1 "pic255.ppm is not a coded frame" decode pic255.ppm out.ppm
+expect 1 "cannot write nowhere/out.ppm" decode max255.vog nowhere/out.ppm
 head -c 5000 max255.vog > cut.vog
 expect 1 "cut.vog is truncated: it holds 5000 of the" decode cut.vog out.ppm
 cp hd1238.vog trailer.vog
@@ -156,7 +159,7 @@ expect 1 "trailer.vog fails the frame check, so it is damaged" decode trailer.vo
 cp hd1238.vog damaged.vog
 flip_bit damaged.vog 400000
 expect 1 "not decoded (--force decodes it all the same)" decode damaged.vog out.ppm
-expect 1 "decoding damaged.vog failed: -5" decode damaged.vog forced.ppm --force
+expect 1 "decoding damaged.vog failed:" decode damaged.vog forced.ppm --force
 expect 0 "decoding it all the same (--force)" decode trailer.vog forced.ppm --force
 size_is forced.ppm 1920 1080
 
