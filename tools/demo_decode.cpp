@@ -189,6 +189,11 @@ int RunDecode(int argc, char** argv) {
                      resolution == 1 ? "full" : resolution == 2 ? "half" : "quarter", StatusText(refusal).c_str());
         return 1;
     }
+    if (file.size() < d.codedBytes) {
+        std::fprintf(stderr, "%s is truncated: it holds %zu of the %u bytes of its frame\n", in.c_str(), file.size(),
+                     d.codedBytes);
+        return 1;
+    }
     Aligned frame(d.codedBytes);
     std::memcpy(frame.data(), file.data(), d.codedBytes);
     // Decoding checks only what it must to stay inside its buffers; the
