@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,19 +22,48 @@
 
 namespace vogbench {
 
-// The R, G, B bytes of the photograph when it is there at this size; empty
-// otherwise (each benchmark then says what it does instead).
-inline std::vector<uint8_t> LoadPhoto(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> rgb;
-    std::FILE* f = std::fopen(VOG_PHOTO_PATH, "rb");
-    if (f == nullptr) return rgb;
+// The photograph's path: --picture PATH, else the build's VOG_PHOTO_PATH
+// (empty: none; the photo cases then time the generated picture, as the
+// program says when it starts).
+inline std::string& PhotoPath() {
+    static std::string path = VOG_PHOTO_PATH;
+    return path;
+}
+
+// Reads the photograph at width x height into R, G, B bytes: "" on
+// success, else why it cannot be used.
+inline std::string ReadPhoto(uint32_t width, uint32_t height, std::vector<uint8_t>& rgb) {
+    const std::string& path = PhotoPath();
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return "cannot open the picture " + path;
     unsigned w = 0, h = 0, maxval = 0;
-    if (std::fscanf(f, "P6 %u %u %u", &w, &h, &maxval) == 3 && w == width && h == height && maxval == 255 &&
-        std::fgetc(f) != EOF) {
+    std::string problem;
+    if (std::fscanf(f, "P6 %u %u %u", &w, &h, &maxval) != 3 || std::fgetc(f) == EOF) {
+        problem = path + " is not a P6 PPM picture";
+    } else if (w != width || h != height || maxval != 255) {
+        problem = path + " is " + std::to_string(w) + "x" + std::to_string(h) + " with maximum value " +
+                  std::to_string(maxval) + "; the benchmarks take " + std::to_string(width) + "x" +
+                  std::to_string(height) + " with maximum value 255";
+    } else {
         rgb.resize(size_t(w) * h * 3);
-        if (std::fread(rgb.data(), 1, rgb.size(), f) != rgb.size()) rgb.clear();
+        if (std::fread(rgb.data(), 1, rgb.size(), f) != rgb.size()) problem = path + " is truncated";
     }
     std::fclose(f);
+    if (!problem.empty()) rgb.clear();
+    return problem;
+}
+
+// The R, G, B bytes of the photograph; empty when none is set. A photograph
+// that is set but cannot be read stops the program: no benchmark times
+// another picture than the one it was given.
+inline std::vector<uint8_t> LoadPhoto(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> rgb;
+    if (PhotoPath().empty()) return rgb;
+    const std::string problem = ReadPhoto(width, height, rgb);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::exit(2);
+    }
     return rgb;
 }
 

@@ -1,8 +1,8 @@
 // Whole-frame decoding through the SDK entries: frames and megapixels per
 // second per profile and output layout, on one thread and on every hardware
 // thread, and at half and quarter resolution. Frames come from the encoder
-// entries fed with the generated test picture, and, when it is present, with
-// the photograph in /work/shared/pictures (the "photo" cases).
+// entries fed with the generated test picture, and with the photograph given
+// by --picture (the "photo" cases; the generated picture when none is given).
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"

@@ -1,8 +1,8 @@
 // Input formatter throughput on a 1920x1080 natural picture: one macroblock
 // row (120 macroblocks, 16 lines) per call, cycling through the frame's 68
-// rows; reported as pixels per second. The photograph in the shared picture
-// directory is used when present, else a generated picture of smooth
-// gradients and hard edges.
+// rows; reported as pixels per second. The photograph given by --picture is
+// used, or, when none is given, a generated picture of smooth gradients and
+// hard edges.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"

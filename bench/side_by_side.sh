@@ -9,8 +9,10 @@
 # one-thread encoder to tjbench, and of the N-thread encoder to one thread
 # of the same round; at the end, the median of each ratio.
 #
-# usage: bench/side_by_side.sh [--rounds R] [--cpu C] [--threads N]
-#                              [--bench PATH] [--picture PATH]
+# usage: bench/side_by_side.sh --picture PATH [--rounds R] [--cpu C]
+#                              [--threads N] [--bench PATH]
+#   --picture  the photograph both sides encode: a 1920x1080 P6 PPM with
+#              maximum value 255 (none is part of the project)
 #   --cpu      processor for the one-thread runs (default: the one where a
 #              short tjbench run is fastest; processors that share a core
 #              with a busy neighbour run at a fraction of their speed)
@@ -22,9 +24,13 @@ rounds=5
 cpu=""
 threads=8
 bench="$here/build/release/bench/vog_bench"
-picture="$here/../shared/pictures/ladybird_1920x1080.ppm"
+picture=""
 
 while [ $# -gt 0 ]; do
+    case "$1" in
+        --rounds | --cpu | --threads | --bench | --picture)
+            [ $# -ge 2 ] || { echo "$1 needs a value" >&2; exit 2; } ;;
+    esac
     case "$1" in
         --rounds) rounds="$2"; shift 2 ;;
         --cpu) cpu="$2"; shift 2 ;;
@@ -38,7 +44,8 @@ done
 command -v tjbench >/dev/null || { echo "tjbench not found (Debian: libjpeg-turbo-progs)" >&2; exit 2; }
 command -v taskset >/dev/null || { echo "taskset not found (Debian: util-linux)" >&2; exit 2; }
 [ -x "$bench" ] || { echo "no benchmark program at $bench: build the release preset first" >&2; exit 2; }
-[ -r "$picture" ] || { echo "no picture at $picture" >&2; exit 2; }
+[ -n "$picture" ] || { echo "give the photograph with --picture PATH (1920x1080 P6 PPM, maximum 255)" >&2; exit 2; }
+[ -r "$picture" ] || { echo "cannot read the picture $picture" >&2; exit 2; }
 for n in "$threads" "$rounds"; do
     case "$n" in '' | *[!0-9]*) echo "--threads and --rounds take a number" >&2; exit 2 ;; esac
 done
@@ -54,7 +61,7 @@ tj_ms() {
 encode_ms() {
     local pin=()
     [ -n "${2:-}" ] && pin=(taskset -c "$2")
-    "${pin[@]}" "$bench" --benchmark_filter="BM_Encode1238/natural_(2vuy|argb)/$1/" \
+    "${pin[@]}" "$bench" --picture="$picture" --benchmark_filter="BM_Encode1238/natural_(2vuy|argb)/$1/" \
         --benchmark_min_time=1 2>/dev/null |
         awk '/natural_2vuy/ { y = $2 } /natural_argb/ { a = $2 } END { print y, a }'
 }
@@ -67,8 +74,13 @@ if [ -z "$cpu" ]; then
     done
     echo "one-thread runs on processor $cpu (tjbench probe ${best} ms)"
 fi
-# The list is taken whole first: grep -q would close the pipe early.
-listed=$("$bench" --benchmark_list_tests 2>/dev/null || true)
+# The list is taken whole first: grep -q would close the pipe early. The
+# benchmark program checks the picture here and stops, with its message,
+# when it cannot use it.
+if ! listed=$("$bench" --picture="$picture" --benchmark_list_tests); then
+    echo "the benchmark program cannot run on $picture" >&2
+    exit 2
+fi
 if ! grep -q "BM_Encode1238/natural_2vuy/$threads/" <<< "$listed"; then
     echo "the benchmark program has no $threads-thread 1238 run" >&2
     exit 2

@@ -276,6 +276,119 @@ void PackFrom(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uint8_
     }
 }
 
+// Rec.709 R'G'B' of a Y'CbCr sample (the inverse of ToYcc).
+inline Rgb FromYcc(const Ycc& c) {
+    const double r = c.y + 1.5748 * (c.cr - 0.5), b = c.y + 1.8556 * (c.cb - 0.5);
+    return {r, (c.y - 0.2126 * r - 0.0722 * b) / 0.7152, b};
+}
+
+// Normalised samples of video-range codes at `bits` bits (inverse of LumaCode, ChromaCode).
+inline double LumaValue(uint32_t code, int bits) { return (code / double(1u << (bits - 8)) - 16) / 219; }
+inline double ChromaValue(uint32_t code, int bits) { return (code / double(1u << (bits - 8)) - 128) / 224 + 0.5; }
+
+inline uint32_t LoadLE16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+inline uint32_t LoadLE32(const uint8_t* p) { return LoadLE16(p) | LoadLE16(p + 2) << 16; }
+inline double Fixed214(uint32_t word) { return int16_t(uint16_t(word)) / 16384.0; }
+
+// The inverse of PackFrom: hands `put(x, y, rgb)` every pixel of a w x lines
+// picture in `layout` (R'G'B' 0..1, not clamped; a 4:2:2 pair shares its
+// chroma).
+template <class Sink>
+void UnpackTo(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, const uint8_t* in, const Sink& put) {
+    for (uint32_t y = 0; y < lines; ++y) {
+        const uint8_t* row = in + size_t(y) * rowBytes;
+        // One 4:2:2 pair from its codes (Cb, Y0, Cr, Y1) at `bits` bits.
+        auto pair = [&](uint32_t x, uint32_t cb, uint32_t y0, uint32_t cr, uint32_t y1, int bits) {
+            const double b = ChromaValue(cb, bits), r = ChromaValue(cr, bits);
+            put(x, y, FromYcc({LumaValue(y0, bits), b, r}));
+            if (x + 1 < w) put(x + 1, y, FromYcc({LumaValue(y1, bits), b, r}));
+        };
+        switch (layout) {
+            case Layout::YCbCr8_Y0CbY1Cr:
+            case Layout::YCbCr8_CbY0CrY1:
+                for (uint32_t x = 0; x < w; x += 2) {
+                    const uint8_t* q = row + 2 * size_t(x);
+                    if (layout == Layout::YCbCr8_Y0CbY1Cr) pair(x, q[1], q[0], q[3], q[2], 8);
+                    else pair(x, q[0], q[1], q[2], q[3], 8);
+                }
+                break;
+            case Layout::YCbCr16_10_6:
+            case Layout::YCbCr16_12_4: {
+                const int bits = layout == Layout::YCbCr16_10_6 ? 10 : 12;
+                for (uint32_t x = 0; x < w; x += 2) {
+                    const uint8_t* q = row + 4 * size_t(x);
+                    pair(x, LoadLE16(q) >> (16 - bits), LoadLE16(q + 2) >> (16 - bits), LoadLE16(q + 4) >> (16 - bits),
+                         LoadLE16(q + 6) >> (16 - bits), bits);
+                }
+                break;
+            }
+            case Layout::YCbCr2_14:
+                for (uint32_t x = 0; x < w; x += 2) {
+                    const uint8_t* q = row + 4 * size_t(x);
+                    const double cb = Fixed214(LoadLE16(q)) + 0.5, cr = Fixed214(LoadLE16(q + 4)) + 0.5;
+                    put(x, y, FromYcc({Fixed214(LoadLE16(q + 2)), cb, cr}));
+                    if (x + 1 < w) put(x + 1, y, FromYcc({Fixed214(LoadLE16(q + 6)), cb, cr}));
+                }
+                break;
+            case Layout::V210:
+                for (uint32_t x = 0; x < w; x += 2) {
+                    uint32_t s[4];
+                    for (uint32_t i = 0; i < 4; ++i) {
+                        const size_t k = 2 * size_t(x) + i;
+                        s[i] = LoadLE32(row + 4 * (k / 3)) >> (10 * (k % 3)) & 0x3FF;
+                    }
+                    pair(x, s[0], s[1], s[2], s[3], 10);
+                }
+                break;
+            case Layout::YCbCr10_2_8: {
+                const uint8_t* plane = in + size_t(y) * (rowBytes / 4);
+                const uint8_t* image = in + size_t(lines) * (rowBytes / 4) + size_t(y) * rowBytes;
+                for (uint32_t x = 0; x < w; x += 2) {
+                    uint32_t s[4];
+                    for (uint32_t i = 0; i < 4; ++i) {
+                        const size_t k = 2 * size_t(x) + i;
+                        s[i] = uint32_t(image[k]) << 2 | (plane[k / 4] >> (2 * (k % 4)) & 3);
+                    }
+                    pair(x, s[0], s[1], s[2], s[3], 10);
+                }
+                break;
+            }
+            case Layout::ARGB8:
+            case Layout::BGRA8:
+                for (uint32_t x = 0; x < w; ++x) {
+                    const uint8_t* q = row + 4 * size_t(x);
+                    const bool argb = layout == Layout::ARGB8;
+                    put(x, y, Rgb{LumaValue(argb ? q[1] : q[2], 8), LumaValue(q[argb ? 2 : 1], 8),
+                                  LumaValue(argb ? q[3] : q[0], 8)});
+                }
+                break;
+            case Layout::YCbCr444_2_14:
+                for (uint32_t x = 0; x < w; ++x) {
+                    const uint8_t* q = row + 6 * size_t(x);
+                    const double yv = Fixed214(LoadLE16(q)), b = yv + 1.8556 * Fixed214(LoadLE16(q + 2)),
+                                 r = yv + 1.5748 * Fixed214(LoadLE16(q + 4));
+                    put(x, y, Rgb{r, (yv - 0.2126 * r - 0.0722 * b) / 0.7152, b});
+                }
+                break;
+            default:
+                for (uint32_t x = 0; x < w; ++x) {
+                    double v[3];
+                    for (int i = 0; i < 3; ++i) {
+                        const uint32_t word = LoadLE16(row + 8 * size_t(x) + 2 * (i + 1));
+                        switch (layout) {
+                            case Layout::ARGB16_10_6: v[i] = LumaValue(word >> 6, 10); break;
+                            case Layout::ARGB16_12_4: v[i] = LumaValue(word >> 4, 12); break;
+                            case Layout::ARGB2_14: v[i] = Fixed214(word); break;
+                            default: v[i] = word / 65535.0; break;
+                        }
+                    }
+                    put(x, y, Rgb{v[0], v[1], v[2]});
+                }
+                break;
+        }
+    }
+}
+
 // The generated picture in a layout.
 inline void Pack(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uint8_t* out, uint32_t seed = 1) {
     PackFrom(layout, w, lines, rowBytes, out,

@@ -4,21 +4,20 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "TestPicture.h"
+#include "demo_io.h"
 #include "sdk/ProfileTable.h"
+#include "sdk/VOGDecoder.h"
 #include "sdk/VOG_SDK.h"
 
 namespace vogdemo {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || id == 1244 || id == 1260; }
-bool RgbCoded(uint32_t id) { return id == 1256 || id == 1270; }
 
 // A 16-byte aligned byte buffer.
 struct Aligned {
@@ -44,28 +43,58 @@ int32_t MakeDecoder(uint32_t id, uint32_t w, uint32_t h, const vogpic::LayoutInf
     VOG_MakeDecodeOperationParams(&op, resolution, threads);
     d.codedBytes = VOG_GetCompressedBufferSize(&cp);
     d.outBytes = VOG_GetUncompressedBufferSize(&cp, &up, resolution);
+    if (d.outBytes == 0) return -1002;  // the SDK takes no buffer of this layout for the profile
     return VOG_CreateDecoder(&cp, &up, &op, &d.handle);
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return true;
+// The first output layout the SDK admits for the frame at the resolution:
+// RGB for RGB-coded frames, 4:2:2 YCbCr for the others, 16-bit before 8-bit
+// (the SDK gives reduced resolutions in 8 bits only). Null when none.
+const vogpic::LayoutInfo* ChooseOutput(uint32_t id, uint32_t w, uint32_t h, bool rgb, uint32_t threads,
+                                       uint32_t resolution, Decoder& d, int32_t& firstRefusal) {
+    const char* const rgbFirst[] = {"argb16", "argb8", "yuv16", "yuyv8"};
+    const char* const yccFirst[] = {"yuv16", "yuyv8", "argb16", "argb8"};
+    firstRefusal = 0;
+    for (const char* name : rgb ? rgbFirst : yccFirst) {
+        const vogpic::LayoutInfo& l = *vogpic::FindLayout(name);
+        Decoder candidate;
+        const int32_t status = MakeDecoder(id, w, h, l, threads, resolution, candidate);
+        if (status == 0) {
+            std::swap(d.handle, candidate.handle);
+            d.codedBytes = candidate.codedBytes, d.outBytes = candidate.outBytes;
+            return &l;
+        }
+        if (firstRefusal == 0) firstRefusal = status;
+    }
+    return nullptr;
 }
 
 }  // namespace
 
+bool Interlaced(uint32_t id) {
+    const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
+    return e != nullptr && std::strncmp(e->scan, "Interlaced", sizeof e->scan) == 0;
+}
+
+bool RgbCoded(uint32_t id) {
+    const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
+    return e != nullptr && std::strncmp(e->family, "Vog444", sizeof e->family) == 0;
+}
+
+uint32_t FrameWidth(uint32_t id) {
+    const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
+    return e->width == 1440 ? 1920 : e->width == 960 ? 1280 : e->width;
+}
+
 DecodeReport DecodeAndCompare(uint32_t id, uint32_t w, uint32_t h, uint32_t threads,
-                              const std::vector<uint8_t>& coded, int frames) {
+                              const std::vector<uint8_t>& coded, int frames,
+                              const std::vector<vogpic::Rgb>& reference) {
     DecodeReport r;
-    const vogpic::LayoutInfo& l = *vogpic::FindLayout(RgbCoded(id) ? "argb8" : "yuyv8");
     Decoder d;
-    r.status = MakeDecoder(id, w, h, l, threads, 1, d);
-    if (r.status != 0) return r;
+    const vogpic::LayoutInfo* l = ChooseOutput(id, w, h, RgbCoded(id), threads, 1, d, r.status);
+    if (l == nullptr) return r;
+    r.status = 0;
+    r.layout = l->name;
     if (coded.size() < d.codedBytes) {
         r.status = -1005;
         return r;
@@ -79,95 +108,127 @@ DecodeReport DecodeAndCompare(uint32_t id, uint32_t w, uint32_t h, uint32_t thre
     r.fps = seconds > 0 ? frames / seconds : 0;
     if (r.status != 0) return r;
 
-    // The decode buffer holds the frame lines at the coded or frame width.
-    const size_t rowBytes = d.outBytes / h;
-    const uint32_t width = uint32_t(rowBytes / (l.layout == vogpic::Layout::ARGB8 ? 4 : 2));
-    std::vector<uint8_t> reference(d.outBytes, 0);
-    vogpic::Pack(l.layout, width, h, rowBytes, reference.data());
+    const size_t rowBytes = static_cast<vog::VOGDecoder*>(d.handle)->AppliedRowBytes();
     double se = 0;
-    size_t count = 0;
-    for (size_t i = 0; i < d.outBytes; ++i) {
-        if (l.layout == vogpic::Layout::ARGB8 && i % 4 == 0) continue;  // alpha
-        const double e = double(out.data()[i]) - reference[i];
-        se += e * e;
-        ++count;
-    }
-    r.psnr = se == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * double(count) / se);
+    vogpic::UnpackTo(l->layout, w, h, rowBytes, out.data(), [&](uint32_t x, uint32_t y, const vogpic::Rgb& c) {
+        const vogpic::Rgb& s = reference[size_t(y) * w + x];
+        auto e = [](double a, double b) { return std::clamp(a, 0.0, 1.0) - std::clamp(b, 0.0, 1.0); };
+        se += e(c.r, s.r) * e(c.r, s.r) + e(c.g, s.g) * e(c.g, s.g) + e(c.b, s.b) * e(c.b, s.b);
+    });
+    r.psnr = se == 0 ? 99.0 : -10.0 * std::log10(se / (3.0 * w * h));
     return r;
 }
 
 int RunDecode(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4]\n");
+        std::fprintf(stderr, "usage: vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]\n"
+                             "  --force  decode a frame that fails the frame check all the same\n");
         return 2;
     }
-    uint32_t threads = 0, resolution = 1;
-    for (int i = 4; i + 1 < argc; i += 2) {
-        const std::string opt = argv[i];
-        if (opt == "--threads") threads = uint32_t(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (opt == "--resolution") resolution = uint32_t(std::strtoul(argv[i + 1], nullptr, 10));
-        else {
-            std::fprintf(stderr, "unknown option %s\n", opt.c_str());
-            return 2;
-        }
+    const std::string in = argv[2], outPath = argv[3];
+    Options opt;
+    std::string problem = ParseOptions(argc, argv, 4, {"--threads", "--resolution"}, {"--force"}, opt);
+    uint32_t threads = std::max(1u, std::min(64u, std::thread::hardware_concurrency())), resolution = 1;
+    if (problem.empty() && opt.Has("--threads")) problem = ParseNumber("--threads", opt.values["--threads"], 1, 64, threads);
+    if (problem.empty() && opt.Has("--resolution")) {
+        const std::string& r = opt.values["--resolution"];
+        if (r == "1" || r == "2" || r == "4") resolution = uint32_t(r[0] - '0');
+        else problem = "--resolution takes 1 (full), 2 (half) or 4 (quarter), not '" + r + "'";
     }
-    std::vector<uint8_t> coded;
-    if (!ReadFile(argv[2], coded)) {
-        std::fprintf(stderr, "cannot read %s\n", argv[2]);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
+    const bool force = opt.flags["--force"];
+
+    std::vector<uint8_t> file;
+    problem = ReadFile(in, file);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
     VOG_CompressedParams_t info;
     std::memset(&info, 0, sizeof info);
     info.size = sizeof info;
-    int32_t status = VOG_GetInfoFromCompressedFrame(coded.data(), coded.size(), &info, nullptr, nullptr);
-    if (status != 0) {
-        std::fprintf(stderr, "%s is not a coded frame (%d)\n", argv[2], status);
+    int32_t status = VOG_GetInfoFromCompressedFrame(file.data(), file.size(), &info, nullptr, nullptr);
+    if (status == -1003) {
+        std::fprintf(stderr, "%s is truncated or not a coded frame: its %zu bytes do not hold a frame header\n",
+                     in.c_str(), file.size());
         return 1;
     }
-    // RGB-coded frames are decoded to ARGB, the others to 8-bit 4:2:2
-    // YCbCr, which the PPM writer converts with the Rec.709 matrix.
-    const bool rgb = RgbCoded(info.compressionID) && resolution == 1;
-    const vogpic::LayoutInfo& l = *vogpic::FindLayout(rgb ? "argb8" : "yuyv8");
+    if (status != 0) {
+        std::fprintf(stderr, "%s is not a coded frame (its header names no known profile): %s\n", in.c_str(),
+                     StatusText(status).c_str());
+        return 1;
+    }
+    const uint32_t id = info.compressionID;
+    const bool ri = vog::IsResolutionIndependentID(id);
+    const uint32_t fullWidth = ri ? info.width : FrameWidth(id);
+    const uint32_t fullHeight = ri ? info.height : vog::find_vcid_struct(uint16_t(id))->height;
+    VOG_CompressedParams_t sizing;
+    VOG_MakeCompressedParamsRI(&sizing, id, info.width, info.height, info.colorVolume, info.bitDepth);
+    const uint32_t frameBytes = VOG_GetCompressedBufferSize(&sizing);
+    if (frameBytes == 0 || (ri && (info.width < 256 || info.height < 120))) {
+        std::fprintf(stderr, "%s has a damaged header: ID %u at %ux%u is no picture the SDK codes\n", in.c_str(), id,
+                     info.width, info.height);
+        return 1;
+    }
+    if (file.size() < frameBytes) {
+        std::fprintf(stderr, "%s is truncated: it holds %zu of the %u bytes of a frame of ID %u at %ux%u\n",
+                     in.c_str(), file.size(), frameBytes, id, fullWidth, fullHeight);
+        return 1;
+    }
+
+    // RGB-coded frames say so in their colour volume (flag 2 or 8).
+    const bool rgb = info.colorVolume == 2 || info.colorVolume == 8;
     Decoder d;
-    status = MakeDecoder(info.compressionID, info.width, info.height, l, threads, resolution, d);
-    if (status == 0 && coded.size() < d.codedBytes) status = -1005;
-    Aligned out(d.outBytes);
-    if (status == 0) status = VOG_DecodeFrame(d.handle, coded.data(), out.data(), d.codedBytes, d.outBytes);
+    int32_t refusal = 0;
+    const vogpic::LayoutInfo* layout = ChooseOutput(id, info.width, info.height, rgb, threads, resolution, d, refusal);
+    if (layout == nullptr) {
+        std::fprintf(stderr, "the SDK decodes ID %u at %s resolution into none of the demo's layouts: %s\n", id,
+                     resolution == 1 ? "full" : resolution == 2 ? "half" : "quarter", StatusText(refusal).c_str());
+        return 1;
+    }
+    if (file.size() < d.codedBytes) {
+        std::fprintf(stderr, "%s is truncated: it holds %zu of the %u bytes of its frame\n", in.c_str(), file.size(),
+                     d.codedBytes);
+        return 1;
+    }
+    Aligned frame(d.codedBytes);
+    std::memcpy(frame.data(), file.data(), d.codedBytes);
+    // Decoding checks only what it must to stay inside its buffers; the
+    // separate frame check also reads the trailer and every row's syntax.
+    status = static_cast<vog::VOGDecoder*>(d.handle)->verify_frame(uint16_t(id), frame.data(), d.codedBytes);
     if (status != 0) {
-        char text[60];
-        VOG_GetErrorString(status, text);
-        std::fprintf(stderr, "decoding failed: %d %s\n", status, text);
-        return 1;
-    }
-    const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(info.compressionID));
-    const uint32_t fullLines = vog::IsResolutionIndependentID(info.compressionID) ? info.height : e->height;
-    const uint32_t lines = fullLines / resolution;
-    const size_t rowBytes = d.outBytes / lines;
-    const uint32_t width = uint32_t(rowBytes / (rgb ? 4 : 2));
-    FILE* f = std::fopen(argv[3], "wb");
-    if (f == nullptr) {
-        std::fprintf(stderr, "cannot write %s\n", argv[3]);
-        return 1;
-    }
-    std::fprintf(f, "P6\n%u %u\n255\n", width, lines);
-    std::vector<uint8_t> line(size_t(width) * 3);
-    for (uint32_t y = 0; y < lines; ++y) {
-        const uint8_t* row = out.data() + size_t(y) * rowBytes;
-        for (uint32_t x = 0; x < width; ++x) {
-            if (rgb) {
-                std::memcpy(&line[3 * size_t(x)], row + 4 * size_t(x) + 1, 3);
-            } else {
-                const double Y = (row[2 * x] - 16) * 255.0 / 219, cb = (row[(4 * (x / 2)) + 1] - 128) * 255.0 / 224,
-                             cr = (row[(4 * (x / 2)) + 3] - 128) * 255.0 / 224;
-                const double rgb[3] = {Y + 1.5748 * cr, Y - 0.1873 * cb - 0.4681 * cr, Y + 1.8556 * cb};
-                for (int c = 0; c < 3; ++c) line[3 * size_t(x) + c] = uint8_t(std::clamp(rgb[c] + 0.5, 0.0, 255.0));
-            }
+        std::fprintf(stderr, "%s fails the frame check, so it is damaged: %s\n", in.c_str(), StatusText(status).c_str());
+        if (!force) {
+            std::fprintf(stderr, "not decoded (--force decodes it all the same)\n");
+            return 1;
         }
-        std::fwrite(line.data(), 1, line.size(), f);
+        std::fprintf(stderr, "decoding it all the same (--force)\n");
     }
-    std::fclose(f);
-    std::printf("%s: ID %u -> %ux%u PPM %s\n", argv[2], info.compressionID, width, lines, argv[3]);
-    return 0;
+    Aligned out(d.outBytes);
+    status = VOG_DecodeFrame(d.handle, frame.data(), out.data(), d.codedBytes, d.outBytes);
+    if (status != 0) {
+        std::fprintf(stderr, "decoding %s failed: %s\n", in.c_str(), StatusText(status).c_str());
+        return 1;
+    }
+    // The SDK's own row bytes give the picture's size at this resolution.
+    const size_t rowBytes = static_cast<vog::VOGDecoder*>(d.handle)->AppliedRowBytes();
+    const uint32_t lines = uint32_t(d.outBytes / rowBytes);
+    const uint32_t width = uint32_t(rowBytes * 2 / vogpic::LineBytes(layout->layout, 2));
+    std::vector<vogpic::Rgb> picture(size_t(width) * lines);
+    vogpic::UnpackTo(layout->layout, width, lines, rowBytes, out.data(),
+                     [&](uint32_t x, uint32_t y, const vogpic::Rgb& c) { picture[size_t(y) * width + x] = c; });
+    problem = WritePpm(outPath, width, lines,
+                       [&](uint32_t x, uint32_t y) { return picture[size_t(y) * width + x]; });
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    std::printf("%s: ID %u -> %ux%u PPM %s (decoded as %s)\n", in.c_str(), id, width, lines, outPath.c_str(),
+                layout->name);
+    return status == 0 ? 0 : 1;
 }
 
 }  // namespace vogdemo

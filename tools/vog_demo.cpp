@@ -1,16 +1,20 @@
 // Demo of the codec SDK.
 //   vog_demo            encodes a generated picture with every accepted
-//                       compression ID and prints bytes and frames per second
+//                       compression ID and prints bytes, speed and PSNR
 //   vog_demo encode IN OUT [--id N] [--threads N] [--layout NAME]
 //                       [--raw WIDTHxHEIGHT] [--frames N]
-//                       encodes a PPM (P6, 8 or 16 bits; converted into the
-//                       layout) or a raw file already in the layout
-//   vog_demo profiles   lists the profiles with their frame and buffer sizes
+//                       encodes a PPM (P6, any maximum value; converted into
+//                       the layout) or a raw file already in the layout
+//   vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]
+//   vog_demo profiles   lists the profiles with their rasters and frame sizes
+//   vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N]
+//                       writes the generated picture
+//   vog_demo compare A.ppm B.ppm
+//                       prints the PSNR of two pictures of one size
 #include <algorithm>
-#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -18,6 +22,7 @@
 
 #include "TestPicture.h"
 #include "demo_decode.h"
+#include "demo_io.h"
 #include "sdk/ProfileTable.h"
 #include "sdk/VOG_SDK.h"
 #include "threads/CpuDetect.h"
@@ -25,36 +30,60 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using vogdemo::StatusText;
 
-bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || id == 1244 || id == 1260; }
+using vogdemo::Interlaced;
 
-// The layout a profile is fed with when the caller names none.
+bool KnownId(uint32_t id) {
+    for (uint32_t v : vog::valid_comp_ids)
+        if (v == id) return true;
+    return false;
+}
+
+uint32_t DefaultThreads() { return std::max(1u, std::min(64u, std::thread::hardware_concurrency())); }
+
+// The layout a profile is fed with when the caller names none: RGB for
+// RGB-coded profiles, 16-bit words for 10-bit ones.
 const vogpic::LayoutInfo& DefaultLayout(uint32_t id) {
     const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
-    if (id == 1256 || id == 1270) return *vogpic::FindLayout("argb16");
+    if (vogdemo::RgbCoded(id)) return *vogpic::FindLayout("argb16");
     return *vogpic::FindLayout(e != nullptr && e->bitDepth == 10 ? "yuv16" : "uyvy8");
 }
 
-std::string StatusText(int32_t status) {
-    char text[60];
-    VOG_GetErrorString(status, text);
-    return text;
+bool Is422(const vogpic::LayoutInfo& l) { return l.order == 1 || l.order == 2; }
+
+// R'G'B' as the demo hands it to a layout. Every RGB layout carries video
+// levels to the coder, as the SDK's 8-bit, 10- and 12-bit and 2.14 RGB do;
+// the full-range 16-bit words get them here (16 to 235 times 256), or a
+// frame coded from them would decode with other levels than the rest.
+vogpic::Rgb DemoLevels(const vogpic::LayoutInfo& l, vogpic::Rgb c) {
+    if (l.layout != vogpic::Layout::ARGB16) return c;
+    auto video = [](double v) { return (16 + 219 * std::clamp(v, 0.0, 1.0)) * 256 / 65535; };
+    return {video(c.r), video(c.g), video(c.b)};
 }
 
 struct Job {
     uint32_t id = 1238;
     uint32_t width = 1920, height = 1080;  // resolution-independent IDs
     const vogpic::LayoutInfo* layout = nullptr;
-    uint32_t threads = 0;
-    int frames = 5;
+    uint32_t threads = 1;
+    uint32_t frames = 5;
 };
 
 struct Result {
     int32_t status = 0;
+    bool created = false;  // the SDK took the records
     uint32_t bytes = 0;
     double fps = 0;
     std::vector<uint8_t> coded;
+    std::vector<uint8_t> source;  // the packed picture
 };
+
+void MakeRecords(const Job& job, VOG_CompressedParams_t& cp, VOG_UncompressedParams_t& up) {
+    VOG_MakeCompressedParamsRI(&cp, job.id, job.width, job.height, vogpic::VolumeFlag(*job.layout), 10);
+    VOG_MakeUncompressedParams(&up, job.layout->componentType, job.layout->order, Interlaced(job.id) ? 1 : 64, 1, 0,
+                               0);
+}
 
 // Creates an encoder, packs the picture with `fill` and encodes it `frames`
 // times after one warm-up frame.
@@ -64,20 +93,20 @@ Result Encode(const Job& job, Fill fill) {
     VOG_CompressedParams_t cp;
     VOG_UncompressedParams_t up;
     VOG_EncodeOperationParams_t op;
-    VOG_MakeCompressedParamsRI(&cp, job.id, job.width, job.height, vogpic::VolumeFlag(*job.layout), 10);
-    VOG_MakeUncompressedParams(&up, job.layout->componentType, job.layout->order, Interlaced(job.id) ? 1 : 64, 1, 0,
-                               0);
+    MakeRecords(job, cp, up);
     VOG_MakeEncodeOperationParams(&op, job.threads);
     _VOG_Encoder* encoder = nullptr;
     r.status = VOG_CreateEncoder(&cp, &up, &op, &encoder);
     if (r.status != 0) return r;
+    r.created = true;
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-    std::vector<uint8_t> source(srcBytes, 0);
+    std::vector<uint8_t>& source = r.source;
+    source.assign(srcBytes, 0);
     fill(source, srcBytes);
     r.coded.assign(VOG_GetCompressedBufferSize(&cp), 0);
     r.status = VOG_EncodeFrame(encoder, source.data(), r.coded.data(), srcBytes, uint32_t(r.coded.size()), &r.bytes);
     const Clock::time_point start = Clock::now();
-    for (int i = 0; i < job.frames && r.status == 0; ++i)
+    for (uint32_t i = 0; i < job.frames && r.status == 0; ++i)
         r.status = VOG_EncodeFrame(encoder, source.data(), r.coded.data(), srcBytes, uint32_t(r.coded.size()), &r.bytes);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     r.fps = seconds > 0 ? job.frames / seconds : 0;
@@ -85,22 +114,45 @@ Result Encode(const Job& job, Fill fill) {
     return r;
 }
 
+// The layouts the SDK takes for the job's profile and picture size, asked
+// of the SDK itself.
+std::string LayoutsTaken(Job job) {
+    std::string names;
+    size_t n = 0;
+    const vogpic::LayoutInfo* infos = vogpic::LayoutInfos(&n);
+    for (size_t i = 0; i < n; ++i) {
+        job.layout = &infos[i];
+        VOG_CompressedParams_t cp;
+        VOG_UncompressedParams_t up;
+        VOG_EncodeOperationParams_t op;
+        MakeRecords(job, cp, up);
+        VOG_MakeEncodeOperationParams(&op, 1);
+        _VOG_Encoder* encoder = nullptr;
+        if (VOG_CreateEncoder(&cp, &up, &op, &encoder) == 0) names += std::string(names.empty() ? "" : ", ") + infos[i].name;
+        VOG_DeleteEncoder(encoder);
+    }
+    return names.empty() ? "none" : names;
+}
+
 // Picture size of a profile as the caller sees it.
 void PictureSize(uint32_t id, uint32_t riWidth, uint32_t riHeight, uint32_t& w, uint32_t& h) {
-    const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
     if (vog::IsResolutionIndependentID(id)) {
         w = riWidth, h = riHeight;
     } else {
-        // Thin rasters are fed at the full raster.
-        w = e->width == 1440 ? 1920 : e->width == 960 ? 1280 : e->width;
-        h = e->height;
+        w = vogdemo::FrameWidth(id);
+        h = vog::find_vcid_struct(uint16_t(id))->height;
     }
 }
 
 int RunTable(uint32_t threads) {
-    std::printf("Generated 1920x1080 picture (RI profiles at 1920x1080), %u threads\n\n", threads);
-    std::printf("%-6s %-9s %-8s %-9s %12s %10s %10s %8s  %s\n", "ID", "label", "family", "layout", "coded bytes",
-                "enc fps", "dec fps", "PSNR", "status");
+    std::printf("Generated picture at each profile's own raster (resolution-independent profiles at 1920x1080),\n"
+                "%u threads. Columns: the profile's ID, label and family; the picture size fed in (vog_demo\n"
+                "profiles lists every raster); the input layout; the bytes of one coded frame; frames per second\n"
+                "encoding and decoding; PSNR in dB of the decoded R'G'B' against the source as packed (99 when\n"
+                "equal); status and the layout decoded into.\n\n",
+                threads);
+    std::printf("%-6s %-9s %-8s %-9s %-9s %11s %8s %8s %6s  %s\n", "ID", "label", "family", "picture", "layout",
+                "coded bytes", "enc fps", "dec fps", "PSNR", "status");
     for (uint32_t id : vog::valid_comp_ids) {
         const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
         Job job;
@@ -110,178 +162,190 @@ int RunTable(uint32_t threads) {
         uint32_t w = 0, h = 0;
         PictureSize(id, 1920, 1080, w, h);
         job.width = w, job.height = h;
+        char picture[16];
+        std::snprintf(picture, sizeof picture, "%ux%u", w, h);
+        // The default layouts are interleaved: one plane of equal lines.
         const Result r = Encode(job, [&](std::vector<uint8_t>& src, uint32_t) {
-            const size_t rowBytes = src.size() / h;
-            vogpic::Pack(job.layout->layout, w, h, job.layout->layout == vogpic::Layout::YCbCr10_2_8 ? rowBytes * 4 / 5 : rowBytes,
-                         src.data());
+            vogpic::Pack(job.layout->layout, w, h, src.size() / h, src.data());
         });
-        const vogdemo::DecodeReport dec =
-            r.status == 0 ? vogdemo::DecodeAndCompare(id, w, h, threads, r.coded, job.frames) : vogdemo::DecodeReport{};
+        vogdemo::DecodeReport dec;
+        if (r.status == 0) {
+            // The source as the encoder saw it, 4:2:2 subsampling included.
+            std::vector<vogpic::Rgb> reference(size_t(w) * h);
+            vogpic::UnpackTo(job.layout->layout, w, h, r.source.size() / h, r.source.data(),
+                             [&](uint32_t x, uint32_t y, const vogpic::Rgb& c) { reference[size_t(y) * w + x] = c; });
+            dec = vogdemo::DecodeAndCompare(id, w, h, threads, r.coded, int(job.frames), reference);
+        }
+        std::printf("%-6u %-9s %-8s %-9s %-9s ", id, e->label, e->family, picture, job.layout->name);
         if (r.status == 0 && dec.status == 0)
-            std::printf("%-6u %-9s %-8s %-9s %12u %10.1f %10.1f %8.2f  ok\n", id, e->label, e->family, job.layout->name,
-                        r.bytes, r.fps, dec.fps, dec.psnr);
+            std::printf("%11u %8.1f %8.1f %6.2f  ok, decoded as %s\n", r.bytes, r.fps, dec.fps, dec.psnr, dec.layout);
         else if (r.status == 0)
-            std::printf("%-6u %-9s %-8s %-9s %12u %10.1f %10s %8s  decode %d %s\n", id, e->label, e->family,
-                        job.layout->name, r.bytes, r.fps, "-", "-", dec.status, StatusText(dec.status).c_str());
+            std::printf("%11u %8.1f %8s %6s  decoding: %s\n", r.bytes, r.fps, "-", "-", StatusText(dec.status).c_str());
         else
-            std::printf("%-6u %-9s %-8s %-9s %12s %10s %10s %8s  %d %s\n", id, e->label, e->family, job.layout->name, "-",
-                        "-", "-", "-", r.status, StatusText(r.status).c_str());
+            std::printf("%11s %8s %8s %6s  encoding: %s\n", "-", "-", "-", "-", StatusText(r.status).c_str());
     }
     return 0;
 }
 
 int RunProfiles() {
-    std::printf("%-6s %-9s %-8s %-11s %4s %12s\n", "ID", "label", "family", "raster", "bits", "frame bytes");
+    std::printf("%-6s %-9s %-8s %-11s %4s %12s\n", "ID", "label", "family", "picture", "bits", "frame bytes");
     for (uint32_t id : vog::valid_comp_ids) {
         const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(id));
         VOG_CompressedParams_t cp;
         const bool ri = vog::IsResolutionIndependentID(id);
         VOG_MakeCompressedParamsRI(&cp, id, ri ? 3840 : 0, ri ? 2160 : 0, 1, e->bitDepth);
-        char raster[16];
+        char raster[24];
         if (ri)
             std::snprintf(raster, sizeof raster, "3840x2160*");
         else
-            std::snprintf(raster, sizeof raster, "%ux%u%c", e->width, e->height, Interlaced(id) ? 'i' : 'p');
+            std::snprintf(raster, sizeof raster, "%ux%u%c", vogdemo::FrameWidth(id), e->height, Interlaced(id) ? 'i' : 'p');
         std::printf("%-6u %-9s %-8s %-11s %4u %12u\n", id, e->label, e->family, raster, e->bitDepth,
                     VOG_GetCompressedBufferSize(&cp));
     }
-    std::printf("\n* resolution-independent: frame size scales with the picture (3840x2160 shown)\n");
+    std::printf("\n* resolution-independent: any picture from 256x120 to 65535x65535; the frame size scales\n"
+                "  with it (3840x2160 shown)\n");
     return 0;
 }
 
-bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    uint8_t buffer[1 << 16];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(f);
-    return true;
-}
-
-// A P6 picture: width, height, bits (8 or 16) and the offset of its samples.
-bool ParsePpm(const std::vector<uint8_t>& b, uint32_t& w, uint32_t& h, int& bits, size_t& data) {
-    if (b.size() < 2 || b[0] != 'P' || b[1] != '6') return false;
-    size_t i = 2;
-    unsigned long values[3];
-    for (unsigned long& v : values) {
-        for (;;) {
-            while (i < b.size() && std::isspace(b[i])) ++i;
-            if (i < b.size() && b[i] == '#') {
-                while (i < b.size() && b[i] != '\n') ++i;
-                continue;
-            }
-            break;
-        }
-        if (i >= b.size() || !std::isdigit(b[i])) return false;
-        v = 0;
-        while (i < b.size() && std::isdigit(b[i]) && v < 1000000) v = v * 10 + (b[i++] - '0');
-    }
-    ++i;  // the single whitespace after the maximum
-    if (values[0] == 0 || values[1] == 0 || values[2] == 0 || values[2] > 65535 || values[0] > 65535 ||
-        values[1] > 65535)
-        return false;
-    w = uint32_t(values[0]), h = uint32_t(values[1]), bits = values[2] > 255 ? 16 : 8;
-    const size_t need = size_t(w) * h * 3 * (bits / 8);
-    if (i > b.size() || b.size() - i < need) return false;
-    data = i;
-    return true;
+int Refuse(const std::string& sentence, int code) {
+    std::fprintf(stderr, "%s\n", sentence.c_str());
+    return code;
 }
 
 int RunEncode(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: vog_demo encode IN OUT [--id N] [--threads N] [--layout NAME] "
-                             "[--raw WIDTHxHEIGHT] [--frames N]\n");
-        return 2;
-    }
+    if (argc < 4)
+        return Refuse("usage: vog_demo encode IN OUT [--id N] [--threads N] [--layout NAME] [--raw WIDTHxHEIGHT] "
+                      "[--frames N]",
+                      2);
+    const std::string in = argv[2], out = argv[3];
+    vogdemo::Options opt;
+    std::string problem =
+        vogdemo::ParseOptions(argc, argv, 4, {"--id", "--threads", "--layout", "--raw", "--frames"}, {}, opt);
     Job job;
-    job.threads = std::max(1u, std::thread::hardware_concurrency());
-    const char* layoutName = nullptr;
+    job.threads = DefaultThreads();
     uint32_t rawW = 0, rawH = 0;
-    for (int i = 4; i + 1 < argc; i += 2) {
-        const std::string opt = argv[i];
-        if (opt == "--id") job.id = uint32_t(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (opt == "--threads") job.threads = uint32_t(std::strtoul(argv[i + 1], nullptr, 10));
-        else if (opt == "--layout") layoutName = argv[i + 1];
-        else if (opt == "--frames") job.frames = std::max(1, std::atoi(argv[i + 1]));
-        else if (opt == "--raw") {
-            if (std::sscanf(argv[i + 1], "%ux%u", &rawW, &rawH) != 2) {
-                std::fprintf(stderr, "--raw needs WIDTHxHEIGHT\n");
-                return 2;
-            }
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", opt.c_str());
-            return 2;
+    if (problem.empty() && opt.Has("--id")) {
+        problem = vogdemo::ParseNumber("--id", opt.values["--id"], 1, 65535, job.id);
+        if (problem.empty() && !KnownId(job.id))
+            problem = "--id " + opt.values["--id"] + " names no profile (vog_demo profiles lists them)";
+    }
+    if (problem.empty() && opt.Has("--threads"))
+        problem = vogdemo::ParseNumber("--threads", opt.values["--threads"], 1, 64, job.threads);
+    if (problem.empty() && opt.Has("--frames"))
+        problem = vogdemo::ParseNumber("--frames", opt.values["--frames"], 1, 1000, job.frames);
+    if (problem.empty() && opt.Has("--raw")) problem = vogdemo::ParseSize("--raw", opt.values["--raw"], rawW, rawH);
+    job.layout = &DefaultLayout(job.id);
+    if (problem.empty() && opt.Has("--layout")) {
+        job.layout = vogpic::FindLayout(opt.values["--layout"].c_str());
+        if (job.layout == nullptr) {
+            problem = "--layout " + opt.values["--layout"] + " is no layout; layouts:";
+            size_t n = 0;
+            const vogpic::LayoutInfo* infos = vogpic::LayoutInfos(&n);
+            for (size_t i = 0; i < n; ++i) problem += std::string(" ") + infos[i].name;
         }
     }
-    job.layout = layoutName != nullptr ? vogpic::FindLayout(layoutName) : &DefaultLayout(job.id);
-    if (job.layout == nullptr) {
-        std::fprintf(stderr, "unknown layout %s; layouts:", layoutName);
-        size_t n = 0;
-        const vogpic::LayoutInfo* infos = vogpic::LayoutInfos(&n);
-        for (size_t i = 0; i < n; ++i) std::fprintf(stderr, " %s", infos[i].name);
-        std::fprintf(stderr, "\n");
-        return 2;
-    }
+    if (!problem.empty()) return Refuse(problem, 2);
+
     std::vector<uint8_t> input;
-    if (!ReadFile(argv[2], input)) {
-        std::fprintf(stderr, "cannot read %s\n", argv[2]);
-        return 1;
-    }
-    uint32_t w = rawW, h = rawH;
-    int bits = 8;
-    size_t data = 0;
+    problem = vogdemo::ReadFile(in, input);
+    if (!problem.empty()) return Refuse(problem, 1);
     const bool raw = rawW != 0;
-    if (!raw && !ParsePpm(input, w, h, bits, data)) {
-        std::fprintf(stderr, "%s is not a P6 picture (use --raw WIDTHxHEIGHT for raw samples)\n", argv[2]);
-        return 1;
+    vogdemo::Ppm ppm;
+    if (!raw) {
+        problem = vogdemo::ParsePpm(input, ppm);
+        if (!problem.empty()) return Refuse(in + " " + problem, 1);
     }
-    if (vog::find_vcid_struct(uint16_t(job.id)) == nullptr) {
-        std::fprintf(stderr, "unknown compression ID %u\n", job.id);
-        return 2;
-    }
+    const uint32_t w = raw ? rawW : ppm.width, h = raw ? rawH : ppm.height;
+    job.width = w, job.height = h;
+
+    // What the SDK would refuse with one status for many causes, said here.
     if (!vog::IsResolutionIndependentID(job.id)) {
         uint32_t pw = 0, ph = 0;
         PictureSize(job.id, 0, 0, pw, ph);
-        if (pw != w || ph != h) {
-            std::fprintf(stderr, "ID %u codes %ux%u pictures, the input is %ux%u\n", job.id, pw, ph, w, h);
-            return 2;
-        }
+        if (pw != w || ph != h)
+            return Refuse("ID " + std::to_string(job.id) + " codes " + std::to_string(pw) + "x" + std::to_string(ph) +
+                              " pictures, " + in + " is " + std::to_string(w) + "x" + std::to_string(h) +
+                              " (vog_demo profiles lists each profile's picture size)",
+                          1);
+    } else if (w < 256 || h < 120) {
+        return Refuse("ID " + std::to_string(job.id) + " codes pictures from 256x120 up, " + in + " is " +
+                          std::to_string(w) + "x" + std::to_string(h),
+                      1);
     }
-    if (raw && input.size() < size_t(w) * h * 2) {
-        std::fprintf(stderr, "%s holds %zu bytes, too few for %ux%u\n", argv[2], input.size(), w, h);
-        return 1;
-    }
-    job.width = w, job.height = h;
+    if (Is422(*job.layout) && w % 2 != 0)
+        return Refuse(std::string("layout ") + job.layout->name + " is 4:2:2, which needs an even width; " + in +
+                          " is " + std::to_string(w) + " pixels wide",
+                      1);
+    VOG_CompressedParams_t cp;
+    VOG_UncompressedParams_t up;
+    MakeRecords(job, cp, up);
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+    if (srcBytes == 0)
+        return Refuse("ID " + std::to_string(job.id) + " takes no " + job.layout->name + " buffer; it takes " +
+                          LayoutsTaken(job),
+                      1);
+    if (raw && input.size() < srcBytes)
+        return Refuse(in + " is truncated: it holds " + std::to_string(input.size()) + " bytes, a " +
+                          std::to_string(w) + "x" + std::to_string(h) + " picture in layout " + job.layout->name +
+                          " takes " + std::to_string(srcBytes),
+                      1);
+
     const Result r = Encode(job, [&](std::vector<uint8_t>& src, uint32_t bytes) {
         if (raw) {
-            std::memcpy(src.data(), input.data(), std::min<size_t>(bytes, input.size()));
+            std::memcpy(src.data(), input.data(), bytes);
             return;
         }
-        const uint8_t* px = input.data() + data;
-        const double max = bits == 16 ? 65535.0 : 255.0;
-        auto at = [&](uint32_t x, uint32_t y) {
-            const size_t k = (size_t(y) * w + x) * 3;
-            if (bits == 8) return vogpic::Rgb{px[k] / max, px[k + 1] / max, px[k + 2] / max};
-            auto s = [&](size_t j) { return (px[2 * j] << 8 | px[2 * j + 1]) / max; };
-            return vogpic::Rgb{s(k), s(k + 1), s(k + 2)};
-        };
         const size_t lineBytes = job.layout->layout == vogpic::Layout::YCbCr10_2_8 ? bytes / h * 4 / 5 : bytes / h;
-        vogpic::PackFrom(job.layout->layout, w, h, lineBytes, src.data(), at);
+        vogpic::PackFrom(job.layout->layout, w, h, lineBytes, src.data(),
+                         [&](uint32_t x, uint32_t y) { return DemoLevels(*job.layout, ppm.At(x, y)); });
     });
-    if (r.status != 0) {
-        std::fprintf(stderr, "encoding failed: %d %s\n", r.status, StatusText(r.status).c_str());
-        return 1;
-    }
-    FILE* out = std::fopen(argv[3], "wb");
-    if (out == nullptr || std::fwrite(r.coded.data(), 1, r.bytes, out) != r.bytes) {
-        std::fprintf(stderr, "cannot write %s\n", argv[3]);
-        if (out) std::fclose(out);
-        return 1;
-    }
-    std::fclose(out);
-    std::printf("%s: %ux%u %s -> ID %u, %u threads: %u bytes, %.1f frames/s (%.1f megapixels/s)\n", argv[2], w, h,
+    if (!r.created)
+        return Refuse("ID " + std::to_string(job.id) + " does not encode from " + job.layout->name + " (it takes " +
+                          LayoutsTaken(job) + "): " + StatusText(r.status),
+                      1);
+    if (r.status != 0) return Refuse("encoding failed: " + StatusText(r.status), 1);
+    FILE* f = std::fopen(out.c_str(), "wb");
+    const bool written = f != nullptr && std::fwrite(r.coded.data(), 1, r.bytes, f) == r.bytes;
+    if (f != nullptr && std::fclose(f) != 0) return Refuse("cannot write " + out, 1);
+    if (!written) return Refuse("cannot write " + out, 1);
+    std::printf("%s: %ux%u %s -> ID %u, %u threads: %u bytes, %.1f frames/s (%.1f megapixels/s)\n", in.c_str(), w, h,
                 job.layout->name, job.id, job.threads, r.bytes, r.fps, r.fps * w * h / 1e6);
+    return 0;
+}
+
+int RunPicture(int argc, char** argv) {
+    if (argc < 3) return Refuse("usage: vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N]", 2);
+    vogdemo::Options opt;
+    std::string problem = vogdemo::ParseOptions(argc, argv, 3, {"--size", "--max"}, {}, opt);
+    uint32_t w = 1920, h = 1080, max = 255;
+    if (problem.empty() && opt.Has("--size")) problem = vogdemo::ParseSize("--size", opt.values["--size"], w, h);
+    if (problem.empty() && opt.Has("--max")) problem = vogdemo::ParseNumber("--max", opt.values["--max"], 1, 65535, max);
+    if (!problem.empty()) return Refuse(problem, 2);
+    problem = vogdemo::WritePpm(
+        argv[2], w, h, [w, h](uint32_t x, uint32_t y) { return vogpic::PictureRgb(x, y, w, h); }, max);
+    if (!problem.empty()) return Refuse(problem, 1);
+    return 0;
+}
+
+int RunCompare(int argc, char** argv) {
+    if (argc != 4) return Refuse("usage: vog_demo compare A.ppm B.ppm", 2);
+    std::vector<uint8_t> files[2];
+    vogdemo::Ppm ppm[2];
+    for (int i = 0; i < 2; ++i) {
+        std::string problem = vogdemo::ReadFile(argv[2 + i], files[i]);
+        if (problem.empty()) problem = vogdemo::ParsePpm(files[i], ppm[i]);
+        if (!problem.empty()) return Refuse(std::string(argv[2 + i]) + " " + problem, 1);
+    }
+    if (ppm[0].width != ppm[1].width || ppm[0].height != ppm[1].height)
+        return Refuse("the pictures differ in size", 1);
+    double se = 0;
+    for (uint32_t y = 0; y < ppm[0].height; ++y)
+        for (uint32_t x = 0; x < ppm[0].width; ++x) {
+            const vogpic::Rgb a = ppm[0].At(x, y), b = ppm[1].At(x, y);
+            se += (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+        }
+    const double mse = se / (3.0 * ppm[0].width * ppm[0].height);
+    std::printf("PSNR %.2f dB\n", mse == 0 ? 99.0 : -10 * std::log10(mse));
     return 0;
 }
 
@@ -289,21 +353,21 @@ int RunEncode(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int32_t status = VOG_Initialize();
-    if (status != 0) {
-        std::fprintf(stderr, "VOG_Initialize: %d %s\n", status, StatusText(status).c_str());
-        return 1;
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "encode") == 0) return RunEncode(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "profiles") == 0) return RunProfiles();
-    if (argc >= 2 && std::strcmp(argv[1], "decode") == 0) return vogdemo::RunDecode(argc, argv);
-    if (argc >= 2) {
-        std::fprintf(stderr, "usage: vog_demo [encode IN OUT [options] | decode IN OUT.ppm [options] | profiles]\n");
-        return 2;
-    }
+    if (status != 0) return Refuse("VOG_Initialize: " + StatusText(status), 1);
+    const std::string command = argc >= 2 ? argv[1] : "";
+    if (command == "encode") return RunEncode(argc, argv);
+    if (command == "decode") return vogdemo::RunDecode(argc, argv);
+    if (command == "profiles" && argc == 2) return RunProfiles();
+    if (command == "picture") return RunPicture(argc, argv);
+    if (command == "compare") return RunCompare(argc, argv);
+    if (argc >= 2)
+        return Refuse("usage: vog_demo [encode IN OUT [options] | decode IN OUT.ppm [options] | profiles |\n"
+                      "                 picture OUT.ppm [options] | compare A.ppm B.ppm]",
+                      2);
     uint32_t major = 0, minor = 0, revision = 0, build = 0;
     char stage = '?';
     VOG_GetVersion(&major, &minor, &revision, &build, &stage);
     std::printf("VOG SDK %u.%u.%u%c%u, %s, SIMD level %d\n", major, minor, revision, stage, build,
                 vog::get_cpu_brand().c_str(), vog::GetSimdLevel());
-    return RunTable(std::max(1u, std::thread::hardware_concurrency()));
+    return RunTable(DefaultThreads());
 }

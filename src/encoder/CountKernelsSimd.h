@@ -38,7 +38,8 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
     const __m128i zero = _mm_setzero_si128();
     const __m128i shift = _mm_cvtsi32_si128(int(level));
     const __m128i dcLane = _mm_cvtsi32_si128(0xFFFF);
-    uint16_t* words = v.word();
+    // Not v.word(): a member function is one shared symbol when not inlined.
+    uint16_t* words = v.wordStore + 8;
     // A full-width count: no zero extension before each store address.
     size_t count = 0;
     unsigned listed = 0;

@@ -7,7 +7,6 @@
 
 #include <emmintrin.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -22,9 +21,13 @@ void MeasureRowLevel4(const short* coefficients, uint32_t n, const RowMeasurePar
 
 namespace {
 
+// Not std::clamp: an unoptimised build keeps a std template out of line, and
+// the linker may give the baseline units the SSE4.1 unit's copy of it.
+inline int32_t ClampInt(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
 inline int16_t SaturatedWeight(uint32_t reciprocal) {
     const int32_t w = int32_t(reciprocal) >> 2;
-    return int16_t(std::clamp<int32_t>(w, INT16_MIN, INT16_MAX));
+    return int16_t(ClampInt(w, INT16_MIN, INT16_MAX));
 }
 
 // Weighted magnitudes m of eight coefficients: (min(4|c|, 32767) x w) >> 16,
@@ -261,7 +264,7 @@ void MeasureRowWith(const short* coefficients, uint32_t n, const RowMeasureParam
             weightsOf[b] = isLuma ? luma : chroma;
             const int32_t d = int16_t(uint16_t(x[0]) - uint16_t(predictors[component]));
             predictors[component] = x[0];
-            bits += p.dcCodes[std::clamp(d, -p.dcReach, p.dcReach)] & 0xFF;
+            bits += p.dcCodes[ClampInt(d, -p.dcReach, p.dcReach)] & 0xFF;
             __m128i* blockLows = lows + 4 * b;
             for (int i = 0; i < 64; i += 16) {
                 __m128i m0, m1;

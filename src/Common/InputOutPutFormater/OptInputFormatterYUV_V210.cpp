@@ -79,8 +79,9 @@ void LumaLine8(const V210Unpacker& u, const uint8_t* line, uint64_t width, uint8
 // groups, each unpacked whole (a line holds whole groups).
 class V210Family {
 public:
-    static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
-    static constexpr unsigned kOutputs = 4;
+    // The family interface; this walk reads neither.
+    [[maybe_unused]] static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
+    [[maybe_unused]] static constexpr unsigned kOutputs = 4;
 
     explicit V210Family(const V210Unpacker& u) : u_(u) {}
 

@@ -1,0 +1,144 @@
+#include "demo_io.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "sdk/VOG_SDK.h"
+
+namespace vogdemo {
+
+std::string StatusText(int32_t status) {
+    char text[60];
+    VOG_GetErrorString(status, text);
+    return std::to_string(status) + " " + text;
+}
+
+std::string ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
+    uint8_t buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return "cannot read " + path;
+    return "";
+}
+
+vogpic::Rgb Ppm::At(uint32_t x, uint32_t y) const {
+    const size_t k = (size_t(y) * width + x) * 3;
+    const double max = maxValue;
+    if (maxValue < 256) return {samples[k] / max, samples[k + 1] / max, samples[k + 2] / max};
+    auto s = [&](size_t j) { return (samples[2 * j] << 8 | samples[2 * j + 1]) / max; };
+    return {s(k), s(k + 1), s(k + 2)};
+}
+
+std::string ParsePpm(const std::vector<uint8_t>& b, Ppm& out) {
+    if (b.empty()) return "is empty";
+    if (b.size() < 2 || b[0] != 'P' || b[1] != '6') {
+        if (b.size() >= 2 && b[0] == 'P' && b[1] == '3') return "is a plain-text (P3) PPM; only binary P6 is read";
+        return "is not a P6 PPM picture (use --raw WIDTHxHEIGHT for raw samples)";
+    }
+    size_t i = 2;
+    static const char* const kFields[3] = {"width", "height", "maximum value"};
+    unsigned long values[3];
+    for (int field = 0; field < 3; ++field) {
+        for (;;) {
+            while (i < b.size() && std::isspace(b[i])) ++i;
+            if (i < b.size() && b[i] == '#') {
+                while (i < b.size() && b[i] != '\n') ++i;
+                continue;
+            }
+            break;
+        }
+        if (i >= b.size()) return std::string("is truncated: its header ends before the ") + kFields[field];
+        if (!std::isdigit(b[i])) return std::string("has a malformed header: its ") + kFields[field] + " is not a number";
+        unsigned long v = 0;
+        while (i < b.size() && std::isdigit(b[i])) {
+            v = v * 10 + unsigned(b[i++] - '0');
+            if (v > 1000000) return std::string("has a malformed header: its ") + kFields[field] + " is too large";
+        }
+        values[field] = v;
+    }
+    if (i >= b.size()) return "is truncated: it ends after its header";
+    if (!std::isspace(b[i])) return "has a malformed header: its maximum value is not a number";
+    ++i;  // the single whitespace after the maximum value
+    if (values[0] == 0 || values[1] == 0) return "has no pixels (" + std::to_string(values[0]) + "x" +
+                                                 std::to_string(values[1]) + ")";
+    if (values[0] > 65535 || values[1] > 65535)
+        return "is " + std::to_string(values[0]) + "x" + std::to_string(values[1]) +
+               "; the demo reads pictures up to 65535 pixels on a side";
+    if (values[2] == 0 || values[2] > 65535)
+        return "states a maximum value of " + std::to_string(values[2]) + "; a PPM's lies from 1 to 65535";
+    out.width = uint32_t(values[0]), out.height = uint32_t(values[1]), out.maxValue = uint32_t(values[2]);
+    const size_t sampleBytes = out.maxValue < 256 ? 1 : 2;
+    const size_t need = size_t(out.width) * out.height * 3 * sampleBytes;
+    if (b.size() - i < need)
+        return "is truncated: it holds " + std::to_string(b.size() - i) + " of the " + std::to_string(need) +
+               " sample bytes of a " + std::to_string(out.width) + "x" + std::to_string(out.height) +
+               " picture with maximum value " + std::to_string(out.maxValue);
+    out.samples = b.data() + i;
+    for (size_t k = 0; k < need / sampleBytes; ++k) {
+        const uint32_t v = sampleBytes == 1 ? out.samples[k] : uint32_t(out.samples[2 * k] << 8 | out.samples[2 * k + 1]);
+        if (v > out.maxValue) {
+            const size_t pixel = k / 3;
+            return "has a sample of " + std::to_string(v) + " at pixel (" + std::to_string(pixel % out.width) + ", " +
+                   std::to_string(pixel / out.width) + "), above the maximum value " +
+                   std::to_string(out.maxValue) + " its header states";
+        }
+    }
+    return "";
+}
+
+std::string ParseOptions(int argc, char** argv, int first, const std::vector<std::string>& valued,
+                         const std::vector<std::string>& flags, Options& out) {
+    auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+        for (const std::string& n : names)
+            if (n == name) return true;
+        return false;
+    };
+    for (int i = first; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (listed(flags, name)) {
+            out.flags[name] = true;
+        } else if (listed(valued, name)) {
+            if (i + 1 >= argc) return "option " + name + " needs a value";
+            if (out.Has(name)) return "option " + name + " is given twice";
+            out.values[name] = argv[++i];
+        } else {
+            std::string known;
+            for (const std::string& n : valued) known += " " + n;
+            for (const std::string& n : flags) known += " " + n;
+            return "unknown option '" + name + "' (options:" + known + ")";
+        }
+    }
+    return "";
+}
+
+std::string ParseNumber(const std::string& option, const std::string& text, uint32_t min, uint32_t max,
+                        uint32_t& out) {
+    const std::string range = option + " takes a whole number from " + std::to_string(min) + " to " +
+                              std::to_string(max) + ", not '" + text + "'";
+    if (text.empty() || text.size() > 9) return range;
+    uint32_t v = 0;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return range;
+        v = v * 10 + uint32_t(c - '0');
+    }
+    if (v < min || v > max) return range;
+    out = v;
+    return "";
+}
+
+std::string ParseSize(const std::string& option, const std::string& text, uint32_t& w, uint32_t& h) {
+    const size_t x = text.find('x');
+    const std::string form = option + " takes WIDTHxHEIGHT (each 1 to 65535), not '" + text + "'";
+    if (x == std::string::npos) return form;
+    if (!ParseNumber(option, text.substr(0, x), 1, 65535, w).empty() ||
+        !ParseNumber(option, text.substr(x + 1), 1, 65535, h).empty())
+        return form;
+    return "";
+}
+
+}  // namespace vogdemo

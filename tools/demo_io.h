@@ -1,0 +1,78 @@
+// What the demo's commands share: reading files, PPM pictures, options and
+// the SDK's status texts. Every reader answers a sentence saying what is
+// wrong with its input, or an empty string.
+#ifndef VOG_TOOLS_DEMO_IO_H
+#define VOG_TOOLS_DEMO_IO_H
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestPicture.h"
+
+namespace vogdemo {
+
+std::string StatusText(int32_t status);
+
+// The whole file, or a sentence why it cannot be read.
+std::string ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// A P6 picture: its size, maximum value and samples (one byte each up to a
+// maximum of 255, else two, most significant first).
+struct Ppm {
+    uint32_t width = 0, height = 0, maxValue = 0;
+    const uint8_t* samples = nullptr;  // inside the file's bytes
+    // Pixel (x, y) scaled by the maximum value the file states.
+    vogpic::Rgb At(uint32_t x, uint32_t y) const;
+};
+std::string ParsePpm(const std::vector<uint8_t>& file, Ppm& out);
+
+// Writes a P6 picture of w x h pixels of `at(x, y)` (R'G'B' 0..1) with the
+// maximum value `maxValue` (two bytes a sample above 255).
+template <class Source>
+std::string WritePpm(const std::string& path, uint32_t w, uint32_t h, const Source& at, uint32_t maxValue = 255) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return "cannot write " + path;
+    std::fprintf(f, "P6\n%u %u\n%u\n", w, h, maxValue);
+    const size_t sampleBytes = maxValue > 255 ? 2 : 1;
+    std::vector<uint8_t> line(size_t(w) * 3 * sampleBytes);
+    bool ok = true;
+    for (uint32_t y = 0; y < h && ok; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const vogpic::Rgb c = at(x, y);
+            const double rgb[3] = {c.r, c.g, c.b};
+            for (size_t i = 0; i < 3; ++i) {
+                const long v = std::lround(std::clamp(rgb[i], 0.0, 1.0) * maxValue);
+                uint8_t* q = &line[(3 * size_t(x) + i) * sampleBytes];
+                if (sampleBytes == 1) q[0] = uint8_t(v);
+                else q[0] = uint8_t(v >> 8), q[1] = uint8_t(v);
+            }
+        }
+        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    }
+    if (std::fclose(f) != 0 || !ok) return "cannot write " + path;
+    return "";
+}
+
+// Options after the fixed arguments of a command: "--name value" for the
+// names in `valued`, "--name" alone for those in `flags`.
+struct Options {
+    std::map<std::string, std::string> values;
+    std::map<std::string, bool> flags;
+    bool Has(const std::string& name) const { return values.count(name) != 0; }
+};
+std::string ParseOptions(int argc, char** argv, int first, const std::vector<std::string>& valued,
+                         const std::vector<std::string>& flags, Options& out);
+
+// A decimal number from min to max, or a sentence naming the option.
+std::string ParseNumber(const std::string& option, const std::string& text, uint32_t min, uint32_t max,
+                        uint32_t& out);
+
+// "WIDTHxHEIGHT", each from 1 to 65535.
+std::string ParseSize(const std::string& option, const std::string& text, uint32_t& w, uint32_t& h);
+
+}  // namespace vogdemo
+
+#endif
