@@ -69,4 +69,40 @@ TEST(FieldOnlyLayouts, OnlyFullHalfAndQuarterResolution) {
     }
 }
 
+// The thin rasters: width source 4 is the coded raster, any other the full
+// frame width (resampled), alike for the size entry, create and decode.
+TEST(ThinRasterWidthSource, FourIsTheCodedRasterAnyOtherTheFrameWidth) {
+    struct Raster {
+        uint32_t id, codedWidth, frameWidth, lines;
+        bool interlaced;
+    };
+    const Raster kRasters[] = {
+        {1244, 1440, 1920, 1080, true}, {1258, 960, 1280, 720, false},
+        {1259, 1440, 1920, 1080, false}, {1260, 1440, 1920, 1080, true},
+    };
+    for (const Raster& r : kRasters) {
+        for (uint32_t resolution : {1u, 2u}) {
+            std::vector<uint8_t> frameWidthOutput;
+            for (uint32_t widthSource : {1u, 0u, 2u, 3u, 5u, 0xFFFFFFFFu, 4u}) {
+                SCOPED_TRACE(std::to_string(r.id) + " resolution " + std::to_string(resolution) + " width source " +
+                             std::to_string(widthSource));
+                DecodeSetup s;
+                s.id = r.id, s.widthSource = widthSource, s.resolution = resolution, s.threads = 2;
+                s.fieldOrder = resolution == 1 ? (r.interlaced ? 1 : 64) : (r.interlaced ? 16 : 512);
+                const uint32_t width = (widthSource == 4 ? r.codedWidth : r.frameWidth) / resolution;
+                // A field at half resolution keeps its lines: half the frame's.
+                EXPECT_EQ(OutputBytes(s), 2 * width * (r.lines / resolution));
+                const GuardedDecode out = DecodeGuarded(s, FrameOf(r.id).bytes, 0xEE);
+                ASSERT_EQ(out.created, 0);
+                ASSERT_EQ(out.decoded, 0);
+                EXPECT_TRUE(out.guardsIntact);
+                if (widthSource == 4) continue;
+                // Every frame-width selector is the same decode.
+                if (frameWidthOutput.empty()) frameWidthOutput = out.bytes;
+                else EXPECT_TRUE(out.bytes == frameWidthOutput);
+            }
+        }
+    }
+}
+
 }  // namespace
