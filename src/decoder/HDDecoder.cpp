@@ -44,7 +44,8 @@ HDDecoder::HDDecoder(const UncompInfo_t* buffer, const CompInfo_t* profile, cons
     std::memset(&noProfile, 0, sizeof noProfile);
     const CompInfo_t& comp = profile != nullptr ? *profile : noProfile;
 
-    resampleAtConstruction_ = comp.codedWidth != comp.frameWidth && buf.widthSource == 1 ? 1 : 0;
+    // Any width source but 4 (the coded raster) asks for the frame width.
+    resampleAtConstruction_ = comp.codedWidth != comp.frameWidth && buf.widthSource != 4 ? 1 : 0;
     simdLevel_ = uint32_t(SimdLevelFromCapabilities(get_cpu_capabilities()));
     compressionID_ = comp.compressionID;
     if (comp.codingFamily == kCodingFamilyRGB444) {

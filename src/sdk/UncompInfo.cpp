@@ -120,6 +120,8 @@ int32_t BaseCheckCompAndUncompInfos(const CompInfo_t* profile, const UncompInfo_
             break;
         case DF_FIELD_1_ONLY:
         case DF_FIELD_2_ONLY:
+            if (resolution != DF_RES_FULL && resolution != DF_RES_HALF && resolution != DF_RES_QUARTER)
+                return kSdkBadUncompressedParams;
             break;
         default:
             return kSdkBadUncompressedParams;

@@ -29,6 +29,18 @@ uint32_t StoredVolumeCode(ColorVolume v) { return v == 5 ? 6u : v; }
 
 bool IsTwelveBitBuffer(uint32_t type) { return type == DF_COMPONENT_S2_14 || type == DF_COMPONENT_16BIT_12_4; }
 
+// Layouts the buffer checks admit (the encoder reads them) for which no
+// output formatter writes yet: 12.4 output, orders 0x800 and 0x1000 of
+// RGB-coded pictures, and RGB output of RGB-coded pictures whose size leaves
+// partial 16x8 tiles (their formatters have no exact-width entry).
+bool OutputNotServed(const CompInfo_t& comp, const UncompInfo_t& buffer) {
+    if (buffer.componentType == DF_COMPONENT_16BIT_12_4) return true;
+    if (comp.codingFamily != kCodingFamilyRGB444) return false;
+    if (buffer.componentOrder == DF_ORDER_4COMP_C || buffer.componentOrder == DF_ORDER_4COMP_D) return true;
+    const uint32_t lines = comp.linesPerField * comp.fieldsPerFrame;
+    return buffer.colorSpace == DF_COLORSPACE_RGB && (comp.frameWidth % 16 != 0 || lines % 8 != 0);
+}
+
 bool RowBytesNeedAlignment(uint32_t type) {
     return type != DF_COMPONENT_S2_14 && type != DF_COMPONENT_8BIT && type != DF_COMPONENT_16BIT_12_4 &&
            type != DF_COMPONENT_16BIT_10_6;
@@ -116,38 +128,45 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
             deferred = kSdkBadUncompressedParams;
         else if (type == DF_COMPONENT_S16 && id != 1256)
             deferred = kSdkBadUncompressedParams;
+        else if (OutputNotServed(comp, info))
+            deferred = kErrDecodeModeNotSupported;
     }
 
-    requiredCodedBytes_ = FrameBudgetBytes(id, compressed->width, compressed->height);
-    requiredUncompressedBytes_ = VOG_GetUncompressedBufferSize(compressed, uncompressed, resolution);
+    // Everything the records decide is checked before the handle changes, so
+    // a refused configuration leaves the handle as it was.
+    const uint64_t codedBytes = FrameBudgetBytes(id, compressed->width, compressed->height);
+    const uint64_t uncompressedBytes = VOG_GetUncompressedBufferSize(compressed, uncompressed, resolution);
     if (type == DF_COMPONENT_S2_14 && uncompressed->whiteLevel <= uncompressed->blackLevel) return kSdkInvalidValue;
-    if (requiredCodedBytes_ == 0 || requiredUncompressedBytes_ == 0) return kSdkInvalidValue;
-    if (set_levels(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion) !=
-        kSuccessful)
+    if (codedBytes == 0 || uncompressedBytes == 0) return kSdkInvalidValue;
+    if (!LevelsAcceptable(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion))
         return kSdkInvalidValue;
     if (deferred != kSuccessful) return deferred;
+    uint32_t rowBytes = uncompressed->rowBytes;
+    if (rowBytes % 16 != 0 && RowBytesNeedAlignment(type)) return kErrDecodeRowBytesUnaligned;
+    const uint32_t gap = uncompressed->interFieldGap;
+    if (gap % 16 != 0) return kErrInitializationFailed;
 
+    // From here on a failure (no memory, no transform or formatter for the
+    // layout) leaves a half-built handle: it decodes nothing until a
+    // configuration succeeds.
+    configured_ = false;
+    requiredCodedBytes_ = codedBytes;
+    requiredUncompressedBytes_ = uncompressedBytes;
+    set_levels(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion);
     SetVolume(volume);
     const int32_t status = set_io_types(&comp, &info, CODEC_OP_DECODE);
     if (status != kSuccessful) return status;
 
-    uint32_t rowBytes = uncompressed->rowBytes;
     if (rowBytes == 0) rowBytes = CalcRowBytes(&comp, &info);
-    else if (rowBytes % 16 != 0 && RowBytesNeedAlignment(type))
-        return kErrDecodeRowBytesUnaligned;
     requestedRowBytes_ = rowBytes;
+    // A gap of 0 replaces an earlier one too: the size entry counts none.
+    requestedGap_ = gap;
     if (!configure_existing_resources()) return kErrInitializationFailed;
-
-    const uint32_t gap = uncompressed->interFieldGap;
-    if (gap != 0) {
-        if (gap % 16 != 0) return kErrInitializationFailed;
-        requestedGap_ = gap;
-        if (!configure_existing_resources()) return kErrInitializationFailed;
-    }
 
     pool_.set_threads(std::min(operation->threadCount, MAX_THREADS_DECODE));
     set_num_resources(ActiveSlots());
     if (!configure_invalid_resources()) return kErrInitializationFailed;
+    configured_ = true;
     return kSuccessful;
 }
 

@@ -65,6 +65,9 @@ public:
     // behind them. 0, or -4 for an unknown picture type.
     int32_t extract_metadata(const unsigned char* frame, size_t frameSize, unsigned char* output);
 
+    // False from construction, and after a configuration that failed once it
+    // had begun to change the handle, until one succeeds.
+    bool Configured() const { return configured_; }
     uint64_t RequiredCodedBytes() const { return requiredCodedBytes_; }
     uint64_t RequiredUncompressedBytes() const { return requiredUncompressedBytes_; }
     uint32_t ResourceCount() const { return resourceCount_; }
@@ -101,6 +104,7 @@ private:
     swl::thread_pool pool_;
     uint64_t requiredCodedBytes_ = 0;
     uint64_t requiredUncompressedBytes_ = 0;
+    bool configured_ = false;
 };
 
 }  // namespace vog

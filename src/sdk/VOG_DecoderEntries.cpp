@@ -52,6 +52,8 @@ int32_t VOG_DecodeFrame(_VOG_Decoder* decoder, const void* frame, void* destinat
     if (decoder == nullptr || frame == nullptr || destination == nullptr) return kSdkInvalidValue;
     if (sourceSize < decoder->RequiredCodedBytes() || destinationSize < decoder->RequiredUncompressedBytes())
         return kSdkInvalidValue;
+    // A handle whose last configuration failed half-way is not fit to decode.
+    if (!decoder->Configured()) return kSdkInvalidState;
     try {
         return decoder->decode_frame(static_cast<const unsigned char*>(frame), static_cast<unsigned char*>(destination),
                                      sourceSize, destinationSize);

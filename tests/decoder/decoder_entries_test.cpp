@@ -93,16 +93,6 @@ TEST(DecoderEntries, ConfigurationChecks) {
     VOG_DeleteDecoder(nullptr);
 }
 
-// A thin raster decoded to the frame width needs the resampler; a
-// configuration without one is refused rather than failing every row.
-TEST(DecoderEntries, ResampledConfigurationWithoutResamplerIsRefused) {
-    DecodeSetup s;
-    s.id = 1259;
-    s.widthSource = 2;  // frame width, and no resampler is built for this selector
-    DecoderHandle d;
-    EXPECT_EQ(MakeDecoder(s, d), vog::kErrInitializationFailed);
-}
-
 TEST(DecoderEntries, ThreadCountsAndResources) {
     struct Case {
         uint32_t threads, resources;

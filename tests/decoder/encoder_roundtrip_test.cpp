@@ -131,7 +131,7 @@ TEST_P(EncoderRoundTrip, EveryAcceptedLayout) {
         s.componentType = l.componentType, s.order = l.order, s.fieldOrder = p.fieldOrder, s.bitDepth = 10;
         DecoderHandle probe;
         const int32_t made = MakeDecoder(s, probe);
-        if (made == vog::kErrInitializationFailed) {
+        if (made == vog::kErrDecodeModeNotSupported) {
             std::printf("[ SKIPPED  ] ID %u %s: no output formatter for this layout yet\n", p.id, l.name);
             continue;
         }

@@ -79,6 +79,9 @@ TEST(BaseCheckCompAndUncompInfos, RulesInOrder) {
         {1235, 0x20, 2, 64, 1, 1, -1002},       // float never passes
         {1241, 0x1, 1, 1, 2, 1, -1002},         // interleaved fields need full resolution
         {1241, 0x1, 1, 16, 2, 1, 0},
+        {1242, 0x1, 1, 16, 3, 1, -1002},        // field-only layouts take resolutions 1, 2 and 4 only
+        {1260, 0x1, 1, 32, 0, 1, -1002},
+        {1244, 0x1, 1, 32, 4, 1, 0},
         {1235, 0x1, 1, 512, 1, 1, -1002},       // reduced field layouts need half or quarter
         {1241, 0x1, 1, 8, 1, 1, -1002},         // field 2 then 1 is refused everywhere
         {1241, 0x1, 1, 128, 1, 1, -1002},

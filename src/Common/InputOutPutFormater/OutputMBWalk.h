@@ -31,9 +31,17 @@ inline uint8_t Clip8(int32_t v) {
 // picture are written; lines the stepping left out (bottom blocks of
 // reduced-resolution field pairs) stay out, and a padding count of 16 or more
 // leaves nothing to write rather than wrapping the 16-bit counts.
+// Where each output line gathers rowStep source lines (one picture at half or
+// quarter resolution, one field of a one-picture frame), a line the picture's
+// bottom cuts through is left out: the picture ends at floor(lines / step)
+// output lines, which is what the buffer-size entry counts.
 inline void ApplyPartialRow(CDCTOutputFormatter& f, const OutPutFormattingStruct& o) {
     if (o.lastRowPartial != 1) return;
-    const uint32_t b = f.paddingLines;
+    uint32_t b = f.paddingLines;
+    if (f.reducedField == 0 && f.rowStep > 1 && b < 16) {
+        const uint32_t inside = 16 - b;
+        b = 16 - (inside - inside % f.rowStep);
+    }
     const bool steppedWithoutLower = f.lowerRows == 0;
     if (b >= 16) {
         f.upperRows = 0;
