@@ -16,7 +16,7 @@
 #include "encoder/HDEncoder.h"
 #include "encoder/MBEntropyCodeBook.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 #include "threads/CpuDetect.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "../tools/TestPicture.h"
 #include "sdk/VOGDecoder.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 #include "threads/CpuDetect.h"
 #include "transform/InverseDCT.h"
 

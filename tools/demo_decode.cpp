@@ -9,8 +9,8 @@
 #include <string>
 
 #include "TestPicture.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/VOG_SDK.h"
+#include "sdk/tables/ProfileTable.h"
+#include "VOG_SDK.h"
 
 namespace vogdemo {
 namespace {

@@ -18,8 +18,8 @@
 
 #include "TestPicture.h"
 #include "demo_decode.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/VOG_SDK.h"
+#include "sdk/tables/ProfileTable.h"
+#include "VOG_SDK.h"
 #include "threads/CpuDetect.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "Common/InputOutPutFormater/ColorConversionDCT.h"
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "decoder/FieldOrderHelpers.h"
 #include "decoder/HDDecoderRowImpl.h"
 #include "format/ByteOrder.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/CpuDetect.h"
 #include "transform/InverseDCT.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "resample/DraftPolyLine.h"
 
 namespace vog {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "resample/PolySimd.h"
+#include "resample/Poly_simd.h"
 
 namespace vog {
 namespace polysimd {

@@ -2,8 +2,8 @@
 #include <new>
 
 #include "sdk/VOGDecoder.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 using namespace vog;
 

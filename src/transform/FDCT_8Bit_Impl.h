@@ -4,7 +4,7 @@
 #define VOG_TRANSFORM_FDCT_8BIT_IMPL_H
 
 #include "transform/FDCT_8Bit.h"
-#include "transform/FDCT_Simd.h"
+#include "transform/FDCT_simd.h"
 
 namespace vog {
 

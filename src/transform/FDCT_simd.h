@@ -24,7 +24,7 @@
 #include <utility>
 
 #include "transform/FDCT_Constants.h"
-#include "transform/SimdTranspose.h"
+#include "transform/Transpose_simd.h"
 #include "transform/ZigZagTables.h"
 
 namespace vog {

@@ -5,7 +5,7 @@
 
 #include "transform/IDCT_10Bit.h"
 #include "transform/IDCT_10Bit_Reduced.h"
-#include "transform/IDCT_Simd.h"
+#include "transform/IDCT_simd.h"
 #include "transform/IDCT_Tables.h"
 
 namespace vog {

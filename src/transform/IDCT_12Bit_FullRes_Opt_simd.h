@@ -5,8 +5,8 @@
 
 #include "transform/IDCT_12Bit.h"
 #include "transform/IDCT_Common.h"
-#include "transform/IDCT_Lee32Simd.h"
-#include "transform/IDCT_Simd.h"
+#include "transform/IDCT_Lee32_simd.h"
+#include "transform/IDCT_simd.h"
 #include "transform/IDCT_Tables.h"
 #include "transform/ZigZagTables.h"
 

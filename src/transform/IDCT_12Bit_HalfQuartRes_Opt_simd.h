@@ -7,7 +7,7 @@
 
 #include "transform/IDCT_10Bit_Reduced.h"
 #include "transform/IDCT_12Bit.h"
-#include "transform/IDCT_Simd.h"
+#include "transform/IDCT_simd.h"
 #include "transform/IDCT_Tables.h"
 #include "transform/ZigZagTables.h"
 

@@ -11,7 +11,7 @@
 
 #include "transform/IDCT_8Bit.h"
 #include "transform/IDCT_Common.h"
-#include "transform/IDCT_Simd.h"
+#include "transform/IDCT_simd.h"
 #include "transform/IDCT_Tables.h"
 #include "transform/ZigZagTables.h"
 

@@ -1,7 +1,7 @@
 // The SIMD 8-bit full-resolution transform: the SSE2 build, and the choice
 // of build made once per object from the processor's capabilities.
 #include "threads/CpuDetect.h"
-#include "transform/IDCT_8Bit_FullRes_Opt_impl.h"
+#include "transform/IDCT_8Bit_FullRes_Opt_simd.h"
 
 namespace vog {
 

@@ -2,7 +2,7 @@
 // with truncating high-half products.
 #include "transform/IDCT_8Bit.h"
 #include "transform/IDCT_8Bit_Reduced.h"
-#include "transform/IDCT_Simd.h"
+#include "transform/IDCT_simd.h"
 #include "transform/IDCT_Tables.h"
 #include "transform/ZigZagTables.h"
 

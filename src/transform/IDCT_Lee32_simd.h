@@ -5,7 +5,7 @@
 #define VOG_TRANSFORM_IDCT_LEE32SIMD_H
 
 #include "transform/IDCT_Common.h"
-#include "transform/IDCT_Simd.h"
+#include "transform/IDCT_simd.h"
 
 namespace vog {
 namespace idct {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "transform/SimdTranspose.h"
+#include "transform/Transpose_simd.h"
 
 namespace vog {
 namespace idct {

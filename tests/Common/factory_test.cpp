@@ -7,11 +7,11 @@
 #include <memory>
 #include <typeinfo>
 
-#include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 #include "transform/IDCT_8Bit.h"
-#include "Common/InputOutPutFormater/FactoryChoice.h"
+#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
 #include "threads/CpuDetect.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTRGBInputFormatter.h"
 #include "input_test_util.h"
 
 namespace {

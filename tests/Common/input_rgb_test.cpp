@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_RGB.h"
 #include "input_test_util.h"
 
 namespace {

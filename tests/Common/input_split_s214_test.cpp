@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_10_2_8_S214.h"
 #include "input_test_util.h"
 
 namespace {

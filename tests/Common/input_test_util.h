@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "support/TestSupport.h"
 
 namespace vog_test {

@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "Common/InputOutPutFormater/InputFormatter_V210.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_V210.h"
 #include "input_test_util.h"
 
 namespace {

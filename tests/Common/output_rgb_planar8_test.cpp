@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/DCTOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
 #include "output_rgb_test_support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "support/TestSupport.h"
 
 namespace rgb_test {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "sdk/CodecDescriptions.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "sdk/codec/CodecDescriptions.h"
 
 namespace vog_test {
 

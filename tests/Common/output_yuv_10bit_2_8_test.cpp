@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
+#include "Common/InputOutPutFormater/output/reference/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "output_test_util.h"
 #include "support/TestSupport.h"
 

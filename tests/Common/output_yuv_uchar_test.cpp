@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 #include "output_test_util.h"
 #include "support/TestSupport.h"
 

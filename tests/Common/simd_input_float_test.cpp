@@ -8,7 +8,7 @@
 #include <limits>
 #include <memory>
 
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_FLOAT.h"
 #include "simd_input_test_util.h"
 
 namespace {

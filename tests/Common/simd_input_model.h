@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "input_test_util.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"

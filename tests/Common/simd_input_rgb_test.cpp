@@ -11,8 +11,8 @@
 #include <cstring>
 #include <memory>
 
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_RGB.h"
 #include "simd_input_model.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <array>
 #include <memory>
 
-#include "Common/InputOutPutFormater/InputFormatterWalk.h"
-#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_USHORT.h"
 #include "simd_input_test_util.h"
 
 using vog::inputwalk::LoadU16;

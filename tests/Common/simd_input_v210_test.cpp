@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Common/InputOutPutFormater/OptInputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_V210.h"
 #include "simd_input_model.h"
 
 namespace {

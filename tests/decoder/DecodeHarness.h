@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "decoder/SimpleEncoder.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 
 namespace dectest {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 
 namespace dectest {
 

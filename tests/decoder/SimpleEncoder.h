@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Common/InputOutPutFormater/ColorConversionDCT.h"
+#include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
 #include "decoder/FrameBuilder.h"
 #include "transform/ZigZagTables.h"
 

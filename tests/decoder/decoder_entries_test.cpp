@@ -10,7 +10,7 @@
 #include "format/ByteOrder.h"
 #include "format/MetaDataPackets.h"
 #include "sdk/VOGDecoder.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "../../tools/TestPicture.h"
 #include "decoder/DecodeHarness.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "EncoderTestRig.h"
 #include "format/FrameCRC.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "encoder/HDEncoder.h"
 #include "format/FrameLayout.h"
-#include "sdk/CodecDescriptions.h"
-#include "sdk/ProfileTable.h"
+#include "sdk/codec/CodecDescriptions.h"
+#include "sdk/tables/ProfileTable.h"
 
 namespace vogtest {
 

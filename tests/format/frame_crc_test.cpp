@@ -8,7 +8,7 @@
 #include "TestFrames.h"
 #include "format/ByteOrder.h"
 #include "format/FrameCRC.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

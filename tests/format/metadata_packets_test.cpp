@@ -6,7 +6,7 @@
 
 #include "TestFrames.h"
 #include "format/MetaDataPackets.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

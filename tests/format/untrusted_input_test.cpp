@@ -13,7 +13,7 @@
 #include "format/FrameCRC.h"
 #include "format/MetaDataPackets.h"
 #include "format/VOGParser.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

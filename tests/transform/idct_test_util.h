@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "sdk/CodecDescriptions.h"
+#include "sdk/codec/CodecDescriptions.h"
 #include "threads/CpuDetect.h"
 #include "transform/InverseDCT.h"
 #include "support/TestSupport.h"

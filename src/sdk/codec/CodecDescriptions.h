@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "sdk/DF_Types.h"
+#include "sdk/types/DF_Types.h"
 
 // Configuration of one pixel formatter, built by the SDK base object and
 // copied by Formatter::SetParameters. Levels are in 8-bit code units.

@@ -1,4 +1,4 @@
-#include "sdk/CompInfo.h"
+#include "sdk/codec/CompInfo.h"
 
 #include <cstring>
 

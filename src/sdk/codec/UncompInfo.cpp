@@ -1,10 +1,10 @@
-#include "sdk/UncompInfo.h"
+#include "sdk/codec/UncompInfo.h"
 
 #include <cstring>
 
-#include "sdk/ProfileTable.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/tables/ProfileTable.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "sdk/CompInfo.h"
-#include "sdk/DF_Types.h"
+#include "sdk/codec/CompInfo.h"
+#include "sdk/types/DF_Types.h"
 
 namespace vog {
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "sdk/CodeTables.h"
+#include "sdk/tables/CodeTables.h"
 
 namespace vog {
 namespace {

@@ -14,7 +14,7 @@
 // regions exactly, then canonical codes in that order. The weights are a
 // frequency ramp whose height grows with the profile's compression ratio,
 // chroma a little steeper than luma.
-#include "sdk/CodeTables.h"
+#include "sdk/tables/CodeTables.h"
 
 namespace vog {
 namespace {

@@ -1,10 +1,10 @@
 // The compression profile table and its lookups.
-#include "sdk/ProfileTable.h"
+#include "sdk/tables/ProfileTable.h"
 
 #include <cstring>
 #include <memory>
 
-#include "sdk/CodeTables.h"
+#include "sdk/tables/CodeTables.h"
 
 namespace vog {
 namespace {

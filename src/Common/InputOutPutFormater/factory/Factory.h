@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "Common/InputOutPutFormater/FactoryChoice.h"
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "sdk/DF_Types.h"
+#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "sdk/types/DF_Types.h"
 
 namespace vog {
 

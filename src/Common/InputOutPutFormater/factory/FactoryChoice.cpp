@@ -1,4 +1,4 @@
-#include "Common/InputOutPutFormater/FactoryChoice.h"
+#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
 
 #include <cstddef>
 

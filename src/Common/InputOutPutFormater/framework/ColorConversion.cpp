@@ -1,5 +1,5 @@
 // Scalar reference and SSE2 form of the Rec.601/Rec.709 correction.
-#include "Common/InputOutPutFormater/ColorConversion.h"
+#include "Common/InputOutPutFormater/framework/ColorConversion.h"
 
 #include <emmintrin.h>
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

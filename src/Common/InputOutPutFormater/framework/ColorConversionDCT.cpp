@@ -1,4 +1,4 @@
-#include "Common/InputOutPutFormater/ColorConversionDCT.h"
+#include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
 
 namespace vog {
 namespace {

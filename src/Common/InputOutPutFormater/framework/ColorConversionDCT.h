@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdk/DF_Types.h"
+#include "sdk/types/DF_Types.h"
 
 namespace vog {
 namespace dctcolor {

@@ -1,7 +1,7 @@
 // SSE2 form of the DCT-domain colour transform (both SIMD levels).
 #include <emmintrin.h>
 
-#include "Common/InputOutPutFormater/ColorConversionDCT.h"
+#include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
 
 namespace vog {
 namespace {

@@ -1,4 +1,4 @@
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Common/InputOutPutFormater/FormattingStructs.h"
-#include "sdk/CodecDescriptions.h"
+#include "Common/InputOutPutFormater/framework/FormattingStructs.h"
+#include "sdk/codec/CodecDescriptions.h"
 
 namespace vog {
 

@@ -1,6 +1,6 @@
-#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_RGB.h"
 
-#include "Common/InputOutPutFormater/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
 
 namespace vog {
 

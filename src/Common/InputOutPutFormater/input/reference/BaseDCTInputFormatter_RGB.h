@@ -4,8 +4,8 @@
 #ifndef VOG_FORMATTER_INPUTFORMATTER_RGB_H
 #define VOG_FORMATTER_INPUTFORMATTER_RGB_H
 
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "sdk/DF_Types.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "sdk/types/DF_Types.h"
 
 namespace vog {
 

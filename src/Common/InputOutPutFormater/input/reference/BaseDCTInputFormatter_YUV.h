@@ -3,7 +3,7 @@
 #ifndef VOG_FORMATTER_INPUTFORMATTER_YUV_H
 #define VOG_FORMATTER_INPUTFORMATTER_YUV_H
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

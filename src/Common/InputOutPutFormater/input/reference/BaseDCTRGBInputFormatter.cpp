@@ -1,7 +1,7 @@
-#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTRGBInputFormatter.h"
 
-#include "Common/InputOutPutFormater/InputFormatterWalk.h"
-#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_RGB.h"
 
 namespace vog {
 

@@ -4,7 +4,7 @@
 #ifndef VOG_FORMATTER_INPUTFORMATTER_DCTRGB_H
 #define VOG_FORMATTER_INPUTFORMATTER_DCTRGB_H
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

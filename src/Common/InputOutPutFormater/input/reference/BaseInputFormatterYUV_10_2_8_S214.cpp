@@ -1,6 +1,6 @@
-#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_10_2_8_S214.h"
 
-#include "Common/InputOutPutFormater/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
 
 namespace vog {
 

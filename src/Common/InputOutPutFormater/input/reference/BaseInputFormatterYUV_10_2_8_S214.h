@@ -5,7 +5,7 @@
 #ifndef VOG_FORMATTER_INPUTFORMATTER_YUV_10_2_8_S214_H
 #define VOG_FORMATTER_INPUTFORMATTER_YUV_10_2_8_S214_H
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

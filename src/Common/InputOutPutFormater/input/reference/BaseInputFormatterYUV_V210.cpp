@@ -1,6 +1,6 @@
-#include "Common/InputOutPutFormater/InputFormatter_V210.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_V210.h"
 
-#include "Common/InputOutPutFormater/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
 
 namespace vog {
 

@@ -3,8 +3,8 @@
 #ifndef VOG_FORMATTER_INPUTFORMATTER_V210_H
 #define VOG_FORMATTER_INPUTFORMATTER_V210_H
 
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "Common/InputOutPutFormater/V210Words.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/InputOutPutFormater/output/common/V210Words.h"
 
 namespace vog {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 namespace inputwalk {

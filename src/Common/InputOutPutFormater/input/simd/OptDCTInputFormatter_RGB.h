@@ -6,7 +6,7 @@
 #ifndef VOG_FORMATTER_OPTINPUTFORMATTERRGB_H
 #define VOG_FORMATTER_OPTINPUTFORMATTERRGB_H
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

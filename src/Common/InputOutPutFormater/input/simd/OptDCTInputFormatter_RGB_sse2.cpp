@@ -1,7 +1,7 @@
-#include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_RGB.h"
 
-#include "Common/InputOutPutFormater/OptInputRGBKernels.h"
-#include "Common/InputOutPutFormater/OptInputWalk.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputRGBKernels.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputWalk_simd.h"
 #include "threads/CpuDetect.h"
 
 namespace vog {

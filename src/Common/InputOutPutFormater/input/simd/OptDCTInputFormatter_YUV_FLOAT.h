@@ -3,7 +3,7 @@
 #ifndef VOG_FORMATTER_OPTINPUTFORMATTER_YUV_FLOAT_H
 #define VOG_FORMATTER_OPTINPUTFORMATTER_YUV_FLOAT_H
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

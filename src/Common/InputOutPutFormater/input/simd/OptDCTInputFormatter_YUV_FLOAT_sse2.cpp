@@ -1,9 +1,9 @@
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_FLOAT.h"
 
 #include <cstring>
 
-#include "Common/InputOutPutFormater/OptInputFormatterSimd422.h"
-#include "Common/InputOutPutFormater/OptInputWalk.h"
+#include "Common/InputOutPutFormater/input/simd/OptInput422_simd.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputWalk_simd.h"
 
 namespace vog {
 

@@ -4,7 +4,7 @@
 #ifndef VOG_FORMATTER_OPTINPUTFORMATTERYUV_UCHAR_H
 #define VOG_FORMATTER_OPTINPUTFORMATTERYUV_UCHAR_H
 
-#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_YUV.h"
 
 namespace vog {
 

@@ -1,6 +1,6 @@
-#include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_UCHAR.h"
 
-#include "Common/InputOutPutFormater/OptInputWalk.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputWalk_simd.h"
 
 #include <algorithm>
 

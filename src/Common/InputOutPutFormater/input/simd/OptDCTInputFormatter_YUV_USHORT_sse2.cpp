@@ -1,7 +1,7 @@
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_USHORT.h"
 
-#include "Common/InputOutPutFormater/OptInputFormatterSimd422.h"
-#include "Common/InputOutPutFormater/OptInputWalk.h"
+#include "Common/InputOutPutFormater/input/simd/OptInput422_simd.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputWalk_simd.h"
 
 namespace vog {
 

@@ -3,7 +3,7 @@
 #ifndef VOG_FORMATTER_OPTINPUTFORMATTERYUV_V210_H
 #define VOG_FORMATTER_OPTINPUTFORMATTERYUV_V210_H
 
-#include "Common/InputOutPutFormater/InputFormatter_V210.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_V210.h"
 
 namespace vog {
 

@@ -1,12 +1,12 @@
-#include "Common/InputOutPutFormater/OptInputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_V210.h"
 
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "Common/InputOutPutFormater/InputFormatterWalk.h"
-#include "Common/InputOutPutFormater/OptInputWalk.h"
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputWalk_simd.h"
 
 namespace vog {
 

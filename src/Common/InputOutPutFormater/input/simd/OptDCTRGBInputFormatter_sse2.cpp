@@ -1,6 +1,6 @@
-#include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTRGBInputFormatter.h"
 
-#include "Common/InputOutPutFormater/OptInputWalk.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputWalk_simd.h"
 
 namespace vog {
 

@@ -4,7 +4,7 @@
 #ifndef VOG_FORMATTER_OPTINPUTFORMATTER_YUV_10BIT_2_8_H
 #define VOG_FORMATTER_OPTINPUTFORMATTER_YUV_10BIT_2_8_H
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

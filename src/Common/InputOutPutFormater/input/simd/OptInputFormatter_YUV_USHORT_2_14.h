@@ -5,7 +5,7 @@
 #ifndef VOG_FORMATTER_OPTINPUTFORMATTER_YUV_USHORT_2_14_H
 #define VOG_FORMATTER_OPTINPUTFORMATTER_YUV_USHORT_2_14_H
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

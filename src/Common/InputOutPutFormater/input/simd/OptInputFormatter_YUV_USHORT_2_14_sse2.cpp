@@ -1,7 +1,7 @@
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
 
-#include "Common/InputOutPutFormater/OptInputS214Kernels.h"
-#include "Common/InputOutPutFormater/OptInputWalk.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputS214Kernels.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputWalk_simd.h"
 #include "threads/CpuDetect.h"
 
 namespace vog {

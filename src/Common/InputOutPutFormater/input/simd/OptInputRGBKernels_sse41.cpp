@@ -1,6 +1,6 @@
 #include <smmintrin.h>
 
-#include "Common/InputOutPutFormater/OptInputRGBKernels.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputRGBKernels.h"
 
 namespace vog {
 namespace rgb8 {

@@ -1,7 +1,7 @@
 #include <smmintrin.h>
 
-#include "Common/InputOutPutFormater/OptInputFormatterSimd422.h"
-#include "Common/InputOutPutFormater/OptInputS214Kernels.h"
+#include "Common/InputOutPutFormater/input/simd/OptInput422_simd.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputS214Kernels.h"
 
 namespace vog {
 namespace s214 {

@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Common/InputOutPutFormater/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
 
 namespace vog {
 namespace optinput {

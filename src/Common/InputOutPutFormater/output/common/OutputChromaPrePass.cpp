@@ -1,8 +1,8 @@
-#include "Common/InputOutPutFormater/OutputChromaPrePass.h"
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 
 #include <cstring>
 
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 
 namespace vog {
 namespace outwalk {

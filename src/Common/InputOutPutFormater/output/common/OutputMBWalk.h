@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 namespace outwalk {

@@ -8,8 +8,8 @@
 #include <new>
 #include <vector>
 
-#include "Common/InputOutPutFormater/ColorConversion.h"
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/ColorConversion.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 namespace outwalk {

@@ -1,4 +1,4 @@
-#include "Common/InputOutPutFormater/RGBOutputArithmetic.h"
+#include "Common/InputOutPutFormater/output/common/RGBOutputArithmetic.h"
 
 namespace vog {
 

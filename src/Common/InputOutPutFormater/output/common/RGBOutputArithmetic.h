@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

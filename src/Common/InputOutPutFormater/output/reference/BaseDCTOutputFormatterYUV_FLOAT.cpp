@@ -1,4 +1,4 @@
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_FLOAT.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #ifndef VOG_FORMATTER_BASEOUTPUTFORMATTERYUV_FLOAT_H
 #define VOG_FORMATTER_BASEOUTPUTFORMATTERYUV_FLOAT_H
 
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_Wide.h"
+#include "Common/InputOutPutFormater/output/reference/BaseYUVWideOutputFormatter.h"
 
 namespace vog {
 

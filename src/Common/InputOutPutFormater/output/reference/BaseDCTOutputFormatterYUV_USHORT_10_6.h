@@ -3,7 +3,7 @@
 #ifndef VOG_FORMATTER_BASEOUTPUTFORMATTERYUV_USHORT_10_6_H
 #define VOG_FORMATTER_BASEOUTPUTFORMATTERYUV_USHORT_10_6_H
 
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_Wide.h"
+#include "Common/InputOutPutFormater/output/reference/BaseYUVWideOutputFormatter.h"
 
 namespace vog {
 

@@ -1,4 +1,4 @@
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_USHORT_2_14.h"
 
 namespace vog {
 

@@ -4,7 +4,7 @@
 #ifndef VOG_FORMATTER_BASEOUTPUTFORMATTERYUV_USHORT_2_14_H
 #define VOG_FORMATTER_BASEOUTPUTFORMATTERYUV_USHORT_2_14_H
 
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_Wide.h"
+#include "Common/InputOutPutFormater/output/reference/BaseYUVWideOutputFormatter.h"
 
 namespace vog {
 

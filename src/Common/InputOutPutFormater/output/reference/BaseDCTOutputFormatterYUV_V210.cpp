@@ -1,9 +1,9 @@
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
 
 #include <cstring>
 
-#include "Common/InputOutPutFormater/OutputChromaPrePass.h"
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 
 namespace vog {
 

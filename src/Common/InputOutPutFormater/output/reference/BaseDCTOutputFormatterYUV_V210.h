@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Common/InputOutPutFormater/ColorConversion.h"
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "Common/InputOutPutFormater/V210Words.h"
+#include "Common/InputOutPutFormater/framework/ColorConversion.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/InputOutPutFormater/output/common/V210Words.h"
 
 namespace vog {
 

@@ -1,5 +1,5 @@
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
-#include "Common/InputOutPutFormater/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
 
 namespace vog {
 

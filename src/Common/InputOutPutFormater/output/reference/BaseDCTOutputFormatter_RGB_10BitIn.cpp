@@ -1,8 +1,8 @@
-#include "Common/InputOutPutFormater/DCTOutputFormatter_RGB_10BitIn.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB_10BitIn.h"
 
 #include <algorithm>
 
-#include "Common/InputOutPutFormater/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
 
 namespace vog {
 

@@ -4,7 +4,7 @@
 #ifndef VOG_FORMATTER_DCTOUTPUTFORMATTER_RGB_10BITIN_H
 #define VOG_FORMATTER_DCTOUTPUTFORMATTER_RGB_10BITIN_H
 
-#include "Common/InputOutPutFormater/DCTOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
 
 namespace vog {
 

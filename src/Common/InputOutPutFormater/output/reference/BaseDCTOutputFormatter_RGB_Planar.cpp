@@ -2,7 +2,7 @@
 // layouts.
 #include <algorithm>
 
-#include "Common/InputOutPutFormater/DCTOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
 
 namespace vog {
 

@@ -1,7 +1,7 @@
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 
-#include "Common/InputOutPutFormater/OutputChromaPrePass.h"
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 
 namespace vog {
 

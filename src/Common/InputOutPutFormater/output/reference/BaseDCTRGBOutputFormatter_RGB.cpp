@@ -1,7 +1,7 @@
-#include "Common/InputOutPutFormater/DCTRGBOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTRGBOutputFormatter_RGB.h"
 
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
-#include "Common/InputOutPutFormater/RGBOutputWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/RGBOutputWalk.h"
 
 namespace vog {
 

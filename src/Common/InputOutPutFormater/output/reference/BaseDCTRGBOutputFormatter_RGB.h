@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "Common/InputOutPutFormater/RGBOutputArithmetic.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/InputOutPutFormater/output/common/RGBOutputArithmetic.h"
 
 namespace vog {
 

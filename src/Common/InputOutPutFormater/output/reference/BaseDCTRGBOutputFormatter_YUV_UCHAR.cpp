@@ -1,6 +1,6 @@
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
-#include "Common/InputOutPutFormater/OutputRGBToYCbCr.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputRGBToYCbCr.h"
 
 namespace vog {
 

@@ -1,6 +1,6 @@
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
-#include "Common/InputOutPutFormater/OutputRGBToYCbCr.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputRGBToYCbCr.h"
 
 namespace vog {
 

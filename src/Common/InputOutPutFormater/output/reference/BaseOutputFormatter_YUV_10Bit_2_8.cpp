@@ -1,9 +1,9 @@
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
+#include "Common/InputOutPutFormater/output/reference/BaseOutputFormatter_YUV_10Bit_2_8.h"
 
-#include "Common/InputOutPutFormater/OutputChromaPrePass.h"
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
-#include "Common/InputOutPutFormater/OutputPlanarWalk.h"
-#include "Common/InputOutPutFormater/OutputRGBToYCbCr.h"
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputRGBToYCbCr.h"
 
 namespace vog {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Common/InputOutPutFormater/ColorConversion.h"
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/ColorConversion.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

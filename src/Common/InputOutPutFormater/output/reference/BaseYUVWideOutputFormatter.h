@@ -19,12 +19,12 @@
 #include <cstring>
 #include <vector>
 
-#include "Common/InputOutPutFormater/ColorConversion.h"
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "Common/InputOutPutFormater/OutputChromaPrePass.h"
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
-#include "Common/InputOutPutFormater/OutputPlanarWalk.h"
-#include "Common/InputOutPutFormater/OutputRGBToYCbCr.h"
+#include "Common/InputOutPutFormater/framework/ColorConversion.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputRGBToYCbCr.h"
 
 namespace vog {
 

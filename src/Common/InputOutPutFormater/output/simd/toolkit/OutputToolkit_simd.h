@@ -13,9 +13,9 @@
 #include <cstring>
 #include <new>
 
-#include "Common/InputOutPutFormater/FactoryChoice.h"
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 
 // Everything inline lives in a namespace named after the instruction set the
 // including unit is built for, so the SSE4.1 unit's copies of shared helpers

@@ -1,4 +1,4 @@
-#include "Common/InputOutPutFormater/OutputToolkit.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
 
 namespace vog {
 namespace outkit {

@@ -1,7 +1,7 @@
 // Level-4 kernels of the output toolkit: the only output code built with
 // SSE4.1, reached only from the ClippingControl 40 instances.
 #define VOG_OUTKIT_ISA sse41
-#include "Common/InputOutPutFormater/OutputToolkitSse41.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_sse41.h"
 
 namespace vog {
 namespace outkit {

@@ -10,7 +10,7 @@
 
 #include <smmintrin.h>
 
-#include "Common/InputOutPutFormater/OutputToolkit.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
 
 namespace vog {
 namespace outkit {

@@ -1,10 +1,10 @@
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
 
 #include <cstring>
 
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
-#include "Common/InputOutPutFormater/OutputPlanarWalk.h"
-#include "Common/InputOutPutFormater/OutputToolkit.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
 
 namespace vog {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
-#include "Common/InputOutPutFormater/ColorConversion.h"
-#include "Common/InputOutPutFormater/FactoryChoice.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/framework/ColorConversion.h"
+#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
 
 namespace vog {
 

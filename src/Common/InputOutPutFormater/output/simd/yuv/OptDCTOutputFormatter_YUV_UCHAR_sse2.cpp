@@ -1,9 +1,9 @@
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 
-#include "Common/InputOutPutFormater/OutputChromaPrePass.h"
-#include "Common/InputOutPutFormater/OutputMBWalk.h"
-#include "Common/InputOutPutFormater/OutputPlanarWalk.h"
-#include "Common/InputOutPutFormater/OutputToolkit.h"
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
 
 namespace vog {
 
