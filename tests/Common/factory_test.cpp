@@ -12,6 +12,7 @@
 #include "resample/QualityPolyLine.h"
 #include "transform/IDCT_8Bit.h"
 #include "Common/InputOutPutFormater/factory/FactoryChoice.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "threads/CpuDetect.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/framework/ColorConversion.h"
-#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
+#include "Common/InputOutPutFormater/framework/ClippingControl.h"
 
 namespace vog {
 
@@ -89,10 +89,6 @@ public:
 protected:
     std::vector<uint16_t> line_;  // 16-bit codes, then 10-bit fields, of one line
 };
-
-CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210(int level, bool clip);
-CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_V210(int level, bool clip);
-CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210_10BitIn(int level, bool clip);
 
 }  // namespace vog
 

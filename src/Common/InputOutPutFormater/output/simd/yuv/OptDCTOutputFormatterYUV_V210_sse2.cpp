@@ -1,4 +1,5 @@
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 
 #include <cstring>
 
@@ -285,11 +286,11 @@ int32_t COptDCTOutputFormatterYUV_V210_10BitIn<CC>::OutputDataFormatSetParameter
 
 template <ClippingControl CC>
 int32_t COptDCTOutputFormatterYUV_V210_10BitIn<CC>::ExtractInterleavedDataFromPlanarData(
-    uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst, unsigned long first, unsigned long lineCount,
+    uint8_t* yLine, uint8_t* cbIn, uint8_t* crIn, uint8_t* dst, unsigned long first, unsigned long lineCount,
     OutPutFormattingStruct* opts) {
     constexpr bool kClamp = CC != kClipNone;
     if (this->ready == 0) return kFmtNotConfigured;
-    if (yLine == nullptr || cbLine == nullptr || crLine == nullptr || dst == nullptr) return kFmtNullBuffer;
+    if (yLine == nullptr || cbIn == nullptr || crIn == nullptr || dst == nullptr) return kFmtNullBuffer;
     const uint32_t W = this->width;
     const uint32_t line = V210LineBytes(W);
     const uint32_t P = this->V210RowPitch();
@@ -310,7 +311,7 @@ int32_t COptDCTOutputFormatterYUV_V210_10BitIn<CC>::ExtractInterleavedDataFromPl
     uint16_t* fcr = fcb + (W + 32) / 2;
     return outwalk::WalkPlanar10(
         this->samplingMode, W, this->colorConversion != 0, planarConverter, scratch_,
-        reinterpret_cast<uint16_t*>(yLine), reinterpret_cast<uint16_t*>(cbLine), reinterpret_cast<uint16_t*>(crLine),
+        reinterpret_cast<uint16_t*>(yLine), reinterpret_cast<uint16_t*>(cbIn), reinterpret_cast<uint16_t*>(crIn),
         lineCount, opts, true, [&](uint32_t i, const outwalk::PlanarRow& row, bool mode256) {
             uint8_t* out = mode256 ? dst + uint64_t(i) * spacing * P : place.Row(i);
             Fields10<kClamp>(row.y, fy, 2 * pairs);

@@ -10,7 +10,7 @@
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/framework/ColorConversion.h"
-#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
+#include "Common/InputOutPutFormater/framework/ClippingControl.h"
 
 namespace vog {
 
@@ -79,10 +79,6 @@ protected:
                      OutPutFormattingStruct* opts);
     std::vector<uint16_t> line_;  // one line's Y, Cb, Cr codes
 };
-
-CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR(int level, bool clip);
-CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_UCHAR(int level, bool clip);
-CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(int level, bool clip);
 
 }  // namespace vog
 

@@ -1,4 +1,5 @@
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 
 #include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
@@ -92,10 +93,10 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromPlana
     // A line never runs past one row of the client's buffer.
     const uint32_t pairs = uint64_t(W / 2) < R / 4 ? W / 2 : uint32_t(R / 4);
     const uint32_t G = W >> 4;
-    uint64_t rowStep = R, lumaStride = 0, chromaStride = 0, first = 0;
+    uint64_t lineBytes = R, lumaStride = 0, chromaStride = 0, first = 0;
     if (nLines >= 2) {
         const uint32_t m = opts != nullptr ? opts->rowSpacing : 1;
-        rowStep = m * R;
+        lineBytes = m * R;
         lumaStride = 32ull * G;
         chromaStride = 16ull * G;
         first = firstLine;
@@ -112,7 +113,7 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromPlana
             optConverter.PerformPlanarColorConversion_8Bit(yl, cbl, crl, lumaLine, cbLine, crLine);
             yl = lumaLine, cbl = cbLine, crl = crLine;
         }
-        outkit::PlanarLine8To422(yl, cbl, crl, pairs, order2, dst + k * rowStep);
+        outkit::PlanarLine8To422(yl, cbl, crl, pairs, order2, dst + k * lineBytes);
     }
     return kFmtSuccess;
 }
@@ -205,10 +206,10 @@ void Line10(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint32_t 
 
 template <ClippingControl CC>
 int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::ExtractInterleavedDataFromPlanarData(
-    uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst, unsigned long first, unsigned long n,
+    uint8_t* yLine, uint8_t* cbIn, uint8_t* crIn, uint8_t* dst, unsigned long first, unsigned long n,
     OutPutFormattingStruct* opts) {
     if (this->ready == 0) return kFmtNotConfigured;
-    if (yLine == nullptr || cbLine == nullptr || crLine == nullptr || dst == nullptr) return kFmtNullBuffer;
+    if (yLine == nullptr || cbIn == nullptr || crIn == nullptr || dst == nullptr) return kFmtNullBuffer;
     const uint32_t W = this->width;
     const uint32_t P = this->dstRowBytes != 0 ? this->dstRowBytes : 2 * W;
     this->pitch = P;
@@ -220,8 +221,8 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::ExtractInterleavedDataFrom
     }
     const bool order2 = this->componentOrder == 2;
     uint16_t* y = reinterpret_cast<uint16_t*>(yLine);
-    uint16_t* cb = reinterpret_cast<uint16_t*>(cbLine);
-    uint16_t* cr = reinterpret_cast<uint16_t*>(crLine);
+    uint16_t* cb = reinterpret_cast<uint16_t*>(cbIn);
+    uint16_t* cr = reinterpret_cast<uint16_t*>(crIn);
     const bool convert = this->colorConversion != 0;
 
     if (this->resolution == 2 || this->resolution == 4) {
