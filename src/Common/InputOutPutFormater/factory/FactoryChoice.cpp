@@ -244,21 +244,6 @@ const char* const kProductNames[] = {
 
 }  // namespace
 
-bool ClippingControlFor(int level, bool clip, ClippingControl* out) {
-    ClippingControl cc;
-    if (!clip) {
-        cc = kClipNone;
-    } else if (level == 3) {
-        cc = kClipSSE2;
-    } else if (level == 4) {
-        cc = kClipSSE41;
-    } else {
-        return false;
-    }
-    if (out != nullptr) *out = cc;
-    return true;
-}
-
 const char* FactoryProductName(FactoryProduct product) {
     const std::size_t i = static_cast<std::size_t>(product);
     return i < sizeof kProductNames / sizeof kProductNames[0] ? kProductNames[i] : "None";

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <new>
 
-#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
+#include "Common/InputOutPutFormater/framework/ClippingControl.h"
 #include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 
