@@ -13,6 +13,7 @@
 #include "resample/Resampler.h"
 #include "sdk/FrameInfo.h"
 #include "sdk/codec/UncompInfo.h"
+#include "sdk/SdkState.h"
 #include "sdk/types/VOG_Status.h"
 #include "threads/CpuDetect.h"
 #include "threads/SpinWait.h"

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "encoder/HDEncoder.h"
+#include "sdk/SdkState.h"
 #include "sdk/types/VOG_Status.h"
 #include "transform/ZigZagTables.h"
 

@@ -3,6 +3,7 @@
 
 #include "sdk/VOGDecoder.h"
 #include "VOG_SDK.h"
+#include "sdk/SdkState.h"
 #include "sdk/types/VOG_Status.h"
 
 using namespace vog;

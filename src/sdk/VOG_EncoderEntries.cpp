@@ -4,6 +4,7 @@
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
 #include "VOG_SDK.h"
+#include "sdk/SdkState.h"
 #include "sdk/types/VOG_Status.h"
 
 using namespace vog;

@@ -3,6 +3,7 @@
 
 #include "VOG_SDK.h"
 #include "sdk/VOGBase.h"
+#include "sdk/SdkState.h"
 #include "sdk/types/VOG_Status.h"
 #include "threads/CpuDetect.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "VOG_SDK.h"
+#include "sdk/SdkState.h"
 #include "sdk/types/VOG_Status.h"
 
 namespace {

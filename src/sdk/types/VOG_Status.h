@@ -74,13 +74,6 @@ constexpr int kStatusTextSize = 60;
 // The fixed text of a status code; "Unknown error code." for any other value.
 const char* StatusText(int32_t code);
 
-// True once VOG_Initialize has succeeded.
-bool SdkInitialized();
-
-// What every create and configure entry answers first: 0 once the SDK is
-// initialised, -1004 before.
-int32_t CheckSdkState();
-
 }  // namespace vog
 
 #endif
