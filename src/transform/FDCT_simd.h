@@ -689,12 +689,12 @@ inline void Type2StoreRun(const Type2Slots& slots, int16_t* out) {
         const __m128i t0 = _mm_unpacklo_epi32(p0, p1), t1 = _mm_unpacklo_epi32(p2, p3);
         const __m128i t2 = _mm_unpackhi_epi32(p0, p1), t3 = _mm_unpackhi_epi32(p2, p3);
         int16_t* o = out + 64 * 4 * h + 8 * J;
-        auto store = [](int16_t* at, __m128i first, __m128i second) {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(at), first);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(at + 4), second);
+        auto store = [](int16_t* to, __m128i first, __m128i second) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), first);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + 4), second);
             // movhps through the builtin: no 8-byte alignment assumed.
-            _mm_storeh_pi(reinterpret_cast<__m64*>(at + 64), _mm_castsi128_ps(first));
-            _mm_storeh_pi(reinterpret_cast<__m64*>(at + 68), _mm_castsi128_ps(second));
+            _mm_storeh_pi(reinterpret_cast<__m64*>(to + 64), _mm_castsi128_ps(first));
+            _mm_storeh_pi(reinterpret_cast<__m64*>(to + 68), _mm_castsi128_ps(second));
         };
         store(o, t0, t1);        // blocks 4h and 4h + 1
         store(o + 128, t2, t3);  // blocks 4h + 2 and 4h + 3

@@ -54,13 +54,13 @@ int32_t CBaseDCTRGBInputFormatter::ExtractMBDataFromInterleavedData(uint8_t* src
 
     const std::size_t compBytes = component_ == Component::Uchar ? 1 : 2;
     const std::size_t pixelBytes = layout.components * compBytes;
-    const uint64_t pitch = srcRowBytes != 0 ? srcRowBytes : uint64_t(width) * pixelBytes;
+    const uint64_t rowPitch = srcRowBytes != 0 ? srcRowBytes : uint64_t(width) * pixelBytes;
     const int32_t shift = LevelShift(*this);  // always applied
     const unsigned place[3] = {layout.r, layout.g, layout.b};
     const uint64_t lastPixel = uint64_t(width) - 1;
 
     return WalkMacroblockRow(
-        *this, opts, dst, nMB, kMB444Bytes, shift - 1, pitch, FieldOffset(*this, pitch),
+        *this, opts, dst, nMB, kMB444Bytes, shift - 1, rowPitch, FieldOffset(*this, rowPitch),
         [&](const LineOffset& off, unsigned y) {
             const uint8_t* line = src + off.lines + off.field;
             const unsigned half = y / 8, row = y % 8;

@@ -59,7 +59,7 @@ int32_t CBaseInputFormatterYUV_V210::ExtractMBDataFromInterleavedData(uint8_t* s
     int32_t status = CommonChecks(*this, src, dst);
     if (status != kFmtSuccess) return status;
     if (samplingMode != 1 || !DepthServed(*this) || width < 2) return kFmtNotProvided;
-    const uint64_t pitch = V210Pitch();
+    const uint64_t rowPitch = V210Pitch();
     const unsigned long n = (width + 15u) / 16u;
     const uint16_t shift = uint16_t(MacroblockShift(*this, opts, true));
     const uint16_t lumaMax = clipLimits[0], lumaMin = clipLimits[1], chromaMax = clipLimits[2],
@@ -71,7 +71,7 @@ int32_t CBaseInputFormatterYUV_V210::ExtractMBDataFromInterleavedData(uint8_t* s
     if (n == 1 && initial != V210_PHASE_0) {
         const uint64_t first = initial == V210_PHASE_10 ? 4 : 8;
         const uint64_t lastWord = (first + 2 * std::min<uint64_t>(16, readable) - 1) / 3 - first / 3;
-        if (4 * (lastWord + 1) > pitch) initial = V210_PHASE_0;
+        if (4 * (lastWord + 1) > rowPitch) initial = V210_PHASE_0;
     }
 
     auto unpack = [&](const uint8_t* at, V210_BROKEN_LONG phase, int16_t* y, int16_t* cb, int16_t* cr,
@@ -81,7 +81,7 @@ int32_t CBaseInputFormatterYUV_V210::ExtractMBDataFromInterleavedData(uint8_t* s
     };
 
     return WalkMacroblockRow(
-        *this, opts, dst, n, kMB422Bytes, 0, pitch, FieldOffset(*this, pitch), [&](const LineOffset& off, unsigned y) {
+        *this, opts, dst, n, kMB422Bytes, 0, rowPitch, FieldOffset(*this, rowPitch), [&](const LineOffset& off, unsigned y) {
             const uint8_t* line = src + off.lines + off.field;
             const unsigned half = y / 8, row = y % 8;
             for (unsigned long k = 0; k < n; ++k) {
@@ -138,10 +138,10 @@ int32_t CBaseInputFormatterYUV_V210::ExtractPlanarDataFromInterleavedData(uint8_
     int32_t status = CommonChecks(*this, src, dst);
     if (status != kFmtSuccess) return status;
     if (samplingMode != 1 || !DepthServed(*this) || width < 2) return kFmtNotProvided;
-    const uint64_t pitch = V210Pitch();
+    const uint64_t rowPitch = V210Pitch();
     const uint16_t shift = uint16_t(PlanarShift(*this, opts));
     const unsigned long readable = (width / 2u) * 2u;
-    return WalkPlanarLines(*this, dst, firstLine, endLine, pitch, FieldOffset(*this, pitch),
+    return WalkPlanarLines(*this, dst, firstLine, endLine, rowPitch, FieldOffset(*this, rowPitch),
                            [&](const LineOffset& off, uint8_t* yRow, uint8_t* cbRow, uint8_t* crRow) {
                                int16_t* y = reinterpret_cast<int16_t*>(yRow);
                                Extract_From_V210(reinterpret_cast<const uint32_t*>(src + off.lines + off.field),

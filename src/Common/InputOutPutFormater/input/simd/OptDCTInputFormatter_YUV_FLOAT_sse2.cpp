@@ -104,11 +104,11 @@ int32_t COptDCTInputFormatter_YUV_FLOAT::ExtractMBDataFromInterleavedData(uint8_
     samplesPerPixel = 2;
     if (!StructureServed(*this)) return kFmtUnsupportedStructure;
     if (samplingMode != 1) return kFmtSimdModeNotProvided;
-    const uint64_t pitch = SourcePitch(*this, NaturalPitch(*this));
+    const uint64_t rowPitch = SourcePitch(*this, NaturalPitch(*this));
     const uint64_t pixels = LinePixels(*this, uint64_t(nMB) * 16);
-    if (!DepthServed(*this) || pixels * 8 > pitch) return kFmtNotProvided;
+    if (!DepthServed(*this) || pixels * 8 > rowPitch) return kFmtNotProvided;
     const FloatFamily fam(*this, inputwalk::LevelShift(*this));
-    return MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, nMB, pixels, opts, pitch);
+    return MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, nMB, pixels, opts, rowPitch);
 }
 
 int32_t COptDCTInputFormatter_YUV_FLOAT::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,

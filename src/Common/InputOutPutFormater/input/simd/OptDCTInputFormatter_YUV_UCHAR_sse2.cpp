@@ -156,9 +156,9 @@ int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractMBDataFromInterleavedData(uint8_
 }
 
 int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractMBDataFromInterleavedData2(uint8_t* src, uint8_t* dst,
-                                                                           unsigned long width,
+                                                                           unsigned long pixels,
                                                                            InPutFormattingStruct* opts) {
-    return MacroblockEntry(*this, src, dst, MacroblocksForWidth(width), width, opts);
+    return MacroblockEntry(*this, src, dst, MacroblocksForWidth(pixels), pixels, opts);
 }
 
 int32_t COptDCTInputFormatter_YUV_UCHAR::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,

@@ -79,9 +79,6 @@ void LumaLine8(const V210Unpacker& u, const uint8_t* line, uint64_t width, uint8
 // groups, each unpacked whole (a line holds whole groups).
 class V210Family {
 public:
-    static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
-    static constexpr unsigned kOutputs = 4;
-
     explicit V210Family(const V210Unpacker& u) : u_(u) {}
 
     void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {

@@ -114,11 +114,11 @@ int32_t COptInputFormatter_YUV_10Bit_2_8::ExtractMBDataFromInterleavedData(uint8
     samplesPerPixel = 2;
     if (!StructureServed(*this)) return kFmtUnsupportedStructure;
     if (samplingMode != 1) return kFmtSimdModeNotProvided;
-    const uint64_t pitch = SourcePitch(*this, NaturalPitch(*this));
+    const uint64_t rowPitch = SourcePitch(*this, NaturalPitch(*this));
     const uint64_t pixels = LinePixels(*this, uint64_t(nMB) * 16);
-    if (!DepthServed(*this) || width < 2 || 2 * pixels > pitch) return kFmtNotProvided;
+    if (!DepthServed(*this) || width < 2 || 2 * pixels > rowPitch) return kFmtNotProvided;
     const SplitFamily fam(*this, inputwalk::MacroblockShift(*this, opts, true));
-    return MacroblockRow(*this, fam, LinesOf(*this, opts, pitch), dst, nMB, pixels, opts, pitch);
+    return MacroblockRow(*this, fam, LinesOf(*this, opts, rowPitch), dst, nMB, pixels, opts, rowPitch);
 }
 
 int32_t COptInputFormatter_YUV_10Bit_2_8::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,
@@ -129,10 +129,10 @@ int32_t COptInputFormatter_YUV_10Bit_2_8::ExtractPlanarDataFromInterleavedData(u
     if (src == nullptr || dst == nullptr || opts == nullptr || opts->highBitsImage == nullptr ||
         opts->lowBitsPlane == nullptr)
         return kFmtNullBuffer;
-    const uint64_t pitch = SourcePitch(*this, NaturalPitch(*this));
-    if (!DepthServed(*this) || width < 2 || NaturalPitch(*this) > pitch) return kFmtNotProvided;
+    const uint64_t rowPitch = SourcePitch(*this, NaturalPitch(*this));
+    if (!DepthServed(*this) || width < 2 || NaturalPitch(*this) > rowPitch) return kFmtNotProvided;
     const SplitFamily fam(*this, inputwalk::PlanarShift(*this, opts));
-    return PlanarRows(*this, fam, LinesOf(*this, opts, pitch), dst, firstLine, endLine, NaturalPitch(*this));
+    return PlanarRows(*this, fam, LinesOf(*this, opts, rowPitch), dst, firstLine, endLine, NaturalPitch(*this));
 }
 
 }  // namespace vog

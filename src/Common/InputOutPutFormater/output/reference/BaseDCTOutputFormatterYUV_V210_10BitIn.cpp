@@ -20,10 +20,10 @@ int32_t CBaseDCTOutputFormatterYUV_V210_10BitIn::OutputDataFormatSetParameters(c
 }
 
 int32_t CBaseDCTOutputFormatterYUV_V210_10BitIn::ExtractInterleavedDataFromPlanarData(
-    uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst, unsigned long first, unsigned long lineCount,
+    uint8_t* yLine, uint8_t* cbIn, uint8_t* crIn, uint8_t* dst, unsigned long first, unsigned long lineCount,
     OutPutFormattingStruct* opts) {
     if (ready == 0) return kFmtNotConfigured;
-    if (yLine == nullptr || cbLine == nullptr || crLine == nullptr || dst == nullptr) return kFmtNullBuffer;
+    if (yLine == nullptr || cbIn == nullptr || crIn == nullptr || dst == nullptr) return kFmtNullBuffer;
     const uint32_t line = V210LineBytes(width);
     const uint32_t P = V210RowPitch();
     pitch = P != 0 ? P : line;
@@ -39,7 +39,7 @@ int32_t CBaseDCTOutputFormatterYUV_V210_10BitIn::ExtractInterleavedDataFromPlana
     const uint32_t pairs = width / 2;
     return outwalk::WalkPlanar10(
         samplingMode, width, colorConversion != 0, planarConverter, scratch_, reinterpret_cast<uint16_t*>(yLine),
-        reinterpret_cast<uint16_t*>(cbLine), reinterpret_cast<uint16_t*>(crLine), lineCount, opts, true,
+        reinterpret_cast<uint16_t*>(cbIn), reinterpret_cast<uint16_t*>(crIn), lineCount, opts, true,
         [&](uint32_t i, const outwalk::PlanarRow& row, bool mode256) {
             uint8_t* out = mode256 ? dst + uint64_t(i) * spacing * P : place.Row(i);
             for (uint32_t b = 0; b < R; ++b) out[b] = 0;

@@ -27,10 +27,10 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn::OutputDataFormatSetParameters
 }
 
 int32_t CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn::ExtractInterleavedDataFromPlanarData(
-    uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst, unsigned long first, unsigned long n,
+    uint8_t* yLine, uint8_t* cbIn, uint8_t* crIn, uint8_t* dst, unsigned long first, unsigned long n,
     OutPutFormattingStruct* opts) {
     if (ready == 0) return kFmtNotConfigured;
-    if (yLine == nullptr || cbLine == nullptr || crLine == nullptr || dst == nullptr) return kFmtNullBuffer;
+    if (yLine == nullptr || cbIn == nullptr || crIn == nullptr || dst == nullptr) return kFmtNullBuffer;
     const uint32_t W = width;
     const uint32_t P = dstRowBytes != 0 ? dstRowBytes : 2 * W;
     pitch = P;
@@ -43,8 +43,8 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn::ExtractInterleavedDataFromPla
     outwalk::SetYCbCrPositions(*this);
     const uint16_t* pos = componentPos;
     uint16_t* y = reinterpret_cast<uint16_t*>(yLine);
-    uint16_t* cb = reinterpret_cast<uint16_t*>(cbLine);
-    uint16_t* cr = reinterpret_cast<uint16_t*>(crLine);
+    uint16_t* cb = reinterpret_cast<uint16_t*>(cbIn);
+    uint16_t* cr = reinterpret_cast<uint16_t*>(crIn);
     const bool convert = colorConversion != 0;
 
     // Pixel pair k of a line from every `f`-th sample.

@@ -18,17 +18,17 @@ int32_t RgbCodedOutput<L>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uin
     if (mbData == nullptr || dst == nullptr) return kFmtNullBuffer;
 
     uint16_t pos[4];  // A R G B; alpha unused by three-component pixels
-    uint32_t width;
+    uint32_t pixelWords;
     switch (componentOrder) {
-        case DF_ORDER_3COMP_A: pos[0] = 0, pos[1] = 0, pos[2] = 1, pos[3] = 2, width = 3; break;
-        case DF_ORDER_3COMP_B: pos[0] = 0, pos[1] = 2, pos[2] = 1, pos[3] = 0, width = 3; break;
-        case DF_ORDER_ARGB: pos[0] = 0, pos[1] = 1, pos[2] = 2, pos[3] = 3, width = 4; break;
-        case DF_ORDER_BGRA: pos[0] = 3, pos[1] = 2, pos[2] = 1, pos[3] = 0, width = 4; break;
+        case DF_ORDER_3COMP_A: pos[0] = 0, pos[1] = 0, pos[2] = 1, pos[3] = 2, pixelWords = 3; break;
+        case DF_ORDER_3COMP_B: pos[0] = 0, pos[1] = 2, pos[2] = 1, pos[3] = 0, pixelWords = 3; break;
+        case DF_ORDER_ARGB: pos[0] = 0, pos[1] = 1, pos[2] = 2, pos[3] = 3, pixelWords = 4; break;
+        case DF_ORDER_BGRA: pos[0] = 3, pos[1] = 2, pos[2] = 1, pos[3] = 0, pixelWords = 4; break;
         default: return kFmtOrderNotProvided;
     }
     // Three-component orders publish R, G, B positions; four-component ones A, R, G, B.
-    for (int i = 0; i < 4; ++i) componentPos[i] = width == 3 ? (i < 3 ? pos[i + 1] : 0) : pos[i];
-    samplesPerPixel = uint8_t(width);
+    for (int i = 0; i < 4; ++i) componentPos[i] = pixelWords == 3 ? (i < 3 ? pos[i + 1] : 0) : pos[i];
+    samplesPerPixel = uint8_t(pixelWords);
 
     OutPutFormattingStruct none;
     OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
@@ -37,7 +37,7 @@ int32_t RgbCodedOutput<L>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uin
     outwalk::ApplyPartialRow(*this, o);
     // Sampling mode 2 writes three-component pixels, 4 four; one that
     // disagrees with the order would place pixels by positions it never set.
-    if (samplingMode != (width == 3 ? 2u : 4u)) return kFmtOrderNotProvided;
+    if (samplingMode != (pixelWords == 3 ? 2u : 4u)) return kFmtOrderNotProvided;
 
     const S214Levels lv = LevelsOf(*this);
     const uint32_t pixelStep = columnStep != 0 ? columnStep : 1;
@@ -58,12 +58,12 @@ int32_t RgbCodedOutput<L>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uin
             if (kx == 4) src[0] = at(0, 1), src[1] = at(1, 1), src[2] = at(2, 1);
             for (int px = 0; px < 2; ++px) {
                 if (x + px >= limit) break;
-                uint8_t* out = dst + (op + px * width) * L::kBytes;
-                if (width == 4) L::Put(out + pos[0] * L::kBytes, L::kCodedAlpha);
+                uint8_t* out = dst + (op + px * pixelWords) * L::kBytes;
+                if (pixelWords == 4) L::Put(out + pos[0] * L::kBytes, L::kCodedAlpha);
                 for (int c = 0; c < 3; ++c) L::Put(out + pos[1 + c] * L::kBytes, L::FromCodedRgb(Load16(src[c] + 2 * px), lv));
             }
             for (auto& s : src) s += 4;
-            op += 2 * width, x += 2;
+            op += 2 * pixelWords, x += 2;
         }
     });
     return kFmtSuccess;

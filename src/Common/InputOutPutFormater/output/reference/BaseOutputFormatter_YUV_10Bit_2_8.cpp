@@ -186,10 +186,10 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn::OutputDataFormatSetParameter
 }
 
 int32_t CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn::ExtractInterleavedDataFromPlanarData(
-    uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst, unsigned long first, unsigned long n,
+    uint8_t* yLine, uint8_t* cbIn, uint8_t* crIn, uint8_t* dst, unsigned long first, unsigned long n,
     OutPutFormattingStruct* opts) {
     if (ready == 0) return kFmtNotConfigured;
-    if (yLine == nullptr || cbLine == nullptr || crLine == nullptr || dst == nullptr || opts == nullptr ||
+    if (yLine == nullptr || cbIn == nullptr || crIn == nullptr || dst == nullptr || opts == nullptr ||
         opts->highBitsImage == nullptr || opts->lowBitsPlane == nullptr)
         return kFmtNullBuffer;
     const uint32_t W = width;
@@ -208,8 +208,8 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn::ExtractInterleavedDataFromPl
     uint8_t* image0 = opts->highBitsImage;
     uint8_t* plane0 = opts->lowBitsPlane;
     return outwalk::WalkPlanar10(samplingMode, W, colorConversion != 0, planarConverter, scratch_,
-                                 reinterpret_cast<uint16_t*>(yLine), reinterpret_cast<uint16_t*>(cbLine),
-                                 reinterpret_cast<uint16_t*>(crLine), n, opts, false,
+                                 reinterpret_cast<uint16_t*>(yLine), reinterpret_cast<uint16_t*>(cbIn),
+                                 reinterpret_cast<uint16_t*>(crIn), n, opts, false,
                                  [&](uint32_t i, const outwalk::PlanarRow& row, bool mode256) {
                                      uint8_t* im = mode256 ? image0 + uint64_t(i) * s * P : image.Row(i);
                                      uint8_t* pl = mode256 ? plane0 + uint64_t(i) * s * (P / 4) : plane.Row(i);
