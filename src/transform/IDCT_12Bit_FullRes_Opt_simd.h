@@ -1,5 +1,5 @@
 // COptIDCT_12Bit_FullRes_IEEE<Level>: include only from the unit that
-// instantiates the level (IDCT_12Bit_FullRes_Opt_level3.cpp, ..._sse41.cpp).
+// instantiates the level (IDCT_12Bit_FullRes_Opt_sse2.cpp, ..._sse41.cpp).
 #ifndef VOG_TRANSFORM_IDCT_12BIT_FULLRES_OPT_IMPL_H
 #define VOG_TRANSFORM_IDCT_12BIT_FULLRES_OPT_IMPL_H
 

@@ -1,5 +1,5 @@
 // The SIMD 8-bit full-resolution inverse transform, built once per SIMD
-// level: IDCT_8Bit_FullRes_Opt.cpp (SSE2) and IDCT_8Bit_FullRes_Opt_sse41.cpp
+// level: IDCT_8Bit_FullRes_Opt_sse2.cpp (SSE2) and IDCT_8Bit_FullRes_Opt_sse41.cpp
 // include it. Both builds give the same words for every input; level 4 only
 // forms the rounding products with fewer instructions. Everything here has
 // internal linkage, so the SSE4.1 copy never serves level-3 code.

@@ -5,7 +5,7 @@
 #define VOG_FORMATTER_OUTPUTTOOLKITSSE41_H
 
 #ifndef __SSE4_1__
-#error "OutputToolkitSse41.h belongs to units built with SSE4.1"
+#error "OutputToolkit_sse41.h belongs to units built with SSE4.1"
 #endif
 
 #include <smmintrin.h>
