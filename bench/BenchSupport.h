@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
 #include "VOG_SDK.h"

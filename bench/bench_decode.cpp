@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "decoder/FastAcTable.h"
 #include "decoder/RowSyntax.h"
 #include "format/VOGParser.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "encoder/HDEncoder.h"
 #include "encoder/MBEntropyCodeBook.h"
 #include "sdk/VOGEncoder.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "sdk/VOGDecoder.h"
 #include "VOG_SDK.h"
 #include "threads/CpuDetect.h"

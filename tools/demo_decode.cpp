@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "TestPicture.h"
+#include "support/TestPicture.h"
 #include "sdk/tables/ProfileTable.h"
 #include "VOG_SDK.h"
 

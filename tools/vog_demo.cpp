@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "TestPicture.h"
+#include "support/TestPicture.h"
 #include "demo_decode.h"
 #include "sdk/tables/ProfileTable.h"
 #include "VOG_SDK.h"

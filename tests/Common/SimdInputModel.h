@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/framework/Formatter.h"
-#include "input_test_util.h"
+#include "Common/InputTestUtil.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "simd_input_model.h"
+#include "Common/SimdInputModel.h"
 
 namespace vog_test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/input/reference/BaseDCTRGBInputFormatter.h"
-#include "input_test_util.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

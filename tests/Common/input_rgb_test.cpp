@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_RGB.h"
-#include "input_test_util.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

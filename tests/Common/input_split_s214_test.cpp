@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_10_2_8_S214.h"
-#include "input_test_util.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_V210.h"
-#include "input_test_util.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_YUV.h"
-#include "input_test_util.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB_10BitIn.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
-#include "output_rgb_test_support.h"
+#include "Common/OutputRgbTestSupport.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTRGBOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
-#include "output_rgb_test_support.h"
+#include "Common/OutputRgbTestSupport.h"
 
 namespace {
 

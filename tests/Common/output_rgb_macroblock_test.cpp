@@ -11,7 +11,7 @@
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
-#include "output_rgb_test_support.h"
+#include "Common/OutputRgbTestSupport.h"
 
 namespace {
 

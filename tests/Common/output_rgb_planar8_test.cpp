@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
-#include "output_rgb_test_support.h"
+#include "Common/OutputRgbTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
-#include "output_test_util.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
 namespace {

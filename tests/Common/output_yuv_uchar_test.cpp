@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
-#include "output_test_util.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_USHORT_10_6.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
-#include "output_test_util.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
 namespace {

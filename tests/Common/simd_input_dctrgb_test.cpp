@@ -11,7 +11,7 @@
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/input/reference/BaseDCTRGBInputFormatter.h"
 #include "Common/InputOutPutFormater/input/simd/OptDCTRGBInputFormatter.h"
-#include "simd_input_model.h"
+#include "Common/SimdInputModel.h"
 
 namespace {
 

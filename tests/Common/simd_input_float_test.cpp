@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_FLOAT.h"
-#include "simd_input_test_util.h"
+#include "Common/SimdInputTestUtil.h"
 
 namespace {
 

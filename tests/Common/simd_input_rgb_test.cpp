@@ -13,7 +13,7 @@
 
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_RGB.h"
-#include "simd_input_model.h"
+#include "Common/SimdInputModel.h"
 
 namespace {
 

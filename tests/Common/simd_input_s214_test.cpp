@@ -9,7 +9,7 @@
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
 #include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
-#include "simd_input_test_util.h"
+#include "Common/SimdInputTestUtil.h"
 
 namespace {
 

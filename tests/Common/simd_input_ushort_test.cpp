@@ -9,7 +9,7 @@
 #include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
 #include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_YUV.h"
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_USHORT.h"
-#include "simd_input_test_util.h"
+#include "Common/SimdInputTestUtil.h"
 
 using vog::inputwalk::LoadU16;
 

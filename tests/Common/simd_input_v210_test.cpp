@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_V210.h"
-#include "simd_input_model.h"
+#include "Common/SimdInputModel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_UCHAR.h"
-#include "simd_input_model.h"
+#include "Common/SimdInputModel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
-#include "output_test_util.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
 namespace {

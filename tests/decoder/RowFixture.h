@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/framework/Formatter.h"
-#include "decoder/FrameBuilder.h"
+#include "support/FrameBuilder.h"
 #include "decoder/HDDecoder.h"
 #include "format/ByteOrder.h"
 #include "sdk/codec/CompInfo.h"

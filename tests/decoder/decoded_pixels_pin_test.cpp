@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 #include "format/FrameCRC.h"
 
 namespace {

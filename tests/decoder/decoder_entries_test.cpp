@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 #include "format/ByteOrder.h"
 #include "format/MetaDataPackets.h"
 #include "sdk/VOGDecoder.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
-#include "decoder/DecodeHarness.h"
+#include "support/TestPicture.h"
+#include "support/DecodeHarness.h"
 #include "VOG_SDK.h"
 #include "sdk/types/VOG_Status.h"
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
 #include "VOG_SDK.h"

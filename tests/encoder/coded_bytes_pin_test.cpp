@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "EncoderTestRig.h"
 #include "format/FrameCRC.h"
 #include "sdk/VOGEncoder.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "RowReader.h"
 #include "encoder/EncoderResampling.h"

@@ -7,7 +7,7 @@
 
 #include "encoder/HDEncoder.h"
 #include "format/ByteOrder.h"
-#include "format/TestFrames.h"
+#include "support/TestFrames.h"
 #include "sdk/types/VOG_Status.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "EncoderTestRig.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"

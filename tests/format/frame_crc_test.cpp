@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFrames.h"
+#include "support/TestFrames.h"
 #include "format/ByteOrder.h"
 #include "format/FrameCRC.h"
 #include "sdk/types/VOG_Status.h"

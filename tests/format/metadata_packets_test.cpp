@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFrames.h"
+#include "support/TestFrames.h"
 #include "format/MetaDataPackets.h"
 #include "sdk/types/VOG_Status.h"
 

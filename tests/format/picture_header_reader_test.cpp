@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFrames.h"
+#include "support/TestFrames.h"
 #include "format/ByteOrder.h"
 #include "format/ScanIndex.h"
 #include "format/VOGParser.h"

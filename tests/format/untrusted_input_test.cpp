@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TestFrames.h"
+#include "support/TestFrames.h"
 #include "format/ByteOrder.h"
 #include "format/FrameCRC.h"
 #include "format/MetaDataPackets.h"

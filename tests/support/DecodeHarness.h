@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "decoder/SimpleEncoder.h"
+#include "support/SimpleEncoder.h"
 #include "VOG_SDK.h"
 
 namespace dectest {

@@ -13,7 +13,7 @@
 
 #include "format/BitWriter.h"
 #include "format/ByteOrder.h"
-#include "format/TestFrames.h"
+#include "support/TestFrames.h"
 
 namespace dectest {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
-#include "decoder/FrameBuilder.h"
+#include "support/FrameBuilder.h"
 #include "transform/ZigZagTables.h"
 
 namespace dectest {
