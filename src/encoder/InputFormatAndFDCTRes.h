@@ -88,13 +88,11 @@ private:
     __InputFormattingFDCT_Res__struct_t_* m_resources = nullptr;
     uint32_t m_srcRowBytes = 0;
     uint32_t m_interFieldGap = 0;
-    uint32_t m_clearedWord = 0;
     EncoderFilterRows m_filter;
     int32_t m_rateControlType = kRateControlRD;
     Vog_Compression_Type m_compressionType = kCompressionStandard;
     Source_scan_type m_scanType = kSourceProgressive;
     uint32_t m_rgbCoded = 0;
-    uint8_t m_recordByte = 0;
     ColorConversionDCT* m_colourConverter = nullptr;
 };
 

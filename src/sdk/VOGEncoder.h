@@ -69,7 +69,6 @@ private:
     std::unique_ptr<HDEncoder> engine_;
     uint32_t threadCount_ = 1;
     __EncoderInitialize__struct_t_ initRecord_;
-    uint32_t reserved_ = 0;
     uint32_t ycbcr_ = 0;
     uint64_t requiredCodedBytes_ = 0;
     uint64_t requiredUncompressedBytes_ = 0;
