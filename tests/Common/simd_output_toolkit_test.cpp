@@ -8,6 +8,7 @@
 
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitColor_simd.h"
 #include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 

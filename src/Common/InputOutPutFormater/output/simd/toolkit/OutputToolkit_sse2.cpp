@@ -1,4 +1,5 @@
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitV210_simd.h"
 
 namespace vog {
 namespace outkit {

@@ -6,6 +6,8 @@
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitColor_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitV210_simd.h"
 
 namespace vog {
 

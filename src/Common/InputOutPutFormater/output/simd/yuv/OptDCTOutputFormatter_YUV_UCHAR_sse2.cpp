@@ -5,6 +5,7 @@
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitColor_simd.h"
 
 namespace vog {
 
