@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 #include "threads/CpuDetect.h"
 
 namespace vogbench {

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/ColorConversionDCT.h"
+#include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
 
 namespace {
 

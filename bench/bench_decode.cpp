@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "decoder/FastAcTable.h"
 #include "decoder/RowSyntax.h"
 #include "format/VOGParser.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/VOG_SDK.h"
+#include "sdk/tables/ProfileTable.h"
+#include "VOG_SDK.h"
 #include "swl/memory_buffer.h"
 #include "transform/ZigZagTables.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/CodecDescriptions.h"
+#include "sdk/codec/CodecDescriptions.h"
 #include "threads/CpuDetect.h"
 #include "transform/InverseDCT.h"
 

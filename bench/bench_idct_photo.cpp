@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "sdk/VOGDecoder.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 #include "threads/CpuDetect.h"
 #include "transform/InverseDCT.h"
 

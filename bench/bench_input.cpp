@@ -17,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
-#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
-#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
-#include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
-#include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
-#include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTRGBInputFormatter.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTRGBInputFormatter.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_UCHAR.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 #include "threads/CpuDetect.h"
 
 namespace {

@@ -10,11 +10,12 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
-#include "sdk/CodecDescriptions.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
+#include "sdk/codec/CodecDescriptions.h"
 #include "threads/CpuDetect.h"
 
 namespace {

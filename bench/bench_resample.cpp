@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 

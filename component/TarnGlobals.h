@@ -8,7 +8,7 @@
 #include "platform/Components.h"
 #include "platform/FourCC.h"
 #include "platform/Memory.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 
 // The compressor settings in native byte order; the host stores them as five
 // big-endian words (see settings/CodecSettings.h).

@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "TestPicture.h"
+#include "VOG_SDK.h"
 #include "demo_io.h"
-#include "sdk/ProfileTable.h"
 #include "sdk/VOGDecoder.h"
-#include "sdk/VOG_SDK.h"
+#include "sdk/tables/ProfileTable.h"
+#include "support/TestPicture.h"
 
 namespace vogdemo {
 namespace {

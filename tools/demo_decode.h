@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TestPicture.h"
+#include "support/TestPicture.h"
 
 namespace vogdemo {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 
 namespace vogdemo {
 

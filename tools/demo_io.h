@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TestPicture.h"
+#include "support/TestPicture.h"
 
 namespace vogdemo {
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Design tool for the variable-length code sets and weight matrices.
 
-Prints the whole of src/sdk/CodeTableData.cpp on standard output after
+Prints the whole of src/sdk/tables/CodeTableData.cpp on standard output after
 checking every design rule; exits with status 1 (printing nothing) when a
 rule fails.
 
-    python3 tools/gen_code_tables.py > src/sdk/CodeTableData.cpp
+    python3 tools/gen_code_tables.py > src/sdk/tables/CodeTableData.cpp
 
 How the AC code sets are made: each set has a small probability model of
 its symbols (end of block, levels 1-64 with and without a following run,
@@ -472,7 +472,7 @@ HEADER = '''\
 // regions exactly, then canonical codes in that order. The weights are a
 // frequency ramp whose height grows with the profile's compression ratio,
 // chroma a little steeper than luma.
-#include "sdk/CodeTables.h"
+#include "sdk/tables/CodeTables.h"
 
 namespace vog {
 namespace {

@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "TestPicture.h"
+#include "support/TestPicture.h"
 #include "demo_decode.h"
+#include "VOG_SDK.h"
 #include "demo_io.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/VOG_SDK.h"
+#include "sdk/tables/ProfileTable.h"
 #include "threads/CpuDetect.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "sdk/DF_Types.h"
+#include "sdk/types/DF_Types.h"
 
 namespace vog {
 

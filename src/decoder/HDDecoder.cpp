@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "Common/InputOutPutFormater/ColorConversionDCT.h"
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "decoder/FieldOrderHelpers.h"
 #include "decoder/HDDecoderRowImpl.h"
 #include "format/ByteOrder.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/CpuDetect.h"
 #include "transform/InverseDCT.h"
 
@@ -219,26 +219,26 @@ int32_t HDDecoder::Reconstruct(int16_t* rowCoefficients, const _zelBool* colorFl
 
 int32_t HDDecoder::ReconstructMacroblocks(int16_t* rowCoefficients, const _zelBool* colorFlags,
                                           const _zelBool* swapFlags) {
-    int16_t* const coefficients = rowCoefficients;
+    int16_t* const coefs = rowCoefficients;
     const uint32_t n = macroblocksPerRow;
     const uint32_t blocks = n * (mode_ == kDecodeModeRGB444 ? 12u : 8u);
     if (idct_ == nullptr || formatter_ == nullptr || blocks > 0xFFFF) return kErrNoInitialization;
     if (mode_ == kDecodeModeRGB444 && colorTransform_ != nullptr) {
-        colorTransform_->YCbCr2RGB_dec(coefficients, coefficients, uint16_t(n), colorFlags);
+        colorTransform_->YCbCr2RGB_dec(coefs, coefs, uint16_t(n), colorFlags);
     }
-    int32_t s = idct_->InverseDCT(coefficients, coefficients, uint16_t(blocks), blockTypes_, &idctOptions_);
+    int32_t s = idct_->InverseDCT(coefs, coefs, uint16_t(blocks), blockTypes_, &idctOptions_);
     if (s != 0) return PartStatus(s);
     if (mode_ == kDecodeModeVog100 && interlaced_) {
-        SwapMBRowsRevert_SSE2(coefficients, uint16_t(n), swapFlags);
+        SwapMBRowsRevert_SSE2(coefs, uint16_t(n), swapFlags);
     }
     outputOptions_.lastRowPartial = lastRowPartial;
     outputOptions_.fieldCall = 0;
     outputOptions_.sideBySide = 0;
     if (frameWidth % 16 == 0 && frameHeight % 8 == 0) {
-        s = formatter_->ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(coefficients), imagePointer_, 0, n,
+        s = formatter_->ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(coefs), imagePointer_, 0, n,
                                                          &outputOptions_);
     } else {
-        s = formatter_->ExtractInterleavedDataFromMBData2(reinterpret_cast<uint8_t*>(coefficients), imagePointer_,
+        s = formatter_->ExtractInterleavedDataFromMBData2(reinterpret_cast<uint8_t*>(coefs), imagePointer_,
                                                           frameWidth, &outputOptions_);
     }
     return PartStatus(s);

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "Common/InputOutPutFormater/FormattingStructs.h"
+#include "Common/InputOutPutFormater/framework/FormattingStructs.h"
 #include "decoder/FastAcTable.h"
 #include "format/FrameLayout.h"
-#include "sdk/CompInfo.h"
-#include "sdk/DF_Types.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/UncompInfo.h"
+#include "sdk/codec/CompInfo.h"
+#include "sdk/types/DF_Types.h"
+#include "sdk/tables/ProfileTable.h"
+#include "sdk/codec/UncompInfo.h"
 #include "transform/InverseDCT.h"
 
 namespace vog {

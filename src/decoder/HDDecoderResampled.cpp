@@ -6,7 +6,7 @@
 #include "decoder/FieldOrderHelpers.h"
 #include "decoder/HDDecoder.h"
 #include "resample/Resampler.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 

@@ -6,7 +6,7 @@
 
 #include "decoder/HDDecoder.h"
 #include "decoder/RowSyntax.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 

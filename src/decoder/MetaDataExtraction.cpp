@@ -4,7 +4,7 @@
 #include "decoder/HDDecoder.h"
 #include "format/FrameLayout.h"
 #include "format/MetaDataPackets.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 

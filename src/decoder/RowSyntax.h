@@ -15,10 +15,10 @@
 
 #include "decoder/FastAcTable.h"
 #include "decoder/RowBitReader.h"
-#include "sdk/DCAmpVal.h"
-#include "sdk/DF_Types.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/tables/DCAmpVal.h"
+#include "sdk/types/DF_Types.h"
+#include "sdk/tables/ProfileTable.h"
+#include "sdk/types/VOG_Status.h"
 #include "transform/ZigZagTables.h"
 
 namespace vog {

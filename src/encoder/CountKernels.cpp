@@ -2,7 +2,7 @@
 
 #include <emmintrin.h>
 
-#include "encoder/CountKernelsSimd.h"
+#include "encoder/CountKernels_simd.h"
 #include "encoder/MBEntropyCoder.h"
 #include "encoder/SetBitPositions.h"
 

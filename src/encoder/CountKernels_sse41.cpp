@@ -3,7 +3,7 @@
 // are the same.
 #include <smmintrin.h>
 
-#include "encoder/CountKernelsSimd.h"
+#include "encoder/CountKernels_simd.h"
 
 namespace vog {
 namespace {

@@ -10,11 +10,11 @@
 
 #include "format/FrameLayout.h"
 #include "resample/ResampleData.h"
-#include "sdk/CodecDescriptions.h"
-#include "sdk/CompInfo.h"
-#include "sdk/DF_Types.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/UncompInfo.h"
+#include "sdk/codec/CodecDescriptions.h"
+#include "sdk/codec/CompInfo.h"
+#include "sdk/types/DF_Types.h"
+#include "sdk/tables/ProfileTable.h"
+#include "sdk/codec/UncompInfo.h"
 
 namespace vog {
 

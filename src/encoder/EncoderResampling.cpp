@@ -1,7 +1,7 @@
 #include "encoder/EncoderResampling.h"
 
 #include "resample/Resampler.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 

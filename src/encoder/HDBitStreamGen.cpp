@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

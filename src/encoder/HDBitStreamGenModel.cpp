@@ -6,7 +6,7 @@
 
 #include "encoder/HDBitStreamGen.h"
 #include "format/ScanIndex.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

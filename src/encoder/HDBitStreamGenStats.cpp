@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "encoder/HDBitStreamGen.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

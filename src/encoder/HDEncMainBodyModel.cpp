@@ -4,7 +4,7 @@
 #include "encoder/HDBitStreamGen.h"
 #include "encoder/HDEncMainBody.h"
 #include "encoder/LLLMController.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 

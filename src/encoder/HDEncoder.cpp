@@ -8,7 +8,7 @@
 #include <new>
 
 #include "encoder/InputFormatAndFDCTRes.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/CpuDetect.h"
 #include "threads/Job.h"
 #include "threads/HomeRangeJobList.h"

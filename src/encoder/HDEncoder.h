@@ -15,9 +15,9 @@
 #include "encoder/HDEncoderRowCosts.h"
 #include "format/BitWriter.h"
 #include "format/FrameLayout.h"
-#include "sdk/CodecDescriptions.h"
-#include "sdk/DF_Types.h"
-#include "sdk/ProfileTable.h"
+#include "sdk/codec/CodecDescriptions.h"
+#include "sdk/types/DF_Types.h"
+#include "sdk/tables/ProfileTable.h"
 #include "swl/memory_buffer.h"
 
 class Job;

@@ -12,7 +12,7 @@
 #include "encoder/HDEncoder.h"
 #include "encoder/InputFormatAndFDCTRes.h"
 #include "format/FrameLayout.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

@@ -10,7 +10,7 @@
 #include "format/ByteOrder.h"
 #include "format/PictureTrailer.h"
 #include "format/ScanIndex.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/Job.h"
 #include "threads/JobListMgr.h"
 #include "threads/ThreadForeman.h"

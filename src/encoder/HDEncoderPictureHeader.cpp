@@ -5,7 +5,7 @@
 #include "format/ByteOrder.h"
 #include "format/MetaDataPackets.h"
 #include "format/PictureTrailer.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

@@ -8,7 +8,7 @@
 #include "encoder/HDEncMainBody.h"
 #include "encoder/HDEncoderChunks.h"
 #include "encoder/HDEncoder.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/JobListMgr.h"
 #include "threads/ThreadForeman.h"
 

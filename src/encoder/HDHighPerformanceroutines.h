@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "sdk/DF_Types.h"
+#include "sdk/types/DF_Types.h"
 
 class HDHighPerformanceroutines {
 public:

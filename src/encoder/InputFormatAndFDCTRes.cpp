@@ -3,13 +3,13 @@
 #include <cstring>
 #include <new>
 
-#include "Common/InputOutPutFormater/ColorConversionDCT.h"
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "encoder/EncoderResampling.h"
 #include "encoder/HDHighPerformanceroutines.h"
 #include "encoder/MacroblockStatistics.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "transform/ForwardDCT.h"
 
 namespace vog {

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "format/FrameLayout.h"
-#include "sdk/ProfileTable.h"
+#include "sdk/tables/ProfileTable.h"
 
 namespace vog {
 

@@ -1,6 +1,6 @@
 #include "encoder/MacroblockStatistics.h"
 
-#include "encoder/MacroblockStatisticsRow.h"
+#include "encoder/MacroblockStatistics_simd.h"
 #include "threads/CpuDetect.h"
 
 #include <emmintrin.h>

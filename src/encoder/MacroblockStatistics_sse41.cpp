@@ -1,6 +1,6 @@
 #include <tmmintrin.h>
 
-#include "encoder/MacroblockStatisticsRow.h"
+#include "encoder/MacroblockStatistics_simd.h"
 
 namespace vog {
 

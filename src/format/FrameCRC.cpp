@@ -2,7 +2,7 @@
 
 #include "format/ByteOrder.h"
 #include "format/FrameLayout.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

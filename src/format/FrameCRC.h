@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdk/ProfileTable.h"
+#include "sdk/tables/ProfileTable.h"
 
 namespace vog {
 

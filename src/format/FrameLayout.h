@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sdk/ProfileTable.h"
+#include "sdk/tables/ProfileTable.h"
 
 namespace vog {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "format/FrameLayout.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

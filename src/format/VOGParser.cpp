@@ -2,8 +2,8 @@
 
 #include "format/ByteOrder.h"
 #include "format/FrameLayout.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/tables/ProfileTable.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 

@@ -1,6 +1,6 @@
 #include "resample/DraftPolyLine.h"
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "resample/DraftDot.h"
 #include "resample/DraftTables.h"
 #include "threads/CpuDetect.h"

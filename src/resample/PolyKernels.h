@@ -1,4 +1,4 @@
-// Tap layouts of the SIMD polyphase engine (PolySimd.h): the quality banks
+// Tap layouts of the SIMD polyphase engine (Poly_simd.h): the quality banks
 // of the raster kinds and the fixed 8-bit filters. Each phase's taps start
 // at its window offset; two outputs per period stand in for the one-phase
 // 4:1 and 2:1 reductions.
@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "resample/PolySimd.h"
+#include "resample/Poly_simd.h"
 
 namespace vog {
 namespace polysimd {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <initializer_list>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace vog {
 

@@ -5,9 +5,9 @@
 
 #include "format/ByteOrder.h"
 #include "format/FrameLayout.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/tables/ProfileTable.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

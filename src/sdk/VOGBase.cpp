@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "encoder/HDHighPerformanceroutines.h"
-#include "sdk/DCAmpVal.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/tables/DCAmpVal.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 

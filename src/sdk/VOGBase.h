@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "resample/ResampleData.h"
-#include "sdk/CodecDescriptions.h"
-#include "sdk/CompInfo.h"
-#include "sdk/DF_Types.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/UncompInfo.h"
+#include "sdk/codec/CodecDescriptions.h"
+#include "sdk/codec/CompInfo.h"
+#include "sdk/types/DF_Types.h"
+#include "sdk/tables/ProfileTable.h"
+#include "sdk/codec/UncompInfo.h"
 #include "sdk/VecIdiom.h"
 
 namespace vog {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "decoder/RowSyntax.h"
 #include "format/ByteOrder.h"
 #include "format/FrameCRC.h"
@@ -12,8 +12,9 @@
 #include "format/MetaDataPackets.h"
 #include "resample/Resampler.h"
 #include "sdk/FrameInfo.h"
-#include "sdk/UncompInfo.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/codec/UncompInfo.h"
+#include "sdk/SdkState.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/CpuDetect.h"
 #include "threads/SpinWait.h"
 #include "transform/ZigZagTables.h"

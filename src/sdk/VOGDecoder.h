@@ -13,7 +13,7 @@
 #include "decoder/HDDecoder.h"
 #include "format/VOGParser.h"
 #include "sdk/VOGBase.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 #include "swl/memory_buffer.h"
 #include "swl/thread_pool.h"
 

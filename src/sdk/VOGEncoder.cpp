@@ -5,7 +5,8 @@
 #include <new>
 
 #include "encoder/HDEncoder.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/SdkState.h"
+#include "sdk/types/VOG_Status.h"
 #include "transform/ZigZagTables.h"
 
 namespace vog {

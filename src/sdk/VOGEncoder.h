@@ -10,7 +10,7 @@
 
 #include "encoder/EncoderRecords.h"
 #include "sdk/VOGBase.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 
 namespace vog {
 

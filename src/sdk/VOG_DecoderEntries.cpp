@@ -2,8 +2,9 @@
 #include <new>
 
 #include "sdk/VOGDecoder.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/SdkState.h"
+#include "sdk/types/VOG_Status.h"
 
 using namespace vog;
 

@@ -3,8 +3,9 @@
 
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/SdkState.h"
+#include "sdk/types/VOG_Status.h"
 
 using namespace vog;
 

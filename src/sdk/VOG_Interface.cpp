@@ -1,9 +1,10 @@
 // Library state, version, status texts and record makers of the C interface.
 #include <cstring>
 
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 #include "sdk/VOGBase.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/SdkState.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/CpuDetect.h"
 
 namespace vog {

@@ -1,9 +1,9 @@
 // The C interface names the codes a caller passes and the statuses it gets
 // back; the engines use their own C++ enumerations. These checks keep the
 // two in step: a code changed on one side alone stops the build.
-#include "sdk/DF_Types.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/DF_Types.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace vog {
 namespace {

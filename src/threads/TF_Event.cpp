@@ -19,8 +19,8 @@ namespace {
 
 class PlainEventImpl : public dummy_EventObj_type {
 public:
-    PlainEventImpl(bool manualReset, bool initiallySet)
-        : manualReset(manualReset), signalled(initiallySet) {}
+    PlainEventImpl(bool manual, bool initiallySet)
+        : manualReset(manual), signalled(initiallySet) {}
 
     const bool manualReset;
     bool signalled;

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/SpinWait.h"
 #include "threads/WorkThread.h"
 

@@ -1,10 +1,10 @@
 // Members of COptFDCT_8Bit_FullRes_IEEE. Included only by the translation
-// unit that instantiates one level (FDCT_Opt_level3.cpp, FDCT_Opt_sse41.cpp).
+// unit that instantiates one level (FDCT_Opt_sse2.cpp, FDCT_Opt_sse41.cpp).
 #ifndef VOG_TRANSFORM_FDCT_8BIT_IMPL_H
 #define VOG_TRANSFORM_FDCT_8BIT_IMPL_H
 
 #include "transform/FDCT_8Bit.h"
-#include "transform/FDCT_Simd.h"
+#include "transform/FDCT_simd.h"
 
 namespace vog {
 

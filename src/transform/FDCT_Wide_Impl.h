@@ -6,7 +6,7 @@
 
 #include "transform/FDCT_10Bit.h"
 #include "transform/FDCT_12Bit.h"
-#include "transform/FDCT_Simd.h"
+#include "transform/FDCT_simd.h"
 
 namespace vog {
 namespace fdct {

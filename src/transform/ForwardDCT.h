@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "sdk/CodecDescriptions.h"
-#include "sdk/DF_Types.h"
+#include "sdk/codec/CodecDescriptions.h"
+#include "sdk/types/DF_Types.h"
 
 namespace vog {
 

@@ -1,5 +1,5 @@
 // Level 4: built with SSE4.1 (whose processors all offer SSSE3).
-#include "transform/IDCT_8Bit_FullRes_Opt_impl.h"
+#include "transform/IDCT_8Bit_FullRes_Opt_simd.h"
 
 namespace vog {
 

@@ -60,7 +60,7 @@ static inline int32_t W16(int64_t v) { return Cut16(v); }
 static inline int32_t Shl16(int32_t v, int s) { return Cut16(int64_t(uint32_t(v) << s)); }
 
 // mulhi(a << p, c) << q on a 16-bit value with the pre-shift taken at full
-// width, formed as MulQ in IDCT_Simd.h forms it: c << p = k x 2^16 + r, the
+// width, formed as MulQ in IDCT_simd.h forms it: c << p = k x 2^16 + r, the
 // high product k x a + mulhi(a, r).
 static inline int32_t MulQ16(int32_t a, int32_t c, int p, int q) {
     const int32_t C = c << p, k = (C + 32768) >> 16, r = C - k * 65536;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "sdk/CodecDescriptions.h"
-#include "sdk/DF_Types.h"
+#include "sdk/codec/CodecDescriptions.h"
+#include "sdk/types/DF_Types.h"
 
 namespace vog {
 

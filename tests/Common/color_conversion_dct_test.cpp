@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Common/InputOutPutFormater/ColorConversionDCT.h"
+#include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/ColorConversion.h"
+#include "Common/InputOutPutFormater/framework/ColorConversion.h"
 
 namespace {
 

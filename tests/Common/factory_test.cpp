@@ -7,11 +7,12 @@
 #include <memory>
 #include <typeinfo>
 
-#include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 #include "transform/IDCT_8Bit.h"
-#include "Common/InputOutPutFormater/FactoryChoice.h"
+#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "threads/CpuDetect.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 
 namespace {
 

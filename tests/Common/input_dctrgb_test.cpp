@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
-#include "input_test_util.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTRGBInputFormatter.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 #include <memory>
 #include <typeinfo>
 
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
-#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
-#include "Common/InputOutPutFormater/InputFormatter_V210.h"
-#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
-#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
-#include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
-#include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
-#include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
-#include "Common/InputOutPutFormater/OptInputFormatterYUV_V210.h"
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_10Bit_2_8.h"
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTRGBInputFormatter.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_10_2_8_S214.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTRGBInputFormatter.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_V210.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_10Bit_2_8.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_FLOAT.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_USHORT.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
 
 namespace {
 

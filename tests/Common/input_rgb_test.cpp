@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "Common/InputOutPutFormater/InputFormatter_RGB.h"
-#include "input_test_util.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_RGB.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

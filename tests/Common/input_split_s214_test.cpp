@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
-#include "input_test_util.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_10_2_8_S214.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

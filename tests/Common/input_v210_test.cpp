@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "Common/InputOutPutFormater/InputFormatter_V210.h"
-#include "input_test_util.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_V210.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
-#include "input_test_util.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_YUV.h"
+#include "Common/InputTestUtil.h"
 
 namespace {
 

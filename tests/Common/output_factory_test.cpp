@@ -6,15 +6,15 @@
 #include <memory>
 #include <typeinfo>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_10_6.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_FLOAT.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/reference/BaseOutputFormatter_YUV_10Bit_2_8.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
 
 namespace {
 

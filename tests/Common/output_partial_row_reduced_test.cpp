@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "Common/output_test_util.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 

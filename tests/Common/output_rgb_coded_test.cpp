@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/DCTRGBOutputFormatter_RGB.h"
-#include "Common/InputOutPutFormater/Factory.h"
-#include "output_rgb_test_support.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTRGBOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/OutputRgbTestSupport.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/DCTOutputFormatter_RGB.h"
-#include "Common/InputOutPutFormater/Factory.h"
-#include "output_rgb_test_support.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/OutputRgbTestSupport.h"
 
 namespace {
 

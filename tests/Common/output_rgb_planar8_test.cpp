@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/DCTOutputFormatter_RGB.h"
-#include "output_rgb_test_support.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
+#include "Common/OutputRgbTestSupport.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
-#include "output_test_util.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_10Bit_2_8.h"
-#include "output_test_util.h"
+#include "Common/InputOutPutFormater/output/reference/BaseOutputFormatter_YUV_10Bit_2_8.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
-#include "output_test_util.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
 namespace {

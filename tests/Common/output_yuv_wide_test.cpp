@@ -8,11 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_FLOAT.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_10_6.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_USHORT_2_14.h"
-#include "Common/InputOutPutFormater/OutputChromaPrePass.h"
-#include "output_test_util.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_FLOAT.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/InputFormatter_DCTRGB.h"
-#include "Common/InputOutPutFormater/OptInputFormatterDCTRGB.h"
-#include "simd_input_model.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTRGBInputFormatter.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTRGBInputFormatter.h"
+#include "Common/SimdInputModel.h"
 #include "Common/conformance/conformance_models.h"
 
 namespace {

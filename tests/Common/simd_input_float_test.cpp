@@ -11,8 +11,8 @@
 #include <limits>
 #include <memory>
 
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_FLOAT.h"
-#include "simd_input_test_util.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_FLOAT.h"
+#include "Common/SimdInputTestUtil.h"
 #include "Common/conformance/conformance_models.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <memory>
 
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/OptInputFormatterRGB.h"
-#include "simd_input_model.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_RGB.h"
+#include "Common/SimdInputModel.h"
 #include "Common/conformance/conformance_models.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include <memory>
 
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/InputFormatterWalk.h"
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
-#include "simd_input_test_util.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
+#include "Common/SimdInputTestUtil.h"
 #include "Common/conformance/conformance_models.h"
 
 namespace {

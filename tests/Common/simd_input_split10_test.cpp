@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "Common/InputOutPutFormater/InputFormatter_YUV_10_2_8_S214.h"
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_10Bit_2_8.h"
-#include "simd_input_model.h"
+#include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_10_2_8_S214.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_10Bit_2_8.h"
+#include "Common/SimdInputModel.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <array>
 #include <memory>
 
-#include "Common/InputOutPutFormater/InputFormatterWalk.h"
-#include "Common/InputOutPutFormater/InputFormatter_YUV.h"
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT.h"
-#include "simd_input_test_util.h"
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_YUV.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_USHORT.h"
+#include "Common/SimdInputTestUtil.h"
 #include "Common/conformance/conformance_models.h"
 
 using vog::inputwalk::LoadU16;

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "Common/InputOutPutFormater/OptInputFormatterYUV_V210.h"
-#include "simd_input_model.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_V210.h"
+#include "Common/SimdInputModel.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/OptInputFormatterYUV_UCHAR.h"
-#include "simd_input_model.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_UCHAR.h"
+#include "Common/SimdInputModel.h"
 #include "Common/conformance/conformance_models.h"
 
 namespace {

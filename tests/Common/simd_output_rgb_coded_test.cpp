@@ -12,10 +12,12 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
-#include "Common/InputOutPutFormater/OutputToolkit.h"
-#include "output_test_util.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitColor_simd.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 

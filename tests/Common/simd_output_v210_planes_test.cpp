@@ -11,9 +11,10 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_V210.h"
-#include "output_test_util.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 

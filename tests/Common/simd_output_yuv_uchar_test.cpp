@@ -13,10 +13,11 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/BaseOutputFormatter_YUV_UCHAR.h"
-#include "Common/InputOutPutFormater/OptOutputFormatterYUV_UCHAR.h"
-#include "Common/InputOutPutFormater/OutputToolkit.h"
-#include "output_test_util.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 

@@ -10,14 +10,14 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "decoder/FrameBuilder.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "support/FrameBuilder.h"
 #include "decoder/HDDecoder.h"
 #include "format/ByteOrder.h"
-#include "sdk/CompInfo.h"
-#include "sdk/UncompInfo.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/codec/CompInfo.h"
+#include "sdk/codec/UncompInfo.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 #include "swl/memory_buffer.h"
 #include "transform/InverseDCT.h"
 #include "transform/ZigZagTables.h"

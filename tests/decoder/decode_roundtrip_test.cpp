@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 #include "format/FrameCRC.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"

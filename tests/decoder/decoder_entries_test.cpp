@@ -6,11 +6,11 @@
 #include <functional>
 #include <random>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 #include "format/ByteOrder.h"
 #include "format/MetaDataPackets.h"
 #include "sdk/VOGDecoder.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "decoder/DecodeHarness.h"
-#include "sdk/VOG_Status.h"
+#include "support/DecodeHarness.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

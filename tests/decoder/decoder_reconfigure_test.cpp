@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 #include "sdk/VOGDecoder.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
-#include "decoder/DecodeHarness.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "support/TestPicture.h"
+#include "support/DecodeHarness.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

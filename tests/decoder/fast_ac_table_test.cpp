@@ -13,7 +13,7 @@
 
 #include "decoder/FastAcTable.h"
 #include "decoder/RowSyntax.h"
-#include "sdk/ProfileTable.h"
+#include "sdk/tables/ProfileTable.h"
 #include "support/TestSupport.h"
 
 namespace {

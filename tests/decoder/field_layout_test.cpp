@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 
 namespace {
 

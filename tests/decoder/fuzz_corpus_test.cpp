@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "decoder/FuzzBody.h"
+#include "support/FuzzBody.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 

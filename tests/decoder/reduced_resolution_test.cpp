@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 
 namespace {
 

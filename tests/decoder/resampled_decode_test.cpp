@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "decoder/DecodeHarness.h"
+#include "support/DecodeHarness.h"
 
 namespace {
 

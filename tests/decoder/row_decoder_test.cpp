@@ -5,7 +5,7 @@
 #include <random>
 
 #include "decoder/RowFixture.h"
-#include "decoder/SimpleEncoder.h"
+#include "support/SimpleEncoder.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "encoder/MBEntropyCoder.h"
-#include "sdk/ProfileTable.h"
+#include "sdk/tables/ProfileTable.h"
 #include "transform/ZigZagTables.h"
 
 namespace vog_test {

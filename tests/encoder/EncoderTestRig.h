@@ -14,11 +14,11 @@
 #include <memory>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/Job.h"
 
 namespace encoder_test {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/ProfileTable.h"
+#include "sdk/tables/ProfileTable.h"
 
 namespace vog_test {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "EncoderTestRig.h"
 #include "format/FrameCRC.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 

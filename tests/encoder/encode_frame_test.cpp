@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
-#include "Common/InputOutPutFormater/Factory.h"
+#include "support/TestPicture.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
 #include "RowReader.h"
 #include "encoder/EncoderResampling.h"
 #include "encoder/HDEncoder.h"
 #include "format/FrameLayout.h"
-#include "sdk/UncompInfo.h"
+#include "sdk/codec/UncompInfo.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

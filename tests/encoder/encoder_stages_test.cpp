@@ -11,7 +11,7 @@
 #include "encoder/HDEncoder.h"
 #include "encoder/RowReader.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 
 namespace {
 

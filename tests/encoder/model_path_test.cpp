@@ -16,7 +16,7 @@
 #include "encoder/HDEncMainBody.h"
 #include "encoder/ModelMBCoder.h"
 #include "encoder/RowReader.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "support/TestSupport.h"
 #include "threads/Job.h"
 #include "transform/ZigZagTables.h"

@@ -7,8 +7,8 @@
 
 #include "encoder/HDEncoder.h"
 #include "format/ByteOrder.h"
-#include "format/TestFrames.h"
-#include "sdk/VOG_Status.h"
+#include "support/TestFrames.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "encoder/RDOptController.h"
 #include "encoder/RowReader.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
+#include "support/TestPicture.h"
 #include "EncoderTestRig.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "TestFrames.h"
+#include "support/TestFrames.h"
 #include "format/ByteOrder.h"
 #include "format/FrameCRC.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

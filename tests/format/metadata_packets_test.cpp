@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "TestFrames.h"
+#include "support/TestFrames.h"
 #include "format/MetaDataPackets.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "TestFrames.h"
+#include "support/TestFrames.h"
 #include "format/ByteOrder.h"
 #include "format/ScanIndex.h"
 #include "format/VOGParser.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/tables/ProfileTable.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

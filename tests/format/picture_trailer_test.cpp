@@ -6,7 +6,7 @@
 #include "format/ByteOrder.h"
 #include "format/FrameLayout.h"
 #include "format/PictureTrailer.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

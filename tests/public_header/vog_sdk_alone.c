@@ -2,7 +2,7 @@
    (PublicHeader.*), with every warning an error. It includes nothing else,
    uses every kind of name the header gives and takes the address of every
    entry, so a C++-only construct or a missing declaration fails the build. */
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 
 static const int32_t kCodes[] = {
     VOG_COMPONENT_8BIT, VOG_COMPONENT_16BIT_10_6, VOG_COMPONENT_S2_14, VOG_COMPONENT_S16, VOG_COMPONENT_FLOAT,

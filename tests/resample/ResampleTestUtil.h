@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/Formatter.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "resample/ResampleData.h"
 #include "resample/Resampler.h"
 #include "support/TestSupport.h"

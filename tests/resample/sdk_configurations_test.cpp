@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "Common/InputOutPutFormater/Factory.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
 #include "resample/Resampler.h"
-#include "sdk/CompInfo.h"
-#include "sdk/UncompInfo.h"
+#include "sdk/codec/CompInfo.h"
+#include "sdk/codec/UncompInfo.h"
 #include "sdk/VOGBase.h"
 #include "ResampleTestUtil.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/CodeTables.h"
+#include "sdk/tables/CodeTables.h"
 #include "transform/ZigZagTables.h"
 
 namespace vog {

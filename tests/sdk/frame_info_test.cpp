@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sdk/VOG_SDK.h"
+#include "VOG_SDK.h"
 
 namespace {
 

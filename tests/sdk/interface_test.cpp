@@ -4,8 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "sdk/VOG_SDK.h"
-#include "sdk/VOG_Status.h"
+#include "VOG_SDK.h"
+#include "sdk/SdkState.h"
+#include "sdk/types/VOG_Status.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "sdk/CompInfo.h"
-#include "sdk/ProfileTable.h"
+#include "sdk/codec/CompInfo.h"
+#include "sdk/tables/ProfileTable.h"
 
 namespace {
 

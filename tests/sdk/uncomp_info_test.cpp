@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "sdk/CompInfo.h"
-#include "sdk/UncompInfo.h"
-#include "sdk/VOG_SDK.h"
+#include "sdk/codec/CompInfo.h"
+#include "sdk/codec/UncompInfo.h"
+#include "VOG_SDK.h"
 
 namespace {
 

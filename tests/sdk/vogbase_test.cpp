@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "encoder/HDHighPerformanceroutines.h"
-#include "sdk/CompInfo.h"
-#include "sdk/DCAmpVal.h"
-#include "sdk/ProfileTable.h"
-#include "sdk/UncompInfo.h"
+#include "sdk/codec/CompInfo.h"
+#include "sdk/tables/DCAmpVal.h"
+#include "sdk/tables/ProfileTable.h"
+#include "sdk/codec/UncompInfo.h"
 #include "sdk/VOGBase.h"
-#include "sdk/VOG_Status.h"
+#include "sdk/types/VOG_Status.h"
 #include "threads/CpuDetect.h"
 
 namespace vog {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../tools/TestPicture.h"
+#include "support/TestPicture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "idct_test_util.h"
+#include "transform/IdctTestUtil.h"
 #include "transform/ZigZagTables.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "idct_test_util.h"
+#include "transform/IdctTestUtil.h"
 #include "transform/IDCT_10Bit.h"
 #include "transform/IDCT_12Bit.h"
 #include "transform/IDCT_8Bit.h"

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "idct_test_util.h"
+#include "transform/IdctTestUtil.h"
 #include "transform/ForwardDCT.h"
 #include "transform/ZigZagTables.h"
 

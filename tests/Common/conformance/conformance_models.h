@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Common/simd_input_model.h"
-#include "Common/simd_input_test_util.h"
+#include "Common/SimdInputModel.h"
+#include "Common/SimdInputTestUtil.h"
 
 namespace vog_test {
 namespace models {

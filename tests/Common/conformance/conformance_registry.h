@@ -14,12 +14,12 @@
 
 // ---- The formatter headers this test reads (all includes of formatter code
 // in one place; paths follow the formatter folder as it stands).
-#include "Common/InputOutPutFormater/Factory.h"
-#include "Common/InputOutPutFormater/FactoryChoice.h"
-#include "Common/InputOutPutFormater/Formatter.h"
-#include "Common/InputOutPutFormater/FormattingStructs.h"
-#include "Common/InputOutPutFormater/BaseOutputFormatterYUV_V210.h"
-#include "Common/InputOutPutFormater/OptInputFormatter_YUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/factory/Factory.h"
+#include "Common/InputOutPutFormater/factory/FactoryChoice.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/InputOutPutFormater/framework/FormattingStructs.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "resample/Resampler.h"
 #include "transform/InverseDCT.h"
 // ----
@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "Common/conformance/conformance_models.h"
-#include "sdk/DF_Types.h"
+#include "sdk/types/DF_Types.h"
 
 namespace conformance {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Common/conformance/conformance_registry.h"
-#include "Common/output_test_util.h"
+#include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 

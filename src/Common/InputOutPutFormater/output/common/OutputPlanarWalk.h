@@ -1,0 +1,174 @@
+// The planar walk shared by the reference YCbCr and v210 outputs of the
+// resampled path: 16-bit planes of 10-bit samples, one output row at a time,
+// with the optional Rec.601/Rec.709 correction and 4:2:0 chroma pairing.
+#ifndef VOG_FORMATTER_OUTPUTPLANARWALK_H
+#define VOG_FORMATTER_OUTPUTPLANARWALK_H
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "Common/InputOutPutFormater/framework/ColorConversion.h"
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+
+namespace vog {
+namespace outwalk {
+
+// Where the rows of a planar call land. A call of at most one line is placed
+// as a frame row, without changing the configured picture structure.
+struct PlanarPlacement {
+    int32_t status = kFmtSuccess;  // kFmtUnsupportedStructure for an unknown structure
+    bool frame = true;
+    uint8_t* area[2] = {nullptr, nullptr};
+    uint64_t pitch = 0;
+    // Row i of the call: frame rows follow each other; field rows alternate
+    // between the two areas.
+    uint8_t* Row(uint64_t i) const { return frame ? area[0] + i * pitch : area[i & 1] + (i >> 1) * pitch; }
+};
+
+// fieldBytes: distance of the second field area from the first.
+inline PlanarPlacement PlacePlanarRows(uint8_t* dst, uint32_t structure, unsigned long lineCount,
+                                       unsigned long first, uint64_t pitch, uint64_t fieldBytes) {
+    PlanarPlacement p;
+    p.pitch = pitch;
+    const uint32_t s = lineCount <= 1 ? 1 : structure;
+    switch (s) {
+        case 1: case 2: case 16: case 32: case 64: case 512: case 1024:
+            p.area[0] = dst + uint64_t(first) * pitch;
+            return p;
+        case 4: case 128: case 8: case 256: {
+            uint8_t* firstArea = dst + (uint64_t(first) * pitch) / 2;
+            uint8_t* secondArea = firstArea + fieldBytes;
+            p.frame = false;
+            const bool firstFieldFirst = s == 4 || s == 128;
+            p.area[0] = firstFieldFirst ? firstArea : secondArea;
+            p.area[1] = firstFieldFirst ? secondArea : firstArea;
+            return p;
+        }
+        default:
+            p.status = kFmtUnsupportedStructure;
+            return p;
+    }
+}
+
+// Chroma lines of output row r of a 4:2:0 call of 2h rows: chroma line j
+// serves rows 2j and 2j+1 (one of them as is, the other as the mean with the
+// neighbouring line by the phase). Lines outside the call are never read:
+// the edge line is repeated.
+struct ChromaRows {
+    uint32_t a = 0, b = 0;
+    bool mean = false;
+};
+inline ChromaRows Chroma420(uint32_t r, uint32_t h, bool oddPhase) {
+    ChromaRows c;
+    const uint32_t j = r / 2;
+    c.a = j;
+    const bool copied = oddPhase ? (r & 1) != 0 : (r & 1) == 0;
+    if (copied) return c;
+    if (!oddPhase) {
+        c.b = j + 1 < h ? j + 1 : j;
+    } else {
+        c.a = j > 0 ? j - 1 : 0;
+        c.b = j;
+    }
+    c.mean = c.a != c.b;
+    return c;
+}
+
+// Sources of one output row, all 10-bit samples.
+struct PlanarRow {
+    const uint16_t* y;
+    const uint16_t* cb;
+    const uint16_t* cr;
+};
+
+// Scratch for converted and averaged 4:2:0 rows: W luma, W/2 + 1 of each
+// chroma component. Answers false when the memory cannot be had.
+inline bool SizePlanarScratch(std::vector<uint16_t>& scratch, uint32_t width) {
+    try {
+        scratch.assign(std::size_t(width) + 2 * (width / 2 + 1), 0);
+    } catch (const std::bad_alloc&) {
+        scratch.clear();
+        return false;
+    }
+    return true;
+}
+
+// Walks the rows of a planar call: fn(rowIndex, PlanarRow, mode256).
+// Sampling mode 1: line i of the planes is row i, corrected in place when
+// `convert` is set. Sampling mode 256: 2 x floor(n / 2) rows, row r from luma
+// line 2r and the chroma pairing above (chroma line j at j x W samples); the
+// row is corrected in the scratch. Other modes: as mode 1 when
+// `otherModesAsMode1`, else nothing. Answers 0, or -8 when a correction fails.
+template <class Fn>
+int32_t WalkPlanar10(uint32_t samplingMode, uint32_t width, bool convert, BaseColorConversion& conv,
+                     std::vector<uint16_t>& scratch, uint16_t* y, uint16_t* cb, uint16_t* cr, unsigned long n,
+                     const OutPutFormattingStruct* o, bool otherModesAsMode1, Fn&& fn) {
+    const uint32_t W = width, C = width / 2;
+    if (samplingMode == 256) {
+        const uint32_t h = uint32_t(n / 2);
+        if (h == 0) return kFmtSuccess;
+        if (scratch.size() < std::size_t(W) + 2 * (C + 1)) return kFmtNotProvided;
+        uint16_t* sy = scratch.data();
+        uint16_t* scb = sy + W;
+        uint16_t* scr = scb + C + 1;
+        const bool oddPhase = o != nullptr && o->chromaOnOddRows != 0;
+        for (uint32_t r = 0; r < 2 * h; ++r) {
+            const ChromaRows c = Chroma420(r, h, oddPhase);
+            PlanarRow row{y + uint64_t(r) * 2 * W, cb + uint64_t(c.a) * W, cr + uint64_t(c.a) * W};
+            if (c.mean) {
+                const uint16_t* cb2 = cb + uint64_t(c.b) * W;
+                const uint16_t* cr2 = cr + uint64_t(c.b) * W;
+                for (uint32_t k = 0; k < C; ++k) {
+                    scb[k] = uint16_t((uint32_t(row.cb[k]) + cb2[k] + 1) >> 1);
+                    scr[k] = uint16_t((uint32_t(row.cr[k]) + cr2[k] + 1) >> 1);
+                }
+                row.cb = scb, row.cr = scr;
+            }
+            if (convert) {
+                if (conv.PerformPlanarColorConversion_10Bit(row.y, row.cb, row.cr, sy, scb, scr) != 0)
+                    return kFmtNotProvided;
+                row = PlanarRow{sy, scb, scr};
+            }
+            fn(r, row, true);
+        }
+        return kFmtSuccess;
+    }
+    if (samplingMode != 1 && !otherModesAsMode1) return kFmtSuccess;
+    for (unsigned long i = 0; i < n; ++i) {
+        uint16_t* yl = y + uint64_t(i) * W;
+        uint16_t* cbl = cb + uint64_t(i) * C;
+        uint16_t* crl = cr + uint64_t(i) * C;
+        if (convert && conv.PerformPlanarColorConversion_10Bit(yl, cbl, crl, yl, cbl, crl) != 0)
+            return kFmtNotProvided;
+        fn(uint32_t(i), PlanarRow{yl, cbl, crl}, false);
+    }
+    return kFmtSuccess;
+}
+
+// Rows of a semi-planar call with 4:2:0 chroma: fn(row, a, b, mean) with the
+// chroma line indices of the row (b only for a mean). With a chroma line per
+// output row (`everyRow`) all n rows are written; otherwise 2 x floor(n / 2)
+// rows share n / 2 chroma lines. Lines outside the call are never named: the
+// edge line is repeated.
+template <class Fn>
+void WalkSemiPlanar420(unsigned long n, bool everyRow, bool oddPhase, Fn&& fn) {
+    if (everyRow) {
+        for (unsigned long i = 0; i < n; ++i) {
+            if (!oddPhase) fn(i, i, i, false);
+            else if (i + 1 < n) fn(i, i == 0 ? 0 : i - 1, i, i != 0);
+            else fn(i, n >= 2 ? n - 2 : 0, 0, false);
+        }
+        return;
+    }
+    const unsigned long h = n / 2;
+    for (unsigned long r = 0; r < 2 * h; ++r) {
+        const ChromaRows c = Chroma420(uint32_t(r), uint32_t(h), oddPhase);
+        fn(r, c.a, c.b, c.mean);
+    }
+}
+
+}  // namespace outwalk
+}  // namespace vog
+
+#endif

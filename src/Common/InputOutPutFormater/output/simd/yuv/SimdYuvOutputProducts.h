@@ -1,0 +1,21 @@
+// Creation functions of the SIMD output formatters writing YCbCr: the factory
+// builds these classes only through this header, so a family that lands here
+// adds its function here and its case in the factory. Each picks the class of
+// the SIMD level and clipping asked for.
+#ifndef VOG_FORMATTER_OUTPUT_SIMD_YUV_SIMDYUVOUTPUTPRODUCTS_H
+#define VOG_FORMATTER_OUTPUT_SIMD_YUV_SIMDYUVOUTPUTPRODUCTS_H
+
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+
+namespace vog {
+
+CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR(int level, bool clip);
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_UCHAR(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210(int level, bool clip);
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_V210(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210_10BitIn(int level, bool clip);
+
+}  // namespace vog
+
+#endif

@@ -1,0 +1,50 @@
+// Buffer descriptions: the engine's view of the caller's pixel buffer, the
+// buffer/profile compatibility check and the buffer sizes.
+#ifndef VOG_SDK_UNCOMPINFO_H
+#define VOG_SDK_UNCOMPINFO_H
+
+#include <cstdint>
+
+#include "sdk/codec/CompInfo.h"
+#include "sdk/types/DF_Types.h"
+
+namespace vog {
+
+struct UncompInfo_t {
+    uint32_t colorSpace;      // DF_ColorSpace_t
+    uint32_t componentOrder;  // internal order
+    uint32_t components;      // 1 4:2:2 YCbCr, 4 four-component, 2 three-component
+    uint32_t resolution;      // DF_Resolution_t
+    uint32_t reserved;
+    uint32_t componentType;   // DF_ComponentType_t
+    uint32_t wordOne0;
+    uint32_t fieldOrder;      // DF_BufferFieldOrder_t
+    uint32_t wordOne1;
+    uint32_t widthSource;     // 4: coded raster width
+    uint32_t alpha;
+    uint32_t word16;
+    uint32_t alphaLimit;
+};
+
+// Fills the description and the colour-volume code from the public values.
+// -1002 for a public component order outside the twelve known ones.
+int32_t PopulateUncompInfo(UncompInfo_t* info, ColorVolume* volume, uint32_t componentType,
+                           uint32_t colorVolumeFlag, uint32_t publicOrder, uint32_t widthSource,
+                           uint32_t resolution, uint32_t fieldOrder);
+
+// 0, or -1002 when buffer and profile don't go together.
+int32_t BaseCheckCompAndUncompInfos(const CompInfo_t* profile, const UncompInfo_t* info,
+                                    uint32_t colorVolumeFlag, uint32_t publicOrder);
+
+// Least row bytes of the buffer.
+uint32_t CalcRowBytes(const CompInfo_t* profile, const UncompInfo_t* info);
+
+// -1002 when non-zero row bytes are below what one line of the layout needs.
+int32_t CheckRowBytes(const CompInfo_t* profile, const UncompInfo_t* info, uint32_t rowBytes);
+
+// Bytes of one pixel pattern; 0 for combinations without one.
+uint32_t pix_pattern_lenght(uint32_t componentType, uint32_t colorSpace, uint32_t componentOrder);
+
+}  // namespace vog
+
+#endif

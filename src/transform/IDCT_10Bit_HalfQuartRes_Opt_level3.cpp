@@ -1,6 +1,0 @@
-// Level 3: SSE2 only.
-#include "transform/IDCT_10Bit_HalfQuartRes_Opt_impl.h"
-
-namespace vog {
-template class COptIDCT_10Bit_Half_QuartRes_IEEE<3>;
-}

@@ -1,0 +1,90 @@
+// COptIDCT_12Bit_FullRes_IEEE<Level>: include only from the unit that
+// instantiates the level (IDCT_12Bit_FullRes_Opt_sse2.cpp, ..._sse41.cpp).
+#ifndef VOG_TRANSFORM_IDCT_12BIT_FULLRES_OPT_IMPL_H
+#define VOG_TRANSFORM_IDCT_12BIT_FULLRES_OPT_IMPL_H
+
+#include "transform/IDCT_12Bit.h"
+#include "transform/IDCT_Common.h"
+#include "transform/IDCT_Lee32_simd.h"
+#include "transform/IDCT_simd.h"
+#include "transform/IDCT_Tables.h"
+#include "transform/ZigZagTables.h"
+
+namespace vog {
+
+template <int Level>
+COptIDCT_12Bit_FullRes_IEEE<Level>::COptIDCT_12Bit_FullRes_IEEE() = default;
+
+template <int Level>
+COptIDCT_12Bit_FullRes_IEEE<Level>::~COptIDCT_12Bit_FullRes_IEEE() = default;
+
+template <int Level>
+int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out, uint16_t blockCount,
+                                                       const uint8_t* blockTypes, const IDCTStruct* placement) {
+    using namespace idct;
+    const int32_t check = CheckCall(*this, in, out, blockCount, blockTypes, placement, {true, false});
+    if (check != 1) return check;
+    // No 12-bit stream is resampled or wants signed samples: those outputs
+    // are not provided, and nothing is stored.
+    if (planarOutput == 1 || signedOutput == 1) return kIdctOk;
+
+    const unsigned period = blocksPerMB;
+    const bool allLumaWeights = blockTypes[0] == kBlock444First;
+
+    for (unsigned b = 0; b < blockCount; ++b) {
+        if (blockTypes[b % period] == kBlockSkip) continue;
+        const int16_t* src = in + 64 * size_t(b);
+
+        alignas(16) int16_t prepared[64];
+        if (weightMode == 1 || transposedInput == 1) {
+            int16_t words[64];
+            for (int k = 0; k < 64; ++k) words[k] = src[k];
+            if (weightMode == 1) {
+                const bool luma = allLumaWeights || blockTypes[b % 8] == kBlockLuma;
+                const int16_t* w = reinterpret_cast<const int16_t*>(luma ? lumaWeights : chromaWeights);
+                for (int k = 0; k < 64; ++k) words[IZigZag88[k]] = int16_t(Sat16((int32_t(src[k]) * w[k]) >> 3));
+            }
+            if (transposedInput == 1) {
+                for (int k = 0; k < 64; ++k) prepared[BitReversal[k]] = words[k];
+            } else {
+                for (int k = 0; k < 64; ++k) prepared[k] = words[k];
+            }
+            src = prepared;
+        }
+
+        __m128i lo[8], hi[8];
+        LoadPreScaled(src, IWeights_88, lo, hi);
+
+        // First pass, halved and saturated to 16 bits (then widened again).
+        __m128i y[8];
+        const __m128i one = Splat32(1);
+        for (int half = 0; half < 2; ++half) {
+            __m128i* v = half == 0 ? lo : hi;
+            Lee32x4<Level, LeePass::kFirst>(v, y);
+            for (int n = 0; n < 8; ++n) {
+                const __m128i h = _mm_srai_epi32(_mm_add_epi32(y[n], one), 1);
+                v[n] = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), _mm_packs_epi32(h, h)), 16);
+            }
+        }
+
+        __m128i zl[8], zh[8];
+        TransposeRows32(lo, hi, zl, zh);
+        __m128i ol[8], oh[8];
+        Lee32x4<Level, LeePass::kSecond>(zl, ol);
+        Lee32x4<Level, LeePass::kSecond>(zh, oh);
+
+        int16_t* dst = out + 64 * size_t(b);
+        for (int m = 0; m < 8; ++m) {
+            // Level shift 2048 at the internal scale plus rounding.
+            const __m128i k = Splat32((m == 1 || m == 4) ? 0x4004 : 0x4003);
+            const __m128i s = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(ol[m], k), 3),
+                                              _mm_srai_epi32(_mm_add_epi32(oh[m], k), 3));
+            Store(dst + 8 * m, _mm_slli_epi16(Clamp16(s, 0, 4095), 2));
+        }
+    }
+    return kIdctOk;
+}
+
+}  // namespace vog
+
+#endif

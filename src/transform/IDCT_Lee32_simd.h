@@ -1,0 +1,80 @@
+// The 32-bit butterflies of the 10- and 12-bit full-resolution transforms on
+// four columns at once (see Lee32 in IDCT_Common.h for the scalar form).
+// `static inline` templates over the SIMD level: compiled per level unit.
+#ifndef VOG_TRANSFORM_IDCT_LEE32SIMD_H
+#define VOG_TRANSFORM_IDCT_LEE32SIMD_H
+
+#include "transform/IDCT_Common.h"
+#include "transform/IDCT_simd.h"
+
+namespace vog {
+namespace idct {
+
+template <int Level, LeePass Pass>
+static inline void Lee32x4(const __m128i* p, __m128i* y) {
+    auto add = [](__m128i a, __m128i b) { return _mm_add_epi32(a, b); };
+    auto sub = [](__m128i a, __m128i b) { return _mm_sub_epi32(a, b); };
+    auto half = [](__m128i a) { return _mm_srai_epi32(a, 1); };
+    const __m128i a = RoundMul32<Level>(add(p[5], p[6]), 23170, 15);
+    const __m128i s = add(p[4], p[6]);
+    const __m128i b = RoundMul32<Level>(add(p[2], p[3]), 23170, 15);
+    const __m128i c = RoundMulWide<Level>(add(add(p[5], p[7]), s), 23170, 15);
+    const __m128i e0 = add(p[0], p[1]), e1 = sub(p[0], p[1]);
+    const __m128i d = RoundMul32<Level>(sub(p[2], b), 21407, 14);
+    const __m128i F = add(p[4], a), f = sub(p[4], a);
+    const __m128i q = RoundMul32<Level>(sub(s, c), 21407, 14);
+    __m128i g, h, O0, O1;
+    if constexpr (Pass == LeePass::kFirst) {
+        g = RoundMul32<Level>(add(p[2], b), 17734, 15);
+        h = RoundMul32<Level>(add(s, c), 17734, 15);
+        O0 = RoundMul32<Level>(add(F, h), 16705, 15);
+        O1 = RoundMul32<Level>(add(f, q), 19705, 15);
+    } else {
+        g = RoundMul32<Level>(half(add(p[2], b)), 17734, 14);
+        h = RoundMul32<Level>(half(add(s, c)), 17734, 14);
+        O0 = RoundMul32<Level>(half(add(F, h)), 16705, 14);
+        O1 = RoundMul32<Level>(half(add(f, q)), 19705, 14);
+    }
+    const __m128i O3 = RoundMul32<Level>(sub(F, h), 20995, 13);
+    const __m128i O2 = RoundMul32<Level>(sub(f, q), 29490, 15);
+    const __m128i E0 = add(e0, g), E3 = sub(e0, g), E1 = add(e1, d), E2 = sub(e1, d);
+    y[0] = add(E0, O0);
+    y[1] = add(E1, O1);
+    y[2] = add(E2, O2);
+    y[3] = add(E3, O3);
+    y[4] = sub(E3, O3);
+    y[5] = sub(E2, O2);
+    y[6] = sub(E1, O1);
+    y[7] = sub(E0, O0);
+}
+
+// Loads the eight rows of a block in the working layout and pre-scales them
+// to 32 bits: (c x w + 1024) >> 11, lo[k] columns 0-3 and hi[k] columns 4-7.
+static inline void LoadPreScaled(const int16_t* src, const int16_t* weights, __m128i* lo, __m128i* hi) {
+    for (int k = 0; k < 8; ++k) {
+        const __m128i c = Load(src + 8 * k), w = Load(weights + 8 * k);
+        const __m128i pl = _mm_mullo_epi16(c, w), ph = _mm_mulhi_epi16(c, w);
+        lo[k] = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(pl, ph), Splat32(1024)), 11);
+        hi[k] = _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(pl, ph), Splat32(1024)), 11);
+    }
+}
+
+// From rows (lo[n] = columns 0-3, hi[n] = columns 4-7 of row n) to columns:
+// lane x of zl[j] and zh[j] holds row x (0-3 and 4-7) of column j.
+static inline void TransposeRows32(const __m128i* lo, const __m128i* hi, __m128i* zl, __m128i* zh) {
+    for (int i = 0; i < 4; ++i) {
+        zl[i] = lo[i];
+        zl[4 + i] = hi[i];
+        zh[i] = lo[4 + i];
+        zh[4 + i] = hi[4 + i];
+    }
+    Transpose4x32(zl[0], zl[1], zl[2], zl[3]);
+    Transpose4x32(zl[4], zl[5], zl[6], zl[7]);
+    Transpose4x32(zh[0], zh[1], zh[2], zh[3]);
+    Transpose4x32(zh[4], zh[5], zh[6], zh[7]);
+}
+
+}  // namespace idct
+}  // namespace vog
+
+#endif
