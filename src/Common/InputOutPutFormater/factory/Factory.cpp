@@ -24,6 +24,10 @@
 #include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_SHORT.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_12_4.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 #include "threads/CpuDetect.h"
@@ -233,20 +237,29 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.output = new CBaseDCTOutputFormatter_RGB_SHORT_10BitIn;
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_UCHAR:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_UCHAR:
             p.output = new CBaseDCTRGBOutputFormatter_RGB_UCHAR;
             break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_UCHAR:
+            p.output = createOptDCTRGBOutputFormatter_RGB_UCHAR(choice.clip);
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_12_4:
+            p.output = createOptDCTRGBOutputFormatter_RGB_USHORT_12_4(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_10_6:
             p.output = new CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6;
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_10_6:
+            p.output = createOptDCTRGBOutputFormatter_RGB_USHORT_10_6(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14:
         case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14:
             p.output = new CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14;
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_SHORT:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_SHORT:
             p.output = new CBaseDCTRGBOutputFormatter_RGB_SHORT;
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_SHORT:
+            p.output = createOptDCTRGBOutputFormatter_RGB_SHORT(choice.level, choice.clip);
             break;
         // Reference output formatters. Until a layout's SIMD class lands, its
         // optimised choice is served by the reference class as well.
