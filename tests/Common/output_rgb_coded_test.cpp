@@ -10,6 +10,7 @@
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_SHORT.h"
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTRGBOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "OutputRgbTestSupport.h"
@@ -226,7 +227,7 @@ TEST(OutputRgbCoded, FactoryBuildsTheClassesForRgbCodedStreams) {
         {DF_COMPONENT_16BIT_10_6, typeid(CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6),
          typeid(COptDCTRGBOutputFormatter_RGB_USHORT_10_6<kClipSSE41>)},
         {DF_COMPONENT_S2_14, typeid(CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14),
-         typeid(CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14)},
+         typeid(COptDCTRGBOutputFormatter_RGB_USHORT_2_14<kClipSSE41>)},
         {DF_COMPONENT_S16, typeid(CBaseDCTRGBOutputFormatter_RGB_SHORT),
          typeid(COptDCTRGBOutputFormatter_RGB_SHORT<kClipSSE41>)},
     };
@@ -236,7 +237,8 @@ TEST(OutputRgbCoded, FactoryBuildsTheClassesForRgbCodedStreams) {
             std::unique_ptr<CDCTOutputFormatter> o(f.NewCDCTOutputFormatter(
                 DF_ComponentType_t(k.type), DF_RES_FULL, 0, DF_COLORSPACE_RGB, ColorVolume(1), 4));
             ASSERT_NE(nullptr, o) << k.type << " baseline " << baseline;
-            EXPECT_TRUE(typeid(*o) == (baseline ? k.base : k.opt)) << k.type;
+            const CDCTOutputFormatter& made = *o;
+            EXPECT_TRUE(typeid(made) == (baseline ? k.base : k.opt)) << k.type;
         }
     }
 }

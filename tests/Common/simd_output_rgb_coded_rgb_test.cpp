@@ -16,6 +16,7 @@
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_10_6.h"
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_12_4.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_2_14.h"
 #include "OutputTestUtil.h"
 #include "support/TestSupport.h"
 
@@ -73,6 +74,28 @@ uint16_t ModelShort(uint16_t s, bool clamp, bool limit10) {
     return uint16_t(w);
 }
 
+// Signed 2.14 words for the levels black, white (8-bit scale): shift
+// 6 + ceil(log2(range)); whole macroblocks with the rounded scale
+// (range / 2 + 2^(shift+8)) / range and the difference taken modulo 2^16,
+// single pixels with the truncated scale 2^(shift+8) / range and the 16-bit
+// rounding; saturated to 16 bits. Clamp limits the sample to 64..16256.
+uint16_t Model2_14(uint16_t s, bool clamp, bool single, int black, int white) {
+    const int range = white - black;
+    int shift = 6;
+    while (range > 1 && (1 << (shift - 6)) < range) ++shift;
+    if (clamp) s = s < 64 ? 64 : s > 16256 ? 16256 : s;
+    const int64_t black14 = uint16_t(black * 64);
+    int64_t v;
+    if (single) {
+        const int64_t tscale = (int64_t(1) << (shift + 8)) / range;
+        v = ((int64_t(s) - black14) * tscale + ((int64_t(1) << (shift - 1)) & 0xFFFF)) >> shift;
+    } else {
+        const int64_t scale = (range / 2 + (int64_t(1) << (shift + 8))) / range;
+        v = (int64_t(int16_t(uint16_t(s - black14))) * scale + (int64_t(1) << (shift - 1))) >> shift;
+    }
+    return uint16_t(int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v));
+}
+
 using SampleModel = std::function<uint16_t(uint16_t, bool, bool)>;
 
 // Component slots (0 R, 1 G, 2 B, 3 alpha) in memory order; 0 components
@@ -111,6 +134,7 @@ struct RowCase {
     uint32_t dstOffset = 0;    // bytes from the buffer's aligned start
     uint16_t alpha = 0xFFFF;
     uint8_t bitDepth = 12;
+    uint16_t black = 16, white = 235;
 };
 
 // Expected client bytes of one macroblock row (structure 64 at full
@@ -165,6 +189,8 @@ FormatterInfo_t InfoFor(const RowCase& c) {
     info.samplingMode = 4;
     info.bitDepth = c.bitDepth;
     info.paddingLines = uint16_t(c.padding);
+    info.blackLevel = c.black;
+    info.whiteLevel = c.white;
     return info;
 }
 
@@ -358,6 +384,75 @@ TEST(SimdOutputRgbCodedRgb, TenSixAndShortRowsMatchTheModel) {
                 }
             }
         }
+    }
+}
+
+// ---- signed 2.14 -----------------------------------------------------------------
+
+TEST(SimdOutputRgbCodedRgb, TwoFourteenWorkedValues) {
+    EXPECT_EQ(0xFB9E, Model2_14(0, true, false, 16, 235));
+    EXPECT_EQ(0xFB53, Model2_14(0, false, false, 16, 235));
+    EXPECT_EQ(0xFB9E, Model2_14(64, false, false, 16, 235));
+    EXPECT_EQ(0x0000, Model2_14(1024, true, false, 16, 235));
+    EXPECT_EQ(0x2000, Model2_14(8032, true, false, 16, 235));
+    EXPECT_EQ(0x4000, Model2_14(15040, false, true, 16, 235));
+    EXPECT_EQ(0x458D, Model2_14(16368, true, false, 16, 235));
+    EXPECT_EQ(0x4610, Model2_14(16368, false, false, 16, 235));
+    EXPECT_EQ(0x461E, Model2_14(16380, false, true, 16, 235));
+    EXPECT_EQ(20808, Model2_14(16256, false, false, 0, 200));  // rounded scale
+    EXPECT_EQ(20807, Model2_14(16256, false, true, 0, 200));   // truncated scale
+    EXPECT_EQ(0x7FFF, Model2_14(16256, true, false, 0, 1));
+    EXPECT_EQ(0x7FFF, Model2_14(16256, true, true, 0, 1));
+}
+
+TEST(SimdOutputRgbCodedRgb, TwoFourteenRowsMatchTheModel) {
+    std::mt19937 rng(vog_test::TestSeed());
+    const struct {
+        uint16_t black, white;
+    } levels[] = {{16, 235}, {0, 200}, {0, 255}, {0, 1}, {64, 65}};
+    for (int level : vog_test::SimdLevels()) {
+        for (bool clamp : {true, false}) {
+            std::unique_ptr<CDCTOutputFormatter> f(createOptDCTRGBOutputFormatter_RGB_USHORT_2_14(level, clamp));
+            ASSERT_NE(nullptr, f);
+            for (const auto& lv : levels) {
+                SampleModel map = [lv](uint16_t s, bool cl, bool single) {
+                    return Model2_14(s, cl, single, lv.black, lv.white);
+                };
+                for (uint32_t order : kOrders) {
+                    for (uint32_t width : kWidths) {
+                        for (bool widthEntry : {false, true}) {
+                            if (!widthEntry && width % 16 != 0) continue;
+                            RowCase c;
+                            c.bytes = 2, c.order = order, c.width = width, c.padding = width == 1001 ? 12 : 0;
+                            c.widthEntry = widthEntry, c.clamp = clamp, c.dstOffset = 2, c.alpha = 0x4000;
+                            c.black = lv.black, c.white = lv.white;
+                            CheckRow(*f, c, map, rng);
+                            if (HasFatalFailure()) return;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(SimdOutputRgbCodedRgb, TwoFourteenWidthEntryRefusesOtherOrders) {
+    for (int level : vog_test::SimdLevels()) {
+        std::unique_ptr<CDCTOutputFormatter> f(createOptDCTRGBOutputFormatter_RGB_USHORT_2_14(level, true));
+        RowCase c;
+        c.order = 1;
+        auto info = InfoFor(c);
+        ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
+        auto mb = vog_test::Macroblocks444(1, [](int, int, int, int) -> uint16_t { return 4096; });
+        uint8_t* src = reinterpret_cast<uint8_t*>(mb.data());
+        GuardedBuffer<uint8_t> out(16 * 16 * 8, kFill);
+        OutPutFormattingStruct o;
+        o.twoPlaneLayout = 1;
+        EXPECT_EQ(3, f->ExtractInterleavedDataFromMBData2(src, out.data(), 16, &o));
+        EXPECT_EQ(1, o.twoPlaneLayout);
+        EXPECT_EQ(0, f->ExtractInterleavedDataFromMBData(src, out.data(), 0, 1, &o));
+        for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(kFill, out[i]);
+        EXPECT_TRUE(out.GuardsIntact());
     }
 }
 

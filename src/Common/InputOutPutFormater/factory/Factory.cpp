@@ -28,6 +28,7 @@
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_10_6.h"
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_12_4.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/COptDCTRGBOutputFormatter_RGB_USHORT_2_14.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 #include "threads/CpuDetect.h"
@@ -252,8 +253,10 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.output = createOptDCTRGBOutputFormatter_RGB_USHORT_10_6(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14:
             p.output = new CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14;
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14:
+            p.output = createOptDCTRGBOutputFormatter_RGB_USHORT_2_14(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_SHORT:
             p.output = new CBaseDCTRGBOutputFormatter_RGB_SHORT;

@@ -112,6 +112,39 @@ struct Map8 {
     }
 };
 
+
+// Signed 2.14 words: 0 at the black level, 0x4000 at the white level.
+// Whole macroblocks use the rounded scale and 32-bit rounding of the
+// constant block, single pixels the truncated scale and 16-bit rounding of
+// the scalar copies (one code apart for some level pairs, as before).
+// Clamped forms first limit the sample to 64..16256.
+template <class C>
+struct Map2_14 {
+    static constexpr uint16_t kAlpha = 0x4000;
+    static constexpr Bounds kSampleBounds = {64, 16256};
+    __m128i black, scale, rounding, shiftCount;
+    int32_t blackS = 0, scaleS = 0, roundingS = 0, shift = 0;
+    explicit Map2_14(const Formatter& f) {
+        auto vec = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(f.ConstantVector(i))); };
+        black = vec(kVecBlackImage), scale = vec(kVecLumaRecipRounded), rounding = vec(kVecLumaRounding);
+        shift = int32_t(f.lumaShift);
+        shiftCount = _mm_cvtsi32_si128(shift);
+        blackS = f.blackImage, scaleS = f.lumaRecip, roundingS = f.lumaRounding;
+    }
+    __m128i V(__m128i s) const {
+        const __m128i d = _mm_sub_epi16(C::V(s, kSampleBounds), black);
+        const __m128i lo = _mm_mullo_epi16(d, scale), hi = _mm_mulhi_epi16(d, scale);
+        const __m128i a = _mm_sra_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), rounding), shiftCount);
+        const __m128i b = _mm_sra_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), rounding), shiftCount);
+        return _mm_packs_epi32(a, b);
+    }
+    uint16_t S(uint16_t s) const {
+        if (C::kOn) s = s < kSampleBounds.lo ? kSampleBounds.lo : s > kSampleBounds.hi ? kSampleBounds.hi : s;
+        const int64_t v = ((int64_t(s) - blackS) * scaleS + roundingS) >> shift;
+        return uint16_t(int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v));
+    }
+};
+
 }  // inline namespace VOG_OUTKIT_ISA
 }  // namespace outkit
 }  // namespace vog
