@@ -542,6 +542,53 @@ TEST(SimdOutputRgbCodedRgb, EightBitRefusals) {
     EXPECT_TRUE(out.GuardsIntact());
 }
 
+// The reduced-resolution routines: one macroblock's pixels of one or two
+// lines from six groups of eight samples, every order, nothing past the
+// last pixel, the second line only when asked.
+TEST(SimdOutputRgbCodedRgb, ReducedRoutinesWriteTheirLinesOnly) {
+    // Groups at 16-byte units 0..5: R left, R right, G left, G right, B left, B right.
+    GuardedBuffer<uint16_t> groups(48, 0);
+    for (int gi = 0; gi < 6; ++gi)
+        for (int i = 0; i < 8; ++i) groups[size_t(gi * 8 + i)] = uint16_t(16 * (100 * (gi / 2) + 10 * (gi % 2) + i) + 24);
+    __m128i* src = reinterpret_cast<__m128i*>(groups.data());
+    const unsigned long pitch = 50;
+    for (bool clamp : {true, false}) {
+        for (bool quarter : {false, true}) {
+            for (uint32_t order : {4u, 8u, 2048u, 4096u, 64u, 128u, 1u}) {
+                for (bool second : {false, true}) {
+                    GuardedBuffer<uint8_t> out(2 * pitch, kFill);
+                    auto call = clamp ? (quarter ? PROCESS_RGB_UCHAR_QUARTERRES<true> : PROCESS_RGB_UCHAR_HALFRES<true>)
+                                      : (quarter ? PROCESS_RGB_UCHAR_QUARTERRES<false> : PROCESS_RGB_UCHAR_HALFRES<false>);
+                    call(DF_ColorComponentOrder_t(order), pitch, 0, 1, 2, 3, 4, 5, out.data(), src, second);
+                    std::vector<uint8_t> want(2 * pitch, kFill);
+                    int slot[4];
+                    const int comps = SlotsOf(order, slot);
+                    const int n = quarter ? 2 : 4;  // samples of a group per line and side
+                    for (int line = 0; line < (second ? 2 : 1) && comps != 0; ++line)
+                        for (int x = 0; x < 2 * n; ++x) {
+                            const int side = x >= n ? 1 : 0, i = line * n + x % n;
+                            uint16_t v[4] = {0, 0, 0, 255};
+                            for (int k = 0; k < 3; ++k) v[k] = Model8(groups[size_t((2 * k + side) * 8 + i)], clamp, false);
+                            for (int k = 0; k < comps; ++k) want[line * pitch + x * comps + k] = uint8_t(v[slot[k]]);
+                        }
+                    for (size_t i = 0; i < want.size(); ++i)
+                        ASSERT_EQ(int(want[i]), int(out[i])) << "byte " << i << " order " << order << (quarter ? " quarter" : " half");
+                    EXPECT_TRUE(out.GuardsIntact());
+                }
+            }
+        }
+    }
+    // The worked pixels: half resolution, order 8, red 16368, green 8400, blue 0.
+    for (int gi = 0; gi < 6; ++gi)
+        for (int i = 0; i < 8; ++i) groups[size_t(gi * 8 + i)] = gi < 2 ? 16368 : gi < 4 ? 8400 : 0;
+    GuardedBuffer<uint8_t> out(64, kFill);
+    PROCESS_RGB_UCHAR_HALFRES<true>(DF_ColorComponentOrder_t(8), 32, 0, 1, 2, 3, 4, 5, out.data(), src, false);
+    EXPECT_EQ(1, out[0]);
+    EXPECT_EQ(131, out[1]);
+    EXPECT_EQ(254, out[2]);
+    EXPECT_EQ(255, out[3]);
+}
+
 // The factory serves the RGB-coded 8-bit and 12.4 layouts with these classes.
 TEST(SimdOutputRgbCodedRgb, FactoryServesTheClasses) {
     for (int level : vog_test::SimdLevels()) {
