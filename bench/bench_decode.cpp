@@ -211,7 +211,7 @@ const bool registered = [] {
         const bool rgb = p.id == 1256 || p.id == 1270;
         const uint32_t order = Interlaced(p.id) ? 1 : 64;
         std::vector<const char*> layouts;
-        if (rgb) layouts = {"argb8", "argb16", "argbs16"};
+        if (rgb) layouts = {"argb8", "argb16", "argbs16", "argb12", "argb2.14"};
         else if (p.id >= 1271) layouts = {"uyvy8", "yuv16", "v210"};
         else layouts = {"uyvy8", "yuv16", "v210", "yuv2+8", "argb8"};
         for (const char* l : layouts) Register({p.id, p.width, p.height, order, l, 1});
@@ -229,6 +229,16 @@ const bool registered = [] {
             ->Arg(1)
             ->Arg(8)
             ->Arg(0)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    // RGB-coded 1270 from the photograph into 8-bit ARGB and 12.4 RGB, the
+    // figures set against tjbench's decompression.
+    for (const char* l : {"argb8", "argb12"}) {
+        Case c{1270, 1920, 1080, 64, l, 1};
+        c.photo = true;
+        benchmark::RegisterBenchmark(("BM_DecodeFrame/1270photo/" + std::string(l)).c_str(), BM_DecodeFrame, c)
+            ->Arg(1)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -31,15 +31,14 @@ uint32_t StoredVolumeCode(ColorVolume v) { return v == 5 ? 6u : v; }
 bool IsTwelveBitBuffer(uint32_t type) { return type == DF_COMPONENT_S2_14 || type == DF_COMPONENT_16BIT_12_4; }
 
 // Layouts the buffer checks admit (the encoder reads them) for which no
-// output formatter writes yet: 12.4 output, orders 0x800 and 0x1000 of
-// RGB-coded pictures, and RGB output of RGB-coded pictures whose size leaves
-// partial 16x8 tiles (their formatters have no exact-width entry).
+// output formatter writes yet: 12.4 output of YCbCr, and orders 0x800 and
+// 0x1000 of RGB-coded pictures into YCbCr.
 bool OutputNotServed(const CompInfo_t& comp, const UncompInfo_t& buffer) {
-    if (buffer.componentType == DF_COMPONENT_16BIT_12_4) return true;
+    const bool rgbIntoRgb = comp.codingFamily == kCodingFamilyRGB444 && buffer.colorSpace == DF_COLORSPACE_RGB;
+    if (buffer.componentType == DF_COMPONENT_16BIT_12_4) return !rgbIntoRgb;
     if (comp.codingFamily != kCodingFamilyRGB444) return false;
-    if (buffer.componentOrder == DF_ORDER_4COMP_C || buffer.componentOrder == DF_ORDER_4COMP_D) return true;
-    const uint32_t lines = comp.linesPerField * comp.fieldsPerFrame;
-    return buffer.colorSpace == DF_COLORSPACE_RGB && (comp.frameWidth % 16 != 0 || lines % 8 != 0);
+    const bool extraOrder = buffer.componentOrder == DF_ORDER_4COMP_C || buffer.componentOrder == DF_ORDER_4COMP_D;
+    return extraOrder && !rgbIntoRgb;
 }
 
 bool RowBytesNeedAlignment(uint32_t type) {

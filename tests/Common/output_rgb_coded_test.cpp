@@ -7,6 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/OptDCTRGBOutputFormatter_RGB_SHORT.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/OptDCTRGBOutputFormatter_RGB_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/OptDCTRGBOutputFormatter_RGB_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/OptDCTRGBOutputFormatter_RGB_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTRGBOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/OutputRgbTestSupport.h"
@@ -212,14 +216,20 @@ TEST(OutputRgbCoded, RefusedOrdersModesAndStubs) {
 TEST(OutputRgbCoded, FactoryBuildsTheClassesForRgbCodedStreams) {
     Factory f;
     f.SetCompressedRGB(1);
+    // Baseline factories build the reference classes; the others the SIMD
+    // classes of each layout that has one (clamped, level 4 here).
     const struct {
         uint32_t type;
-        const std::type_info& cls;
+        const std::type_info& base;
+        const std::type_info& opt;
     } cases[] = {
-        {DF_COMPONENT_8BIT, typeid(CBaseDCTRGBOutputFormatter_RGB_UCHAR)},
-        {DF_COMPONENT_16BIT_10_6, typeid(CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6)},
-        {DF_COMPONENT_S2_14, typeid(CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14)},
-        {DF_COMPONENT_S16, typeid(CBaseDCTRGBOutputFormatter_RGB_SHORT)},
+        {DF_COMPONENT_8BIT, typeid(CBaseDCTRGBOutputFormatter_RGB_UCHAR), typeid(COptDCTRGBOutputFormatter_RGB_UCHAR<true>)},
+        {DF_COMPONENT_16BIT_10_6, typeid(CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6),
+         typeid(COptDCTRGBOutputFormatter_RGB_USHORT_10_6<kClipSSE41>)},
+        {DF_COMPONENT_S2_14, typeid(CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14),
+         typeid(COptDCTRGBOutputFormatter_RGB_USHORT_2_14<kClipSSE41>)},
+        {DF_COMPONENT_S16, typeid(CBaseDCTRGBOutputFormatter_RGB_SHORT),
+         typeid(COptDCTRGBOutputFormatter_RGB_SHORT<kClipSSE41>)},
     };
     for (_zelBool baseline : {1, 0}) {
         f.SetBaseline(baseline);
@@ -227,7 +237,8 @@ TEST(OutputRgbCoded, FactoryBuildsTheClassesForRgbCodedStreams) {
             std::unique_ptr<CDCTOutputFormatter> o(f.NewCDCTOutputFormatter(
                 DF_ComponentType_t(k.type), DF_RES_FULL, 0, DF_COLORSPACE_RGB, ColorVolume(1), 4));
             ASSERT_NE(nullptr, o) << k.type << " baseline " << baseline;
-            EXPECT_TRUE(typeid(*o) == k.cls) << k.type;
+            const CDCTOutputFormatter& made = *o;
+            EXPECT_TRUE(typeid(made) == (baseline ? k.base : k.opt)) << k.type;
         }
     }
 }

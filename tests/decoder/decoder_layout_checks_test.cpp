@@ -127,18 +127,18 @@ const OutputLayoutCase kOutputLayouts[] = {
     {"1270_RGB3_10_6", 1270, 256, 120, 0x4, 0x40, Outcome::kRoundTrip},
     {"1256_ARGB_10_6", 1256, 0, 0, 0x4, 4, Outcome::kRoundTrip},
     {"1271_YCbCr_10_6", 1271, 256, 120, 0x4, 1, Outcome::kRoundTrip},
-    // No 12.4 output formatter.
+    // No 12.4 YCbCr output formatter yet.
     {"1271_YCbCr_12_4", 1271, 256, 120, 0x20000, 1, Outcome::kRefused},
-    {"1270_ARGB_12_4", 1270, 256, 120, 0x20000, 4, Outcome::kRefused},
-    // No RGB-coded output in orders 0x800 and 0x1000.
-    {"1270_order800_8", 1270, 256, 120, 0x1, 0x800, Outcome::kRefused},
-    {"1270_order1000_10_6", 1270, 256, 120, 0x4, 0x1000, Outcome::kRefused},
-    {"1256_order800_10_6", 1256, 0, 0, 0x4, 0x800, Outcome::kRefused},
-    {"1256_order1000_8", 1256, 0, 0, 0x1, 0x1000, Outcome::kRefused},
-    // No exact-width RGB-coded output: sizes with partial 16x8 tiles.
-    {"1270_ARGB_10_6_264x120", 1270, 264, 120, 0x4, 4, Outcome::kRefused},
-    {"1270_ARGB_8_256x124", 1270, 256, 124, 0x1, 4, Outcome::kRefused},
-    {"1270_RGB3_10_6_264x124", 1270, 264, 124, 0x4, 0x40, Outcome::kRefused},
+    {"1270_ARGB_12_4", 1270, 256, 120, 0x20000, 4, Outcome::kRoundTrip},
+    // RGB-coded output in orders 0x800 and 0x1000.
+    {"1270_order800_8", 1270, 256, 120, 0x1, 0x800, Outcome::kRoundTrip},
+    {"1270_order1000_10_6", 1270, 256, 120, 0x4, 0x1000, Outcome::kRoundTrip},
+    {"1256_order800_10_6", 1256, 0, 0, 0x4, 0x800, Outcome::kRoundTrip},
+    {"1256_order1000_8", 1256, 0, 0, 0x1, 0x1000, Outcome::kRoundTrip},
+    // Exact-width RGB-coded output: sizes with partial 16x8 tiles.
+    {"1270_ARGB_10_6_264x120", 1270, 264, 120, 0x4, 4, Outcome::kRoundTrip},
+    {"1270_ARGB_8_256x124", 1270, 256, 124, 0x1, 4, Outcome::kRoundTrip},
+    {"1270_RGB3_10_6_264x124", 1270, 264, 124, 0x4, 0x40, Outcome::kRoundTrip},
 };
 
 bool RgbCoded(uint32_t id) { return id == 1256 || id == 1270; }

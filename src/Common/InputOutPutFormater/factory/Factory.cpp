@@ -4,6 +4,7 @@
 #include "Common/InputOutPutFormater/input/simd/SimdInputProducts.h"
 #include "Common/InputOutPutFormater/output/reference/ReferenceOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/rgb_coded/SimdRgbCodedOutputProducts.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 #include "threads/CpuDetect.h"
@@ -207,20 +208,31 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.output = createBaseDCTOutputFormatter_RGB_SHORT_10BitIn();
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_UCHAR:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_UCHAR:
             p.output = createBaseDCTRGBOutputFormatter_RGB_UCHAR();
             break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_UCHAR:
+            p.output = createOptDCTRGBOutputFormatter_RGB_UCHAR(choice.clip);
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_12_4:
+            p.output = createOptDCTRGBOutputFormatter_RGB_USHORT_12_4(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_10_6:
             p.output = createBaseDCTRGBOutputFormatter_RGB_USHORT_10_6();
             break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_10_6:
+            p.output = createOptDCTRGBOutputFormatter_RGB_USHORT_10_6(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14:
             p.output = createBaseDCTRGBOutputFormatter_RGB_USHORT_2_14();
             break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14:
+            p.output = createOptDCTRGBOutputFormatter_RGB_USHORT_2_14(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_SHORT:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_SHORT:
             p.output = createBaseDCTRGBOutputFormatter_RGB_SHORT();
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_RGB_SHORT:
+            p.output = createOptDCTRGBOutputFormatter_RGB_SHORT(choice.level, choice.clip);
             break;
         // Reference output formatters. Until a layout's SIMD class lands, its
         // optimised choice is served by the reference class as well.
