@@ -14,6 +14,7 @@
 #include "Common/InputOutPutFormater/factory/FactoryChoice.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "threads/CpuDetect.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -367,17 +368,17 @@ TEST(FactoryConstruction, InverseDCTFollowsBaselineAndResolution) {
         std::unique_ptr<CInverseDCT> quarter(f.NewCInverseDCT8Bit(DF_RES_QUARTER));
         ASSERT_TRUE(full && half && quarter);
         if (baseline) {
-            EXPECT_TRUE(typeid(*full) == typeid(CBaseIDCT_8Bit_FullRes_IEEE));
-            EXPECT_TRUE(typeid(*quarter) == typeid(CBaseIDCT_8Bit_Half_QuartRes_IEEE));
+            EXPECT_TRUE(vog_test::DynamicType(*full) == typeid(CBaseIDCT_8Bit_FullRes_IEEE));
+            EXPECT_TRUE(vog_test::DynamicType(*quarter) == typeid(CBaseIDCT_8Bit_Half_QuartRes_IEEE));
         } else {
-            EXPECT_TRUE(typeid(*full) == typeid(COptIDCT_8Bit_FullRes_IEEE));
-            EXPECT_TRUE(typeid(*half) == typeid(COptIDCT_8Bit_Half_QuartRes_IEEE));
+            EXPECT_TRUE(vog_test::DynamicType(*full) == typeid(COptIDCT_8Bit_FullRes_IEEE));
+            EXPECT_TRUE(vog_test::DynamicType(*half) == typeid(COptIDCT_8Bit_Half_QuartRes_IEEE));
         }
     }
     f.SetBaseline(0);
     std::unique_ptr<CResampler> draft(f.NewResampler(DF_RES_HALF));
     ASSERT_NE(nullptr, draft);
-    EXPECT_TRUE(typeid(*draft) == typeid(COptiDraftPolyLine));
+    EXPECT_TRUE(vog_test::DynamicType(*draft) == typeid(COptiDraftPolyLine));
     EXPECT_EQ(nullptr,
               f.NewCDCTOutputFormatter(DF_COMPONENT_16BIT_12_4, DF_RES_FULL, 0, DF_COLORSPACE_YCBCR_709, 0, 4));
 }

@@ -19,6 +19,7 @@
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_USHORT.h"
 #include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ TEST(InputFactory, BuildsTheReferenceClassOfEachLayout) {
         choice.product = b.product;
         std::unique_ptr<CDCTInputFormatter> fmt(Factory::Construct(choice).input);
         ASSERT_NE(nullptr, fmt) << FactoryProductName(b.product);
-        EXPECT_TRUE(typeid(*fmt) == b.type) << FactoryProductName(b.product);
+        EXPECT_TRUE(vog_test::DynamicType(*fmt) == b.type) << FactoryProductName(b.product);
         EXPECT_EQ(0u, fmt->ready) << "a new formatter is not configured";
     }
 }
@@ -83,9 +84,9 @@ TEST(InputFactory, NewInputFormatterWithAndWithoutBaseline) {
         std::unique_ptr<CDCTInputFormatter> u8(f.NewCDCTInputFormatter(DF_COMPONENT_8BIT, DF_COLORSPACE_YCBCR_709, 0));
         ASSERT_NE(nullptr, u8);
         if (baseline)
-            EXPECT_TRUE(typeid(*u8) == typeid(CBaseDCTInputFormatter_YUV_UCHAR));
+            EXPECT_TRUE(vog_test::DynamicType(*u8) == typeid(CBaseDCTInputFormatter_YUV_UCHAR));
         else
-            EXPECT_TRUE(typeid(*u8) == typeid(COptDCTInputFormatter_YUV_UCHAR));
+            EXPECT_TRUE(vog_test::DynamicType(*u8) == typeid(COptDCTInputFormatter_YUV_UCHAR));
         std::unique_ptr<CDCTInputFormatter> none(f.NewCDCTInputFormatter(DF_ComponentType_t(0x2), DF_COLORSPACE_YCBCR_709, 0));
         EXPECT_EQ(nullptr, none);
     }

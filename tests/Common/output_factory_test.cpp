@@ -15,6 +15,7 @@
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST(OutputFactory, YCbCrAndV210LayoutsGetTheirReferenceClass) {
                 ASSERT_NE(nullptr, f) << c.type_.name() << " baseline " << baseline;
                 const std::type_info* opt = level == 3 ? c.opt3 : c.opt4;
                 const std::type_info& want = baseline == 0 && opt != nullptr ? *opt : c.type_;
-                EXPECT_TRUE(typeid(*f) == want) << want.name() << " baseline " << baseline;
+                EXPECT_TRUE(vog_test::DynamicType(*f) == want) << want.name() << " baseline " << baseline;
             }
         }
     }

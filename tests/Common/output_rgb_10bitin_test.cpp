@@ -11,6 +11,7 @@
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB_10BitIn.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/OutputRgbTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -372,7 +373,7 @@ TEST(OutputRgb10BitIn, FactoryBuildsThemForResampledFullResolution) {
             std::unique_ptr<CDCTOutputFormatter> o(f.NewCDCTOutputFormatter(
                 DF_ComponentType_t(k.type), DF_RES_FULL, 1, DF_COLORSPACE_RGB, ColorVolume(2), 3));
             ASSERT_NE(nullptr, o) << k.type;
-            EXPECT_TRUE(typeid(*o) == k.cls) << k.type;
+            EXPECT_TRUE(vog_test::DynamicType(*o) == k.cls) << k.type;
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/OutputRgbTestSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -530,7 +531,7 @@ TEST(OutputRgbMacroblock, FactoryBuildsTheReferenceClassesAndFallsBackForSimd) {
             std::unique_ptr<CDCTOutputFormatter> o(f.NewCDCTOutputFormatter(
                 DF_ComponentType_t(k.type), DF_RES_FULL, 0, DF_COLORSPACE_RGB, ColorVolume(2), 3));
             ASSERT_NE(nullptr, o) << k.type << " baseline " << baseline;
-            EXPECT_TRUE(typeid(*o) == k.main) << k.type;
+            EXPECT_TRUE(vog_test::DynamicType(*o) == k.main) << k.type;
         }
     }
 }

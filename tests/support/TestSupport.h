@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "threads/CpuDetect.h"
@@ -18,6 +19,13 @@ namespace vog_test {
 
 // Seed of the random tests: VOG_TEST_SEED overrides the fixed default; it is
 // printed and recorded with the test's results so a failure can be replayed.
+// The dynamic type of an object reached through a smart pointer: typeid on
+// `*ptr` there would evaluate an overloaded operator inside typeid.
+template <class T>
+const std::type_info& DynamicType(const T& object) {
+    return typeid(object);
+}
+
 inline uint32_t TestSeed() {
     uint32_t seed = 20240611u;
     if (const char* env = std::getenv("VOG_TEST_SEED")) seed = uint32_t(std::strtoul(env, nullptr, 10));
