@@ -125,7 +125,11 @@ struct Map2_14 {
     __m128i black, scale, rounding, shiftCount;
     int32_t blackS = 0, scaleS = 0, roundingS = 0, shift = 0;
     explicit Map2_14(const Formatter& f) {
-        auto vec = [&](int i) { return _mm_load_si128(reinterpret_cast<const __m128i*>(f.ConstantVector(i))); };
+        // The block is read directly: an out-of-line copy of the accessor made
+        // in an SSE4.1 unit could be the one the linker keeps for every unit.
+        auto vec = [&](int i) {
+            return _mm_load_si128(reinterpret_cast<const __m128i*>(f.simdConstants + 16 * i));
+        };
         black = vec(kVecBlackImage), scale = vec(kVecLumaRecipRounded), rounding = vec(kVecLumaRounding);
         shift = int32_t(f.lumaShift);
         shiftCount = _mm_cvtsi32_si128(shift);
