@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "Common/SimdInputModel.h"
@@ -359,6 +360,160 @@ inline void V210Row(const std::vector<Pixel16>& px, bool clip, uint32_t lineByte
 }
 
 }  // namespace rgbcoded
+
+// Output of RGB-coded (4:4:4) macroblocks into the RGB layouts. Each sample
+// model maps one decoded sample (14-bit scale) to one output component;
+// `single`: the pixel goes through the per-pixel form (the partly covered
+// macroblock of the width entry).
+namespace rgbcodedrgb {
+
+// 12.4 words: (s + 2) >> 2, at most 4095, in the top twelve bits; clamped
+// to 16..4064.
+inline uint16_t Model12_4(uint16_t s, bool clamp, bool /*single*/) {
+    uint32_t t = (uint32_t(s) + 2) >> 2;
+    if (t > 4095) t = 4095;
+    if (clamp) t = t > 4064 ? 4064 : t < 16 ? 16 : t;
+    return uint16_t(t << 4);
+}
+
+// 8-bit: whole macroblocks round to 10 bits and then to 8, single pixels
+// once; clamp keeps 1..254.
+inline uint16_t Model8(uint16_t s, bool clamp, bool single) {
+    uint32_t t;
+    if (single) {
+        t = (uint32_t(s) + 32 > 16383 ? 16383 : uint32_t(s) + 32) >> 6;
+    } else {
+        t = ((((uint32_t(s) + 8) & 0xFFFF) >> 4) + 2) >> 2;
+    }
+    if (clamp) t = t > 254 ? 254 : t < 1 ? 1 : t;
+    return uint16_t(t > 255 ? 255 : t);
+}
+
+// 10.6 words: (s + 8) >> 4, at most 1023, in the top ten bits; clamped to
+// 4..1016.
+inline uint16_t Model10_6(uint16_t s, bool clamp, bool /*single*/) {
+    uint32_t t = (uint32_t(s) + 8) >> 4;
+    if (t > 1023) t = 1023;
+    if (clamp) t = t > 1016 ? 1016 : t < 4 ? 4 : t;
+    return uint16_t(t << 6);
+}
+
+// Signed 16-bit layout: 10-bit streams limit the sample to 0..16320 (read
+// as signed) first; the code is widened as (s << 2) + (s >> 6), at most
+// 65535, and clamped to 0x0100..0xFE00.
+inline uint16_t ModelShort(uint16_t s, bool clamp, bool limit10) {
+    if (limit10) s = int16_t(s) < 0 ? 0 : int16_t(s) > 16320 ? 16320 : s;
+    uint32_t w = uint32_t(uint16_t(s << 2)) + (s >> 6);
+    if (w > 65535) w = 65535;
+    if (clamp) w = w > 0xFE00 ? 0xFE00 : w < 0x0100 ? 0x0100 : w;
+    return uint16_t(w);
+}
+
+// Signed 2.14 words for the levels black, white (8-bit scale): shift
+// 6 + ceil(log2(range)); whole macroblocks with the rounded scale
+// (range / 2 + 2^(shift+8)) / range and the difference taken modulo 2^16,
+// single pixels with the truncated scale 2^(shift+8) / range and the 16-bit
+// rounding; saturated to 16 bits. Clamp limits the sample to 64..16256.
+inline uint16_t Model2_14(uint16_t s, bool clamp, bool single, int black, int white) {
+    const int range = white - black;
+    int shift = 6;
+    while (range > 1 && (1 << (shift - 6)) < range) ++shift;
+    if (clamp) s = s < 64 ? 64 : s > 16256 ? 16256 : s;
+    const int64_t black14 = uint16_t(black * 64);
+    int64_t v;
+    if (single) {
+        const int64_t tscale = (int64_t(1) << (shift + 8)) / range;
+        v = ((int64_t(s) - black14) * tscale + ((int64_t(1) << (shift - 1)) & 0xFFFF)) >> shift;
+    } else {
+        const int64_t scale = (range / 2 + (int64_t(1) << (shift + 8))) / range;
+        v = (int64_t(int16_t(uint16_t(s - black14))) * scale + (int64_t(1) << (shift - 1))) >> shift;
+    }
+    return uint16_t(int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v));
+}
+
+using SampleModel = std::function<uint16_t(uint16_t, bool, bool)>;
+
+// Component slots (0 R, 1 G, 2 B, 3 alpha) in memory order; 0 components
+// for orders without a layout.
+inline int SlotsOf(uint32_t order, int slot[4]) {
+    const int argb[4] = {3, 0, 1, 2}, bgra[4] = {2, 1, 0, 3}, rgba[4] = {0, 1, 2, 3}, abgr[4] = {3, 2, 1, 0};
+    const int* s = nullptr;
+    int n = 4;
+    switch (order) {
+        case 4: s = argb; break;
+        case 8: s = bgra; break;
+        case 2048: s = rgba; break;
+        case 4096: s = abgr; break;
+        case 64: s = rgba, n = 3; break;
+        case 128: s = bgra + 0, n = 3; break;
+        default: return 0;
+    }
+    if (order == 128) {
+        slot[0] = 2, slot[1] = 1, slot[2] = 0;
+        return 3;
+    }
+    for (int i = 0; i < n; ++i) slot[i] = s[i];
+    return n;
+}
+
+struct RowCase {
+    int bytes = 1;             // bytes per output sample
+    uint32_t order = 4;
+    uint32_t resolution = 1;   // 1, 2, 4
+    uint32_t width = 16;       // picture width, full-resolution pixels
+    uint32_t padding = 0;      // lines beyond the picture (partial last row when non-zero)
+    bool widthEntry = false;
+    bool clamp = false;
+    bool singleAll = false;    // every pixel through the per-pixel form
+    uint32_t rowBytes = 0;
+    uint32_t dstOffset = 0;    // bytes from the buffer's aligned start
+    uint16_t alpha = 0xFFFF;
+    uint8_t bitDepth = 12;
+    uint16_t black = 16, white = 235;
+};
+
+// Writes the client bytes of one macroblock row (line l at l row bytes from
+// out + dstOffset) and nothing else.
+inline void WriteRgbCodedRow(const RowCase& c, const uint16_t* mb, uint8_t* out, const SampleModel& map) {
+    int slot[4];
+    const int comps = SlotsOf(c.order, slot);
+    if (comps == 0) return;
+    const uint32_t r = c.resolution, n = 8 / r, px = 16 / r;
+    const uint32_t lines = (16 - c.padding) / r;
+    const uint32_t pixels = c.width / r;
+    // The partly covered macroblock goes pixel by pixel on either entry.
+    const uint32_t wholeMBs = pixels / px;
+    for (uint32_t l = 0; l < lines; ++l) {
+        const bool upper = l < 8 / r;
+        const uint32_t row = l % (8 / r);
+        for (uint32_t x = 0; x < pixels; ++x) {
+            const uint32_t m = x / px, j = x % px, side = j >= n ? 1 : 0, i = j % n;
+            const bool single = c.singleAll || m >= wholeMBs;
+            uint16_t v[4];
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t blk = (upper ? 0 : 6) + 2 * k + side;
+                v[k] = map(mb[m * 768 + blk * 64 + row * n + i], c.clamp, single);
+            }
+            v[3] = c.alpha;
+            uint8_t* p = out + c.dstOffset + size_t(l) * c.rowBytes + size_t(x) * comps * c.bytes;
+            for (int k = 0; k < comps; ++k) {
+                if (c.bytes == 1) p[k] = uint8_t(v[slot[k]]);
+                else std::memcpy(p + 2 * k, &v[slot[k]], 2);
+            }
+        }
+    }
+}
+
+// Expected client bytes of one macroblock row (structure 64 at full
+// resolution, one reduced picture otherwise) in a buffer of `fill`.
+inline std::vector<uint8_t> ModelRgbCodedRow(const RowCase& c, const std::vector<uint16_t>& mb, size_t bufBytes,
+                                             const SampleModel& map, uint8_t fill = 0x5A) {
+    std::vector<uint8_t> out(bufBytes, fill);
+    WriteRgbCodedRow(c, mb.data(), out.data(), map);
+    return out;
+}
+
+}  // namespace rgbcodedrgb
 
 }  // namespace models
 }  // namespace vog_test

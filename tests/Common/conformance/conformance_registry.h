@@ -112,6 +112,42 @@ inline void ModelRgbCodedYuv8(const OutputCall& c, uint8_t* expected) {
         fam::rgbcoded::Yuv8Row(fam::rgbcoded::RowPixels(c.macroblocks, i.width, i.resolution, r, i.matrixSelector),
                                i.componentOrder, c.clip, expected + r * c.pitch);
 }
+// RGB-coded macroblocks into the RGB layouts: one sample model per layout,
+// the rest of the call (lines, pixels, order, alpha) common.
+inline void RgbCodedRgbRow(const OutputCall& c, uint8_t* expected, int bytes, uint16_t alpha, bool singleQuarter3,
+                           const fam::rgbcodedrgb::SampleModel& map) {
+    const FormatterInfo_t& i = *c.info;
+    fam::rgbcodedrgb::RowCase rc;
+    rc.bytes = bytes, rc.order = i.componentOrder, rc.resolution = i.resolution, rc.width = i.width;
+    rc.padding = i.paddingLines, rc.widthEntry = c.road == kByWidth, rc.clamp = c.clip;
+    rc.rowBytes = uint32_t(c.pitch), rc.alpha = alpha, rc.bitDepth = i.bitDepth;
+    rc.black = i.blackLevel, rc.white = i.whiteLevel;
+    // The 8-bit width entry at quarter resolution writes three-component
+    // orders pixel by pixel.
+    rc.singleAll = singleQuarter3 && rc.widthEntry && rc.resolution == 4 && (rc.order == 64 || rc.order == 128);
+    fam::rgbcodedrgb::WriteRgbCodedRow(rc, c.macroblocks, expected, map);
+}
+inline void ModelRgbCodedRgb8(const OutputCall& c, uint8_t* expected) {
+    RgbCodedRgbRow(c, expected, 1, 255, true, fam::rgbcodedrgb::Model8);
+}
+inline void ModelRgbCodedRgb106(const OutputCall& c, uint8_t* expected) {
+    RgbCodedRgbRow(c, expected, 2, 0xFFFF, false, fam::rgbcodedrgb::Model10_6);
+}
+inline void ModelRgbCodedRgb124(const OutputCall& c, uint8_t* expected) {
+    RgbCodedRgbRow(c, expected, 2, 0xFFFF, false, fam::rgbcodedrgb::Model12_4);
+}
+inline void ModelRgbCodedRgbShort(const OutputCall& c, uint8_t* expected) {
+    const bool limit10 = c.info->bitDepth == 10;
+    RgbCodedRgbRow(c, expected, 2, 0xFFFF, false, [limit10](uint16_t s, bool clamp, bool) {
+        return fam::rgbcodedrgb::ModelShort(s, clamp, limit10);
+    });
+}
+inline void ModelRgbCodedRgb214(const OutputCall& c, uint8_t* expected) {
+    const int black = c.info->blackLevel, white = c.info->whiteLevel;
+    RgbCodedRgbRow(c, expected, 2, 0x4000, false, [black, white](uint16_t s, bool clamp, bool single) {
+        return fam::rgbcodedrgb::Model2_14(s, clamp, single, black, white);
+    });
+}
 inline void ModelRgbCodedV210(const OutputCall& c, uint8_t* expected) {
     const FormatterInfo_t& i = *c.info;
     for (uint32_t r = 0; r < 16u - i.paddingLines; ++r)
@@ -217,14 +253,26 @@ inline const std::vector<InputRow>& InputRows() {
 
 // How a client layout of an output product is laid out.
 struct OutLayout {
-    uint32_t (*lineBytes)(uint32_t width, uint32_t resolution);  // one line's natural bytes
+    uint32_t (*lineBytes)(uint32_t width, uint32_t resolution, uint32_t order);  // one line's natural bytes
     std::vector<uint32_t> orders;  // component orders run (in turn)
     bool clearLine;                // line areas cleared before a call (v210 completes a group with zero fields)
     uint16_t sampleLo, sampleHi;   // decoded 14-bit samples whose codes the clamp keeps
 };
 
-inline const OutLayout kOutYuv8{[](uint32_t w, uint32_t res) { return 2 * w / res; }, {1, 2}, false, 32, 16287};
-inline const OutLayout kOutV210{[](uint32_t w, uint32_t) { return vog::V210LineBytes(w); }, {2}, true, 64, 16271};
+inline const OutLayout kOutYuv8{[](uint32_t w, uint32_t res, uint32_t) { return 2 * w / res; }, {1, 2}, false, 32,
+                                16287};
+inline const OutLayout kOutV210{[](uint32_t w, uint32_t, uint32_t) { return vog::V210LineBytes(w); }, {2}, true, 64,
+                                16271};
+// RGB layouts of RGB-coded streams: four components a pixel, three for
+// orders 0x40 and 0x80; a line's natural bytes are the formatter's own
+// (components times width, then divided by the resolution). The clamp
+// bounds serve twin roads only, which these rows have none of.
+inline const OutLayout kOutRgb8Coded{
+    [](uint32_t w, uint32_t res, uint32_t o) { return uint32_t(ThreeOrFour(o)) * w / res; },
+    {4, 8, 0x800, 0x1000, 0x40, 0x80}, false, 0, 16383};
+inline const OutLayout kOutRgb16Coded{
+    [](uint32_t w, uint32_t res, uint32_t o) { return 2 * (uint32_t(ThreeOrFour(o)) * w / res); },
+    {4, 8, 0x800, 0x1000, 0x40, 0x80}, false, 0, 16383};
 
 // The planar lines an output product takes from a resampler.
 enum class Lines {
@@ -247,6 +295,7 @@ struct OutputRow {
                           // fed samples limited to the layout's range)
     OutputModelFn model;  // the other roads; null where the family has none
     unsigned roads;
+    std::vector<uint8_t> depths = {};  // coded depths run in turn (empty: the description's default)
 };
 
 inline const std::vector<OutputRow>& OutputRows() {
@@ -268,6 +317,21 @@ inline const std::vector<OutputRow>& OutputRows() {
          Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_V210_10BitIn, kPlanar, nullptr, kPlanar},
         {P::createOptDCTRGBOutputFormatter_YUV_V210, DF_COMPONENT_V210, k709, true, &kOutV210, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_V210, 0, ModelRgbCodedV210,
+         kByCount | kByWidth},
+        // RGB-coded streams into RGB layouts: the reference classes round
+        // and place differently, so each class has its model on both roads.
+        {P::createOptDCTRGBOutputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, true, &kOutRgb8Coded, true,
+         Lines::None, {1, 2, 4}, P::CBaseDCTRGBOutputFormatter_RGB_UCHAR, 0, ModelRgbCodedRgb8, kByCount | kByWidth},
+        {P::createOptDCTRGBOutputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, true, &kOutRgb16Coded,
+         true, Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_USHORT_10_6, 0, ModelRgbCodedRgb106,
+         kByCount | kByWidth},
+        {P::createOptDCTRGBOutputFormatter_RGB_USHORT_12_4, DF_COMPONENT_16BIT_12_4, kRGB, true, &kOutRgb16Coded,
+         true, Lines::None, {1}, P::None, 0, ModelRgbCodedRgb124, kByCount | kByWidth},
+        {P::createOptDCTRGBOutputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, true, &kOutRgb16Coded, true,
+         Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_SHORT, 0, ModelRgbCodedRgbShort, kByCount | kByWidth,
+         {10, 12}},
+        {P::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, true, &kOutRgb16Coded, true,
+         Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14, 0, ModelRgbCodedRgb214,
          kByCount | kByWidth},
     };
     return rows;

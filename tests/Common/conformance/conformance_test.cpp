@@ -313,8 +313,11 @@ struct OutputUnderTest {
 OutputUnderTest MakeOutput(const OutputRow& row, bool baseline, uint32_t resolution, bool resample, bool clip,
                            int level) {
     OutputUnderTest u;
+    // Clamped requests name a volume of the row's colour space (an RGB volume
+    // keeps RGB output of signed 2.14 samples RGB); volume 5 asks unclamped.
+    const ColorVolume volume = !clip ? 5 : row.colorSpace == kRGB ? 1 : 0;
     u.choice = ChooseOutputFormatter(baseline, row.compressedRGB, row.componentType, resolution, resample,
-                                     row.colorSpace, clip ? 0 : 5, level);
+                                     row.colorSpace, volume, level);
     u.fmt.reset(Factory::Construct(u.choice).output);
     return u;
 }
@@ -371,63 +374,68 @@ void CompareClient(const std::vector<uint8_t>& got, const std::vector<uint8_t>& 
 }
 
 void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t resolution, std::mt19937& rng) {
+    unsigned n = 0;  // turns the coded depths over the calls
     for (const OutShape& sh : OutShapes(row, resolution))
         for (uint16_t w : kWidths)
-            for (unsigned road : {kByCount, kByWidth}) {
-                if ((row.roads & road) == 0) continue;
-                if (road == kByCount && w % 16 != 0 && resolution == 1 && (w & 1)) continue;
-                // The component orders in turn over widths and shapes, the same for both roads.
-                const uint32_t order = row.layout->orders[(w / 8u + sh.lines) % row.layout->orders.size()];
-                auto info = OutputInfo(w, sh.lines, sh.structure, order, resolution, sh.onePicture);
-                info.paddingLines = sh.overhang;
-                const uint32_t line = row.layout->lineBytes(w, resolution);
-                const bool padded = (w + sh.lines) % 2 == 0;
-                info.dstRowBytes = padded ? (line + 48) & ~15u : 0;
-                const size_t pitch = info.dstRowBytes != 0 ? info.dstRowBytes : line;
-                const std::string at = Name(row.product) + " level " + std::to_string(level) +
-                                       (clip ? " clamped" : " unclamped") + " res " + std::to_string(resolution) +
-                                       " structure " + std::to_string(sh.structure) + " width " + std::to_string(w) +
-                                       " lines " + std::to_string(sh.lines) + " overhang " +
-                                       std::to_string(sh.overhang) + " " + RoadName(road);
-                OutputUnderTest simd = MakeOutput(row, false, resolution, false, clip, level);
-                ASSERT_EQ(row.product, simd.choice.product) << at;
-                ASSERT_NE(nullptr, simd.fmt) << at;
-                OutputUnderTest twin = MakeOutput(row, true, resolution, false, clip, level);
-                ASSERT_EQ(row.twin, twin.choice.product) << at;
-                const bool byTwin = (row.twinRoads & road) != 0;
-                ASSERT_TRUE(byTwin || row.model != nullptr) << at << ": no oracle (register a model)";
-                ASSERT_EQ(0, simd.fmt->OutputDataFormatSetParameters(&info)) << at;
-                ASSERT_EQ(0, twin.fmt->OutputDataFormatSetParameters(&info)) << at;
-                const uint32_t mbCount = (w + 15) / 16;
-                auto mb = DecodedSamples(rng, size_t(mbCount) * (row.rgbCoded ? 768 : 512));
-                auto mbTwin = mb;
-                if (clip && byTwin)
-                    ClampSamples(mbTwin, row.layout->sampleLo, row.layout->sampleHi);
-                const size_t bytes = pitch * (sh.lines + 40);
-                GuardedBuffer<uint8_t> got(bytes), want(bytes);
-                PrepareClient(got, row, pitch, line);
-                PrepareClient(want, row, pitch, line);
-                OutPutFormattingStruct o1, o2;
-                o1.lastRowPartial = o2.lastRowPartial = sh.overhang != 0 ? 1 : 0;
-                uint8_t* m1 = reinterpret_cast<uint8_t*>(mb.data());
-                uint8_t* m2 = reinterpret_cast<uint8_t*>(mbTwin.data());
-                if (road == kByWidth) {
-                    ASSERT_EQ(0, simd.fmt->ExtractInterleavedDataFromMBData2(m1, got.data(), w, &o1)) << at;
-                    if (byTwin) {
-                        ASSERT_EQ(0, twin.fmt->ExtractInterleavedDataFromMBData2(m2, want.data(), w, &o2)) << at;
+            for (unsigned road : {kByCount, kByWidth})
+                for (uint32_t order : row.layout->orders) {
+                    if ((row.roads & road) == 0) continue;
+                    if (road == kByCount && w % 16 != 0 && resolution == 1 && (w & 1)) continue;
+                    auto info = OutputInfo(w, sh.lines, sh.structure, order, resolution, sh.onePicture);
+                    info.paddingLines = sh.overhang;
+                    if (!row.depths.empty()) info.bitDepth = row.depths[n++ % row.depths.size()];
+                    const uint32_t line = row.layout->lineBytes(w, resolution, order);
+                    const bool padded = (w + sh.lines) % 2 == 0;
+                    info.dstRowBytes = padded ? (line + 48) & ~15u : 0;
+                    const size_t pitch = info.dstRowBytes != 0 ? info.dstRowBytes : line;
+                    const std::string at = Name(row.product) + " level " + std::to_string(level) +
+                                           (clip ? " clamped" : " unclamped") + " res " + std::to_string(resolution) +
+                                           " structure " + std::to_string(sh.structure) + " width " + std::to_string(w) +
+                                           " lines " + std::to_string(sh.lines) + " overhang " +
+                                           std::to_string(sh.overhang) + " order " + std::to_string(order) +
+                                           " depth " + std::to_string(info.bitDepth) + " " + RoadName(road);
+                    OutputUnderTest simd = MakeOutput(row, false, resolution, false, clip, level);
+                    ASSERT_EQ(row.product, simd.choice.product) << at;
+                    ASSERT_NE(nullptr, simd.fmt) << at;
+                    OutputUnderTest twin = MakeOutput(row, true, resolution, false, clip, level);
+                    ASSERT_EQ(row.twin, twin.choice.product) << at;
+                    const bool byTwin = (row.twinRoads & road) != 0;
+                    ASSERT_TRUE(byTwin || row.model != nullptr) << at << ": no oracle (register a model)";
+                    ASSERT_TRUE(!byTwin || twin.fmt != nullptr) << at << ": the twin is not built";
+                    ASSERT_EQ(0, simd.fmt->OutputDataFormatSetParameters(&info)) << at;
+                    if (twin.fmt != nullptr) {
+                        ASSERT_EQ(0, twin.fmt->OutputDataFormatSetParameters(&info)) << at;
                     }
-                } else {
-                    ASSERT_EQ(0, simd.fmt->ExtractInterleavedDataFromMBData(m1, got.data(), 0, mbCount, &o1)) << at;
-                    if (byTwin) {
-                        ASSERT_EQ(0, twin.fmt->ExtractInterleavedDataFromMBData(m2, want.data(), 0, mbCount, &o2)) << at;
+                    const uint32_t mbCount = (w + 15) / 16;
+                    auto mb = DecodedSamples(rng, size_t(mbCount) * (row.rgbCoded ? 768 : 512));
+                    auto mbTwin = mb;
+                    if (clip && byTwin)
+                        ClampSamples(mbTwin, row.layout->sampleLo, row.layout->sampleHi);
+                    const size_t bytes = pitch * (sh.lines + 40);
+                    GuardedBuffer<uint8_t> got(bytes), want(bytes);
+                    PrepareClient(got, row, pitch, line);
+                    PrepareClient(want, row, pitch, line);
+                    OutPutFormattingStruct o1, o2;
+                    o1.lastRowPartial = o2.lastRowPartial = sh.overhang != 0 ? 1 : 0;
+                    uint8_t* m1 = reinterpret_cast<uint8_t*>(mb.data());
+                    uint8_t* m2 = reinterpret_cast<uint8_t*>(mbTwin.data());
+                    if (road == kByWidth) {
+                        ASSERT_EQ(0, simd.fmt->ExtractInterleavedDataFromMBData2(m1, got.data(), w, &o1)) << at;
+                        if (byTwin) {
+                            ASSERT_EQ(0, twin.fmt->ExtractInterleavedDataFromMBData2(m2, want.data(), w, &o2)) << at;
+                        }
+                    } else {
+                        ASSERT_EQ(0, simd.fmt->ExtractInterleavedDataFromMBData(m1, got.data(), 0, mbCount, &o1)) << at;
+                        if (byTwin) {
+                            ASSERT_EQ(0, twin.fmt->ExtractInterleavedDataFromMBData(m2, want.data(), 0, mbCount, &o2)) << at;
+                        }
                     }
+                    ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
+                    std::vector<uint8_t> expected = want.Copy();
+                    if (!byTwin) row.model(OutputCall{&info, mb.data(), road, clip, pitch}, expected.data());
+                    CompareClient(got.Copy(), expected, pitch, at);
+                    if (testing::Test::HasFatalFailure()) return;
                 }
-                ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
-                std::vector<uint8_t> expected = want.Copy();
-                if (!byTwin) row.model(OutputCall{&info, mb.data(), road, clip, pitch}, expected.data());
-                CompareClient(got.Copy(), expected, pitch, at);
-                if (testing::Test::HasFatalFailure()) return;
-            }
 }
 
 // Planar lines of a resampler: one call of `count` lines from `first`,
@@ -448,7 +456,7 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
             const uint32_t order = row.layout->orders[n++ % row.layout->orders.size()];
             auto info = OutputInfo(w, 32, row.lines == Lines::Eight ? 512 : lc.structure, order, resolution, 1);
             info.interFieldGap = 32;
-            const uint32_t line = row.layout->lineBytes(w, row.lines == Lines::Eight ? 1 : resolution);
+            const uint32_t line = row.layout->lineBytes(w, row.lines == Lines::Eight ? 1 : resolution, order);
             info.dstRowBytes = (w % 3 == 1) ? (line + 40) & ~15u : 0;
             const size_t pitch = info.dstRowBytes != 0 ? info.dstRowBytes : line;
             const std::string at = Name(row.product) + " level " + std::to_string(level) +
