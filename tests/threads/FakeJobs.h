@@ -25,7 +25,7 @@ struct JobPlan {
     bool throws = false;                   // doJob throws
     int32_t prepareResult = 0;             // PrepareJob's answer
     dummy_EventObj_type* gate = nullptr;   // doJob waits for it first
-    dummy_EventObj_type* opens = nullptr;  // doJob sets it last
+    dummy_EventObj_type* opens = nullptr;  // doJob sets it once the job's outcome is marked
     std::atomic<int> runs{0};
 };
 
@@ -58,8 +58,11 @@ public:
         }
         --m_trace->inFlight;
         m_busy.store(false);
-        if (plan->opens != nullptr) TF_SetEvent(plan->opens);
-        if (plan->throws) throw std::runtime_error("handler failure");
+        if (plan->throws) {
+            // The foreman marks a thrown job failed only after this.
+            if (plan->opens != nullptr) TF_SetEvent(plan->opens);
+            throw std::runtime_error("handler failure");
+        }
         if (plan->fail) {
             job->SetJobError(-7);
             job->SetJobErrorString("VIDAVAD ERROR in Memory Allocation");
@@ -67,6 +70,10 @@ public:
         } else {
             job->SetJobStatus(kJobDone);
         }
+        // After the outcome: jobs held on the event must not go on before a
+        // failure of this one can be seen, or a preempted thread here lets
+        // them run the whole list.
+        if (plan->opens != nullptr) TF_SetEvent(plan->opens);
         return 0;
     }
 

@@ -121,8 +121,9 @@ TEST_P(ForemanFailingJob, OneWorkerStopsDispatchAfterTheFailedJob) {
 INSTANTIATE_TEST_SUITE_P(FailingIndex, ForemanFailingJob, ::testing::Values(0, 2, 5));
 
 TEST(Foreman, FailedJobOnManyWorkersEndsTheRunAfterTheRunningJobs) {
+    constexpr int kThreads = 4;
     ThreadForeman foreman;
-    ASSERT_EQ(foreman.SetNumOfThreads(4), 0);
+    ASSERT_EQ(foreman.SetNumOfThreads(kThreads), 0);
     JobSet set(200, 4);
     // The other jobs are held until the failing one is over, so the failure
     // happens while most of the list is still waiting.
@@ -135,6 +136,9 @@ TEST(Foreman, FailedJobOnManyWorkersEndsTheRunAfterTheRunningJobs) {
     EXPECT_EQ(foreman.ExecuteJob(kErrorModeStop, 0), -1);
     EXPECT_EQ(set.trace.inFlight.load(), 0);
     EXPECT_LT(set.TotalRuns(), set.count);
+    // No held job ends before the failure is marked, so no thread takes a
+    // second job: at most one job per thread ran.
+    EXPECT_LE(set.TotalRuns(), kThreads);
     for (int i = 0; i < set.count; ++i) {
         EXPECT_LE(set.plans[i].runs.load(), 1);
         // Every job handed out has ended; the others are still ready.
