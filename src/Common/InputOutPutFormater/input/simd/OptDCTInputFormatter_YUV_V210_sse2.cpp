@@ -1,6 +1,7 @@
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_V210.h"
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -107,7 +108,239 @@ private:
 
 uint8_t Saturate8(int32_t v) { return uint8_t(std::min(std::max(v, 0), 255)); }
 
+// ---- Macroblock path.
+//
+// The v210 period is 48 pixels: eight groups, 128 bytes, exactly three
+// macroblocks wide. A block is unpacked in registers: the four words of
+// four groups transposed so that each vector holds one word of every
+// group, the fields cut out into one row per stream position (Y0..Y5,
+// Cb0..Cb2, Cr0..Cr2 of eight groups), and the rows interleaved back into
+// pixel order, which is the order of the macroblock rows.
+
+// Four groups' words, one word of every group per vector.
+inline void TransposeWords(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
+    const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpackhi_epi32(a, b);
+    const __m128i t2 = _mm_unpacklo_epi32(c, d), t3 = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(t0, t2), b = _mm_unpackhi_epi64(t0, t2);
+    c = _mm_unpacklo_epi64(t1, t3), d = _mm_unpackhi_epi64(t1, t3);
+}
+
+inline __m128 AsPs(__m128i v) { return _mm_castsi128_ps(v); }
+inline __m128i AsSi(__m128 v) { return _mm_castps_si128(v); }
+
+// Six rows r[k] of eight groups' values (lane g) into pixel order: out[j]
+// lane i holds row (8j + i) % 6 of group (8j + i) / 6.
+inline void InterleaveSixRows(const __m128i r[6], __m128i out[6]) {
+    const __m128i a01[2] = {_mm_unpacklo_epi16(r[0], r[1]), _mm_unpackhi_epi16(r[0], r[1])};
+    const __m128i a23[2] = {_mm_unpacklo_epi16(r[2], r[3]), _mm_unpackhi_epi16(r[2], r[3])};
+    const __m128i a45[2] = {_mm_unpacklo_epi16(r[4], r[5]), _mm_unpackhi_epi16(r[4], r[5])};
+    for (int h = 0; h < 2; ++h) {
+        // 32-bit units: b0 = rows 0-1, 2-3 of groups 0 and 1 (of this half),
+        // b1 of groups 2 and 3, a = rows 4-5 of groups 0..3.
+        const __m128 b0 = AsPs(_mm_unpacklo_epi32(a01[h], a23[h]));
+        const __m128 b1 = AsPs(_mm_unpackhi_epi32(a01[h], a23[h]));
+        const __m128 a = AsPs(a45[h]);
+        const __m128 x = _mm_shuffle_ps(a, b0, _MM_SHUFFLE(3, 2, 1, 0));   // a0 a1 b0.2 b0.3
+        out[3 * h] = AsSi(_mm_shuffle_ps(b0, x, _MM_SHUFFLE(2, 0, 1, 0)));  // b0.0 b0.1 a0 b0.2
+        out[3 * h + 1] = AsSi(_mm_shuffle_ps(x, b1, _MM_SHUFFLE(1, 0, 1, 3)));  // b0.3 a1 b1.0 b1.1
+        const __m128i y = AsSi(_mm_shuffle_ps(a, b1, _MM_SHUFFLE(3, 2, 3, 2)));  // a2 a3 b1.2 b1.3
+        out[3 * h + 2] = _mm_shuffle_epi32(y, _MM_SHUFFLE(1, 3, 2, 0));      // a2 b1.2 b1.3 a3
+    }
+}
+
+// Converted samples of one 48-pixel block: luma of pixels 8j..8j+7, Cb and
+// Cr of pairs 8j..8j+7.
+struct V210Block {
+    __m128i y[6], cb[3], cr[3];
+};
+
+class V210MacroblockFamily {
+public:
+    static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
+    static constexpr unsigned kOutputs = 4;
+
+    V210MacroblockFamily(const Formatter& f, int32_t shift, uint64_t width)
+        : eight_(f.bitDepth == 8), luma_(optinput::LumaLevels(f, shift)), chroma_(optinput::ChromaLevels(f, shift)),
+          readable_(width / 2 * 2), groups_((width + 5) / 6), bitDepth_(f.bitDepth),
+          limits_{f.clipLimits[0], f.clipLimits[1], f.clipLimits[2], f.clipLimits[3]}, shift_(uint16_t(shift)) {}
+
+    // Bytes of source per macroblock, for the walk's prefetch.
+    std::size_t SourceGroupBytes() const { return 43; }
+
+    // 128 bytes at p: the eight groups of a block.
+    void Block(const uint8_t* p, V210Block& out) const {
+        const __m128i m10 = _mm_set1_epi32(0x3FF);
+        __m128i rowsY[6], rowsC[6];
+        __m128i f[2][12];  // per half: fields 0, 1, 2 of words 0..3
+        for (int h = 0; h < 2; ++h) {
+            __m128i w[4];
+            for (int i = 0; i < 4; ++i) w[i] = optinput::Load(p + 64 * h + 16 * i);
+            TransposeWords(w[0], w[1], w[2], w[3]);
+            for (int i = 0; i < 4; ++i) {
+                f[h][3 * i] = _mm_and_si128(w[i], m10);
+                f[h][3 * i + 1] = _mm_and_si128(_mm_srli_epi32(w[i], 10), m10);
+                f[h][3 * i + 2] = _mm_and_si128(_mm_srli_epi32(w[i], 20), m10);
+            }
+        }
+        // Stream positions: word 0 Cb0 Y0 Cr0, word 1 Y1 Cb1 Y2, word 2 Cr1
+        // Y3 Cb2, word 3 Y4 Cr2 Y5 (field index 3 * word + field).
+        static constexpr int kY[6] = {1, 3, 5, 7, 9, 11};
+        static constexpr int kC[6] = {0, 2, 4, 6, 8, 10};  // Cb0 Cr0 Cb1 Cr1 Cb2 Cr2
+        for (int k = 0; k < 6; ++k) {
+            rowsY[k] = _mm_packs_epi32(f[0][kY[k]], f[1][kY[k]]);
+            rowsC[k] = _mm_packs_epi32(f[0][kC[k]], f[1][kC[k]]);
+        }
+        __m128i y[6], c[6];
+        InterleaveSixRows(rowsY, y);
+        InterleaveSixRows(rowsC, c);  // Cb Cr of pair 0, of pair 1, ...
+        const __m128i low = _mm_set1_epi32(0xFFFF);
+        for (int j = 0; j < 3; ++j) {
+            out.cb[j] = Convert(_mm_packs_epi32(_mm_and_si128(c[2 * j], low), _mm_and_si128(c[2 * j + 1], low)),
+                                chroma_);
+            out.cr[j] = Convert(_mm_packs_epi32(_mm_srli_epi32(c[2 * j], 16), _mm_srli_epi32(c[2 * j + 1], 16)),
+                                chroma_);
+        }
+        for (int j = 0; j < 6; ++j) out.y[j] = Convert(y[j], luma_);
+    }
+
+    // Block t of a line, never reading past the line's last group (the
+    // groups beyond it read as zero fields).
+    void SafeBlock(const uint8_t* line, uint64_t t, V210Block& out) const {
+        const uint64_t first = 8 * t;
+        if (first + 8 <= groups_) return Block(line + 16 * first, out);
+        alignas(16) uint8_t copy[128] = {};
+        std::memcpy(copy, line + 16 * first, std::size_t(groups_ - first) * 16);
+        Block(copy, out);
+    }
+
+    static void Put(const V210Block& b, unsigned j, int16_t* const out[4]) {
+        optinput::Store(out[0], b.y[2 * j]);
+        optinput::Store(out[1], b.y[2 * j + 1]);
+        optinput::Store(out[2], b.cb[j]);
+        optinput::Store(out[3], b.cr[j]);
+    }
+
+    void Group(const inputwalk::SourceLine& line, uint64_t g, int16_t* const out[4]) const {
+        V210Block b;
+        SafeBlock(line.main, g / 3, b);
+        Put(b, unsigned(g % 3), out);
+    }
+
+    // The last, partly covered macroblock, as the reference class converts
+    // it: the pixels of whole pairs, then the last one repeated.
+    void Tail(const inputwalk::SourceLine& line, uint64_t k, unsigned, int16_t* const out[4]) const {
+        const uint64_t p0 = 16 * k;
+        const uint64_t left = readable_ > p0 ? readable_ - p0 : 0;
+        const unsigned count = unsigned(std::min<uint64_t>(16, left));
+        int16_t ys[16], cbs[8], crs[8];
+        unsigned lumaHave = count, chromaHave = count / 2;
+        if (count > 0) {
+            const uint8_t* start = line.main + WordOfPixel(p0) * 4;
+            const V210_BROKEN_LONG next = Unpack(start, PhaseOfPixel(p0), ys, cbs, crs, std::min(count, 8u));
+            if (count > 8) Unpack(start + 4 * (next != V210_PHASE_0 ? 5 : 6), next, ys + 8, cbs + 4, crs + 4, count - 8);
+        } else {
+            // An odd width's last pixel alone: the last whole pair's second pixel stands in.
+            const uint64_t q = readable_ - 2;
+            Unpack(line.main + 4 * WordOfPixel(q), PhaseOfPixel(q), ys, cbs, crs, 2);
+            ys[0] = ys[1];
+            lumaHave = chromaHave = 1;
+        }
+        for (unsigned i = lumaHave; i < 16; ++i) ys[i] = ys[lumaHave - 1];
+        for (unsigned i = chromaHave; i < 8; ++i) cbs[i] = cbs[chromaHave - 1], crs[i] = crs[chromaHave - 1];
+        std::memcpy(out[0], ys, 16);
+        std::memcpy(out[1], ys + 8, 16);
+        std::memcpy(out[2], cbs, 16);
+        std::memcpy(out[3], crs, 16);
+    }
+
+    // Every whole macroblock of a row with all its lines: a block of three
+    // macroblocks at a time, line by line, so its 3 KB of output stay in the
+    // first-level cache; the source is prefetched one block ahead.
+    bool Macroblocks(const inputwalk::SourceLine lines[16], const std::size_t places[2][4], uint8_t* dst,
+                     uint64_t count) const {
+        const uint64_t blocks = count / 3;
+        for (uint64_t t = 0; t < blocks; ++t) {
+            uint8_t* mb = dst + std::size_t(3 * t) * kMBBytes;
+            if (t + 1 < blocks)
+                for (unsigned i = 0; i < 16; ++i) {
+                    const char* next = reinterpret_cast<const char*>(lines[i].main) + 128 * (t + 1);
+                    _mm_prefetch(next, _MM_HINT_T0);
+                    _mm_prefetch(next + 64, _MM_HINT_T0);
+                }
+            for (unsigned i = 0; i < 16; ++i) {
+                V210Block b;
+                Block(lines[i].main + 128 * t, b);
+                const std::size_t* at = places[i / 8];
+                const std::size_t row = std::size_t(i % 8) * 16;
+                for (unsigned j = 0; j < 3; ++j) {
+                    uint8_t* m = mb + j * kMBBytes + row;
+                    int16_t* const out[4] = {reinterpret_cast<int16_t*>(m + at[0]),
+                                             reinterpret_cast<int16_t*>(m + at[1]),
+                                             reinterpret_cast<int16_t*>(m + at[2]),
+                                             reinterpret_cast<int16_t*>(m + at[3])};
+                    Put(b, j, out);
+                }
+            }
+        }
+        for (uint64_t g = 3 * blocks; g < count; ++g)
+            for (unsigned i = 0; i < 16; ++i) {
+                uint8_t* m = dst + std::size_t(g) * kMBBytes + std::size_t(i % 8) * 16;
+                const std::size_t* at = places[i / 8];
+                int16_t* const out[4] = {reinterpret_cast<int16_t*>(m + at[0]), reinterpret_cast<int16_t*>(m + at[1]),
+                                         reinterpret_cast<int16_t*>(m + at[2]), reinterpret_cast<int16_t*>(m + at[3])};
+                Group(lines[i], g, out);
+            }
+        return true;
+    }
+
+private:
+    __m128i Convert(__m128i v, const optinput::Levels& levels) const {
+        if (eight_) v = _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(2)), 2);
+        return levels.Apply(v);
+    }
+
+    V210_BROKEN_LONG Unpack(const uint8_t* at, V210_BROKEN_LONG phase, int16_t* y, int16_t* cb, int16_t* cr,
+                            unsigned count) const {
+        return Extract_From_V210(reinterpret_cast<const uint32_t*>(at), phase, y, cb, cr, count, shift_, bitDepth_,
+                                 limits_[1], limits_[0], limits_[3], limits_[2]);
+    }
+    // An even pixel's place in its group: the phase there, and its word.
+    static V210_BROKEN_LONG PhaseOfPixel(uint64_t p) {
+        return p % 6 == 0 ? V210_PHASE_0 : p % 6 == 2 ? V210_PHASE_10 : V210_PHASE_20;
+    }
+    static uint64_t WordOfPixel(uint64_t p) { return p / 6 * 4 + PhaseOfPixel(p) / 10; }
+
+    bool eight_;
+    optinput::Levels luma_, chroma_;
+    uint64_t readable_, groups_;
+    uint8_t bitDepth_;
+    uint16_t limits_[4];
+    uint16_t shift_;
+};
+
+// Whether the vector walk gives the reference class's macroblocks for this
+// configuration; the rest is left to the reference class.
+bool VectorWalkServes(const CDCTInputFormatter& f, uint64_t rowPitch) {
+    const uint16_t yHi = f.clipLimits[0], yLo = f.clipLimits[1], cHi = f.clipLimits[2], cLo = f.clipLimits[3];
+    return f.ready != 0 && f.samplingMode == 1 && (f.bitDepth == 8 || f.bitDepth == 10) && f.width > 16 &&
+           yLo <= yHi && cLo <= cHi && yHi <= 0x7FFF && cHi <= 0x7FFF && (uint64_t(f.width) + 5) / 6 * 16 <= rowPitch &&
+           optinput::StructureServed(f);
+}
+
 }  // namespace
+
+int32_t COptDCTInputFormatter_YUV_V210::ExtractMBDataFromInterleavedData(uint8_t* src, uint8_t* dst,
+                                                                         unsigned long count, unsigned long nMB,
+                                                                         InPutFormattingStruct* opts) {
+    const uint64_t rowPitch = V210Pitch();
+    if (src == nullptr || dst == nullptr || !VectorWalkServes(*this, rowPitch))
+        return CBaseInputFormatterYUV_V210::ExtractMBDataFromInterleavedData(src, dst, count, nMB, opts);
+    // The row's macroblocks follow the configured width, as the reference's do.
+    const uint16_t shift = uint16_t(inputwalk::MacroblockShift(*this, opts, true));
+    const V210MacroblockFamily fam(*this, shift, width);
+    return optinput::MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, (uint64_t(width) + 15) / 16, width,
+                                   opts, rowPitch);
+}
 
 int32_t COptDCTInputFormatter_YUV_V210::ExtractPlanarDataFromInterleavedData(uint8_t* src, uint8_t* dst,
                                                                              unsigned long firstLine,
