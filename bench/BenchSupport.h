@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -67,11 +68,49 @@ inline std::vector<uint8_t> LoadPhoto(uint32_t width, uint32_t height) {
     return rgb;
 }
 
+// The pictures a benchmark codes: the generated test picture (smooth areas,
+// edges and some texture, which leaves part of a budget unused), the
+// photograph, or the busy picture below.
+enum class Picture { Generated, Photo, Busy };
+
+// A picture busy everywhere: fine gratings whose direction and frequency
+// change from tile to tile, under strong grain that differs per component,
+// so that every row of every profile fills its budget and rate control
+// works at its coarse levels in every row alike.
+inline vogpic::Rgb BusyRgb(uint32_t x, uint32_t y) {
+    const uint32_t tile = vogpic::Hash(x / 24, y / 24, 7);
+    const double fx = 0.6 + (tile & 0xFF) / 255.0 * 2.2, fy = 0.4 + (tile >> 8 & 0xFF) / 255.0 * 2.4;
+    const double t = 0.5 + 0.3 * std::sin(x * fx + y * fy) * std::cos(x * 0.37 * fy - y * 0.81 * fx);
+    auto grain = [&](uint32_t seed) { return (int(vogpic::Hash(x, y, seed) & 0xFF) - 128) / 128.0 * 0.2; };
+    return {std::clamp(t + grain(11), 0.0, 1.0), std::clamp(1.0 - t + grain(12), 0.0, 1.0),
+            std::clamp(0.3 + 0.4 * t + grain(13), 0.0, 1.0)};
+}
+
+// `picture` in `layout`, w x lines at rowBytes a line. The photograph only
+// at its own size; false when it is not there.
+inline bool PackPicture(Picture picture, vogpic::Layout layout, uint32_t w, uint32_t lines, size_t rowBytes,
+                        uint8_t* out) {
+    if (picture == Picture::Busy) {
+        vogpic::PackFrom(layout, w, lines, rowBytes, out, [](uint32_t x, uint32_t y) { return BusyRgb(x, y); });
+        return true;
+    }
+    const std::vector<uint8_t> rgb = picture == Picture::Photo ? LoadPhoto(w, lines) : std::vector<uint8_t>();
+    if (rgb.empty()) {
+        vogpic::Pack(layout, w, lines, rowBytes, out);
+        return picture == Picture::Generated;
+    }
+    vogpic::PackFrom(layout, w, lines, rowBytes, out, [&rgb, w](uint32_t x, uint32_t y) {
+        const uint8_t* p = rgb.data() + (size_t(y) * w + x) * 3;
+        return vogpic::Rgb{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+    });
+    return true;
+}
+
 // One frame of profile `id`, coded on every hardware thread from the input
-// layout named `layoutName`: the photograph when `photo` is set and it is
-// there at this size, else the generated test picture. Empty on failure.
+// layout named `layoutName` holding `picture` (the generated test picture
+// in place of a photograph that is not there). Empty on failure.
 inline std::vector<uint8_t> CodeFrame(uint32_t id, uint32_t width, uint32_t height, uint32_t fieldOrder,
-                                      const char* layoutName, bool photo) {
+                                      const char* layoutName, Picture picture) {
     std::vector<uint8_t> coded;
     const vogpic::LayoutInfo* in = vogpic::FindLayout(layoutName);
     if (in == nullptr || VOG_Initialize() != 0) return coded;
@@ -85,22 +124,19 @@ inline std::vector<uint8_t> CodeFrame(uint32_t id, uint32_t width, uint32_t heig
     if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) return coded;
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
     std::vector<uint8_t> source(srcBytes, 0);
-    const std::vector<uint8_t> rgb = photo ? LoadPhoto(width, height) : std::vector<uint8_t>();
-    if (rgb.empty()) {
-        vogpic::Pack(in->layout, width, height, srcBytes / height, source.data());
-    } else {
-        vogpic::PackFrom(in->layout, width, height, srcBytes / height, source.data(),
-                         [&rgb, width](uint32_t x, uint32_t y) {
-                             const uint8_t* p = rgb.data() + (size_t(y) * width + x) * 3;
-                             return vogpic::Rgb{p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
-                         });
-    }
+    PackPicture(picture, in->layout, width, height, srcBytes / height, source.data());
     coded.assign(VOG_GetCompressedBufferSize(&cp), 0);
     uint32_t written = 0;
     if (VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written) != 0)
         coded.clear();
     VOG_DeleteEncoder(encoder);
     return coded;
+}
+
+// The same with the photograph when `photo` is set, else the generated picture.
+inline std::vector<uint8_t> CodeFrame(uint32_t id, uint32_t width, uint32_t height, uint32_t fieldOrder,
+                                      const char* layoutName, bool photo) {
+    return CodeFrame(id, width, height, fieldOrder, layoutName, photo ? Picture::Photo : Picture::Generated);
 }
 
 // Encodes `source` once per iteration and reports the pixel rate, the frame

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <tuple>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,6 +33,7 @@ struct Case {
     const char* layout;      // output layout
     uint32_t resolution;
     bool photo = false;      // code the photograph instead of the generated picture
+    bool busy = false;       // code the busy picture instead of the generated picture
 };
 
 bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || id == 1244 || id == 1260; }
@@ -39,14 +41,16 @@ bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || 
 // One coded frame per profile, encoded on first use from the layout the
 // encoder takes for it.
 const std::vector<uint8_t>* CodedFrame(const Case& c) {
-    static std::map<std::pair<uint32_t, bool>, std::vector<uint8_t>> frames;
-    const auto key = std::make_pair(c.id, c.photo);
+    static std::map<std::tuple<uint32_t, uint32_t, bool, bool>, std::vector<uint8_t>> frames;
+    const auto key = std::make_tuple(c.id, c.width, c.photo, c.busy);
     auto found = frames.find(key);
     if (found != frames.end()) return found->second.empty() ? nullptr : &found->second;
     std::vector<uint8_t>& coded = frames[key];
     const bool rgb = c.id == 1256 || c.id == 1270;
     const uint32_t fieldOrder = Interlaced(c.id) ? 1 : 64;
-    coded = vogbench::CodeFrame(c.id, c.width, c.height, fieldOrder, rgb ? "argb16" : "yuv16", c.photo);
+    const vogbench::Picture picture =
+        c.busy ? vogbench::Picture::Busy : c.photo ? vogbench::Picture::Photo : vogbench::Picture::Generated;
+    coded = vogbench::CodeFrame(c.id, c.width, c.height, fieldOrder, rgb ? "argb16" : "yuv16", picture);
     return coded.empty() ? nullptr : &coded;
 }
 
@@ -242,6 +246,31 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    // The busy picture: 1238 with 1, 8 and every hardware thread (the
+    // thread-scaling figure on a picture that fills its budget), and the
+    // 10-bit roads of 1271 at 3840x2160 into v210 and 16-bit 10.6, from the
+    // generated and the busy picture.
+    {
+        Case c{1238, 1920, 1080, 64, "uyvy8", 1};
+        c.busy = true;
+        benchmark::RegisterBenchmark("BM_DecodeFrame/1238busy/uyvy8", BM_DecodeFrame, c)
+            ->Arg(1)
+            ->Arg(8)
+            ->Arg(0)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (bool busy : {false, true})
+        for (const char* l : {"v210", "yuv16"}) {
+            Case c{1271, 3840, 2160, 64, l, 1};
+            c.busy = busy;
+            benchmark::RegisterBenchmark(
+                ("BM_DecodeFrame/1271uhd" + std::string(busy ? "busy/" : "/") + l).c_str(), BM_DecodeFrame, c)
+                ->Arg(1)
+                ->Arg(8)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     Case photo{1238, 1920, 1080, 64, "uyvy8", 1};
     photo.photo = true;
     benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo", BM_DecodeCoefficients, photo, false)

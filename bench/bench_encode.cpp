@@ -26,6 +26,7 @@ struct Case {
     uint32_t width, height;  // picture the caller hands in
     uint32_t fieldOrder;
     const char* layout;
+    vogbench::Picture picture = vogbench::Picture::Generated;
 };
 
 void BM_EncodeFrame(benchmark::State& state, Case c) {
@@ -49,7 +50,8 @@ void BM_EncodeFrame(benchmark::State& state, Case c) {
     }
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
     std::vector<uint8_t> source(srcBytes, 0);
-    vogpic::Pack(layout->layout, c.width, c.height, encoder->FormatterInfo().srcRowBytes, source.data());
+    vogbench::PackPicture(c.picture, layout->layout, c.width, c.height, encoder->FormatterInfo().srcRowBytes,
+                          source.data());
     vogbench::TimeEncodeFrames(state, encoder, source, VOG_GetCompressedBufferSize(&cp), c.width * c.height, threads);
     VOG_DeleteEncoder(encoder);
 }
@@ -74,6 +76,15 @@ ENCODE_CASE(1259_uyvy8, 1259, 1920, 1080, 64, "uyvy8");
 ENCODE_CASE(1270_argb16_uhd, 1270, 3840, 2160, 64, "argb16");
 ENCODE_CASE(1273_uyvy8_uhd, 1273, 3840, 2160, 64, "uyvy8");
 ENCODE_CASE(1271_yuv2_14, 1271, 1920, 1080, 64, "yuv2.14");
+// The 10-bit roads at 3840x2160, and the busy picture that fills every
+// row's budget (the thread-scaling figure of 1238 with it).
+ENCODE_CASE(1271_v210_uhd, 1271, 3840, 2160, 64, "v210");
+ENCODE_CASE(1271_yuv16_uhd, 1271, 3840, 2160, 64, "yuv16");
+ENCODE_CASE(1271_v210_uhd_busy, 1271, 3840, 2160, 64, "v210", vogbench::Picture::Busy);
+ENCODE_CASE(1271_yuv16_uhd_busy, 1271, 3840, 2160, 64, "yuv16", vogbench::Picture::Busy);
+ENCODE_CASE(1235_v210_busy, 1235, 1920, 1080, 64, "v210", vogbench::Picture::Busy);
+ENCODE_CASE(1235_yuv16_busy, 1235, 1920, 1080, 64, "yuv16", vogbench::Picture::Busy);
+ENCODE_CASE(1238_uyvy8_busy, 1238, 1920, 1080, 64, "uyvy8", vogbench::Picture::Busy);
 
 }  // namespace
 
