@@ -76,12 +76,15 @@ ENCODE_CASE(1259_uyvy8, 1259, 1920, 1080, 64, "uyvy8");
 ENCODE_CASE(1270_argb16_uhd, 1270, 3840, 2160, 64, "argb16");
 ENCODE_CASE(1273_uyvy8_uhd, 1273, 3840, 2160, 64, "uyvy8");
 ENCODE_CASE(1271_yuv2_14, 1271, 1920, 1080, 64, "yuv2.14");
-// The 10-bit roads at 3840x2160, and the busy picture that fills every
-// row's budget (the thread-scaling figure of 1238 with it).
+// The 10-bit roads at 3840x2160, 1235 from the photograph (the generated
+// picture when none is given) set against tjbench, and the busy picture
+// that fills every row's budget (the thread-scaling figure of 1238 with it).
 ENCODE_CASE(1271_v210_uhd, 1271, 3840, 2160, 64, "v210");
 ENCODE_CASE(1271_yuv16_uhd, 1271, 3840, 2160, 64, "yuv16");
 ENCODE_CASE(1271_v210_uhd_busy, 1271, 3840, 2160, 64, "v210", vogbench::Picture::Busy);
 ENCODE_CASE(1271_yuv16_uhd_busy, 1271, 3840, 2160, 64, "yuv16", vogbench::Picture::Busy);
+ENCODE_CASE(1235_v210_photo, 1235, 1920, 1080, 64, "v210", vogbench::Picture::Photo);
+ENCODE_CASE(1235_yuv16_photo, 1235, 1920, 1080, 64, "yuv16", vogbench::Picture::Photo);
 ENCODE_CASE(1235_v210_busy, 1235, 1920, 1080, 64, "v210", vogbench::Picture::Busy);
 ENCODE_CASE(1235_yuv16_busy, 1235, 1920, 1080, 64, "yuv16", vogbench::Picture::Busy);
 ENCODE_CASE(1238_uyvy8_busy, 1238, 1920, 1080, 64, "uyvy8", vogbench::Picture::Busy);

@@ -9,6 +9,14 @@
 # one-thread encoder to tjbench, and of the N-thread encoder to one thread
 # of the same round; at the end, the median of each ratio.
 #
+# Then, in as many rounds again: the 10-bit roads (1235 at 1920x1080 from
+# v210 and from 16-bit 10.6 on one thread, from the same photograph, set against tjbench and against
+# each other; 1271 at 3840x2160 encoded from and decoded into both layouts
+# on every hardware thread, in frames per second) and the generated busy
+# picture (1238 encoded and decoded on N threads against one thread). The
+# host's load is printed before and after, since the shared machine's other
+# work moves every thread-scaling figure.
+#
 # usage: bench/side_by_side.sh --picture PATH [--rounds R] [--cpu C]
 #                              [--threads N] [--bench PATH]
 #   --picture  the photograph both sides encode: a 1920x1080 P6 PPM with
@@ -108,3 +116,49 @@ done
 median() { cut -d' ' -f"$1" "$ratios" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 echo "medians: 4:2:2 1 thr $(median 1)x tjbench, ARGB 1 thr $(median 2)x tjbench," \
      "4:2:2 $threads thr $(median 3)x one thread, ARGB $threads thr $(median 4)x one thread"
+
+# ---- The 10-bit roads and the busy picture.
+
+# Mean frame times in ms of the benchmarks matching $1, in the order of the
+# names given after it (each a pattern matched against the benchmark name);
+# pinned to processor $2 when it is not empty.
+times_ms() {
+    local filter="$1" pin=() out
+    [ -n "$2" ] && pin=(taskset -c "$2")
+    shift 2
+    out=$("${pin[@]}" "$bench" --picture="$picture" --benchmark_filter="$filter" --benchmark_min_time=1 2>/dev/null)
+    for name in "$@"; do
+        awk -v n="$name" '$1 ~ n { print $2; exit }' <<< "$out"
+    done | paste -sd' '
+}
+
+echo "host load before the 10-bit roads: $(uptime | sed 's/.*load average: //')"
+roads=$(mktemp)
+trap 'rm -f "$ratios" "$roads"' EXIT
+printf '%-6s %9s %9s %9s %7s %7s %11s %11s %11s %11s %9s %9s\n' round tjbench "v210 1thr" "10.6 1thr" "v/tj" "v/10.6" \
+    "uhd enc v210" "uhd enc 10.6" "uhd dec v210" "uhd dec 10.6" "busy enc" "busy dec"
+for r in $(seq "$rounds"); do
+    tj=$(tj_ms "$cpu" 1)
+    read -r v1 s1 < <(times_ms 'BM_EncodeFrame/1235_(v210|yuv16)_photo/1/' "$cpu" '1235_v210_photo/' '1235_yuv16_photo/')
+    read -r ev es < <(times_ms 'BM_EncodeFrame/1271_(v210|yuv16)_uhd/0/' "" '1271_v210_uhd/' '1271_yuv16_uhd/')
+    read -r dv ds < <(times_ms "BM_DecodeFrame/1271uhd/(v210|yuv16)/$threads/" "" '1271uhd/v210/' '1271uhd/yuv16/')
+    read -r be1 ben < <(times_ms 'BM_EncodeFrame/1238_uyvy8_busy/(1|0)/' "" '_busy/1/' '_busy/0/')
+    read -r bd1 bdn < <(times_ms "BM_DecodeFrame/1238busy/uyvy8/(1|$threads)/" "" 'uyvy8/1/' "uyvy8/$threads/")
+    for v in "$tj" "$v1" "$s1" "$ev" "$es" "$dv" "$ds" "$be1" "$ben" "$bd1" "$bdn"; do
+        [ -n "$v" ] || { echo "round $r: a run gave no figure" >&2; exit 1; }
+    done
+    awk -v r="$r" -v tj="$tj" -v v1="$v1" -v s1="$s1" -v ev="$ev" -v es="$es" -v dv="$dv" -v ds="$ds" \
+        -v be1="$be1" -v ben="$ben" -v bd1="$bd1" -v bdn="$bdn" 'BEGIN {
+        printf "%-6s %9.2f %9.2f %9.2f %6.2fx %6.2fx %8.1f fps %8.1f fps %8.1f fps %8.1f fps %8.2fx %8.2fx\n",
+               r, tj, v1, s1, tj / v1, s1 / v1, 1000 / ev, 1000 / es, 1000 / dv, 1000 / ds, be1 / ben, bd1 / bdn
+    }'
+    awk -v tj="$tj" -v v1="$v1" -v s1="$s1" -v ev="$ev" -v es="$es" -v dv="$dv" -v ds="$ds" \
+        -v be1="$be1" -v ben="$ben" -v bd1="$bd1" -v bdn="$bdn" \
+        'BEGIN { print tj / v1, s1 / v1, 1000 / ev, 1000 / es, 1000 / dv, 1000 / ds, be1 / ben, bd1 / bdn }' >> "$roads"
+done
+median_of() { cut -d' ' -f"$2" "$1" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+echo "medians: 1235 from v210 1 thr $(median_of "$roads" 1)x tjbench and $(median_of "$roads" 2)x from 10.6;" \
+     "1271 3840x2160 all threads: encode from v210 $(median_of "$roads" 3) fps, from 10.6 $(median_of "$roads" 4) fps," \
+     "decode into v210 $(median_of "$roads" 5) fps, into 10.6 $(median_of "$roads" 6) fps ($threads thr);" \
+     "busy 1238: encode all threads $(median_of "$roads" 7)x one thread, decode $threads thr $(median_of "$roads" 8)x one thread"
+echo "host load after: $(uptime | sed 's/.*load average: //')"
