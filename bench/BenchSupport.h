@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -172,6 +173,57 @@ inline void TimeEncodeFrames(benchmark::State& state, _VOG_Encoder* encoder, con
     const char* msNames[3] = {"stage1_ms", "rate_ms", "coding_ms"};
     for (int p = 0; p < 3; ++p) state.counters[msNames[p]] = 1e3 * parts[p] / std::max(1.0, frames);
     state.counters["fastest_ms"] = 1e3 * fastest;
+}
+
+// Thread scaling against what the machine allows at the moment: N
+// one-thread coders running at once reach `capacity_x` times the frame rate
+// of one of them alone (on a shared or virtual machine seldom N: its
+// processors are slower together than one alone), and the N-thread coder
+// reaches `threaded_x` times that rate; `share_of_capacity` is the second
+// over the first. The three are timed in turn, so that all see much the same
+// state of the machine, each after a few frames that warm it up (the batch
+// before left other data in the caches, and the threaded coder's workers
+// asleep); the benchmark's time is the N-thread coder's frame.
+// code(unit, frames) codes `frames` frames with coder `unit`: 0 .. n - 1 the
+// one-thread coders, n the N-thread one; false on failure.
+template <class Code>
+inline void TimeCapacity(benchmark::State& state, uint32_t n, Code code) {
+    constexpr int kWarm = 4, kFrames = 32;
+    std::atomic<bool> failed{false};
+    using Clock = std::chrono::steady_clock;
+    auto timed = [&](uint32_t unit) {
+        if (!code(unit, kWarm)) failed = true;
+        const auto start = Clock::now();
+        if (!code(unit, kFrames)) failed = true;
+        return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    double alone = 0, together = 0, threadedTime = 0;
+    for (auto _ : state) {
+        alone += timed(0);
+        // Every coder warms up, then all start their timed frames together.
+        std::atomic<uint32_t> warm{0};
+        Clock::time_point start;
+        std::vector<std::thread> workers;
+        for (uint32_t i = 0; i < n; ++i)
+            workers.emplace_back([&, i] {
+                if (!code(i, kWarm)) failed = true;
+                if (warm.fetch_add(1) + 1 == n) start = Clock::now();
+                while (warm.load() < n) std::this_thread::yield();
+                if (!code(i, kFrames)) failed = true;
+            });
+        for (auto& w : workers) w.join();
+        together += std::chrono::duration<double>(Clock::now() - start).count();
+        const double t = timed(n);
+        threadedTime += t;
+        state.SetIterationTime(t / kFrames);
+    }
+    if (failed) state.SkipWithError("coding failed");
+    const double capacity = n * alone / std::max(1e-12, together);
+    const double threadedRatio = alone / std::max(1e-12, threadedTime);
+    state.counters["alone_ms"] = 1e3 * alone / (kFrames * double(state.iterations()));
+    state.counters["capacity_x"] = capacity;
+    state.counters["threaded_x"] = threadedRatio;
+    state.counters["share_of_capacity"] = threadedRatio / capacity;
 }
 
 // Registers `fn` as name/levelN for each SIMD level (3, 4) the processor

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <thread>
 #include <utility>
@@ -54,6 +55,44 @@ const std::vector<uint8_t>* CodedFrame(const Case& c) {
     return coded.empty() ? nullptr : &coded;
 }
 
+// A decoder of case `c` on `threads` threads with its output buffer;
+// `decoder` is null when the SDK refuses the case.
+struct FrameDecoder {
+    _VOG_Decoder* decoder = nullptr;
+    std::vector<uint8_t> out;
+    uint8_t* dst = nullptr;
+    uint32_t outBytes = 0;
+
+    FrameDecoder(const Case& c, uint32_t threads) {
+        const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
+        const uint32_t fieldOrder = c.resolution == 1 ? c.fieldOrder : (Interlaced(c.id) ? 16 : 512);
+        VOG_CompressedParams_t cp;
+        VOG_UncompressedParams_t up;
+        VOG_DecodeOperationParams_t op;
+        VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
+        VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
+        VOG_MakeDecodeOperationParams(&op, c.resolution, threads);
+        if (VOG_CreateDecoder(&cp, &up, &op, &decoder) != 0) {
+            decoder = nullptr;
+            return;
+        }
+        outBytes = VOG_GetUncompressedBufferSize(&cp, &up, c.resolution);
+        out.resize(size_t(outBytes) + 16);
+        dst = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
+    }
+    ~FrameDecoder() {
+        if (decoder != nullptr) VOG_DeleteDecoder(decoder);
+    }
+    FrameDecoder(const FrameDecoder&) = delete;
+    FrameDecoder& operator=(const FrameDecoder&) = delete;
+
+    bool Decode(const std::vector<uint8_t>& coded) {
+        const bool ok = VOG_DecodeFrame(decoder, coded.data(), dst, uint32_t(coded.size()), outBytes) == 0;
+        benchmark::DoNotOptimize(dst);
+        return ok;
+    }
+};
+
 void BM_DecodeFrame(benchmark::State& state, Case c) {
     if (VOG_Initialize() != 0) {
         state.SkipWithError("VOG_Initialize failed");
@@ -64,37 +103,49 @@ void BM_DecodeFrame(benchmark::State& state, Case c) {
         state.SkipWithError("this build cannot encode the profile");
         return;
     }
-    const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
     const uint32_t threads = state.range(0) == 0 ? std::max(1u, std::thread::hardware_concurrency())
                                                  : uint32_t(state.range(0));
-    const uint32_t fieldOrder = c.resolution == 1 ? c.fieldOrder : (Interlaced(c.id) ? 16 : 512);
-    VOG_CompressedParams_t cp;
-    VOG_UncompressedParams_t up;
-    VOG_DecodeOperationParams_t op;
-    VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
-    VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
-    VOG_MakeDecodeOperationParams(&op, c.resolution, threads);
-    _VOG_Decoder* decoder = nullptr;
-    if (VOG_CreateDecoder(&cp, &up, &op, &decoder) != 0) {
+    FrameDecoder d(c, threads);
+    if (d.decoder == nullptr) {
         state.SkipWithError("this build cannot decode into the layout");
         return;
     }
-    const uint32_t outBytes = VOG_GetUncompressedBufferSize(&cp, &up, c.resolution);
-    std::vector<uint8_t> out(size_t(outBytes) + 16);
-    uint8_t* dst = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
     for (auto _ : state) {
-        if (VOG_DecodeFrame(decoder, coded->data(), dst, uint32_t(coded->size()), outBytes) != 0) {
+        if (!d.Decode(*coded)) {
             state.SkipWithError("decoding failed");
             break;
         }
-        benchmark::DoNotOptimize(dst);
     }
-    VOG_DeleteDecoder(decoder);
     const double pixels = double(c.width) * c.height / (double(c.resolution) * c.resolution);
     state.counters["threads"] = threads;
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
+}
+
+// Decoding thread scaling against what the machine allows at the moment
+// (vogbench::TimeCapacity), so that a shared machine's other work does not
+// pass for a fault of the job split.
+void BM_DecodeCapacity(benchmark::State& state, Case c) {
+    const auto n = uint32_t(state.range(0));
+    const std::vector<uint8_t>* coded = VOG_Initialize() == 0 ? CodedFrame(c) : nullptr;
+    if (coded == nullptr) {
+        state.SkipWithError("this build cannot encode the profile");
+        return;
+    }
+    std::vector<std::unique_ptr<FrameDecoder>> decoders;
+    for (uint32_t i = 0; i <= n; ++i) {
+        decoders.push_back(std::make_unique<FrameDecoder>(c, i < n ? 1 : n));
+        if (decoders.back()->decoder == nullptr) {
+            state.SkipWithError("this build cannot decode into the layout");
+            return;
+        }
+    }
+    vogbench::TimeCapacity(state, n, [&](uint32_t unit, int frames) {
+        bool ok = true;
+        for (int f = 0; f < frames; ++f) ok = decoders[unit]->Decode(*coded) && ok;
+        return ok;
+    });
 }
 
 // Counts what a picture asks of the parser.
@@ -271,6 +322,19 @@ const bool registered = [] {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }
+    // 1238 on 8 threads against what the machine allows, on the busy
+    // picture and on the photograph.
+    for (bool busy : {true, false}) {
+        Case c{1238, 1920, 1080, 64, "uyvy8", 1};
+        c.busy = busy;
+        c.photo = !busy;
+        benchmark::RegisterBenchmark(busy ? "BM_DecodeCapacity/1238busy/uyvy8" : "BM_DecodeCapacity/1238photo/uyvy8",
+                                     BM_DecodeCapacity, c)
+            ->Arg(8)
+            ->Iterations(6)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     Case photo{1238, 1920, 1080, 64, "uyvy8", 1};
     photo.photo = true;
     benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo", BM_DecodeCoefficients, photo, false)

@@ -228,73 +228,29 @@ void BM_Encode1238(benchmark::State& state, Layout layout) {
     vogbench::TimeEncodeFrames(state, e.encoder, e.source, e.codedBytes, kWidth * kHeight, uint32_t(state.range(0)));
 }
 
-// What the machine allows an N-thread encoder, measured beside it: N
-// one-thread encoders coding at once reach `capacity_x` times the frame rate
-// of one of them alone (on a shared or virtual machine seldom N: its
-// processors are slower together than one alone), and the N-thread encoder
-// reaches `threaded_x` times that rate. The three are timed in turn, so that
-// all see much the same state of the machine; the benchmark's time is the
-// N-thread encoder's frame.
+// Encoding thread scaling against what the machine allows at the moment
+// (vogbench::TimeCapacity).
 void BM_Encode1238Capacity(benchmark::State& state, Layout layout) {
     const auto n = uint32_t(state.range(0));
-    // Each batch starts with frames that are not timed: the batch before
-    // left other data in the caches, and the threaded encoder's workers asleep.
-    constexpr int kWarm = 4, kFrames = 32;
-    std::vector<std::unique_ptr<Encoder1238>> singles;
-    for (uint32_t i = 0; i < n; ++i) singles.push_back(std::make_unique<Encoder1238>(layout, 1));
-    Encoder1238 threaded(layout, n);
-    bool ready = threaded.encoder != nullptr;
-    for (const auto& e : singles) ready = ready && e->encoder != nullptr;
-    if (!ready) {
-        state.SkipWithError("the encoder refused the layout");
-        return;
+    std::vector<std::unique_ptr<Encoder1238>> encoders;
+    for (uint32_t i = 0; i <= n; ++i) {
+        encoders.push_back(std::make_unique<Encoder1238>(layout, i < n ? 1 : n));
+        if (encoders.back()->encoder == nullptr) {
+            state.SkipWithError("the encoder refused the layout");
+            return;
+        }
     }
-    std::vector<std::vector<uint8_t>> coded(n, std::vector<uint8_t>(threaded.codedBytes));
-    std::atomic<bool> failed{false};
-    auto code = [&](Encoder1238& e, std::vector<uint8_t>& out, int frames) {
+    std::vector<std::vector<uint8_t>> coded(n + 1, std::vector<uint8_t>(encoders[0]->codedBytes));
+    vogbench::TimeCapacity(state, n, [&](uint32_t unit, int frames) {
+        Encoder1238& e = *encoders[unit];
+        bool ok = true;
         for (int f = 0; f < frames; ++f) {
             uint32_t written = 0;
-            if (VOG_EncodeFrame(e.encoder, e.source.data(), out.data(), uint32_t(e.source.size()),
-                                uint32_t(out.size()), &written) != 0)
-                failed = true;
+            ok = VOG_EncodeFrame(e.encoder, e.source.data(), coded[unit].data(), uint32_t(e.source.size()),
+                                 uint32_t(coded[unit].size()), &written) == 0 && ok;
         }
-    };
-    using Clock = std::chrono::steady_clock;
-    // Warms up, then times kFrames frames.
-    auto timed = [&](Encoder1238& e, std::vector<uint8_t>& out) {
-        code(e, out, kWarm);
-        const auto start = Clock::now();
-        code(e, out, kFrames);
-        return std::chrono::duration<double>(Clock::now() - start).count();
-    };
-    double alone = 0, together = 0, threadedTime = 0;
-    for (auto _ : state) {
-        alone += timed(*singles[0], coded[0]);
-        // Every encoder warms up, then all start their timed frames together.
-        std::atomic<uint32_t> warm{0};
-        Clock::time_point start;
-        std::vector<std::thread> workers;
-        for (uint32_t i = 0; i < n; ++i)
-            workers.emplace_back([&, i] {
-                code(*singles[i], coded[i], kWarm);
-                if (warm.fetch_add(1) + 1 == n) start = Clock::now();
-                while (warm.load() < n) std::this_thread::yield();
-                code(*singles[i], coded[i], kFrames);
-            });
-        for (auto& w : workers) w.join();
-        together += std::chrono::duration<double>(Clock::now() - start).count();
-        const double t = timed(threaded, coded[0]);
-        threadedTime += t;
-        state.SetIterationTime(t / kFrames);
-    }
-    if (failed) state.SkipWithError("encoding failed");
-    const double aloneFrame = alone / (kFrames * double(state.iterations()));
-    const double capacity = n * alone / std::max(1e-12, together);
-    const double threadedRatio = alone / std::max(1e-12, threadedTime);
-    state.counters["alone_ms"] = 1e3 * aloneFrame;
-    state.counters["capacity_x"] = capacity;
-    state.counters["threaded_x"] = threadedRatio;
-    state.counters["share_of_capacity"] = threadedRatio / capacity;
+        return ok;
+    });
 }
 
 BENCHMARK_CAPTURE(BM_Encode1238, natural_2vuy, Layout::Yuv8)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);

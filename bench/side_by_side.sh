@@ -13,7 +13,8 @@
 # v210 and from 16-bit 10.6 on one thread, from the same photograph, set against tjbench and against
 # each other; 1271 at 3840x2160 encoded from and decoded into both layouts
 # on every hardware thread, in frames per second) and the generated busy
-# picture (1238 encoded and decoded on N threads against one thread). The
+# picture (1238 encoded and decoded on N threads against one thread), and
+# the thread scaling against what the machine allows at that moment. The
 # host's load is printed before and after, since the shared machine's other
 # work moves every thread-scaling figure.
 #
@@ -161,4 +162,13 @@ echo "medians: 1235 from v210 1 thr $(median_of "$roads" 1)x tjbench and $(media
      "1271 3840x2160 all threads: encode from v210 $(median_of "$roads" 3) fps, from 10.6 $(median_of "$roads" 4) fps," \
      "decode into v210 $(median_of "$roads" 5) fps, into 10.6 $(median_of "$roads" 6) fps ($threads thr);" \
      "busy 1238: encode all threads $(median_of "$roads" 7)x one thread, decode $threads thr $(median_of "$roads" 8)x one thread"
+# The same scaling set against what the machine allows at this moment: N
+# one-thread coders at once against the N-thread one (share 1.0: the job
+# split loses nothing the machine would have given).
+"$bench" --picture="$picture" --benchmark_filter='BM_(Decode|Encode1238)Capacity/' 2>/dev/null |
+    awk '/Capacity/ {
+        for (i = 1; i <= NF; ++i) if (split($i, kv, "=") == 2) v[kv[1]] = kv[2]
+        printf "%-52s machine %5.2fx, ours %5.2fx, share of capacity %.2f\n", $1, v["capacity_x"], v["threaded_x"],
+               v["share_of_capacity"]
+    }'
 echo "host load after: $(uptime | sed 's/.*load average: //')"
