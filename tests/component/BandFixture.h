@@ -207,3 +207,41 @@ inline host::ImageDescription DescriptionFor(int w, int h) {
 }  // namespace component_test
 
 #endif
+
+namespace component_test {
+
+// A picture compressed by a fresh instance with the given settings.
+struct Compressed {
+    host::ImageDescription description;
+    std::vector<uint8_t> bytes;
+    host::ComponentResult result = 0;
+};
+
+inline Compressed CompressWith(host::ComponentInstance instance, const Picture& picture, host::OSType format,
+                               uint32_t profileIndex, uint32_t alphaMode, uint32_t colorLevels = 1) {
+    Compressed out;
+    out.description = DescriptionFor(picture.w, picture.h);
+    out.result = ApplySettings(instance, profileIndex, alphaMode, colorLevels);
+    if (out.result != host::noErr) return out;
+    PixelBuffer source(format, picture.w, picture.h, int32_t(picture.w * tarn::BytesPerPixel(format)), 0);
+    WriteSource(picture, colorLevels, &source);
+    out.result = host::CompressImage(instance, &out.description, source.map, &out.bytes);
+    return out;
+}
+
+// A 16-byte aligned copy of coded bytes, `offset` bytes past the boundary.
+struct HeldData {
+    std::vector<uint8_t> storage;
+    uint8_t* data = nullptr;
+    HeldData(const std::vector<uint8_t>& bytes, size_t offset) : storage(bytes.size() + 32) {
+        const uintptr_t base = reinterpret_cast<uintptr_t>(storage.data());
+        data = storage.data() + (((base + 15) & ~uintptr_t(15)) - base) + offset;
+        if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    }
+};
+
+inline int32_t PackedRowBytes(host::OSType format, int w) {
+    return int32_t((uint32_t(w) * tarn::BytesPerPixel(format) + 15) & ~15u);
+}
+
+}  // namespace component_test
