@@ -142,7 +142,9 @@ ComponentResult TARN_GetMaxCompressionSize(TARN_GlobalsRecord* storage, PixMap* 
     const uint32_t w = uint32_t(std::max<int32_t>(sourceRect->right, kMinimumWidth));
     const uint32_t h = uint32_t(std::max<int32_t>(sourceRect->bottom, kMinimumHeight));
     uint64_t frameBytes = 0;
-    for (uint32_t id = kProfileRGB; id <= 1274; ++id) frameBytes = std::max<uint64_t>(frameBytes, CodedFrameBytes(id, w, h));
+    for (uint32_t id = kProfileRGB; id <= 1274; ++id) {
+        frameBytes = std::max<uint64_t>(frameBytes, CodedFrameBytes(id, w, h));
+    }
     if (frameBytes == 0) return codecErr;
     const uint64_t pixels = uint64_t(w) * h;
     const uint32_t alphaMode = storage->settings.alphaMode;
@@ -269,8 +271,7 @@ ComponentResult TARN_BandCompress(TARN_GlobalsRecord* storage, CodecCompressPara
     }
 
     // The whole frame must fit where the host made room, before a byte is written.
-    const VOG_CompressedParams_t budget = CompressedRecord(storage->currentCompressionID, uint32_t(w), uint32_t(h), 0, 0);
-    const uint32_t frameBytes = VOG_GetCompressedBufferSize(&budget);
+    const uint32_t frameBytes = CodedFrameBytes(storage->currentCompressionID, uint32_t(w), uint32_t(h));
     if (frameBytes == 0) return codecErr;
     const uint64_t total = frameBytes + (withAlpha ? AlphaRoom(alphaMode, frameBytes, pixels) : 0);
     if (params->dataCapacity < 0 || uint64_t(params->dataCapacity) < total || total > uint64_t(INT32_MAX)) {

@@ -186,7 +186,8 @@ TEST_F(BandDecompressTest, UnreadableFramesAreBadData) {
     ComponentInstance instance = Open();
     PixelBuffer destination(k2vuy, 256, 120, 512, 0);
     std::vector<uint8_t> noise(frame.bytes.size(), 0x5A);
-    for (const auto& [bytes, size] : {std::pair{frame.bytes.data(), int32_t(20)}, std::pair{noise.data(), int32_t(noise.size())}}) {
+    for (const auto& [bytes, size] :
+         {std::pair{frame.bytes.data(), int32_t(20)}, std::pair{noise.data(), int32_t(noise.size())}}) {
         BandCall call(&frame.description, bytes, size, destination.map);
         EXPECT_EQ(call.Run(instance), codecBadDataErr);
     }
