@@ -195,17 +195,19 @@ TEST_F(BandDecompressTest, UnreadableFramesAreBadData) {
     CloseComponent(instance);
 }
 
+// The description and the band say 320 x 160, the frame holds 256 x 120:
+// colour, alpha and byte order are walked over the frame's pixels only.
 TEST_F(BandDecompressTest, AFrameSmallerThanTheBandFillsOnlyItsOwnPixels) {
-    Compressed frame = Frame(2, 0);
-    const Picture picture = MakePicture(256, 120);
+    Compressed frame = Frame(3, kQrw8);
+    frame.description.width = 320;
+    frame.description.height = 160;
     for (OSType format : {k2vuy, kB64a}) {
         PixelBuffer destination(format, 320, 160, PackedRowBytes(format, 320), 0);
+        HeldData held(frame.bytes, 0);
         ComponentInstance instance = Open();
-        BandCall call(&frame.description, frame.bytes.data(), int32_t(frame.bytes.size()), destination.map);
-        const ComponentResult result = call.Run(instance);
+        BandCall call(&frame.description, held.data, int32_t(frame.bytes.size()), destination.map);
+        ASSERT_EQ(call.Run(instance), noErr);
         CloseComponent(instance);
-        if (format == kB64a && result == codecErr) continue;  // 1271 into "b64a" may not be served yet
-        ASSERT_EQ(result, noErr);
         EXPECT_TRUE(destination.GuardsIntact());
         const size_t pixelBytes = tarn::BytesPerPixel(format);
         size_t touched = 0;
