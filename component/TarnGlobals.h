@@ -45,6 +45,14 @@ struct TARN_GlobalsRecord {
     int32_t threadCount = 1;                  // 1 to 16
     host::Handle reserveHandle = nullptr;     // 1024 bytes
     AlignedBuffer alphaBuffer;                // the extracted alpha plane when compressing
+    // The records `encoder` and `decoder` were made from: a handle is made
+    // again when any field of the records for the next frame differs.
+    VOG_CompressedParams_t encoderCompressed = {};
+    VOG_UncompressedParams_t encoderUncompressed = {};
+    VOG_EncodeOperationParams_t encoderOperation = {};
+    VOG_CompressedParams_t decoderCompressed = {};
+    VOG_UncompressedParams_t decoderUncompressed = {};
+    VOG_DecodeOperationParams_t decoderOperation = {};
 };
 
 #endif

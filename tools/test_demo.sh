@@ -163,6 +163,11 @@ expect 1 "decoding damaged.vog failed:" decode damaged.vog forced.ppm --force
 expect 0 "decoding it all the same (--force)" decode trailer.vog forced.ppm --force
 size_is forced.ppm 1920 1080
 
+echo "-- the image codec component: each profile round-trips through its dispatcher"
+expect 0 "VogHR Low Bandwidth" component --size 256x120 --frames 1
+expect 2 "the component codes even widths from 256x120 up" component --size 200x100
+expect 2 "the component codes even widths from 256x120 up" component --size 257x120
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures case(s) failed"
     exit 1

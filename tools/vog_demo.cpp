@@ -11,6 +11,10 @@
 //                       writes the generated picture
 //   vog_demo compare A.ppm B.ppm
 //                       prints the PSNR of two pictures of one size
+//   vog_demo component [--size WIDTHxHEIGHT] [--frames N]
+//                       round-trips a picture through the image codec
+//                       component with each profile and prints bytes, speed
+//                       and PSNR
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "support/TestPicture.h"
+#include "demo_component.h"
 #include "demo_decode.h"
 #include "VOG_SDK.h"
 #include "demo_io.h"
@@ -360,9 +365,11 @@ int main(int argc, char** argv) {
     if (command == "profiles" && argc == 2) return RunProfiles();
     if (command == "picture") return RunPicture(argc, argv);
     if (command == "compare") return RunCompare(argc, argv);
+    if (command == "component") return vogdemo::RunComponent(argc, argv);
     if (argc >= 2)
         return Refuse("usage: vog_demo [encode IN OUT [options] | decode IN OUT.ppm [options] | profiles |\n"
-                      "                 picture OUT.ppm [options] | compare A.ppm B.ppm]",
+                      "                 picture OUT.ppm [options] | compare A.ppm B.ppm |\n"
+                      "                 component [options]]",
                       2);
     uint32_t major = 0, minor = 0, revision = 0, build = 0;
     char stage = '?';

@@ -1,0 +1,317 @@
+// Band decompression's answers beyond the plain round trip: the sub-codec
+// capabilities, preflight and begin band, the checks of the band's data
+// against the frame it claims to hold, the decoder made again for any change
+// of picture or destination, and damaged data that must stay inside the band.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "BandFixture.h"
+#include "extensions/Extensions.h"
+
+using namespace host;
+using namespace component_test;
+
+namespace {
+
+constexpr OSType kARGB32 = tarn::kPixelFormatARGB32;
+constexpr OSType k2vuy = tarn::kPixelFormat2vuy;
+constexpr OSType kB64a = tarn::kPixelFormatB64a;
+constexpr uint32_t kTqvc = FourCC("Tqvc");
+constexpr uint32_t kQrw8 = FourCC("Qrw8");
+
+// One band drawn by selectors, with the band's record and rectangle open to
+// change between begin band and draw band.
+struct BandCall {
+    CodecCapabilities capabilities = {};
+    CodecDecompressParams params = {};
+    ImageSubCodecDecompressCapabilities sub = {};
+    tarn::TARN_DecompressRecord record = {};
+    ImageSubCodecDecompressRecord band = {};
+
+    BandCall(ImageDescription* description, const void* data, int32_t size, const PixMap& destination) {
+        params.imageDescription = description;
+        params.data = data;
+        params.bufferSize = size;
+        params.dstPixMap = destination;
+        params.dstRect = destination.bounds;
+        params.capabilities = &capabilities;
+        band.rowBytes = destination.rowBytes;
+        band.codecData = data;
+        band.userDecompressRecord = &record;
+    }
+    ComponentResult Begin(ComponentInstance instance) {
+        ComponentResult result = CallComponent(instance, kCodecInitializeSelect, &sub);
+        if (result == noErr) result = CallComponent(instance, kCodecPreflightSelect, &params);
+        if (result == noErr) result = CallComponent(instance, kCodecBeginBandSelect, &params, &band, uint32_t(0));
+        return result;
+    }
+    ComponentResult Draw(ComponentInstance instance) { return CallComponent(instance, kCodecDrawBandSelect, &band); }
+    ComponentResult Run(ComponentInstance instance) {
+        const ComponentResult result = Begin(instance);
+        return result != noErr ? result : Draw(instance);
+    }
+};
+
+bool AllZero(PixelBuffer& buffer) {
+    for (size_t i = 0; i < buffer.length; ++i)
+        if (buffer.bytes[buffer.start + i] != 0) return false;
+    return true;
+}
+
+class BandDecompressTest : public ComponentTest {
+protected:
+    // A frame of the profile, with alpha when asked, from a 32-bit source.
+    Compressed Frame(uint32_t profileIndex, uint32_t alpha, int w = 256, int h = 120) {
+        ComponentInstance instance = Open();
+        Compressed out = CompressWith(instance, MakePicture(w, h), kARGB32, profileIndex, alpha);
+        CloseComponent(instance);
+        EXPECT_EQ(out.result, noErr);
+        return out;
+    }
+};
+
+TEST_F(BandDecompressTest, InitializeAndPreflightAnswerAsASubCodec) {
+    ComponentInstance instance = Open();
+    ImageSubCodecDecompressCapabilities sub;
+    std::memset(&sub, 0x77, sizeof sub);
+    ASSERT_EQ(CallComponent(instance, kCodecInitializeSelect, &sub), noErr);
+    EXPECT_EQ(sub.decompressRecordSize, 24);
+    EXPECT_EQ(sub.canAsync, 1);
+    EXPECT_EQ(sub.flagAt12, 0);
+
+    for (uint32_t profileIndex = 1; profileIndex <= 5; ++profileIndex) {
+        Compressed frame = Frame(profileIndex, 0);
+        PixelBuffer destination(kB64a, 256, 120, 256 * 8, 0);
+        BandCall call(&frame.description, frame.bytes.data(), int32_t(frame.bytes.size()), destination.map);
+        ASSERT_EQ(CallComponent(instance, kCodecPreflightSelect, &call.params), noErr);
+        ASSERT_EQ(call.params.wantedDestinationPixelTypes, Globals(instance)->wantedPixelTypes);
+        const OSType* wanted = reinterpret_cast<const OSType*>(*call.params.wantedDestinationPixelTypes);
+        EXPECT_EQ(wanted[0], kB64a);
+        if (profileIndex == 1) {
+            EXPECT_EQ(wanted[1], 0u);  // an RGB stream is offered "b64a" only
+        } else {
+            EXPECT_EQ(wanted[1], k2vuy);
+            EXPECT_EQ(wanted[2], 0u);
+        }
+        EXPECT_EQ(call.capabilities.bandMin, 120);
+        EXPECT_EQ(call.capabilities.bandInc, 256);
+        EXPECT_EQ(call.params.requestedBufferWidth, 256);
+        EXPECT_EQ(call.params.requestedBufferHeight, 120);
+    }
+
+    ImageDescription bare = DescriptionFor(256, 120);
+    PixelBuffer destination(kB64a, 256, 120, 256 * 8, 0);
+    BandCall call(&bare, destination.bytes.data(), 100, destination.map);
+    EXPECT_EQ(CallComponent(instance, kCodecPreflightSelect, &call.params), codecBadDataErr);
+    EXPECT_EQ(CallComponent(instance, kCodecBeginBandSelect, &call.params, &call.band, uint32_t(0)), codecBadDataErr);
+    CloseComponent(instance);
+}
+
+TEST_F(BandDecompressTest, BeginBandFillsTheBandRecord) {
+    Compressed frame = Frame(3, kQrw8);
+    ComponentInstance instance = Open();
+    PixelBuffer destination(kB64a, 300, 140, 300 * 8, 0);
+    BandCall call(&frame.description, frame.bytes.data(), int32_t(frame.bytes.size()), destination.map);
+    call.params.dstRect = {4, 6, 140, 300};
+    ASSERT_EQ(call.Begin(instance), noErr);
+    EXPECT_EQ(call.record.dataSize, frame.bytes.size());
+    EXPECT_EQ(call.record.width, 294);
+    EXPECT_EQ(call.record.height, 136);
+    EXPECT_EQ(call.record.depth, 32);
+    EXPECT_EQ(call.record.levels, 1);
+    EXPECT_EQ(call.record.pixelFormat, kB64a);
+    EXPECT_EQ(Globals(instance)->alphaType, kQrw8);
+    EXPECT_EQ(call.band.baseAddr, destination.Row(4) + 6 * 8);
+
+    // Other destinations are drawn as "2vuy"; a rectangle outside the map is refused.
+    PixelBuffer other(FourCC("yuvs"), 256, 120, 256 * 2, 0);
+    BandCall yuv(&frame.description, frame.bytes.data(), int32_t(frame.bytes.size()), other.map);
+    ASSERT_EQ(yuv.Begin(instance), noErr);
+    EXPECT_EQ(yuv.record.pixelFormat, k2vuy);
+    EXPECT_EQ(yuv.record.depth, 24);
+    call.params.dstRect = {-1, 0, 140, 300};
+    EXPECT_EQ(CallComponent(instance, kCodecBeginBandSelect, &call.params, &call.band, uint32_t(0)), paramErr);
+    CloseComponent(instance);
+}
+
+// A band whose data is shorter than the frame and the alpha it announces,
+// or whose frame does not fit it, is refused before a pixel is written.
+TEST_F(BandDecompressTest, DataAndPictureMustFitTheBand) {
+    struct Row {
+        const char* what;
+        uint32_t profileIndex;
+        uint32_t alpha;
+        OSType destination;
+        int64_t trim;      // bytes taken off the end of the data
+        int bandW, bandH;  // of the destination
+        int32_t rowBytes;  // 0: packed
+        ComponentResult result;
+    };
+    const Row rows[] = {
+        {"whole", 3, 0, k2vuy, 0, 256, 120, 0, noErr},
+        {"no data", 3, 0, k2vuy, -1, 256, 120, 0, codecErr},
+        {"frame cut", 3, 0, k2vuy, 1, 256, 120, 0, codecErr},
+        {"alpha frame cut", 4, kTqvc, kB64a, 1, 256, 120, 0, codecErr},
+        {"alpha frame cut, 2vuy", 4, kTqvc, k2vuy, 1, 256, 120, 0, codecErr},
+        {"raw alpha cut", 1, kQrw8, kB64a, 1, 256, 120, 0, codecErr},
+        {"narrow band", 3, 0, k2vuy, 0, 254, 120, 0, codecErr},
+        {"short band", 1, 0, kB64a, 0, 256, 119, 0, codecErr},
+        {"short rows", 2, 0, k2vuy, 0, 256, 120, 256 * 2 - 2, codecErr},
+        {"short rows, b64a", 1, 0, kB64a, 0, 256, 120, 256 * 8 - 8, codecErr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Compressed frame = Frame(row.profileIndex, row.alpha);
+        const int32_t size = row.trim < 0 ? 0 : int32_t(frame.bytes.size() - size_t(row.trim));
+        HeldData held(frame.bytes, 0);
+        const int32_t rowBytes = row.rowBytes ? row.rowBytes : PackedRowBytes(row.destination, row.bandW);
+        PixelBuffer destination(row.destination, row.bandW, row.bandH, rowBytes, 0);
+        ComponentInstance instance = Open();
+        BandCall call(&frame.description, held.data, size, destination.map);
+        EXPECT_EQ(call.Run(instance), row.result);
+        CloseComponent(instance);
+        EXPECT_TRUE(destination.GuardsIntact());
+        if (row.result != noErr) {
+            EXPECT_TRUE(AllZero(destination));
+        }
+    }
+}
+
+TEST_F(BandDecompressTest, UnreadableFramesAreBadData) {
+    Compressed frame = Frame(3, 0);
+    ComponentInstance instance = Open();
+    PixelBuffer destination(k2vuy, 256, 120, 512, 0);
+    std::vector<uint8_t> noise(frame.bytes.size(), 0x5A);
+    for (const auto& [bytes, size] :
+         {std::pair{frame.bytes.data(), int32_t(20)}, std::pair{noise.data(), int32_t(noise.size())}}) {
+        BandCall call(&frame.description, bytes, size, destination.map);
+        EXPECT_EQ(call.Run(instance), codecBadDataErr);
+    }
+    EXPECT_TRUE(AllZero(destination));
+    CloseComponent(instance);
+}
+
+// The description and the band say 320 x 160, the frame holds 256 x 120:
+// colour, alpha and byte order are walked over the frame's pixels only.
+TEST_F(BandDecompressTest, AFrameSmallerThanTheBandFillsOnlyItsOwnPixels) {
+    Compressed frame = Frame(3, kQrw8);
+    frame.description.width = 320;
+    frame.description.height = 160;
+    for (OSType format : {k2vuy, kB64a}) {
+        PixelBuffer destination(format, 320, 160, PackedRowBytes(format, 320), 0);
+        HeldData held(frame.bytes, 0);
+        ComponentInstance instance = Open();
+        BandCall call(&frame.description, held.data, int32_t(frame.bytes.size()), destination.map);
+        ASSERT_EQ(call.Run(instance), noErr);
+        CloseComponent(instance);
+        EXPECT_TRUE(destination.GuardsIntact());
+        const size_t pixelBytes = tarn::BytesPerPixel(format);
+        size_t touched = 0;
+        for (int y = 0; y < 160; ++y) {
+            const uint8_t* row = destination.Row(y);
+            for (size_t i = (y < 120 ? 256 * pixelBytes : 0); i < 320 * pixelBytes; ++i) touched += row[i] != 0;
+        }
+        EXPECT_EQ(touched, 0u);
+    }
+}
+
+TEST_F(BandDecompressTest, AnAlphaFrameOfAnotherKindIsBadData) {
+    Compressed frame = Frame(4, kTqvc);
+    Compressed other = Frame(5, 0);
+    const size_t s = frame.bytes.size() / 2;
+    ASSERT_EQ(other.bytes.size(), s);  // same size, another profile
+    std::vector<uint8_t> mixed(frame.bytes.begin(), frame.bytes.begin() + long(s));
+    mixed.insert(mixed.end(), other.bytes.begin(), other.bytes.end());
+    PixelBuffer destination(kB64a, 256, 120, 256 * 8, 0);
+    ComponentInstance instance = Open();
+    BandCall call(&frame.description, mixed.data(), int32_t(mixed.size()), destination.map);
+    EXPECT_EQ(call.Run(instance), codecBadDataErr);
+    CloseComponent(instance);
+    EXPECT_TRUE(destination.GuardsIntact());
+}
+
+// One decompressor instance, frames of one profile whose picture or
+// destination changes, and frames of two profiles in turn: each comes back
+// as its own picture.
+TEST_F(BandDecompressTest, DecoderIsMadeAgainWhenThePictureOrDestinationChanges) {
+    Compressed small = Frame(3, 0, 256, 120);
+    Compressed large = Frame(3, 0, 320, 160);
+    Compressed rgb = Frame(1, 0, 320, 160);
+    const Picture smallPicture = MakePicture(256, 120);
+    const Picture largePicture = MakePicture(320, 160);
+    struct Step {
+        Compressed* frame;
+        const Picture* picture;
+        OSType format;
+        int32_t rowBytes;
+    };
+    const Step steps[] = {
+        {&small, &smallPicture, k2vuy, 512},  {&small, &smallPicture, k2vuy, 544},
+        {&large, &largePicture, k2vuy, 640},  {&small, &smallPicture, kB64a, 2048},
+        {&rgb, &largePicture, kB64a, 2560},   {&large, &largePicture, kB64a, 2560},
+        {&rgb, &largePicture, kB64a, 2576},
+    };
+    ComponentInstance instance = Open();
+    for (const Step& step : steps) {
+        const int w = step.picture->w, h = step.picture->h;
+        PixelBuffer destination(step.format, w, h, step.rowBytes, 0);
+        ASSERT_EQ(DecompressImage(instance, &step.frame->description, step.frame->bytes.data(),
+                                  int32_t(step.frame->bytes.size()), destination.map),
+                  noErr);
+        EXPECT_GE(ColourPsnr(*step.picture, destination, false), 40) << w << "x" << h << " rows " << step.rowBytes;
+    }
+    CloseComponent(instance);
+}
+
+// Truncated data, flipped bits and a header that lies about the picture are
+// answered with an error or a picture, never with a write outside the band.
+TEST_F(BandDecompressTest, DamagedDataStaysInsideTheBand) {
+    const uint32_t seed = std::random_device{}();
+    std::printf("damaged band data seed %u\n", seed);
+    std::mt19937 random(seed);
+    for (const auto& [profileIndex, alpha, format] :
+         {std::tuple{1u, kTqvc, kB64a}, std::tuple{4u, kQrw8, kB64a}, std::tuple{5u, 0u, k2vuy}}) {
+        Compressed frame = Frame(profileIndex, alpha);
+        ComponentInstance instance = Open();
+        auto draw = [&](const std::vector<uint8_t>& bytes, size_t size, const char* what) {
+            PixelBuffer destination(format, 256, 120, PackedRowBytes(format, 256), 8);
+            HeldData held(bytes, 4);
+            BandCall call(&frame.description, held.data, int32_t(size), destination.map);
+            const ComponentResult result = call.Run(instance);
+            EXPECT_TRUE(result == noErr || result == codecErr || result == codecBadDataErr) << what << " " << result;
+            EXPECT_TRUE(destination.GuardsIntact()) << what;
+            return result;
+        };
+        for (size_t size : {size_t(1), size_t(44), size_t(45), size_t(0x170), frame.bytes.size() / 3,
+                            frame.bytes.size() - 1}) {
+            EXPECT_NE(draw(frame.bytes, size, "truncated"), noErr) << size;
+        }
+        for (int i = 0; i < 40; ++i) {
+            std::vector<uint8_t> flipped = frame.bytes;
+            const size_t at = random() % (i < 20 ? std::min<size_t>(flipped.size(), 0x400) : flipped.size());
+            flipped[at] ^= uint8_t(1u << (random() % 8));
+            draw(flipped, flipped.size(), "flipped");
+        }
+        // The header's picture geometry, each byte made larger and smaller.
+        for (size_t at = 0x18; at < 0x28; ++at) {
+            for (uint8_t value : {uint8_t(0xFF), uint8_t(0x00), uint8_t(frame.bytes[at] + 1)}) {
+                std::vector<uint8_t> lying = frame.bytes;
+                lying[at] = value;
+                VOG_CompressedParams_t info = tarn::CompressedRecord(0, 0, 0, 0, 0);
+                const bool read = VOG_GetInfoFromCompressedFrame(lying.data(), lying.size(), &info, nullptr,
+                                                                 nullptr) == 0;
+                const ComponentResult result = draw(lying, lying.size(), "lying header");
+                if (read && (info.width > 256 || info.height > 120)) {
+                    EXPECT_NE(result, noErr) << at;
+                }
+            }
+        }
+        CloseComponent(instance);
+    }
+}
+
+}  // namespace
