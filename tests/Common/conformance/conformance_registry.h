@@ -127,6 +127,13 @@ inline void RgbCodedRgbRow(const OutputCall& c, uint8_t* expected, int bytes, ui
     rc.singleAll = singleQuarter3 && rc.widthEntry && rc.resolution == 4 && (rc.order == 64 || rc.order == 128);
     fam::rgbcodedrgb::WriteRgbCodedRow(rc, c.macroblocks, expected, map);
 }
+inline void ModelRgbCodedSplit28(const OutputCall& c, uint8_t* expected) {
+    const FormatterInfo_t& i = *c.info;
+    for (uint32_t r = 0; r < 16u - i.paddingLines; ++r)
+        fam::rgbcoded::Split28Row(fam::rgbcoded::RowPixels(c.macroblocks, i.width, 1, r, i.matrixSelector),
+                                  i.componentOrder, c.clip, expected + c.imageOffset + r * c.pitch,
+                                  expected + r * (c.pitch / 4));
+}
 inline void ModelRgbCodedRgb8(const OutputCall& c, uint8_t* expected) {
     RgbCodedRgbRow(c, expected, 1, 255, true, fam::rgbcodedrgb::Model8);
 }
@@ -257,12 +264,16 @@ struct OutLayout {
     std::vector<uint32_t> orders;  // component orders run (in turn)
     bool clearLine;                // line areas cleared before a call (v210 completes a group with zero fields)
     uint16_t sampleLo, sampleHi;   // decoded 14-bit samples whose codes the clamp keeps
+    bool split = false;            // the image and its low-bits plane, through the record's pointers
 };
 
 inline const OutLayout kOutYuv8{[](uint32_t w, uint32_t res, uint32_t) { return 2 * w / res; }, {1, 2}, false, 32,
                                 16287};
 inline const OutLayout kOutV210{[](uint32_t w, uint32_t, uint32_t) { return vog::V210LineBytes(w); }, {2}, true, 64,
                                 16271};
+// The split 10-bit layout: a line's natural bytes are its image bytes.
+inline const OutLayout kOutSplit28{[](uint32_t w, uint32_t res, uint32_t) { return 2 * w / res; }, {1, 2}, false, 64,
+                                   16271, true};
 // RGB layouts of RGB-coded streams: four components a pixel, three for
 // orders 0x40 and 0x80; a line's natural bytes are the formatter's own
 // (components times width, then divided by the resolution). The clamp
@@ -333,6 +344,13 @@ inline const std::vector<OutputRow>& OutputRows() {
         {P::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, true, &kOutRgb16Coded, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14, 0, ModelRgbCodedRgb214,
          kByCount | kByWidth},
+        // The split 10-bit layout: macroblock rows at full resolution only.
+        {P::createOptOutputFormatter_YUV_10Bit_2_8, DF_COMPONENT_10BIT_2_8, k709, false, &kOutSplit28, false,
+         Lines::None, {1}, P::CBaseOutputFormatter_YUV_10Bit_2_8, kByCount, nullptr, kByCount},
+        {P::createOptOutputFormatter_YUV_10Bit_2_8_10BitIn, DF_COMPONENT_10BIT_2_8, k709, false, &kOutSplit28,
+         false, Lines::Ten, {}, P::CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn, kPlanar, nullptr, kPlanar},
+        {P::createOptDCTRGBOutputFormatter_YUV_10Bit_2_8, DF_COMPONENT_10BIT_2_8, k709, true, &kOutSplit28, true,
+         Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8, 0, ModelRgbCodedSplit28, kByCount},
     };
     return rows;
 }
