@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -373,6 +375,19 @@ inline void Split28Row(const std::vector<Pixel16>& px, uint32_t order, bool clip
             bits |= (v[i] & 3) << (2 * i);
         }
         plane[p / 2] = uint8_t(bits);
+    }
+}
+
+// Float pairs Cb Y0 Cr Y1 (order 2) or Y0 Cb Y1 Cr from the 16-bit values,
+// scaled by this processor's reciprocal estimates of 56064 and 57344.
+inline float FloatScale(float of) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(of))); }
+inline void FloatRow(const std::vector<Pixel16>& px, uint32_t order, uint8_t* row) {
+    const float rY = FloatScale(56064.0f), rC = FloatScale(57344.0f);
+    for (size_t p = 0; p + 1 < px.size(); p += 2) {
+        const float y0 = float(px[p].y - 4096) * rY, y1 = float(px[p + 1].y - 4096) * rY;
+        const float cb = float(px[p].cb - 32768) * rC, cr = float(px[p].cr - 32768) * rC;
+        const float v[4] = {order == 2 ? cb : y0, order == 2 ? y0 : cb, order == 2 ? cr : y1, order == 2 ? y1 : cr};
+        std::memcpy(row + 8 * p, v, sizeof v);
     }
 }
 

@@ -440,6 +440,7 @@ void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t r
                     }
                     ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
                     std::vector<uint8_t> expected = want.Copy();
+                    if (byTwin && row.twinAdapt != nullptr) row.twinAdapt(expected.data(), expected.size(), order);
                     if (!byTwin)
                         row.model(OutputCall{&info, mb.data(), road, clip, pitch, imageOffset}, expected.data());
                     CompareClient(got.Copy(), expected, pitch, at);
@@ -499,7 +500,7 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
                     for (auto& x : *v) x = rng() % 4 == 0 ? kEdges10[rng() % 13] : uint16_t(rng() % 1024);
                 auto u8 = [](std::vector<uint16_t>& v) { return reinterpret_cast<uint8_t*>(v.data()); };
                 auto y2 = y, cb2 = cb, cr2 = cr;
-                if (clip)
+                if (clip && row.layout->clamps)
                     for (auto* v : {&y2, &cb2, &cr2}) ClampSamples(*v, 4, 1016);
                 // Split layout: each field's (or the frame's) low-bits plane, then its image.
                 OutPutFormattingStruct s1, s2;
@@ -520,6 +521,7 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
             ASSERT_EQ(0, b) << at << " (reference twin)";
             ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
             std::vector<uint8_t> expected = want.Copy();
+            if (row.twinAdapt != nullptr) row.twinAdapt(expected.data(), expected.size(), order);
             // (8-bit lines are passed through as they are, clamped or not.)
             CompareClient(got.Copy(), expected, pitch, at);
             if (testing::Test::HasFatalFailure()) return;
