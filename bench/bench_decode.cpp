@@ -335,6 +335,16 @@ const bool registered = [] {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
+    // 1235 from the photograph into the split 10-bit layout, set against
+    // tjbench's decompression (bench/side_by_side_decode.sh).
+    {
+        Case c{1235, 1920, 1080, 64, "yuv2+8", 1};
+        c.photo = true;
+        benchmark::RegisterBenchmark("BM_DecodeFrame/1235photo/yuv2+8", BM_DecodeFrame, c)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     Case photo{1238, 1920, 1080, 64, "uyvy8", 1};
     photo.photo = true;
     benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo", BM_DecodeCoefficients, photo, false)

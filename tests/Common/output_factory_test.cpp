@@ -15,6 +15,8 @@
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptOutputFormatter_YUV_10Bit_2_8.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_FLOAT.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -44,9 +46,14 @@ TEST(OutputFactory, YCbCrAndV210LayoutsGetTheirReferenceClass) {
          &typeid(COptDCTOutputFormatter_YUV_UCHAR_10BitIn<kClipSSE41>)},
         {true, DF_COMPONENT_8BIT, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_UCHAR),
          &typeid(COptDCTRGBOutputFormatter_YUV_UCHAR<true>), &typeid(COptDCTRGBOutputFormatter_YUV_UCHAR<true>)},
-        {false, DF_COMPONENT_10BIT_2_8, 1, false, 8, typeid(CBaseOutputFormatter_YUV_10Bit_2_8)},
-        {false, DF_COMPONENT_10BIT_2_8, 1, true, 4, typeid(CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn)},
-        {true, DF_COMPONENT_10BIT_2_8, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8)},
+        {false, DF_COMPONENT_10BIT_2_8, 1, false, 8, typeid(CBaseOutputFormatter_YUV_10Bit_2_8),
+         &typeid(COptOutputFormatter_YUV_10Bit_2_8<kClipSSE2>), &typeid(COptOutputFormatter_YUV_10Bit_2_8<kClipSSE41>)},
+        {false, DF_COMPONENT_10BIT_2_8, 1, true, 4, typeid(CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn),
+         &typeid(COptOutputFormatter_YUV_10Bit_2_8_10BitIn<kClipSSE2>),
+         &typeid(COptOutputFormatter_YUV_10Bit_2_8_10BitIn<kClipSSE41>)},
+        {true, DF_COMPONENT_10BIT_2_8, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8),
+         &typeid(COptDCTRGBOutputFormatter_YUV_10Bit_2_8<kClipSSE2>),
+         &typeid(COptDCTRGBOutputFormatter_YUV_10Bit_2_8<kClipSSE41>)},
         {false, DF_COMPONENT_V210, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_V210),
          &typeid(COptDCTOutputFormatterYUV_V210<kClipSSE2>), &typeid(COptDCTOutputFormatterYUV_V210<kClipSSE41>)},
         {false, DF_COMPONENT_V210, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_V210_10BitIn),
@@ -55,9 +62,12 @@ TEST(OutputFactory, YCbCrAndV210LayoutsGetTheirReferenceClass) {
         {true, DF_COMPONENT_V210, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_V210),
          &typeid(COptDCTRGBOutputFormatter_YUV_V210<kClipSSE2>),
          &typeid(COptDCTRGBOutputFormatter_YUV_V210<kClipSSE41>)},
-        {false, DF_COMPONENT_FLOAT, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_FLOAT)},
-        {false, DF_COMPONENT_FLOAT, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_FLOAT_10BitIn)},
-        {true, DF_COMPONENT_FLOAT, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_FLOAT)},
+        {false, DF_COMPONENT_FLOAT, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_FLOAT),
+         &typeid(COptDCTOutputFormatter_YUV_FLOAT), &typeid(COptDCTOutputFormatter_YUV_FLOAT)},
+        {false, DF_COMPONENT_FLOAT, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_FLOAT_10BitIn),
+         &typeid(COptDCTOutputFormatter_YUV_FLOAT_10BitIn), &typeid(COptDCTOutputFormatter_YUV_FLOAT_10BitIn)},
+        {true, DF_COMPONENT_FLOAT, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_FLOAT),
+         &typeid(COptDCTRGBOutputFormatter_YUV_FLOAT), &typeid(COptDCTRGBOutputFormatter_YUV_FLOAT)},
         {false, DF_COMPONENT_16BIT_10_6, 1, false, 4, typeid(CBaseDCTOutputFormatterYUV_USHORT_10_6)},
         {false, DF_COMPONENT_16BIT_10_6, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn)},
         {true, DF_COMPONENT_16BIT_10_6, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6)},

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -359,6 +361,36 @@ inline void V210Row(const std::vector<Pixel16>& px, bool clip, uint32_t lineByte
     }
 }
 
+// The split 10-bit layout: image bytes (code >> 2) of Cb Y Cr Y (order 2)
+// or Y Cb Y Cr, one plane byte of the four low-bit pairs per pixel pair;
+// codes v >> 6, clamped to 4..1016 when clamping.
+inline void Split28Row(const std::vector<Pixel16>& px, uint32_t order, bool clip, uint8_t* image, uint8_t* plane) {
+    auto code = [clip](int64_t v) { return uint32_t(clip ? std::min<int64_t>(0xFE00, std::max<int64_t>(0x100, v)) >> 6 : v >> 6); };
+    for (size_t p = 0; p + 1 < px.size(); p += 2) {
+        const uint32_t y0 = code(px[p].y), y1 = code(px[p + 1].y), cb = code(px[p].cb), cr = code(px[p].cr);
+        const uint32_t v[4] = {order == 2 ? cb : y0, order == 2 ? y0 : cb, order == 2 ? cr : y1, order == 2 ? y1 : cr};
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) {
+            image[2 * p + i] = uint8_t(v[i] >> 2);
+            bits |= (v[i] & 3) << (2 * i);
+        }
+        plane[p / 2] = uint8_t(bits);
+    }
+}
+
+// Float pairs Cb Y0 Cr Y1 (order 2) or Y0 Cb Y1 Cr from the 16-bit values,
+// scaled by this processor's reciprocal estimates of 56064 and 57344.
+inline float FloatScale(float of) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(of))); }
+inline void FloatRow(const std::vector<Pixel16>& px, uint32_t order, uint8_t* row) {
+    const float rY = FloatScale(56064.0f), rC = FloatScale(57344.0f);
+    for (size_t p = 0; p + 1 < px.size(); p += 2) {
+        const float y0 = float(px[p].y - 4096) * rY, y1 = float(px[p + 1].y - 4096) * rY;
+        const float cb = float(px[p].cb - 32768) * rC, cr = float(px[p].cr - 32768) * rC;
+        const float v[4] = {order == 2 ? cb : y0, order == 2 ? y0 : cb, order == 2 ? cr : y1, order == 2 ? y1 : cr};
+        std::memcpy(row + 8 * p, v, sizeof v);
+    }
+}
+
 }  // namespace rgbcoded
 
 // Output of RGB-coded (4:4:4) macroblocks into the RGB layouts. Each sample
@@ -533,6 +565,7 @@ struct OutputCall {
     unsigned road;
     bool clip;
     size_t pitch;
+    size_t imageOffset = 0;  // split layout: the image after the low-bits plane (pitch / 4 a row)
 };
 using OutputModelFn = void (*)(const OutputCall& call, uint8_t* expected);
 

@@ -24,7 +24,9 @@
 #include "transform/InverseDCT.h"
 // ----
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Common/conformance/conformance_models.h"
@@ -126,6 +128,37 @@ inline void RgbCodedRgbRow(const OutputCall& c, uint8_t* expected, int bytes, ui
     // orders pixel by pixel.
     rc.singleAll = singleQuarter3 && rc.widthEntry && rc.resolution == 4 && (rc.order == 64 || rc.order == 128);
     fam::rgbcodedrgb::WriteRgbCodedRow(rc, c.macroblocks, expected, map);
+}
+inline void ModelRgbCodedSplit28(const OutputCall& c, uint8_t* expected) {
+    const FormatterInfo_t& i = *c.info;
+    for (uint32_t r = 0; r < 16u - i.paddingLines; ++r)
+        fam::rgbcoded::Split28Row(fam::rgbcoded::RowPixels(c.macroblocks, i.width, 1, r, i.matrixSelector),
+                                  i.componentOrder, c.clip, expected + c.imageOffset + r * c.pitch,
+                                  expected + r * (c.pitch / 4));
+}
+inline void ModelRgbCodedFloat(const OutputCall& c, uint8_t* expected) {
+    const FormatterInfo_t& i = *c.info;
+    for (uint32_t r = 0; r < 16u - i.paddingLines; ++r)
+        fam::rgbcoded::FloatRow(fam::rgbcoded::RowPixels(c.macroblocks, i.width, 1, r, i.matrixSelector),
+                                i.componentOrder, expected + r * c.pitch);
+}
+// The reference float classes scale by the nearest singles to 1/56064 and
+// 1/57344, the SIMD ones by the processor's reciprocal estimates: every
+// single the twin wrote is taken back to its 16-bit value (wrapped to 16
+// bits, as the SIMD classes take it) and scaled again by the estimates.
+inline void RescaleFloatTwin(uint8_t* bytes, size_t n, uint32_t order) {
+    const float rY = fam::rgbcoded::FloatScale(56064.0f), rC = fam::rgbcoded::FloatScale(57344.0f);
+    const float kY = 1.0f / 56064.0f, kC = 1.0f / 57344.0f;
+    for (size_t i = 0; i + 4 <= n; i += 4) {
+        float f;
+        std::memcpy(&f, bytes + i, 4);
+        if (!(f > -1e3f && f < 1e3f)) continue;  // a sentinel, not written
+        const bool luma = ((i / 4) % 2 == 1) == (order == 2);
+        const long zero = luma ? 4096 : 32768;
+        const long v = (std::lround(double(f) / (luma ? kY : kC)) + zero) & 0xFFFF;
+        f = float(v - zero) * (luma ? rY : rC);
+        std::memcpy(bytes + i, &f, 4);
+    }
 }
 inline void ModelRgbCodedRgb8(const OutputCall& c, uint8_t* expected) {
     RgbCodedRgbRow(c, expected, 1, 255, true, fam::rgbcodedrgb::Model8);
@@ -257,12 +290,20 @@ struct OutLayout {
     std::vector<uint32_t> orders;  // component orders run (in turn)
     bool clearLine;                // line areas cleared before a call (v210 completes a group with zero fields)
     uint16_t sampleLo, sampleHi;   // decoded 14-bit samples whose codes the clamp keeps
+    bool split = false;            // the image and its low-bits plane, through the record's pointers
+    bool clamps = true;            // clamped requests give clamped codes (not so for float)
 };
 
 inline const OutLayout kOutYuv8{[](uint32_t w, uint32_t res, uint32_t) { return 2 * w / res; }, {1, 2}, false, 32,
                                 16287};
 inline const OutLayout kOutV210{[](uint32_t w, uint32_t, uint32_t) { return vog::V210LineBytes(w); }, {2}, true, 64,
                                 16271};
+// The split 10-bit layout: a line's natural bytes are its image bytes.
+inline const OutLayout kOutSplit28{[](uint32_t w, uint32_t res, uint32_t) { return 2 * w / res; }, {1, 2}, false, 64,
+                                   16271, true};
+// Float 4:2:2, never clamped: the twin is fed the samples as they are.
+inline const OutLayout kOutFloat{[](uint32_t w, uint32_t res, uint32_t) { return 8 * w / res; }, {1, 2}, false, 0,
+                                 16383, false, false};
 // RGB layouts of RGB-coded streams: four components a pixel, three for
 // orders 0x40 and 0x80; a line's natural bytes are the formatter's own
 // (components times width, then divided by the resolution). The clamp
@@ -296,6 +337,7 @@ struct OutputRow {
     OutputModelFn model;  // the other roads; null where the family has none
     unsigned roads;
     std::vector<uint8_t> depths = {};  // coded depths run in turn (empty: the description's default)
+    void (*twinAdapt)(uint8_t* bytes, size_t n, uint32_t order) = nullptr;  // applied to the twin's output
 };
 
 inline const std::vector<OutputRow>& OutputRows() {
@@ -333,6 +375,20 @@ inline const std::vector<OutputRow>& OutputRows() {
         {P::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, true, &kOutRgb16Coded, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14, 0, ModelRgbCodedRgb214,
          kByCount | kByWidth},
+        // The split 10-bit layout: macroblock rows at full resolution only.
+        {P::createOptOutputFormatter_YUV_10Bit_2_8, DF_COMPONENT_10BIT_2_8, k709, false, &kOutSplit28, false,
+         Lines::None, {1}, P::CBaseOutputFormatter_YUV_10Bit_2_8, kByCount, nullptr, kByCount},
+        {P::createOptOutputFormatter_YUV_10Bit_2_8_10BitIn, DF_COMPONENT_10BIT_2_8, k709, false, &kOutSplit28,
+         false, Lines::Ten, {}, P::CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn, kPlanar, nullptr, kPlanar},
+        {P::createOptDCTRGBOutputFormatter_YUV_10Bit_2_8, DF_COMPONENT_10BIT_2_8, k709, true, &kOutSplit28, true,
+         Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8, 0, ModelRgbCodedSplit28, kByCount},
+        // Float 4:2:2 (built by the factory at any level and volume).
+        {P::COptDCTOutputFormatter_YUV_FLOAT, DF_COMPONENT_FLOAT, k709, false, &kOutFloat, false, Lines::None, {1},
+         P::CBaseDCTOutputFormatterYUV_FLOAT, kByCount, nullptr, kByCount, {}, RescaleFloatTwin},
+        {P::COptDCTOutputFormatter_YUV_FLOAT_10BitIn, DF_COMPONENT_FLOAT, k709, false, &kOutFloat, false, Lines::Ten,
+         {}, P::CBaseDCTOutputFormatterYUV_FLOAT_10BitIn, kPlanar, nullptr, kPlanar, {}, RescaleFloatTwin},
+        {P::COptDCTRGBOutputFormatter_YUV_FLOAT, DF_COMPONENT_FLOAT, k709, true, &kOutFloat, true, Lines::None, {1},
+         P::CBaseDCTRGBOutputFormatter_YUV_FLOAT, 0, ModelRgbCodedFloat, kByCount},
     };
     return rows;
 }

@@ -381,6 +381,8 @@ void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t r
                 for (uint32_t order : row.layout->orders) {
                     if ((row.roads & road) == 0) continue;
                     if (road == kByCount && w % 16 != 0 && resolution == 1 && (w & 1)) continue;
+                    const bool split = row.layout->split;
+                    if (split && Separated(sh.structure)) continue;
                     auto info = OutputInfo(w, sh.lines, sh.structure, order, resolution, sh.onePicture);
                     info.paddingLines = sh.overhang;
                     if (!row.depths.empty()) info.bitDepth = row.depths[n++ % row.depths.size()];
@@ -411,12 +413,18 @@ void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t r
                     auto mbTwin = mb;
                     if (clip && byTwin)
                         ClampSamples(mbTwin, row.layout->sampleLo, row.layout->sampleHi);
-                    const size_t bytes = pitch * (sh.lines + 40);
+                    // Split layout: the low-bits plane of the frame, then its image.
+                    const size_t imageOffset = split ? size_t(sh.lines) * (pitch / 4) : 0;
+                    const size_t bytes = imageOffset + pitch * (sh.lines + 40);
                     GuardedBuffer<uint8_t> got(bytes), want(bytes);
                     PrepareClient(got, row, pitch, line);
                     PrepareClient(want, row, pitch, line);
                     OutPutFormattingStruct o1, o2;
                     o1.lastRowPartial = o2.lastRowPartial = sh.overhang != 0 ? 1 : 0;
+                    if (split) {
+                        o1.lowBitsPlane = got.data(), o1.highBitsImage = got.data() + imageOffset;
+                        o2.lowBitsPlane = want.data(), o2.highBitsImage = want.data() + imageOffset;
+                    }
                     uint8_t* m1 = reinterpret_cast<uint8_t*>(mb.data());
                     uint8_t* m2 = reinterpret_cast<uint8_t*>(mbTwin.data());
                     if (road == kByWidth) {
@@ -432,7 +440,9 @@ void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t r
                     }
                     ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
                     std::vector<uint8_t> expected = want.Copy();
-                    if (!byTwin) row.model(OutputCall{&info, mb.data(), road, clip, pitch}, expected.data());
+                    if (byTwin && row.twinAdapt != nullptr) row.twinAdapt(expected.data(), expected.size(), order);
+                    if (!byTwin)
+                        row.model(OutputCall{&info, mb.data(), road, clip, pitch, imageOffset}, expected.data());
                     CompareClient(got.Copy(), expected, pitch, at);
                     if (testing::Test::HasFatalFailure()) return;
                 }
@@ -490,17 +500,28 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
                     for (auto& x : *v) x = rng() % 4 == 0 ? kEdges10[rng() % 13] : uint16_t(rng() % 1024);
                 auto u8 = [](std::vector<uint16_t>& v) { return reinterpret_cast<uint8_t*>(v.data()); };
                 auto y2 = y, cb2 = cb, cr2 = cr;
-                if (clip)
+                if (clip && row.layout->clamps)
                     for (auto* v : {&y2, &cb2, &cr2}) ClampSamples(*v, 4, 1016);
+                // Split layout: each field's (or the frame's) low-bits plane, then its image.
+                OutPutFormattingStruct s1, s2;
+                OutPutFormattingStruct* r1 = nullptr;
+                OutPutFormattingStruct* r2 = nullptr;
+                if (row.layout->split) {
+                    const size_t imageOffset = (Separated(lc.structure) ? 16 : 32) * (pitch / 4);
+                    s1.lowBitsPlane = got.data(), s1.highBitsImage = got.data() + imageOffset;
+                    s2.lowBitsPlane = want.data(), s2.highBitsImage = want.data() + imageOffset;
+                    r1 = &s1, r2 = &s2;
+                }
                 a = simd.fmt->ExtractInterleavedDataFromPlanarData(u8(y), u8(cb), u8(cr), got.data(), lc.first,
-                                                                   lc.count, nullptr);
+                                                                   lc.count, r1);
                 b = twin.fmt->ExtractInterleavedDataFromPlanarData(u8(y2), u8(cb2), u8(cr2), want.data(), lc.first,
-                                                                   lc.count, nullptr);
+                                                                   lc.count, r2);
             }
             ASSERT_EQ(0, a) << at;
             ASSERT_EQ(0, b) << at << " (reference twin)";
             ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
             std::vector<uint8_t> expected = want.Copy();
+            if (row.twinAdapt != nullptr) row.twinAdapt(expected.data(), expected.size(), order);
             // (8-bit lines are passed through as they are, clamped or not.)
             CompareClient(got.Copy(), expected, pitch, at);
             if (testing::Test::HasFatalFailure()) return;

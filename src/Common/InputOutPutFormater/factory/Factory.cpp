@@ -255,28 +255,40 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.output = createOptDCTRGBOutputFormatter_YUV_UCHAR(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseOutputFormatter_YUV_10Bit_2_8:
-        case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8:
             p.output = createBaseOutputFormatter_YUV_10Bit_2_8();
             break;
+        case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8:
+            p.output = createOptOutputFormatter_YUV_10Bit_2_8(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn:
-        case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8_10BitIn:
             p.output = createBaseOutputFormatter_YUV_10Bit_2_8_10BitIn();
             break;
+        case FactoryProduct::createOptOutputFormatter_YUV_10Bit_2_8_10BitIn:
+            p.output = createOptOutputFormatter_YUV_10Bit_2_8_10BitIn(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_10Bit_2_8:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_10Bit_2_8:
             p.output = createBaseDCTRGBOutputFormatter_YUV_10Bit_2_8();
             break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_10Bit_2_8:
+            p.output = createOptDCTRGBOutputFormatter_YUV_10Bit_2_8(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_FLOAT:
-        case FactoryProduct::COptDCTOutputFormatter_YUV_FLOAT:
             p.output = createBaseDCTOutputFormatterYUV_FLOAT();
             break;
+        case FactoryProduct::COptDCTOutputFormatter_YUV_FLOAT:
+            p.output = createOptDCTOutputFormatter_YUV_FLOAT();
+            break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_FLOAT_10BitIn:
-        case FactoryProduct::COptDCTOutputFormatter_YUV_FLOAT_10BitIn:
             p.output = createBaseDCTOutputFormatterYUV_FLOAT_10BitIn();
             break;
+        case FactoryProduct::COptDCTOutputFormatter_YUV_FLOAT_10BitIn:
+            p.output = createOptDCTOutputFormatter_YUV_FLOAT_10BitIn();
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_FLOAT:
-        case FactoryProduct::COptDCTRGBOutputFormatter_YUV_FLOAT:
             p.output = createBaseDCTRGBOutputFormatter_YUV_FLOAT();
+            break;
+        case FactoryProduct::COptDCTRGBOutputFormatter_YUV_FLOAT:
+            p.output = createOptDCTRGBOutputFormatter_YUV_FLOAT();
             break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_USHORT_10_6:
         case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_10_6:

@@ -215,6 +215,8 @@ CDCTOutputFormatter::LineRealloc CDCTOutputFormatter::SetLineReallocForTest(Line
     return previous;
 }
 
+void* CDCTOutputFormatter::ResizeLineBlock(void* block, std::size_t bytes) { return lineRealloc(block, bytes); }
+
 void CDCTOutputFormatter::ReleaseLineBuffers() {
     std::free(lumaLineBuffer);
     std::free(cbLineBuffer);

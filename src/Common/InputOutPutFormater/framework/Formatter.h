@@ -170,6 +170,10 @@ public:
     // semantics). Answers the previous one; null restores the C allocator.
     using LineRealloc = void* (*)(void*, std::size_t);
     static LineRealloc SetLineReallocForTest(LineRealloc fn);
+    // Resizes a block of a formatter's own with the line-buffer allocator
+    // (so the seam above reaches it); null when it cannot be had, the old
+    // block then still valid.
+    static void* ResizeLineBlock(void* block, std::size_t bytes);
 
     uint32_t ready = 0;
     // Stepping, written by SetOutBufParams.

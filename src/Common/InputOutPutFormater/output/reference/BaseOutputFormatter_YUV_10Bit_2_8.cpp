@@ -195,8 +195,9 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8_10BitIn::ExtractInterleavedDataFromPl
     const uint32_t W = width;
     const uint32_t P = dstRowBytes != 0 ? dstRowBytes : 2 * W;
     pitch = P;
-    // One field of both planes lies between the two field areas.
-    const uint64_t fieldBytes = uint64_t(lines / 2) * P * 5 / 4;
+    // One field of both planes and the inter-field gap lie between the two
+    // field areas.
+    const uint64_t fieldBytes = uint64_t(lines / 2) * P * 5 / 4 + interFieldGap;
     const outwalk::PlanarPlacement image =
         outwalk::PlacePlanarRows(opts->highBitsImage, pictureStructure, n, first, P, fieldBytes);
     const outwalk::PlanarPlacement plane =

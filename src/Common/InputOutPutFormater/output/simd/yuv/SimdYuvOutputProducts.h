@@ -15,6 +15,13 @@ CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(int level, bo
 CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210(int level, bool clip);
 CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_V210(int level, bool clip);
 CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptOutputFormatter_YUV_10Bit_2_8(int level, bool clip);
+CDCTOutputFormatter* createOptOutputFormatter_YUV_10Bit_2_8_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_10Bit_2_8(int level, bool clip);
+// The float classes exist at every level and volume.
+CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_FLOAT();
+CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_FLOAT_10BitIn();
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_FLOAT();
 
 }  // namespace vog
 
