@@ -315,7 +315,7 @@ OutputUnderTest MakeOutput(const OutputRow& row, bool baseline, uint32_t resolut
     OutputUnderTest u;
     // Clamped requests name a volume of the row's colour space (an RGB volume
     // keeps RGB output of signed 2.14 samples RGB); volume 5 asks unclamped.
-    const ColorVolume volume = !clip ? 5 : row.colorSpace == kRGB ? 1 : 0;
+    const ColorVolume volume = row.volume >= 0 ? ColorVolume(row.volume) : !clip ? 5 : row.colorSpace == kRGB ? 1 : 0;
     u.choice = ChooseOutputFormatter(baseline, row.compressedRGB, row.componentType, resolution, resample,
                                      row.colorSpace, volume, level);
     u.fmt.reset(Factory::Construct(u.choice).output);
@@ -432,7 +432,8 @@ void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t r
                     }
                     ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
                     std::vector<uint8_t> expected = want.Copy();
-                    if (!byTwin) row.model(OutputCall{&info, mb.data(), road, clip, pitch}, expected.data());
+                    if (!byTwin)
+                        row.model(OutputCall{&info, mb.data(), road, simd.choice.clip, pitch}, expected.data());
                     CompareClient(got.Copy(), expected, pitch, at);
                     if (testing::Test::HasFatalFailure()) return;
                 }
@@ -475,6 +476,7 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
             PrepareClient(got, row, pitch, line);
             PrepareClient(want, row, pitch, line);
             int32_t a, b;
+            std::vector<uint8_t> modelled;  // the model's bytes, where the row has one
             if (row.lines == Lines::Eight) {
                 std::vector<uint8_t> y(w), cb(w / 2), cr(w / 2);
                 for (auto* v : {&y, &cb, &cr})
@@ -496,11 +498,18 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
                                                                    lc.count, nullptr);
                 b = twin.fmt->ExtractInterleavedDataFromPlanarData(u8(y2), u8(cb2), u8(cr2), want.data(), lc.first,
                                                                    lc.count, nullptr);
+                if (row.linesModel != nullptr) {
+                    GuardedBuffer<uint8_t> fresh(bytes);
+                    PrepareClient(fresh, row, pitch, line);
+                    modelled = fresh.Copy();
+                    row.linesModel(LinesCall{&info, y.data(), cb.data(), cr.data(), lc.first, lc.count, clip},
+                                   modelled.data());
+                }
             }
             ASSERT_EQ(0, a) << at;
             ASSERT_EQ(0, b) << at << " (reference twin)";
             ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
-            std::vector<uint8_t> expected = want.Copy();
+            std::vector<uint8_t> expected = modelled.empty() ? want.Copy() : modelled;
             // (8-bit lines are passed through as they are, clamped or not.)
             CompareClient(got.Copy(), expected, pitch, at);
             if (testing::Test::HasFatalFailure()) return;

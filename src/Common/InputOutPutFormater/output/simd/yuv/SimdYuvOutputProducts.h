@@ -15,6 +15,14 @@ CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(int level, bo
 CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210(int level, bool clip);
 CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_V210(int level, bool clip);
 CDCTOutputFormatter* createOptDCTOutputFormatterYUV_V210_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_10_6(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_USHORT_10_6(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_12_4(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_2_14(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_USHORT_2_14(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatter_YUV444_USHORT_2_14(int level, bool clip);
 
 }  // namespace vog
 
