@@ -71,14 +71,14 @@ inline std::vector<uint8_t> LoadPhoto(uint32_t width, uint32_t height) {
 // layout named `layoutName`: the photograph when `photo` is set and it is
 // there at this size, else the generated test picture. Empty on failure.
 inline std::vector<uint8_t> CodeFrame(uint32_t id, uint32_t width, uint32_t height, uint32_t fieldOrder,
-                                      const char* layoutName, bool photo) {
+                                      const char* layoutName, bool photo, uint32_t bitDepth = 10) {
     std::vector<uint8_t> coded;
     const vogpic::LayoutInfo* in = vogpic::FindLayout(layoutName);
     if (in == nullptr || VOG_Initialize() != 0) return coded;
     VOG_CompressedParams_t cp;
     VOG_UncompressedParams_t up;
     VOG_EncodeOperationParams_t op;
-    VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(*in), 10);
+    VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(*in), bitDepth);
     VOG_MakeUncompressedParams(&up, in->componentType, in->order, fieldOrder, 1, 0, 0);
     VOG_MakeEncodeOperationParams(&op, std::max(1u, std::thread::hardware_concurrency()));
     _VOG_Encoder* encoder = nullptr;

@@ -198,6 +198,44 @@ TEST_P(WordLayouts444, FourFourFourAboveFloorAndSameOnAnyThreadCount) {
     EXPECT_GE(psnr, 51.0);
 }
 
+// RGB-coded frames into 10.6 and 2.14 4:2:2 YCbCr words, set against the
+// 8-bit YCbCr decode of the same frame (the same matrix and chroma choice).
+// The SDK admits 4:2:2 YCbCr buffers only for the fixed-raster RGB profile.
+struct RgbCase {
+    uint32_t id, width, height;
+};
+const RgbCase kRgbCases[] = {{1256, 1920, 1080}};
+
+class WordLayoutsRgbCoded : public testing::TestWithParam<RgbCase> {};
+
+TEST_P(WordLayoutsRgbCoded, SameAsEightBitAndOnAnyThreadCount) {
+    const RgbCase& c = GetParam();
+    vogtest::CodedFrame f(c.id, c.width, c.height, 0, 0);
+    const PictureRGB pic = NaturalPictureRGB(c.width, c.height);
+    ASSERT_NE(SimpleEncoder444(f.entry, pic, false).Encode(f), 0u);
+    DecodeSetup s;
+    s.id = c.id, s.width = c.width, s.height = c.height, s.colorVolume = 1, s.order = 1, s.fieldOrder = 64;
+    s.componentType = k8;
+    const std::string name = CaseName(c.id, c.width, c.height);
+    const std::vector<uint8_t> eight = DecodeEverywhere(s, f.bytes, name + " 8-bit");
+    ASSERT_FALSE(eight.empty());
+    const std::vector<double> want = Output422(k8, eight, c.width & ~1u, c.height);
+    for (uint32_t type : {k10_6, k2_14}) {
+        s.componentType = type;
+        const std::string what = name + (type == k10_6 ? " 10.6" : " 2.14");
+        const std::vector<uint8_t> out = DecodeEverywhere(s, f.bytes, what);
+        ASSERT_FALSE(out.empty()) << what;
+        const double psnr = Psnr(want, Output422(type, out, c.width & ~1u, c.height));
+        std::printf("[ MEASURED ] %s against the 8-bit decode: %.2f dB\n", what.c_str(), psnr);
+        EXPECT_GE(psnr, 51.0) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WordLayoutsRgbCoded, testing::ValuesIn(kRgbCases),
+                         [](const testing::TestParamInfo<RgbCase>& i) {
+                             return CaseName(i.param.id, i.param.width, i.param.height);
+                         });
+
 std::string SizeName(const testing::TestParamInfo<CaseSize>& i) {
     return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
 }
