@@ -111,14 +111,14 @@ inline bool PackPicture(Picture picture, vogpic::Layout layout, uint32_t w, uint
 // layout named `layoutName` holding `picture` (the generated test picture
 // in place of a photograph that is not there). Empty on failure.
 inline std::vector<uint8_t> CodeFrame(uint32_t id, uint32_t width, uint32_t height, uint32_t fieldOrder,
-                                      const char* layoutName, Picture picture) {
+                                      const char* layoutName, Picture picture, uint32_t bitDepth = 10) {
     std::vector<uint8_t> coded;
     const vogpic::LayoutInfo* in = vogpic::FindLayout(layoutName);
     if (in == nullptr || VOG_Initialize() != 0) return coded;
     VOG_CompressedParams_t cp;
     VOG_UncompressedParams_t up;
     VOG_EncodeOperationParams_t op;
-    VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(*in), 10);
+    VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(*in), bitDepth);
     VOG_MakeUncompressedParams(&up, in->componentType, in->order, fieldOrder, 1, 0, 0);
     VOG_MakeEncodeOperationParams(&op, std::max(1u, std::thread::hardware_concurrency()));
     _VOG_Encoder* encoder = nullptr;
@@ -136,8 +136,9 @@ inline std::vector<uint8_t> CodeFrame(uint32_t id, uint32_t width, uint32_t heig
 
 // The same with the photograph when `photo` is set, else the generated picture.
 inline std::vector<uint8_t> CodeFrame(uint32_t id, uint32_t width, uint32_t height, uint32_t fieldOrder,
-                                      const char* layoutName, bool photo) {
-    return CodeFrame(id, width, height, fieldOrder, layoutName, photo ? Picture::Photo : Picture::Generated);
+                                      const char* layoutName, bool photo, uint32_t bitDepth = 10) {
+    return CodeFrame(id, width, height, fieldOrder, layoutName, photo ? Picture::Photo : Picture::Generated,
+                     bitDepth);
 }
 
 // Encodes `source` once per iteration and reports the pixel rate, the frame

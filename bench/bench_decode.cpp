@@ -35,6 +35,7 @@ struct Case {
     uint32_t resolution;
     bool photo = false;      // code the photograph instead of the generated picture
     bool busy = false;       // code the busy picture instead of the generated picture
+    uint32_t depth = 10;     // coded bit depth (12: the 12-bit profiles, coded from 12.4 words)
 };
 
 bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || id == 1244 || id == 1260; }
@@ -42,8 +43,8 @@ bool Interlaced(uint32_t id) { return id == 1241 || id == 1242 || id == 1243 || 
 // One coded frame per profile, encoded on first use from the layout the
 // encoder takes for it.
 const std::vector<uint8_t>* CodedFrame(const Case& c) {
-    static std::map<std::tuple<uint32_t, uint32_t, bool, bool>, std::vector<uint8_t>> frames;
-    const auto key = std::make_tuple(c.id, c.width, c.photo, c.busy);
+    static std::map<std::tuple<uint32_t, uint32_t, bool, bool, uint32_t>, std::vector<uint8_t>> frames;
+    const auto key = std::make_tuple(c.id, c.width, c.photo, c.busy, c.depth);
     auto found = frames.find(key);
     if (found != frames.end()) return found->second.empty() ? nullptr : &found->second;
     std::vector<uint8_t>& coded = frames[key];
@@ -51,7 +52,8 @@ const std::vector<uint8_t>* CodedFrame(const Case& c) {
     const uint32_t fieldOrder = Interlaced(c.id) ? 1 : 64;
     const vogbench::Picture picture =
         c.busy ? vogbench::Picture::Busy : c.photo ? vogbench::Picture::Photo : vogbench::Picture::Generated;
-    coded = vogbench::CodeFrame(c.id, c.width, c.height, fieldOrder, rgb ? "argb16" : "yuv16", picture);
+    const char* source = rgb ? "argb16" : c.depth == 12 ? "yuv12" : "yuv16";
+    coded = vogbench::CodeFrame(c.id, c.width, c.height, fieldOrder, source, picture, c.depth);
     return coded.empty() ? nullptr : &coded;
 }
 
@@ -69,7 +71,7 @@ struct FrameDecoder {
         VOG_CompressedParams_t cp;
         VOG_UncompressedParams_t up;
         VOG_DecodeOperationParams_t op;
-        VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), 10);
+        VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), c.depth);
         VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
         VOG_MakeDecodeOperationParams(&op, c.resolution, threads);
         if (VOG_CreateDecoder(&cp, &up, &op, &decoder) != 0) {
@@ -345,6 +347,24 @@ const bool registered = [] {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
+    // 16-bit YCbCr words: 1235 from the photograph into 10.6 on one thread
+    // (set against tjbench's decompression), 1271 coded at 12 bits at
+    // 3840x2160 into 12.4 on 8 threads.
+    for (const char* l : {"yuv16", "yuv2.14"}) {
+        Case c{1235, 1920, 1080, 64, l, 1};
+        c.photo = true;
+        benchmark::RegisterBenchmark(("BM_DecodeFrame/1235photo/" + std::string(l)).c_str(), BM_DecodeFrame, c)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    Case twelve{1271, 3840, 2160, 64, "yuv12", 1};
+    twelve.depth = 12;
+    benchmark::RegisterBenchmark("BM_DecodeFrame/1271_12bit/yuv12", BM_DecodeFrame, twelve)
+        ->Arg(1)
+        ->Arg(8)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     Case photo{1238, 1920, 1080, 64, "uyvy8", 1};
     photo.photo = true;
     benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo", BM_DecodeCoefficients, photo, false)

@@ -31,11 +31,12 @@ uint32_t StoredVolumeCode(ColorVolume v) { return v == 5 ? 6u : v; }
 bool IsTwelveBitBuffer(uint32_t type) { return type == DF_COMPONENT_S2_14 || type == DF_COMPONENT_16BIT_12_4; }
 
 // Layouts the buffer checks admit (the encoder reads them) for which no
-// output formatter writes yet: 12.4 output of YCbCr, and orders 0x800 and
-// 0x1000 of RGB-coded pictures into YCbCr.
+// output formatter writes yet: 12.4 YCbCr output of RGB-coded pictures, and
+// orders 0x800 and 0x1000 of RGB-coded pictures into YCbCr.
 bool OutputNotServed(const CompInfo_t& comp, const UncompInfo_t& buffer) {
     const bool rgbIntoRgb = comp.codingFamily == kCodingFamilyRGB444 && buffer.colorSpace == DF_COLORSPACE_RGB;
-    if (buffer.componentType == DF_COMPONENT_16BIT_12_4) return !rgbIntoRgb;
+    if (buffer.componentType == DF_COMPONENT_16BIT_12_4)
+        return comp.codingFamily == kCodingFamilyRGB444 && !rgbIntoRgb;
     if (comp.codingFamily != kCodingFamilyRGB444) return false;
     const bool extraOrder = buffer.componentOrder == DF_ORDER_4COMP_C || buffer.componentOrder == DF_ORDER_4COMP_D;
     return extraOrder && !rgbIntoRgb;

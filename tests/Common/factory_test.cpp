@@ -379,8 +379,12 @@ TEST(FactoryConstruction, InverseDCTFollowsBaselineAndResolution) {
     std::unique_ptr<CResampler> draft(f.NewResampler(DF_RES_HALF));
     ASSERT_NE(nullptr, draft);
     EXPECT_TRUE(vog_test::DynamicType(*draft) == typeid(COptiDraftPolyLine));
+    // 12.4 YCbCr words exist for decoders that do not resample, never for the resampler.
+    std::unique_ptr<CDCTOutputFormatter> twelve(
+        f.NewCDCTOutputFormatter(DF_COMPONENT_16BIT_12_4, DF_RES_FULL, 0, DF_COLORSPACE_YCBCR_709, 0, 4));
+    EXPECT_NE(nullptr, twelve);
     EXPECT_EQ(nullptr,
-              f.NewCDCTOutputFormatter(DF_COMPONENT_16BIT_12_4, DF_RES_FULL, 0, DF_COLORSPACE_YCBCR_709, 0, 4));
+              f.NewCDCTOutputFormatter(DF_COMPONENT_16BIT_12_4, DF_RES_FULL, 1, DF_COLORSPACE_YCBCR_709, 0, 4));
 }
 
 }  // namespace

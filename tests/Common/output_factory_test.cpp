@@ -17,6 +17,8 @@
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_FLOAT.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_USHORT_2_14.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -68,12 +70,24 @@ TEST(OutputFactory, YCbCrAndV210LayoutsGetTheirReferenceClass) {
          &typeid(COptDCTOutputFormatter_YUV_FLOAT_10BitIn), &typeid(COptDCTOutputFormatter_YUV_FLOAT_10BitIn)},
         {true, DF_COMPONENT_FLOAT, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_FLOAT),
          &typeid(COptDCTRGBOutputFormatter_YUV_FLOAT), &typeid(COptDCTRGBOutputFormatter_YUV_FLOAT)},
-        {false, DF_COMPONENT_16BIT_10_6, 1, false, 4, typeid(CBaseDCTOutputFormatterYUV_USHORT_10_6)},
-        {false, DF_COMPONENT_16BIT_10_6, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn)},
-        {true, DF_COMPONENT_16BIT_10_6, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6)},
-        {false, DF_COMPONENT_S2_14, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_2_14)},
-        {false, DF_COMPONENT_S2_14, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn)},
-        {true, DF_COMPONENT_S2_14, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14)},
+        {false, DF_COMPONENT_16BIT_10_6, 1, false, 4, typeid(CBaseDCTOutputFormatterYUV_USHORT_10_6),
+         &typeid(COptDCTOutputFormatterYUV_USHORT_10_6<kClipSSE2>),
+         &typeid(COptDCTOutputFormatterYUV_USHORT_10_6<kClipSSE41>)},
+        {false, DF_COMPONENT_16BIT_10_6, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn),
+         &typeid(COptDCTOutputFormatterYUV_USHORT_10_6_10BitIn<kClipSSE2>),
+         &typeid(COptDCTOutputFormatterYUV_USHORT_10_6_10BitIn<kClipSSE41>)},
+        {true, DF_COMPONENT_16BIT_10_6, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6),
+         &typeid(COptDCTRGBOutputFormatter_YUV_USHORT_10_6<kClipSSE2>),
+         &typeid(COptDCTRGBOutputFormatter_YUV_USHORT_10_6<kClipSSE41>)},
+        {false, DF_COMPONENT_S2_14, 1, false, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_2_14),
+         &typeid(COptDCTOutputFormatterYUV_USHORT_2_14<kClipSSE2>),
+         &typeid(COptDCTOutputFormatterYUV_USHORT_2_14<kClipSSE41>)},
+        {false, DF_COMPONENT_S2_14, 1, true, 8, typeid(CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn),
+         &typeid(COptDCTOutputFormatterYUV_USHORT_2_14_10BitIn<kClipSSE2>),
+         &typeid(COptDCTOutputFormatterYUV_USHORT_2_14_10BitIn<kClipSSE41>)},
+        {true, DF_COMPONENT_S2_14, 1, false, 8, typeid(CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14),
+         &typeid(COptDCTRGBOutputFormatter_YUV_USHORT_2_14<true>),
+         &typeid(COptDCTRGBOutputFormatter_YUV_USHORT_2_14<true>)},
     };
     Factory factory;
     for (const auto& c : cases) {

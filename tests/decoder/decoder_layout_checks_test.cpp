@@ -127,8 +127,7 @@ const OutputLayoutCase kOutputLayouts[] = {
     {"1270_RGB3_10_6", 1270, 256, 120, 0x4, 0x40, Outcome::kRoundTrip},
     {"1256_ARGB_10_6", 1256, 0, 0, 0x4, 4, Outcome::kRoundTrip},
     {"1271_YCbCr_10_6", 1271, 256, 120, 0x4, 1, Outcome::kRoundTrip},
-    // No 12.4 YCbCr output formatter yet.
-    {"1271_YCbCr_12_4", 1271, 256, 120, 0x20000, 1, Outcome::kRefused},
+    {"1271_YCbCr_12_4", 1271, 256, 120, 0x20000, 1, Outcome::kRoundTrip},
     {"1270_ARGB_12_4", 1270, 256, 120, 0x20000, 4, Outcome::kRoundTrip},
     // RGB-coded output in orders 0x800 and 0x1000.
     {"1270_order800_8", 1270, 256, 120, 0x1, 0x800, Outcome::kRoundTrip},

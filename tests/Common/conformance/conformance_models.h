@@ -547,6 +547,59 @@ inline std::vector<uint8_t> ModelRgbCodedRow(const RowCase& c, const std::vector
 
 }  // namespace rgbcodedrgb
 
+// Output into 16-bit YCbCr words (10.6, 12.4, signed 2.14) from decoded
+// 14-bit samples, 10-bit codes and RGB-coded 16-bit values.
+namespace words16 {
+
+inline uint16_t Limit(int64_t v, int64_t lo, int64_t hi) { return uint16_t(v < lo ? lo : v > hi ? hi : v); }
+
+// Whole macroblocks of the 10.6 and 12.4 layouts: s << 2 in 16 bits, kept in
+// 0x0100..0xFE00 when clamping.
+inline uint16_t TopWord(uint16_t s, bool clip) {
+    const uint16_t w = uint16_t(s << 2);
+    return clip ? Limit(w, 0x0100, 0xFE00) : w;
+}
+// A width's last partial macroblock: the sample rounded to the depth (at
+// most its largest code), kept in the legal codes when clamping.
+inline uint16_t TailWord(uint16_t s, bool clip, unsigned depth) {
+    const unsigned drop = 14 - depth;
+    const int64_t max = (1 << depth) - 1, reserved = 1 << (depth - 8);
+    int64_t t = std::min<int64_t>((int64_t(s) + (1 << (drop - 1))) >> drop, max);
+    if (clip) t = std::min<int64_t>(std::max<int64_t>(t, reserved), max + 1 - 2 * reserved);
+    return uint16_t(t << (16 - depth));
+}
+
+// Signed 2.14 at levels (black, white, chroma excursion in 8-bit units):
+// luma ((s - 64 b) L + 2^(sY-1)) >> sY with sY = 6 + ceil(log2(w - b)), chroma
+// ((s - 8192) C + 2^(sC-1)) >> sC with sC = 7 + ceil(log2 c), saturated.
+// Rounded factor L = (R / 2 + 2^(sY+8)) / R, truncated 2^(sY+8) / R.
+struct Levels2_14 {
+    int64_t black = 16, white = 235, chroma = 112;
+};
+inline int64_t CeilLog2(int64_t v) {
+    int64_t k = 0;
+    while ((int64_t(1) << k) < v) ++k;
+    return k;
+}
+inline int16_t Word2_14(int64_t s, bool luma, bool rounded, const Levels2_14& l) {
+    const int64_t R = l.white - l.black, c = l.chroma;
+    const int64_t sh = luma ? 6 + (R >= 2 ? CeilLog2(R) : 0) : 7 + (c >= 2 ? CeilLog2(c) : 0);
+    int64_t f;
+    if (luma) f = rounded ? (R / 2 + (int64_t(1) << (sh + 8))) / R : (int64_t(1) << (sh + 8)) / R;
+    else f = c != 0 ? (c / 2 + (int64_t(1) << (sh + 7))) / c : 0;
+    const int64_t d = int16_t(uint16_t(s - (luma ? 64 * l.black : 8192)));
+    const int64_t q = (d * f + (int64_t(1) << (sh - 1))) >> sh;
+    return int16_t(q < -32768 ? -32768 : q > 32767 ? 32767 : q);
+}
+// Decoded sample: limited to 64..16256 when clamping; whole macroblocks
+// with the rounded luma factor, a width's last pixels with the truncated one.
+inline int16_t Sample2_14(uint16_t s, bool luma, bool clip, bool tail, const Levels2_14& l) {
+    if (clip) s = Limit(s, 64, 16256);
+    return Word2_14(s, luma, !tail, l);
+}
+
+}  // namespace words16
+
 }  // namespace models
 }  // namespace vog_test
 

@@ -20,6 +20,8 @@
 #include "Common/InputOutPutFormater/framework/FormattingStructs.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
 #include "resample/Resampler.h"
 #include "transform/InverseDCT.h"
 // ----
@@ -188,6 +190,109 @@ inline void ModelRgbCodedV210(const OutputCall& c, uint8_t* expected) {
                                vog::V210LineBytes(i.width), expected + r * c.pitch);
 }
 
+// 16-bit YCbCr words from YCbCr-coded macroblocks: the sample models over
+// the placement of the reference walk (the twins' placement), each line
+// written to the picture width rounded up to a pair, within the row pitch.
+// word(sample, component 0 / 1 / 2, pixel of a width's partial macroblock).
+template <class Word>
+void Model422Words(const OutputCall& c, uint8_t* expected, Word word) {
+    vog::CDCTOutputFormatter f;
+    f.OutputDataFormatSetParameters(c.info);
+    vog::OutPutFormattingStruct o;
+    o.lastRowPartial = c.info->paddingLines != 0 ? 1 : 0;
+    f.samplesPerPixel = 2;
+    f.SetOutBufParams(&o, 2);
+    vog::outwalk::ApplyPartialRow(f, o);
+    const uint32_t W = c.info->width;
+    f.width = uint16_t((W + 1) & ~1u);
+    vog::outwalk::WalkOptions w;
+    w.stripAdvance = f.samplesPerMB;
+    const bool order2 = c.info->componentOrder == 2;
+    for (uint32_t k = 0; k < (W + 15) / 16; ++k) {
+        const bool tail = c.road == kByWidth && k == W / 16;
+        uint8_t* out = expected + 2 * (uint64_t(k) * f.samplesPerMB);
+        vog::outwalk::WalkMacroblock(f, o, c.macroblocks + k * 512, k, w, [&](const vog::outwalk::Line& ln) {
+            vog::outwalk::ForEachPair<1>(f, ln, [&](uint32_t pair, const uint16_t* const* y, const uint16_t* cb,
+                                                  const uint16_t* cr) {
+                const uint16_t y0 = word(y[0][0], 0, tail), y1 = word(y[0][1], 0, tail);
+                const uint16_t b = word(cb[0], 1, tail), r = word(cr[0], 2, tail);
+                const uint16_t v[4] = {order2 ? b : y0, order2 ? y0 : b, order2 ? r : y1, order2 ? y1 : r};
+                std::memcpy(out + 2 * ln.dst + 8 * pair, v, sizeof v);
+            });
+        });
+    }
+}
+inline fam::words16::Levels2_14 LevelsOf(const FormatterInfo_t& i) {
+    return {i.blackLevel, i.whiteLevel, i.chromaExcursion};
+}
+inline void ModelWords106(const OutputCall& c, uint8_t* expected) {
+    Model422Words(c, expected, [&](uint16_t s, int, bool tail) {
+        return tail ? fam::words16::TailWord(s, c.clip, 10) : fam::words16::TopWord(s, c.clip);
+    });
+}
+inline void ModelWords124(const OutputCall& c, uint8_t* expected) {
+    Model422Words(c, expected, [&](uint16_t s, int, bool tail) {
+        return tail ? fam::words16::TailWord(s, c.clip, 12) : fam::words16::TopWord(s, c.clip);
+    });
+}
+inline void ModelWords214(const OutputCall& c, uint8_t* expected) {
+    const fam::words16::Levels2_14 l = LevelsOf(*c.info);
+    Model422Words(c, expected, [&](uint16_t s, int comp, bool tail) {
+        return uint16_t(fam::words16::Sample2_14(s, comp == 0, c.clip, tail, l));
+    });
+}
+// RGB-coded macroblocks into 4:2:2 words: the 16-bit Y, Cb, Cr of each pixel
+// (chroma of a pair from its first pixel) through `word(v16, luma)`.
+template <class Word>
+void RgbCodedWordsRows(const OutputCall& c, uint8_t* expected, Word word) {
+    const FormatterInfo_t& i = *c.info;
+    const uint32_t W = (i.width + 1) & ~1u;
+    const uint32_t pairs = std::min<uint32_t>(W / 2, uint32_t(c.pitch / 8));
+    const bool order2 = i.componentOrder == 2;
+    for (uint32_t r = 0; r < 16u - i.paddingLines; ++r) {
+        const auto px = fam::rgbcoded::RowPixels(c.macroblocks, W, 1, r, i.matrixSelector);
+        for (uint32_t p = 0; p < pairs; ++p) {
+            const uint16_t y0 = word(px[2 * p].y, true), y1 = word(px[2 * p + 1].y, true);
+            const uint16_t b = word(px[2 * p].cb, false), cr = word(px[2 * p].cr, false);
+            const uint16_t v[4] = {order2 ? b : y0, order2 ? y0 : b, order2 ? cr : y1, order2 ? y1 : cr};
+            std::memcpy(expected + r * c.pitch + 8 * p, v, sizeof v);
+        }
+    }
+}
+inline void ModelRgbCodedWords106(const OutputCall& c, uint8_t* expected) {
+    RgbCodedWordsRows(c, expected, [&](int64_t v, bool) {
+        return c.clip ? fam::words16::Limit(v, 0x0100, 0xFE00) : uint16_t(v);
+    });
+}
+// 2.14: the 16-bit values cut to 14 bits, the rounded factors; clamped to
+// the images of the 8-bit codes 1 and 254 (truncated factors).
+inline void ModelRgbCodedWords214(const OutputCall& c, uint8_t* expected) {
+    const fam::words16::Levels2_14 l = LevelsOf(*c.info);
+    RgbCodedWordsRows(c, expected, [&](int64_t v, bool luma) {
+        int16_t w = fam::words16::Word2_14(v >> 2, luma, true, l);
+        if (c.clip)
+            w = int16_t(std::min<int>(std::max<int>(w, fam::words16::Word2_14(64, luma, false, l)),
+                                      fam::words16::Word2_14(16256, luma, false, l)));
+        return uint16_t(w);
+    });
+}
+// 4:4:4 macroblocks (components in the R, G, B block places) into Y Cb Cr
+// words, exactly the picture's pixels within the row pitch.
+inline void ModelWords444(const OutputCall& c, uint8_t* expected) {
+    const FormatterInfo_t& i = *c.info;
+    const fam::words16::Levels2_14 l = LevelsOf(i);
+    const uint32_t W = std::min<uint32_t>(i.width, uint32_t(c.pitch / 6));
+    for (uint32_t r = 0; r < 16u - i.paddingLines; ++r)
+        for (uint32_t x = 0; x < W; ++x)
+            for (uint32_t comp = 0; comp < 3; ++comp) {
+                const uint16_t s = c.macroblocks[(x / 16) * 768 + ((r < 8 ? 0 : 6) + 2 * comp + (x % 16) / 8) * 64 +
+                                                 (r % 8) * 8 + x % 8];
+                const bool tail = c.road == kByWidth && x >= i.width / 16 * 16;
+                const uint16_t v = uint16_t(fam::words16::Sample2_14(s, comp == 0, c.clip, tail, l));
+                std::memcpy(expected + r * c.pitch + 6 * x + 2 * comp, &v, 2);
+            }
+}
+
 // ---- input products
 
 // How a client layout is laid out, as far as a run needs to know.
@@ -296,6 +401,9 @@ struct OutLayout {
 
 inline const OutLayout kOutYuv8{[](uint32_t w, uint32_t res, uint32_t) { return 2 * w / res; }, {1, 2}, false, 32,
                                 16287};
+inline const OutLayout kOutYuv16{[](uint32_t w, uint32_t res, uint32_t) { return 4 * w / res; }, {1, 2}, false, 64,
+                                 16256};
+inline const OutLayout kOut444S214{[](uint32_t w, uint32_t, uint32_t) { return 6 * w; }, {64}, false, 0, 16383};
 inline const OutLayout kOutV210{[](uint32_t w, uint32_t, uint32_t) { return vog::V210LineBytes(w); }, {2}, true, 64,
                                 16271};
 // The split 10-bit layout: a line's natural bytes are its image bytes.
@@ -322,6 +430,16 @@ enum class Lines {
     Ten,    // 16-bit lines on the 10-bit scale from the quality resampler
 };
 
+// A planar call of the quality resampler's lines, for the rows whose
+// planar road has a model instead of its twin.
+struct LinesCall {
+    const FormatterInfo_t* info;
+    const uint16_t *y, *cb, *cr;  // line k at k x width (chroma k x width / 2)
+    unsigned long first, count;
+    bool clip;
+};
+using LinesModelFn = void (*)(const LinesCall& call, uint8_t* expected);
+
 struct OutputRow {
     FactoryProduct product;
     uint32_t componentType;
@@ -338,7 +456,37 @@ struct OutputRow {
     unsigned roads;
     std::vector<uint8_t> depths = {};  // coded depths run in turn (empty: the description's default)
     void (*twinAdapt)(uint8_t* bytes, size_t n, uint32_t order) = nullptr;  // applied to the twin's output
+    LinesModelFn linesModel = nullptr;  // the planar road's oracle where the twin differs
+    int volume = -1;                    // the ColorVolume asked for (-1: by the clamp variant)
 };
+
+// 2.14 words of 10-bit planar lines at the frame or field placement of the
+// call: codes limited to 4..1016 when clamping, on the 14-bit scale, the
+// rounded factors.
+inline void ModelLines2_14(const LinesCall& c, uint8_t* expected) {
+    const FormatterInfo_t& i = *c.info;
+    const fam::words16::Levels2_14 l = LevelsOf(i);
+    const uint32_t W = i.width, P = i.dstRowBytes != 0 ? i.dstRowBytes : 4 * W;
+    const vog::outwalk::PlanarPlacement place = vog::outwalk::PlacePlanarRows(
+        expected, i.pictureStructure, c.count, c.first, P, uint64_t(i.lines / 2) * P + i.interFieldGap);
+    const uint32_t pairs = std::min<uint32_t>(W / 2, P / 8);
+    const bool order2 = i.componentOrder == 2;
+    auto word = [&](uint16_t v, bool luma) {
+        if (c.clip) v = fam::words16::Limit(v, 4, 1016);
+        return uint16_t(fam::words16::Word2_14(uint16_t(v << 4), luma, true, l));
+    };
+    for (unsigned long k = 0; k < c.count; ++k) {
+        const uint16_t* y = c.y + k * W;
+        const uint16_t* cb = c.cb + k * (W / 2);
+        const uint16_t* cr = c.cr + k * (W / 2);
+        for (uint32_t p = 0; p < pairs; ++p) {
+            const uint16_t y0 = word(y[2 * p], true), y1 = word(y[2 * p + 1], true);
+            const uint16_t b = word(cb[p], false), r = word(cr[p], false);
+            const uint16_t v[4] = {order2 ? b : y0, order2 ? y0 : b, order2 ? r : y1, order2 ? y1 : r};
+            std::memcpy(place.Row(k) + 8 * p, v, sizeof v);
+        }
+    }
+}
 
 inline const std::vector<OutputRow>& OutputRows() {
     using P = FactoryProduct;
@@ -389,6 +537,30 @@ inline const std::vector<OutputRow>& OutputRows() {
          {}, P::CBaseDCTOutputFormatterYUV_FLOAT_10BitIn, kPlanar, nullptr, kPlanar, {}, RescaleFloatTwin},
         {P::COptDCTRGBOutputFormatter_YUV_FLOAT, DF_COMPONENT_FLOAT, k709, true, &kOutFloat, true, Lines::None, {1},
          P::CBaseDCTRGBOutputFormatter_YUV_FLOAT, 0, ModelRgbCodedFloat, kByCount},
+        // 16-bit YCbCr words. 10.6 macroblocks are their twin's words (the
+        // clamped ones from limited samples); the pixels of a width's partial
+        // macroblock are rounded, and 12.4 and 2.14 have their models.
+        {P::createOptDCTOutputFormatterYUV_USHORT_10_6, DF_COMPONENT_16BIT_10_6, k709, false, &kOutYuv16, false,
+         Lines::None, {1}, P::CBaseDCTOutputFormatterYUV_USHORT_10_6, kByCount, ModelWords106, kByCount | kByWidth},
+        {P::createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn, DF_COMPONENT_16BIT_10_6, k709, false, &kOutYuv16,
+         false, Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn, kPlanar, nullptr, kPlanar},
+        {P::createOptDCTRGBOutputFormatter_YUV_USHORT_10_6, DF_COMPONENT_16BIT_10_6, k709, true, &kOutYuv16, true,
+         Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6, 0, ModelRgbCodedWords106,
+         kByCount | kByWidth},
+        {P::createOptDCTOutputFormatterYUV_USHORT_12_4, DF_COMPONENT_16BIT_12_4, k709, false, &kOutYuv16, false,
+         Lines::None, {1}, P::None, 0, ModelWords124, kByCount | kByWidth, {8, 10, 12}},
+        {P::createOptDCTOutputFormatterYUV_USHORT_2_14, DF_COMPONENT_S2_14, k709, false, &kOutYuv16, false,
+         Lines::None, {1}, P::CBaseDCTOutputFormatterYUV_USHORT_2_14, 0, ModelWords214, kByCount | kByWidth},
+        {P::createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn, DF_COMPONENT_S2_14, k709, false, &kOutYuv16, false,
+         Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn, 0, nullptr, kPlanar, {},
+         nullptr, ModelLines2_14},
+        {P::createOptDCTRGBOutputFormatter_YUV_USHORT_2_14, DF_COMPONENT_S2_14, k709, true, &kOutYuv16, true,
+         Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14, 0, ModelRgbCodedWords214,
+         kByCount | kByWidth},
+        // 4:4:4 words, asked for with a YCbCr colour volume (always clamped).
+        {P::createOptDCTOutputFormatter_YUV444_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, true, &kOut444S214, true,
+         Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14, 0, ModelWords444, kByCount | kByWidth, {},
+         nullptr, nullptr, 0},
     };
     return rows;
 }

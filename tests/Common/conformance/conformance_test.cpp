@@ -315,7 +315,7 @@ OutputUnderTest MakeOutput(const OutputRow& row, bool baseline, uint32_t resolut
     OutputUnderTest u;
     // Clamped requests name a volume of the row's colour space (an RGB volume
     // keeps RGB output of signed 2.14 samples RGB); volume 5 asks unclamped.
-    const ColorVolume volume = !clip ? 5 : row.colorSpace == kRGB ? 1 : 0;
+    const ColorVolume volume = row.volume >= 0 ? ColorVolume(row.volume) : !clip ? 5 : row.colorSpace == kRGB ? 1 : 0;
     u.choice = ChooseOutputFormatter(baseline, row.compressedRGB, row.componentType, resolution, resample,
                                      row.colorSpace, volume, level);
     u.fmt.reset(Factory::Construct(u.choice).output);
@@ -442,7 +442,8 @@ void RunOutputMacroblocks(const OutputRow& row, int level, bool clip, uint32_t r
                     std::vector<uint8_t> expected = want.Copy();
                     if (byTwin && row.twinAdapt != nullptr) row.twinAdapt(expected.data(), expected.size(), order);
                     if (!byTwin)
-                        row.model(OutputCall{&info, mb.data(), road, clip, pitch, imageOffset}, expected.data());
+                        row.model(OutputCall{&info, mb.data(), road, simd.choice.clip, pitch, imageOffset},
+                                  expected.data());
                     CompareClient(got.Copy(), expected, pitch, at);
                     if (testing::Test::HasFatalFailure()) return;
                 }
@@ -485,6 +486,7 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
             PrepareClient(got, row, pitch, line);
             PrepareClient(want, row, pitch, line);
             int32_t a, b;
+            std::vector<uint8_t> modelled;  // the model's bytes, where the row has one
             if (row.lines == Lines::Eight) {
                 std::vector<uint8_t> y(w), cb(w / 2), cr(w / 2);
                 for (auto* v : {&y, &cb, &cr})
@@ -516,12 +518,19 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
                                                                    lc.count, r1);
                 b = twin.fmt->ExtractInterleavedDataFromPlanarData(u8(y2), u8(cb2), u8(cr2), want.data(), lc.first,
                                                                    lc.count, r2);
+                if (row.linesModel != nullptr) {
+                    GuardedBuffer<uint8_t> fresh(bytes);
+                    PrepareClient(fresh, row, pitch, line);
+                    modelled = fresh.Copy();
+                    row.linesModel(LinesCall{&info, y.data(), cb.data(), cr.data(), lc.first, lc.count, clip},
+                                   modelled.data());
+                }
             }
             ASSERT_EQ(0, a) << at;
             ASSERT_EQ(0, b) << at << " (reference twin)";
             ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
-            std::vector<uint8_t> expected = want.Copy();
-            if (row.twinAdapt != nullptr) row.twinAdapt(expected.data(), expected.size(), order);
+            std::vector<uint8_t> expected = modelled.empty() ? want.Copy() : modelled;
+            if (modelled.empty() && row.twinAdapt != nullptr) row.twinAdapt(expected.data(), expected.size(), order);
             // (8-bit lines are passed through as they are, clamped or not.)
             CompareClient(got.Copy(), expected, pitch, at);
             if (testing::Test::HasFatalFailure()) return;

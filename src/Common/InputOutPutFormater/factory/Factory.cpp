@@ -291,28 +291,40 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             p.output = createOptDCTRGBOutputFormatter_YUV_FLOAT();
             break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_USHORT_10_6:
-        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_10_6:
             p.output = createBaseDCTOutputFormatterYUV_USHORT_10_6();
             break;
+        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_10_6:
+            p.output = createOptDCTOutputFormatterYUV_USHORT_10_6(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn:
-        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn:
             p.output = createBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn();
             break;
+        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn:
+            p.output = createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_USHORT_10_6:
             p.output = createBaseDCTRGBOutputFormatter_YUV_USHORT_10_6();
             break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_USHORT_10_6:
+            p.output = createOptDCTRGBOutputFormatter_YUV_USHORT_10_6(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_USHORT_2_14:
-        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_2_14:
             p.output = createBaseDCTOutputFormatterYUV_USHORT_2_14();
             break;
+        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_2_14:
+            p.output = createOptDCTOutputFormatterYUV_USHORT_2_14(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn:
-        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn:
             p.output = createBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn();
             break;
+        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn:
+            p.output = createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn(choice.level, choice.clip);
+            break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14:
-        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_USHORT_2_14:
             p.output = createBaseDCTRGBOutputFormatter_YUV_SHORT_2_14();
+            break;
+        case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_USHORT_2_14:
+            p.output = createOptDCTRGBOutputFormatter_YUV_USHORT_2_14(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseDCTOutputFormatterYUV_V210:
             p.output = createBaseDCTOutputFormatterYUV_V210();
@@ -331,6 +343,12 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
             break;
         case FactoryProduct::createOptDCTRGBOutputFormatter_YUV_V210:
             p.output = createOptDCTRGBOutputFormatter_YUV_V210(choice.level, choice.clip);
+            break;
+        case FactoryProduct::createOptDCTOutputFormatterYUV_USHORT_12_4:
+            p.output = createOptDCTOutputFormatterYUV_USHORT_12_4(choice.level, choice.clip);
+            break;
+        case FactoryProduct::createOptDCTOutputFormatter_YUV444_USHORT_2_14:
+            p.output = createOptDCTOutputFormatter_YUV444_USHORT_2_14(choice.level, choice.clip);
             break;
         default:
             break;

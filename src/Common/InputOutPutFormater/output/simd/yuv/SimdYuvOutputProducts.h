@@ -22,6 +22,14 @@ CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_10Bit_2_8(int level, boo
 CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_FLOAT();
 CDCTOutputFormatter* createOptDCTOutputFormatter_YUV_FLOAT_10BitIn();
 CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_FLOAT();
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_10_6(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_USHORT_10_6(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_12_4(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_2_14(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptDCTRGBOutputFormatter_YUV_USHORT_2_14(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatter_YUV444_USHORT_2_14(int level, bool clip);
 
 }  // namespace vog
 
