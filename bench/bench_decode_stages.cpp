@@ -1,5 +1,5 @@
 // Where the time of one-thread RGB-coded decoding goes: the photograph coded
-// as 1270, decoded once into 8-bit ARGB, then per iteration every row pair
+// as 1270, decoded once into 8-bit ARGB or 12.4 RGB, then per iteration every row pair
 // taken through the decoder's own stages, each timed on its own: entropy
 // decoding with dequantisation (the row-pair parse), the colour transform of
 // the coefficients, the inverse transform. The whole-frame decode is timed
@@ -21,7 +21,7 @@
 
 namespace {
 
-void BM_Decode1270Stages(benchmark::State& state) {
+void BM_Decode1270Stages(benchmark::State& state, const char* layoutName) {
     constexpr uint32_t kId = 1270, kW = 1920, kH = 1080;
     if (VOG_Initialize() != 0) {
         state.SkipWithError("VOG_Initialize failed");
@@ -32,7 +32,7 @@ void BM_Decode1270Stages(benchmark::State& state) {
         state.SkipWithError("the picture could not be coded");
         return;
     }
-    const vogpic::LayoutInfo* layout = vogpic::FindLayout("argb8");
+    const vogpic::LayoutInfo* layout = vogpic::FindLayout(layoutName);
     VOG_CompressedParams_t cp;
     VOG_UncompressedParams_t up;
     VOG_DecodeOperationParams_t op;
@@ -117,6 +117,8 @@ void BM_Decode1270Stages(benchmark::State& state) {
     state.counters["coded bytes"] = double(coded.size());
 }
 
-BENCHMARK(BM_Decode1270Stages)->Unit(benchmark::kMillisecond);
+// Into 8-bit ARGB (the 10-bit inverse transform) and 12.4 RGB (the 12-bit one).
+BENCHMARK_CAPTURE(BM_Decode1270Stages, argb8, "argb8")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Decode1270Stages, argb12, "argb12")->Unit(benchmark::kMillisecond);
 
 }  // namespace
