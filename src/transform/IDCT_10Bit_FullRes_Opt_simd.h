@@ -37,7 +37,7 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     const bool reorder = weightMode == 1 || transposedInput == 1;
     const bool allLumaWeights = blockTypes[0] == kBlock444First;
     // The first pass's halving rounds by adding 1 to its outputs.
-    const PreScaler prescale(IWeights_88, 1);
+    const PreScaleWeights prescale = MakePreScaleWeights(IWeights_88, 1);
     // The output rounding: 15 on every row, 16 on rows 1 and 4.
     const int outputBias = isSigned ? 15 : 16384 + 15;
 
@@ -61,7 +61,7 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         }
 
         __m128i lo[8], hi[8];
-        prescale.Rows(src, lo, hi);
+        PreScaleRows(src, prescale, lo, hi);
 
         // Horizontal pass on columns 0-3 and 4-7, halving (rounded by the
         // pre-scale).

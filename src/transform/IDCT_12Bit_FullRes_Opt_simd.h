@@ -31,7 +31,7 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     const unsigned period = blocksPerMB;
     const bool allLumaWeights = blockTypes[0] == kBlock444First;
     // The first pass's halving rounds by adding 1 to its outputs.
-    const PreScaler prescale(IWeights_88, 1);
+    const PreScaleWeights prescale = MakePreScaleWeights(IWeights_88, 1);
 
     for (unsigned b = 0; b < blockCount; ++b) {
         if (blockTypes[b % period] == kBlockSkip) continue;
@@ -55,7 +55,7 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         }
 
         __m128i lo[8], hi[8];
-        prescale.Rows(src, lo, hi);
+        PreScaleRows(src, prescale, lo, hi);
 
         // First pass, halved (rounded by the pre-scale) and saturated to 16
         // bits (then widened again).

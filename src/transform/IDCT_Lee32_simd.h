@@ -54,31 +54,31 @@ static inline void Lee32x4(const __m128i* p, __m128i* y) {
 // every output of the pass once with a plus sign, so a constant the pass
 // would add to each output is added there, at no cost:
 // floor((x + 1024 + 2048 b) / 2048) = floor((x + 1024) / 2048) + b.
-// One multiply-add per four columns, of the pairs (c, 1) and (w, 1024 + 2048 b).
-class PreScaler {
-public:
-    PreScaler(const int16_t* weights, int rowZeroBias) {
-        for (int k = 0; k < 8; ++k) {
-            const __m128i w = Load(weights + 8 * k), r = Splat16(1024 + (k == 0 ? 2048 * rowZeroBias : 0));
-            wl_[k] = _mm_unpacklo_epi16(w, r);
-            wh_[k] = _mm_unpackhi_epi16(w, r);
-        }
-    }
-    void Rows(const int16_t* src, __m128i* lo, __m128i* hi) const {
-        const __m128i one = Splat16(1);
-        for (int k = 0; k < 8; ++k) {
-            const __m128i c = Load(src + 8 * k);
-            lo[k] = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(c, one), wl_[k]), 11);
-            hi[k] = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(c, one), wh_[k]), 11);
-        }
-    }
-
-private:
-    __m128i wl_[8], wh_[8];
+// One multiply-add per four columns, of the pairs (c, 1) and (w, 1024 + 2048 b);
+// the weight pairs are made once per call.
+struct PreScaleWeights {
+    __m128i lo[8], hi[8];
 };
+static inline PreScaleWeights MakePreScaleWeights(const int16_t* weights, int rowZeroBias) {
+    PreScaleWeights w;
+    for (int k = 0; k < 8; ++k) {
+        const __m128i v = Load(weights + 8 * k), r = Splat16(1024 + (k == 0 ? 2048 * rowZeroBias : 0));
+        w.lo[k] = _mm_unpacklo_epi16(v, r);
+        w.hi[k] = _mm_unpackhi_epi16(v, r);
+    }
+    return w;
+}
+static inline void PreScaleRows(const int16_t* src, const PreScaleWeights& w, __m128i* lo, __m128i* hi) {
+    const __m128i one = Splat16(1);
+    for (int k = 0; k < 8; ++k) {
+        const __m128i c = Load(src + 8 * k);
+        lo[k] = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(c, one), w.lo[k]), 11);
+        hi[k] = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(c, one), w.hi[k]), 11);
+    }
+}
 
 // Adds `v` to every output of a second pass through its p[0] (see
-// PreScaler): z[0] of both halves of the columns.
+// PreScaleRows): z[0] of both halves of the columns.
 static inline void BiasSecondPass(__m128i* zl, __m128i* zh, int v) {
     zl[0] = _mm_add_epi32(zl[0], Splat32(v));
     zh[0] = _mm_add_epi32(zh[0], Splat32(v));
