@@ -1,8 +1,8 @@
 // Where the time of one-thread RGB-coded decoding goes: the photograph coded
-// as 1270, decoded once into 8-bit ARGB or 12.4 RGB, then per iteration every row pair
-// taken through the decoder's own stages, each timed on its own: entropy
-// decoding with dequantisation (the row-pair parse), the colour transform of
-// the coefficients, the inverse transform. The whole-frame decode is timed
+// as 1270, decoded once into 8-bit ARGB or 12.4 RGB, then per iteration
+// every row pair taken through the decoder's own stages, each timed on its
+// own: entropy decoding with dequantisation (the row-pair parse), the colour
+// transform of the coefficients, the inverse transform. The whole-frame decode is timed
 // beside them (BM_DecodeFrame/1270photo); what it takes beyond the three is
 // the output formatting and the frame's set-up.
 #include <benchmark/benchmark.h>
