@@ -18,7 +18,10 @@ struct RowCodeTables;
 
 class FastAcTable {
 public:
-    static constexpr unsigned kIndexBits = 12;
+    // 13 bits (32 KB of entries) took about an eighth less time than 12 on the
+    // RGB-coded photograph at full rate, as fewer symbols take the slow
+    // road; 14 was slower again (the table leaves the first-level cache).
+    static constexpr unsigned kIndexBits = 13;
     // Entry layout: length in bits 0..5 (six bits, as a 64-bit shift takes
     // its count, so the length needs no masking before the shift), the
     // special and end-of-block flags, the scan step (run + 1) in bits 8..15,

@@ -36,6 +36,10 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     const bool isSigned = signedOutput == 1;
     const bool reorder = weightMode == 1 || transposedInput == 1;
     const bool allLumaWeights = blockTypes[0] == kBlock444First;
+    // The first pass's halving rounds by adding 1 to its outputs.
+    const PreScaleWeights prescale = MakePreScaleWeights(IWeights_88, 1);
+    // The output rounding: 15 on every row, 16 on rows 1 and 4.
+    const int outputBias = isSigned ? 15 : 16384 + 15;
 
     for (unsigned b = 0; b < blockCount; ++b) {
         const uint8_t type = typeOf(b);
@@ -57,33 +61,30 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         }
 
         __m128i lo[8], hi[8];
-        LoadPreScaled(src, IWeights_88, lo, hi);
+        PreScaleRows(src, prescale, lo, hi);
 
-        // Horizontal pass on columns 0-3 and 4-7, halving.
+        // Horizontal pass on columns 0-3 and 4-7, halving (rounded by the
+        // pre-scale).
         __m128i y[8];
-        const __m128i one = Splat32(1);
         Lee32x4<Level, LeePass::kFirst>(lo, y);
-        for (int n = 0; n < 8; ++n) lo[n] = _mm_srai_epi32(_mm_add_epi32(y[n], one), 1);
+        for (int n = 0; n < 8; ++n) lo[n] = _mm_srai_epi32(y[n], 1);
         Lee32x4<Level, LeePass::kFirst>(hi, y);
-        for (int n = 0; n < 8; ++n) hi[n] = _mm_srai_epi32(_mm_add_epi32(y[n], one), 1);
+        for (int n = 0; n < 8; ++n) hi[n] = _mm_srai_epi32(y[n], 1);
 
         __m128i zl[8], zh[8];
         TransposeRows32(lo, hi, zl, zh);
+        BiasSecondPass(zl, zh, outputBias);
         __m128i ol[8], oh[8];
         Lee32x4<Level, LeePass::kSecond>(zl, ol);
         Lee32x4<Level, LeePass::kSecond>(zh, oh);
+        RoundUpRows1And4(ol, oh);
 
         __m128i rows[8];
         for (int r = 0; r < 8; ++r) {
-            const int32_t round = (r == 1 || r == 4) ? 16 : 15;
             if (isSigned) {
-                const __m128i k = Splat32(round);
-                rows[r] = PackCut32(_mm_srai_epi32(_mm_add_epi32(ol[r], k), 5),
-                                    _mm_srai_epi32(_mm_add_epi32(oh[r], k), 5));
+                rows[r] = PackCut32(_mm_srai_epi32(ol[r], 5), _mm_srai_epi32(oh[r], 5));
             } else {
-                const __m128i k = Splat32(16384 + round);
-                const __m128i s = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(ol[r], k), 5),
-                                                  _mm_srai_epi32(_mm_add_epi32(oh[r], k), 5));
+                const __m128i s = _mm_packs_epi32(_mm_srai_epi32(ol[r], 5), _mm_srai_epi32(oh[r], 5));
                 rows[r] = Clamp16(s, 0, 1023);
                 if (!planar) rows[r] = _mm_slli_epi16(rows[r], 4);
             }

@@ -30,6 +30,8 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
 
     const unsigned period = blocksPerMB;
     const bool allLumaWeights = blockTypes[0] == kBlock444First;
+    // The first pass's halving rounds by adding 1 to its outputs.
+    const PreScaleWeights prescale = MakePreScaleWeights(IWeights_88, 1);
 
     for (unsigned b = 0; b < blockCount; ++b) {
         if (blockTypes[b % period] == kBlockSkip) continue;
@@ -53,32 +55,30 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         }
 
         __m128i lo[8], hi[8];
-        LoadPreScaled(src, IWeights_88, lo, hi);
+        PreScaleRows(src, prescale, lo, hi);
 
-        // First pass, halved and saturated to 16 bits (then widened again).
+        // First pass, halved (rounded by the pre-scale) and saturated to 16
+        // bits (then widened again).
         __m128i y[8];
-        const __m128i one = Splat32(1);
         for (int half = 0; half < 2; ++half) {
             __m128i* v = half == 0 ? lo : hi;
             Lee32x4<Level, LeePass::kFirst>(v, y);
-            for (int n = 0; n < 8; ++n) {
-                const __m128i h = _mm_srai_epi32(_mm_add_epi32(y[n], one), 1);
-                v[n] = _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), _mm_packs_epi32(h, h)), 16);
-            }
+            for (int n = 0; n < 8; ++n) v[n] = Saturate16In32<Level>(_mm_srai_epi32(y[n], 1));
         }
 
         __m128i zl[8], zh[8];
         TransposeRows32(lo, hi, zl, zh);
+        // Level shift 2048 at the internal scale plus rounding: 0x4003 on
+        // every row, 0x4004 on rows 1 and 4.
+        BiasSecondPass(zl, zh, 0x4003);
         __m128i ol[8], oh[8];
         Lee32x4<Level, LeePass::kSecond>(zl, ol);
         Lee32x4<Level, LeePass::kSecond>(zh, oh);
+        RoundUpRows1And4(ol, oh);
 
         int16_t* dst = out + 64 * size_t(b);
         for (int m = 0; m < 8; ++m) {
-            // Level shift 2048 at the internal scale plus rounding.
-            const __m128i k = Splat32((m == 1 || m == 4) ? 0x4004 : 0x4003);
-            const __m128i s = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(ol[m], k), 3),
-                                              _mm_srai_epi32(_mm_add_epi32(oh[m], k), 3));
+            const __m128i s = _mm_packs_epi32(_mm_srai_epi32(ol[m], 3), _mm_srai_epi32(oh[m], 3));
             Store(dst + 8 * m, _mm_slli_epi16(Clamp16(s, 0, 4095), 2));
         }
     }

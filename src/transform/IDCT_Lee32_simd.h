@@ -49,14 +49,48 @@ static inline void Lee32x4(const __m128i* p, __m128i* y) {
 }
 
 // Loads the eight rows of a block in the working layout and pre-scales them
-// to 32 bits: (c x w + 1024) >> 11, lo[k] columns 0-3 and hi[k] columns 4-7.
-static inline void LoadPreScaled(const int16_t* src, const int16_t* weights, __m128i* lo, __m128i* hi) {
+// to 32 bits: (c x w + 1024) >> 11, lo[k] columns 0-3 and hi[k] columns 4-7,
+// plus `rowZeroBias` on row 0. Row 0 is the first pass's p[0], which enters
+// every output of the pass once with a plus sign, so a constant the pass
+// would add to each output is added there, at no cost:
+// floor((x + 1024 + 2048 b) / 2048) = floor((x + 1024) / 2048) + b.
+// One multiply-add per four columns, of the pairs (c, 1) and (w, 1024 + 2048 b);
+// the weight pairs are made once per call.
+struct PreScaleWeights {
+    __m128i lo[8], hi[8];
+};
+static inline PreScaleWeights MakePreScaleWeights(const int16_t* weights, int rowZeroBias) {
+    PreScaleWeights w;
     for (int k = 0; k < 8; ++k) {
-        const __m128i c = Load(src + 8 * k), w = Load(weights + 8 * k);
-        const __m128i pl = _mm_mullo_epi16(c, w), ph = _mm_mulhi_epi16(c, w);
-        lo[k] = _mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(pl, ph), Splat32(1024)), 11);
-        hi[k] = _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(pl, ph), Splat32(1024)), 11);
+        const __m128i v = Load(weights + 8 * k), r = Splat16(1024 + (k == 0 ? 2048 * rowZeroBias : 0));
+        w.lo[k] = _mm_unpacklo_epi16(v, r);
+        w.hi[k] = _mm_unpackhi_epi16(v, r);
     }
+    return w;
+}
+static inline void PreScaleRows(const int16_t* src, const PreScaleWeights& w, __m128i* lo, __m128i* hi) {
+    const __m128i one = Splat16(1);
+    for (int k = 0; k < 8; ++k) {
+        const __m128i c = Load(src + 8 * k);
+        lo[k] = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(c, one), w.lo[k]), 11);
+        hi[k] = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(c, one), w.hi[k]), 11);
+    }
+}
+
+// Adds `v` to every output of a second pass through its p[0] (see
+// PreScaleRows): z[0] of both halves of the columns.
+static inline void BiasSecondPass(__m128i* zl, __m128i* zh, int v) {
+    zl[0] = _mm_add_epi32(zl[0], Splat32(v));
+    zh[0] = _mm_add_epi32(zh[0], Splat32(v));
+}
+
+// The one more the output rounding gives rows 1 and 4 of a second pass.
+static inline void RoundUpRows1And4(__m128i* ol, __m128i* oh) {
+    const __m128i one = Splat32(1);
+    ol[1] = _mm_add_epi32(ol[1], one);
+    oh[1] = _mm_add_epi32(oh[1], one);
+    ol[4] = _mm_add_epi32(ol[4], one);
+    oh[4] = _mm_add_epi32(oh[4], one);
 }
 
 // From rows (lo[n] = columns 0-3, hi[n] = columns 4-7 of row n) to columns:

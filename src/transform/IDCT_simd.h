@@ -81,6 +81,15 @@ static inline void Transpose4x8Doubled(const __m128i* Y, __m128i* z) {
     }
 }
 
+// 32-bit lanes saturated to the 16-bit range, kept as 32-bit lanes.
+template <int Level>
+static inline __m128i Saturate16In32(__m128i v) {
+#if defined(__SSE4_1__)
+    if constexpr (Level == 4) return _mm_min_epi32(_mm_max_epi32(v, Splat32(-32768)), Splat32(32767));
+#endif
+    return _mm_srai_epi32(_mm_unpacklo_epi16(_mm_setzero_si128(), _mm_packs_epi32(v, v)), 16);
+}
+
 // 32-bit lanes to 16-bit lanes keeping the low 16 bits (no saturation).
 static inline __m128i PackCut32(__m128i lo, __m128i hi) {
     lo = _mm_srai_epi32(_mm_slli_epi32(lo, 16), 16);

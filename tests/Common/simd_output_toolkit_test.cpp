@@ -58,10 +58,6 @@ TEST(SimdOutputToolkit, VectorKernelsMatchTheirScalarTwinsOnEveryInput) {
             ASSERT_EQ(outkit::Map14To8<false>(s), f[i]) << s;
             ASSERT_EQ(outkit::Map14To10<true>(s), lanes(outkit::Map14To10V<true>(x), i)) << s;
             ASSERT_EQ(outkit::Map14To10<false>(s), lanes(outkit::Map14To10V<false>(x), i)) << s;
-            ASSERT_EQ(outkit::Map14To10_6<true>(s), lanes(outkit::Map14To10_6V<true>(x), i)) << s;
-            ASSERT_EQ(outkit::Map14To10_6<false>(s), lanes(outkit::Map14To10_6V<false>(x), i)) << s;
-            ASSERT_EQ(outkit::Map14To12_4<true>(s), lanes(outkit::Map14To12_4V<true>(x), i)) << s;
-            ASSERT_EQ(outkit::Map14To12_4<false>(s), lanes(outkit::Map14To12_4V<false>(x), i)) << s;
             ASSERT_EQ(outkit::Map16High<true>::S(s), lanes(outkit::Map16High<true>::V(x), i)) << s;
             for (const auto& b : sets) ASSERT_EQ(outkit::ClampU16(s, b), lanes(outkit::ClampU16V(x, b), i)) << s;
         }

@@ -1,6 +1,6 @@
 // The one-lookup AC road against the three-table road: on random bit
-// strings, on every 12-bit start of a symbol, with the designed tables and
-// with damaged ones, both give the same status, coefficients, DC predictor
+// strings, on every index-wide start of a symbol, with the designed tables
+// and with damaged ones, both give the same status, coefficients, DC predictor
 // and bits consumed. Also the pieces the roads share: the scaled weights
 // against the dequantisation formula, and the row bit reader against a
 // bit-by-bit one.
@@ -118,7 +118,7 @@ TEST(FastAcTable, RebuildsWhenTablesChange) {
     EXPECT_TRUE(changed);
 }
 
-// Every 12-bit window start, as the AC symbol right after a DC code, with
+// Every index-wide window start, as the AC symbol right after a DC code, with
 // random continuations: every entry of the one-lookup table is exercised for
 // every profile (8- and 10-bit tables, all sign, run and escape forms).
 TEST(FastAcTable, SameAsThreeTableLookupOnEverySymbolStart) {

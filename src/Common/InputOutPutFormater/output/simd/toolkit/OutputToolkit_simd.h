@@ -150,36 +150,6 @@ inline __m128i Map14To10V(__m128i s) {
     return _mm_and_si128(v, _mm_set1_epi16(0x3FF));
 }
 
-// Decoded sample to a 16-bit word holding a 10-bit code in its top bits
-// (10.6) or a 12-bit code in its top bits (12.4): the code is the sample
-// shifted down to that depth, truncated, and clamped when asked.
-template <bool Clamp>
-inline uint16_t Map14To10_6(uint16_t s) {
-    uint16_t v = uint16_t((s >> 4) & 0x3FF);
-    if (Clamp) v = ClampU16(uint16_t(s >> 4 > 1023 ? 1023 : s >> 4), kBounds10);
-    return uint16_t(v << 6);
-}
-template <bool Clamp>
-inline __m128i Map14To10_6V(__m128i s) {
-    __m128i v = _mm_srli_epi16(s, 4);
-    v = Clamp ? _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(1016)), _mm_set1_epi16(4))
-              : _mm_and_si128(v, _mm_set1_epi16(0x3FF));
-    return _mm_slli_epi16(v, 6);
-}
-template <bool Clamp>
-inline uint16_t Map14To12_4(uint16_t s) {
-    uint16_t v = uint16_t((s >> 2) & 0xFFF);
-    if (Clamp) v = ClampU16(uint16_t(s >> 2 > 4095 ? 4095 : s >> 2), kBounds12);
-    return uint16_t(v << 4);
-}
-template <bool Clamp>
-inline __m128i Map14To12_4V(__m128i s) {
-    __m128i v = _mm_srli_epi16(s, 2);
-    v = Clamp ? _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(4064)), _mm_set1_epi16(16))
-              : _mm_and_si128(v, _mm_set1_epi16(0xFFF));
-    return _mm_slli_epi16(v, 4);
-}
-
 // ---- 4:2:2 byte writers --------------------------------------------------
 
 // One pixel pair in component order 2 (Cb Y0 Cr Y1) or any other (Y0 Cb Y1 Cr).
