@@ -515,6 +515,89 @@ inline std::vector<uint8_t> ModelRgbCodedRow(const RowCase& c, const std::vector
 
 }  // namespace rgbcodedrgb
 
+// Output of YCbCr-coded 4:2:2 macroblocks into the RGB layouts: every
+// sample widened to the 16-bit scale (14-bit sample x 4, chroma centred on
+// 32768), the Q14 matrix with the chroma products of an odd pixel averaged
+// (floor) with the next pair's and the last pair of a macroblock line its
+// own neighbour, each component limited to 0..65535, then the layout's
+// word.
+namespace ycbcrrgb {
+
+enum class Layout { Short, Uchar, Ushort10_6, S214 };
+
+struct Q14 {
+    int64_t kR, kGb, kGr, kB;
+};
+inline Q14 WeightsOf(bool rec601) { return rec601 ? Q14{22458, 5512, 11439, 28384} : Q14{25226, 3001, 7499, 29724}; }
+
+inline int64_t Floor(int64_t v, int s) { return v >= 0 ? v >> s : -((-v + (int64_t(1) << s) - 1) >> s); }
+inline int64_t Limit16(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
+
+// R, G, B (16-bit scale) of pixel i of a macroblock line of n pairs.
+inline void Pixel(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, unsigned n, unsigned i, bool rec601,
+                  int64_t out[3]) {
+    const Q14 k = WeightsOf(rec601);
+    auto c16 = [](uint16_t s) { return int64_t(int16_t(uint16_t(uint16_t(s << 2) - 32768))); };
+    auto terms = [&](unsigned j, int64_t t[3]) {
+        t[0] = k.kR * c16(cr[j]);
+        t[1] = k.kGb * c16(cb[j]) + k.kGr * c16(cr[j]);
+        t[2] = k.kB * c16(cb[j]);
+    };
+    const unsigned j = i / 2;
+    int64_t t[3], u[3];
+    terms(j, t);
+    if (i % 2 == 1 && j + 1 < n) {
+        terms(j + 1, u);
+        for (int c = 0; c < 3; ++c) t[c] = Floor(t[c] + u[c], 1);
+    }
+    const int64_t L = int64_t(uint16_t(y[i] << 2)) * 16384 + 8192;
+    out[0] = Limit16(Floor(L + t[0], 14));
+    out[1] = Limit16(Floor(L - t[1], 14));
+    out[2] = Limit16(Floor(L + t[2], 14));
+}
+
+// The layout's word of a 16-bit-scale component.
+inline uint16_t Word(Layout l, int64_t v, bool clamp, int black, int white) {
+    switch (l) {
+        case Layout::Short: {
+            const int64_t w = std::min<int64_t>(v + (v >> 8), 65535);
+            return uint16_t(clamp ? std::min<int64_t>(std::max<int64_t>(w, 256), 65024) : w);
+        }
+        case Layout::Uchar: {
+            const int64_t c = (std::min<int64_t>(v, 65407) + 128) >> 8;
+            return uint16_t(clamp ? std::min<int64_t>(std::max<int64_t>(c, 1), 254) : c);
+        }
+        case Layout::Ushort10_6: {
+            const int64_t w = v & 0xFFC0;
+            return uint16_t(clamp ? std::min<int64_t>(std::max<int64_t>(w, 256), 65024) : w);
+        }
+        case Layout::S214: {
+            const int range = white - black;
+            int shift = 6;
+            while (range > 1 && (1 << (shift - 6)) < range) ++shift;
+            const int64_t scale = (range / 2 + (int64_t(1) << (shift + 8))) / range;
+            const int64_t d = int16_t(uint16_t((v >> 2) - black * 64));
+            int64_t w = std::min<int64_t>(std::max<int64_t>(Floor(d * scale + (int64_t(1) << (shift - 1)), shift), -32768),
+                                          32767);
+            if (clamp) {
+                // The images of the 8-bit codes 1 and 254, with the truncated scale.
+                const int64_t tscale = (int64_t(1) << (shift + 8)) / range;
+                const int64_t lo = int16_t(Floor((64 - black * 64) * tscale + (int64_t(1) << (shift - 1)), shift));
+                const int64_t hi = int16_t(Floor((16256 - black * 64) * tscale + (int64_t(1) << (shift - 1)), shift));
+                w = std::max(std::min(w, hi), lo);
+            }
+            return uint16_t(int16_t(w));
+        }
+    }
+    return 0;
+}
+
+inline uint16_t AlphaOf(Layout l) {
+    return l == Layout::Uchar ? 0xFF : l == Layout::S214 ? 0x4000 : 0xFFFF;
+}
+
+}  // namespace ycbcrrgb
+
 }  // namespace models
 }  // namespace vog_test
 

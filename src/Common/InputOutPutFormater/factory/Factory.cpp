@@ -5,6 +5,7 @@
 #include "Common/InputOutPutFormater/output/reference/ReferenceOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/SimdRgbCodedOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 #include "threads/CpuDetect.h"
@@ -176,20 +177,28 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         // RGB output. Until a layout's SIMD class lands, its creation
         // function is served by the reference class of that layout.
         case FactoryProduct::CBaseDCTOutputFormatter_RGB_UCHAR:
-        case FactoryProduct::createOptDCTOutputFormatter_RGB_UCHAR:
             p.output = createBaseDCTOutputFormatter_RGB_UCHAR();
             break;
         case FactoryProduct::CBaseDCTOutputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::createOptDCTOutputFormatter_RGB_USHORT_10_6:
             p.output = createBaseDCTOutputFormatter_RGB_USHORT_10_6();
             break;
         case FactoryProduct::BaseOutputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::createOptOutputFormatter_RGB_USHORT_2_14:
             p.output = createBaseOutputFormatter_RGB_USHORT_2_14();
             break;
         case FactoryProduct::CBaseDCTOutputFormatter_RGB_SHORT:
-        case FactoryProduct::createOptDCTOutputFormatter_RGB_SHORT:
             p.output = createBaseDCTOutputFormatter_RGB_SHORT();
+            break;
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_UCHAR:
+            p.output = createOptDCTOutputFormatter_RGB_UCHAR(choice.clip);
+            break;
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_USHORT_10_6:
+            p.output = createOptDCTOutputFormatter_RGB_USHORT_10_6(choice.level, choice.clip);
+            break;
+        case FactoryProduct::createOptOutputFormatter_RGB_USHORT_2_14:
+            p.output = createOptOutputFormatter_RGB_USHORT_2_14(choice.level, choice.clip);
+            break;
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_SHORT:
+            p.output = createOptDCTOutputFormatter_RGB_SHORT(choice.level, choice.clip);
             break;
         case FactoryProduct::CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn:
         case FactoryProduct::createOptDCTOutputFormatter_RGB_UCHAR_10BitIn:
