@@ -351,6 +351,120 @@ TEST(SimdRgbOutput, StatusesBeforeAnythingIsWritten) {
     EXPECT_EQ(std::vector<uint8_t>(out.size(), 0x5A), out);
 }
 
+// ---- the planar classes of the resampled road -----------------------------------
+
+const Made kPlanar[] = {
+    {"short", [](bool c) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT_10BitIn(3, c)); }, 2},
+    {"uchar", [](bool c) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR_10BitIn(c)); }, 1},
+    {"10_6", [](bool c) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn(3, c)); }, 2},
+    {"2_14", [](bool c) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14_10BitIn(3, c)); }, 2},
+};
+
+// One planar line of 16 alike pixels through a class: the A R G B words of pixel 3.
+std::vector<uint16_t> PlanarPixel(const Made& m, bool clip, uint16_t y, uint16_t cb, uint16_t cr, int rec601 = 0) {
+    Formatter f = m.make(clip);
+    auto info = vog_test::OutputInfo(16, 1, 64, 4, 1, 1);
+    info.matrixSelector = uint16_t(rec601);
+    EXPECT_EQ(0, f->OutputDataFormatSetParameters(&info));
+    std::vector<uint16_t> ys(16, y), cbs(8, cb), crs(8, cr);
+    std::vector<uint8_t> out(16 * 4 * size_t(m.bytes), 0x5A);
+    EXPECT_EQ(0, f->ExtractInterleavedDataFromPlanarData(reinterpret_cast<uint8_t*>(ys.data()),
+                                                         reinterpret_cast<uint8_t*>(cbs.data()),
+                                                         reinterpret_cast<uint8_t*>(crs.data()), out.data(), 0, 1,
+                                                         nullptr));
+    std::vector<uint16_t> v;
+    for (int k = 0; k < 4; ++k) v.push_back(Component(out, m.bytes, 3, k));
+    return v;
+}
+
+// The worked values of the planar classes (A R G B, Rec.709 unless stated).
+TEST(SimdRgbPlanar, WorkedValues) {
+    using V = std::vector<uint16_t>;
+    EXPECT_EQ(V({0xFFFF, 57994, 25269, 32768}), PlanarPixel(kPlanar[0], false, 512, 512, 768));
+    EXPECT_EQ(V({0xFFFF, 55226, 21329, 32768}), PlanarPixel(kPlanar[0], true, 512, 512, 768, 1));
+    EXPECT_EQ(V({0xFFFF, 65472, 65472, 65472}), PlanarPixel(kPlanar[0], false, 1023, 512, 512));
+    EXPECT_EQ(V({0xFFFF, 65024, 65024, 65024}), PlanarPixel(kPlanar[0], true, 1023, 512, 512));
+    EXPECT_EQ(V({0xFFFF, 43398, 256, 256}), PlanarPixel(kPlanar[0], true, 64, 64, 960, 1));
+    EXPECT_EQ(V({0xFFFF, 0xE280, 0x6280, 0x8000}), PlanarPixel(kPlanar[2], true, 512, 512, 768));
+    EXPECT_EQ(V({0xFFFF, 0xD780, 0x5340, 0x8000}), PlanarPixel(kPlanar[2], false, 512, 512, 768, 1));
+    // Bits above the tenth are dropped.
+    EXPECT_EQ(PlanarPixel(kPlanar[2], false, 512, 512, 768), PlanarPixel(kPlanar[2], false, 512 | 0xFC00, 512, 768));
+    EXPECT_EQ(V({0x4000, 0x4000, 0x4000, 0x4000}), PlanarPixel(kPlanar[3], true, 940, 512, 512));
+    EXPECT_EQ(V({0x4000, 0x2000, 0x2000, 0x2000}), PlanarPixel(kPlanar[3], false, 502, 512, 512));
+    EXPECT_EQ(V({0x4000, 0x458D, 0x458D, 0x458D}), PlanarPixel(kPlanar[3], true, 1023, 512, 512));
+    EXPECT_EQ(V({0x4000, 0x4610, 0x4610, 0x4610}), PlanarPixel(kPlanar[3], false, 1023, 512, 512));
+    EXPECT_EQ(V({0x4000, 0xFB9E, 0xFB9E, 0xFB9E}), PlanarPixel(kPlanar[3], true, 0, 512, 512));
+    EXPECT_EQ(V({0x4000, 0xFB53, 0xFB53, 0xFB53}), PlanarPixel(kPlanar[3], false, 0, 512, 512));
+    EXPECT_EQ(V({0x4000, 0x3FFB, 0xFFFC, 0xFFF0}), PlanarPixel(kPlanar[3], true, 250, 409, 960));
+    EXPECT_EQ(V({0x4000, 0x3A74, 0xFB9E, 0x008D}), PlanarPixel(kPlanar[3], true, 250, 409, 960, 1));
+    EXPECT_EQ(V({0x4000, 0x3A74, 0xFB53, 0x008D}), PlanarPixel(kPlanar[3], false, 250, 409, 960, 1));
+    EXPECT_EQ(V({255, 235, 235, 235}), PlanarPixel(kPlanar[1], false, 940, 512, 512));
+    EXPECT_EQ(V({255, 254, 254, 254}), PlanarPixel(kPlanar[1], true, 1023, 512, 512));
+}
+
+// The 4:2:0 rows: luma line 2r, chroma of the row's own line or the mean of
+// two (the 8-bit class keeps the half step of the mean), the edge flags, the
+// row spacing, and no chroma line outside the call read.
+TEST(SimdRgbPlanar, Rows420) {
+    const uint32_t W = 16;
+    // Luma plane lines 0..7: 500 + 10 x line (row r reads line 2r); chroma
+    // lines 0 and 1 hold Cr 601 and 700, the lines after them 1023.
+    std::vector<uint16_t> y(8 * W), cb(4 * W / 2, 512), cr(4 * W / 2, 0x3FF);
+    for (uint32_t l = 0; l < 8; ++l)
+        for (uint32_t x = 0; x < W; ++x) y[l * W + x] = uint16_t(500 + 10 * l);
+    for (uint32_t k = 0; k < W / 2; ++k) cr[0 * W / 2 + k] = 601, cr[2 * W / 2 + k] = 700;
+    struct Row420 {
+        uint32_t siting, topEdge, bottomEdge;
+        uint16_t cr[4];  // the chroma of output rows 0..3 as 10-bit values (0: mean of 601 and 700)
+    };
+    const Row420 cases[] = {{0, 0, 1, {601, 0, 700, 700}}, {1, 1, 0, {601, 601, 0, 700}}};
+    for (const Made& m : kPlanar)
+        for (const Row420& c : cases) {
+            Formatter f = m.make(false);
+            auto info = vog_test::OutputInfo(W, 8, 64, 4, 1, 1);
+            info.samplingMode = 256;
+            ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
+            const size_t rowBytes = W * 4 * size_t(m.bytes);
+            std::vector<uint8_t> out(rowBytes * 2 * 4, 0x5A);
+            OutPutFormattingStruct o;
+            o.chromaOnOddRows = c.siting, o.atPictureTop = c.topEdge, o.atPictureBottom = c.bottomEdge;
+            o.rowSpacing = 2;
+            ASSERT_EQ(0, f->ExtractInterleavedDataFromPlanarData(reinterpret_cast<uint8_t*>(y.data()),
+                                                                 reinterpret_cast<uint8_t*>(cb.data()),
+                                                                 reinterpret_cast<uint8_t*>(cr.data()), out.data(),
+                                                                 9, 4, &o))
+                << m.name;
+            for (uint32_t r = 0; r < 4; ++r) {
+                // Every row from luma line 2r, the chroma as the table says, through a one-line call.
+                const uint16_t luma = uint16_t(500 + 20 * r);
+                std::vector<uint16_t> want;
+                if (c.cr[r] != 0) {
+                    want = PlanarPixel(m, false, luma, 512, c.cr[r]);
+                } else {
+                    // The mean: 32 x (601 + 700) on the 16-bit scale for the 8-bit class,
+                    // (601 + 700 + 1) >> 1 = 651 before the shift for the others.
+                    const bool halfStep = std::strcmp(m.name, "uchar") == 0;
+                    if (!halfStep) want = PlanarPixel(m, false, luma, 512, 651);
+                    else {
+                        // Not a 10-bit code: compare with the neighbours' bounds instead.
+                        const auto lo = PlanarPixel(m, false, luma, 512, 650), hi = PlanarPixel(m, false, luma, 512, 651);
+                        for (int k = 1; k < 4; ++k) {
+                            const uint16_t v = Component(out, m.bytes, size_t(2 * r * W + 3), k);
+                            EXPECT_GE(v, std::min(lo[size_t(k)], hi[size_t(k)])) << m.name << " row " << r;
+                            EXPECT_LE(v, std::max(lo[size_t(k)], hi[size_t(k)])) << m.name << " row " << r;
+                        }
+                        continue;
+                    }
+                }
+                std::vector<uint16_t> got;
+                for (int k = 0; k < 4; ++k) got.push_back(Component(out, m.bytes, size_t(2 * r * W + 3), k));
+                EXPECT_EQ(want, got) << m.name << " siting " << c.siting << " row " << r;
+                // The rows between are left alone (row spacing 2).
+                EXPECT_EQ(0x5A, out[(2 * r + 1) * rowBytes]) << m.name << " row " << r;
+            }
+        }
+}
+
 // The creation rules: ClippingControl families refuse clamping below SIMD
 // level 3; the clamp-flag families exist at every level.
 TEST(SimdRgbOutput, CreationRules) {
@@ -361,6 +475,9 @@ TEST(SimdRgbOutput, CreationRules) {
         EXPECT_NE(nullptr, Formatter(createOptOutputFormatter_RGB_USHORT_2_14(level, true)));
     }
     EXPECT_NE(nullptr, Formatter(createOptDCTOutputFormatter_RGB_UCHAR(true)));
+    EXPECT_EQ(nullptr, Formatter(createOptDCTOutputFormatter_RGB_SHORT_10BitIn(0, true)));
+    EXPECT_EQ(nullptr, Formatter(createOptOutputFormatter_RGB_USHORT_2_14_10BitIn(2, true)));
+    EXPECT_NE(nullptr, Formatter(createOptDCTOutputFormatter_RGB_UCHAR_10BitIn(true)));
 }
 
 }  // namespace

@@ -533,31 +533,46 @@ inline Q14 WeightsOf(bool rec601) { return rec601 ? Q14{22458, 5512, 11439, 2838
 inline int64_t Floor(int64_t v, int s) { return v >= 0 ? v >> s : -((-v + (int64_t(1) << s) - 1) >> s); }
 inline int64_t Limit16(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
 
-// R, G, B (16-bit scale) of pixel i of a macroblock line of n pairs.
-inline void Pixel(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, unsigned n, unsigned i, bool rec601,
-                  int64_t out[3]) {
+// R, G, B (16-bit scale) of a pixel of luma y16 whose chroma (centred
+// 16-bit values) is pair a, or the floor of the mean of the products of
+// pairs a and b when `mean`.
+inline void Pixel16(int64_t y16, int64_t cbA, int64_t crA, int64_t cbB, int64_t crB, bool mean, bool rec601,
+                    int64_t out[3]) {
     const Q14 k = WeightsOf(rec601);
-    auto c16 = [](uint16_t s) { return int64_t(int16_t(uint16_t(uint16_t(s << 2) - 32768))); };
-    auto terms = [&](unsigned j, int64_t t[3]) {
-        t[0] = k.kR * c16(cr[j]);
-        t[1] = k.kGb * c16(cb[j]) + k.kGr * c16(cr[j]);
-        t[2] = k.kB * c16(cb[j]);
-    };
-    const unsigned j = i / 2;
-    int64_t t[3], u[3];
-    terms(j, t);
-    if (i % 2 == 1 && j + 1 < n) {
-        terms(j + 1, u);
+    int64_t t[3] = {k.kR * crA, k.kGb * cbA + k.kGr * crA, k.kB * cbA};
+    if (mean) {
+        const int64_t u[3] = {k.kR * crB, k.kGb * cbB + k.kGr * crB, k.kB * cbB};
         for (int c = 0; c < 3; ++c) t[c] = Floor(t[c] + u[c], 1);
     }
-    const int64_t L = int64_t(uint16_t(y[i] << 2)) * 16384 + 8192;
+    const int64_t L = y16 * 16384 + 8192;
     out[0] = Limit16(Floor(L + t[0], 14));
     out[1] = Limit16(Floor(L - t[1], 14));
     out[2] = Limit16(Floor(L + t[2], 14));
 }
+// A word (14-bit sample x 4, or 10-bit code x 64) on the 16-bit scale.
+inline int64_t Luma16(uint32_t s, int shift) { return int64_t(uint16_t(s << shift)); }
+inline int64_t Chroma16(uint32_t s, int shift) { return int64_t(int16_t(uint16_t(uint16_t(s << shift) - 32768))); }
 
-// The layout's word of a 16-bit-scale component.
-inline uint16_t Word(Layout l, int64_t v, bool clamp, int black, int white) {
+// Pixel i of a macroblock line of n pairs (14-bit samples); the last pair
+// is its own neighbour.
+inline void Pixel(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, unsigned n, unsigned i, bool rec601,
+                  int64_t out[3]) {
+    const unsigned j = i / 2;
+    const bool mean = i % 2 == 1 && j + 1 < n;
+    const unsigned m = mean ? j + 1 : j;
+    Pixel16(Luma16(y[i], 2), Chroma16(cb[j], 2), Chroma16(cr[j], 2), Chroma16(cb[m], 2), Chroma16(cr[m], 2), mean,
+            rec601, out);
+}
+
+// The layout's word of a 16-bit-scale component. `planar`: the words of
+// the 10-bit planar lines (16-bit layout as converted, 2.14 clamped on the
+// 16-bit value before the level mapping).
+inline uint16_t Word(Layout l, int64_t v, bool clamp, int black, int white, bool planar = false) {
+    if (planar && (l == Layout::Short || l == Layout::S214)) {
+        if (clamp) v = std::min<int64_t>(std::max<int64_t>(v, 256), 65024);
+        if (l == Layout::Short) return uint16_t(v);
+        clamp = false;
+    }
     switch (l) {
         case Layout::Short: {
             const int64_t w = std::min<int64_t>(v + (v >> 8), 65535);
@@ -616,6 +631,9 @@ struct OutputCall {
     unsigned road;
     bool clip;
     size_t pitch;
+    // The planar road: the call's planes (10-bit words) and lines.
+    const uint16_t* planes[3] = {nullptr, nullptr, nullptr};
+    unsigned long first = 0, count = 0;
 };
 using OutputModelFn = void (*)(const OutputCall& call, uint8_t* expected);
 

@@ -201,6 +201,53 @@ void ModelYcbcrRgb(const OutputCall& c, uint8_t* expected) {
     }
 }
 
+// 10-bit planar lines into the RGB layouts: rows placed by the picture
+// structure (a call of one line is a frame row), pixels up to the row
+// bytes; whole 16-pixel groups interpolate chroma inside the group, the
+// last pixels inside their own pairs.
+template <fam::ycbcrrgb::Layout L>
+void ModelYcbcrRgbLines(const OutputCall& c, uint8_t* expected) {
+    namespace m = fam::ycbcrrgb;
+    const FormatterInfo_t& i = *c.info;
+    int slot[4];
+    if (fam::rgbcodedrgb::SlotsOf(i.componentOrder, slot) != 4) return;
+    const int bytes = L == m::Layout::Uchar ? 1 : 2;
+    const size_t W = i.width, C = W / 2, P = c.pitch, pixelBytes = 4 * size_t(bytes);
+    const size_t pixels = std::min(W, P / pixelBytes), groups = pixels / 16, tailPairs = (pixels - 16 * groups + 1) / 2;
+    const bool fields = c.count > 1 && (i.pictureStructure == 4 || i.pictureStructure == 8 ||
+                                        i.pictureStructure == 128 || i.pictureStructure == 256);
+    const bool firstFieldFirst = i.pictureStructure == 4 || i.pictureStructure == 128;
+    for (unsigned long line = 0; line < c.count; ++line) {
+        size_t at = (c.first + line) * P;
+        if (fields) {
+            const size_t second = size_t(i.lines / 2) * P + i.interFieldGap;
+            const bool inSecond = (line % 2 == 1) == firstFieldFirst;
+            at = c.first * P / 2 + (line / 2) * P + (inSecond ? second : 0);
+        }
+        const uint16_t* Y = c.planes[0] + line * W;
+        const uint16_t* Cb = c.planes[1] + line * C;
+        const uint16_t* Cr = c.planes[2] + line * C;
+        for (size_t x = 0; x < pixels; ++x) {
+            const size_t j = std::min(x / 2, C - 1);
+            const size_t pairInGroup = (x % 16) / 2, pairsInGroup = x < 16 * groups ? 8 : tailPairs;
+            const bool mean = x % 2 == 1 && pairInGroup + 1 < pairsInGroup;
+            // An odd width's last pair takes the last chroma sample.
+            const size_t n = mean ? std::min(x / 2 + 1, C - 1) : j;
+            int64_t rgb[3];
+            m::Pixel16(m::Luma16(Y[x], 6), m::Chroma16(Cb[j], 6), m::Chroma16(Cr[j], 6), m::Chroma16(Cb[n], 6),
+                       m::Chroma16(Cr[n], 6), mean, i.matrixSelector != 0, rgb);
+            uint16_t v[4];
+            for (int k = 0; k < 3; ++k) v[k] = m::Word(L, rgb[k], c.clip, i.blackLevel, i.whiteLevel, true);
+            v[3] = m::AlphaOf(L);
+            uint8_t* d = expected + at + x * pixelBytes;
+            for (int k = 0; k < 4; ++k) {
+                if (bytes == 1) d[k] = uint8_t(v[slot[k]]);
+                else std::memcpy(d + 2 * k, &v[slot[k]], 2);
+            }
+        }
+    }
+}
+
 // ---- input products
 
 // How a client layout is laid out, as far as a run needs to know.
@@ -400,6 +447,18 @@ inline const std::vector<OutputRow>& OutputRows() {
         {P::createOptOutputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, false, &kOutRgb16, false,
          Lines::None, {1, 2, 4}, P::BaseOutputFormatter_RGB_USHORT_2_14, 0, ModelYcbcrRgb<fam::ycbcrrgb::Layout::S214>,
          kByCount | kByWidth},
+        {P::createOptDCTOutputFormatter_RGB_SHORT_10BitIn, DF_COMPONENT_S16, kRGB, false, &kOutRgb16, false,
+         Lines::Ten, {}, P::CBaseDCTOutputFormatter_RGB_SHORT_10BitIn, 0,
+         ModelYcbcrRgbLines<fam::ycbcrrgb::Layout::Short>, kPlanar},
+        {P::createOptDCTOutputFormatter_RGB_UCHAR_10BitIn, DF_COMPONENT_8BIT, kRGB, false, &kOutRgb8, false,
+         Lines::Ten, {}, P::CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn, 0,
+         ModelYcbcrRgbLines<fam::ycbcrrgb::Layout::Uchar>, kPlanar},
+        {P::createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn, DF_COMPONENT_16BIT_10_6, kRGB, false, &kOutRgb16,
+         false, Lines::Ten, {}, P::CBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn, 0,
+         ModelYcbcrRgbLines<fam::ycbcrrgb::Layout::Ushort10_6>, kPlanar},
+        {P::createOptOutputFormatter_RGB_USHORT_2_14_10BitIn, DF_COMPONENT_S2_14, kRGB, false, &kOutRgb16, false,
+         Lines::Ten, {}, P::BaseOutputFormatter_RGB_USHORT_2_14_10BitIn, 0,
+         ModelYcbcrRgbLines<fam::ycbcrrgb::Layout::S214>, kPlanar},
     };
     return rows;
 }

@@ -15,6 +15,12 @@ CDCTOutputFormatter* createOptDCTOutputFormatter_RGB_USHORT_10_6(int level, bool
 CDCTOutputFormatter* createOptDCTOutputFormatter_RGB_UCHAR(bool clip);
 CDCTOutputFormatter* createOptOutputFormatter_RGB_USHORT_2_14(int level, bool clip);
 
+// The resampled road's classes (10-bit planar lines).
+CDCTOutputFormatter* createOptDCTOutputFormatter_RGB_SHORT_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptOutputFormatter_RGB_USHORT_2_14_10BitIn(int level, bool clip);
+CDCTOutputFormatter* createOptDCTOutputFormatter_RGB_UCHAR_10BitIn(bool clip);
+
 }  // namespace vog
 
 #endif

@@ -34,6 +34,16 @@ struct FinishShort {
     }
 };
 
+// 16-bit words as converted (10-bit planar lines): clamped words lie in
+// 0x0100..0xFE00.
+template <class C>
+struct Finish16 {
+    static constexpr int kBytes = 2;
+    static constexpr uint16_t kAlpha = 0xFFFF;
+    __m128i V(__m128i v) const { return C::V(v, kBoundsShort16); }
+    uint16_t S(uint16_t v) const { return C::kOn ? ClampU16(v, kBoundsShort16) : v; }
+};
+
 // Bytes: the value rounded to the nearest multiple of 256 (halves up), at
 // most 255; the clamped form keeps 1..254.
 template <bool Clamp>
@@ -98,6 +108,18 @@ struct Finish2_14 {
         if (Clamp) w = w > hiS ? hiS : w < loS ? loS : w;
         return uint16_t(int16_t(w));
     }
+};
+
+// Signed 2.14 words of 10-bit planar lines: the 16-bit value clamped
+// (0x0100..0xFE00) before the level mapping, which is not clamped after.
+template <class C>
+struct Finish2_14Of16 {
+    static constexpr int kBytes = 2;
+    static constexpr uint16_t kAlpha = 0x4000;
+    Finish2_14<false> map;
+    explicit Finish2_14Of16(const Formatter& f) : map(f) {}
+    __m128i V(__m128i v) const { return map.V(C::V(v, kBoundsShort16)); }
+    uint16_t S(uint16_t v) const { return map.S(C::kOn ? ClampU16(v, kBoundsShort16) : v); }
 };
 
 }  // inline namespace VOG_OUTKIT_ISA

@@ -61,7 +61,8 @@ inline void YCbCrToRgbQ14Scalar(const YCbCr16Scalar& in, const Q14Weights& k, ui
     }
 }
 
-// Scalar input forms, one pixel pair each.
+// Scalar input forms, one pixel pair each: decoded macroblock samples,
+// 8-bit plane samples, 10-bit words, and words already on the 16-bit scale.
 inline void PutMacroblockPairScalar(YCbCr16Scalar& s, unsigned j, uint16_t y0, uint16_t y1, uint16_t cb,
                                     uint16_t cr) {
     s.y[2 * j] = uint16_t(y0 << 2), s.y[2 * j + 1] = uint16_t(y1 << 2);
@@ -74,6 +75,11 @@ inline void PutPlanes8PairScalar(YCbCr16Scalar& s, unsigned j, uint8_t y0, uint8
 inline void PutWords10PairScalar(YCbCr16Scalar& s, unsigned j, uint16_t y0, uint16_t y1, uint16_t cb, uint16_t cr) {
     s.y[2 * j] = uint16_t(y0 << 6), s.y[2 * j + 1] = uint16_t(y1 << 6);
     s.cb[j] = int16_t(uint16_t(cb << 6) ^ 0x8000), s.cr[j] = int16_t(uint16_t(cr << 6) ^ 0x8000);
+}
+
+inline void PutScaled16PairScalar(YCbCr16Scalar& s, unsigned j, uint16_t y0, uint16_t y1, uint16_t cb, uint16_t cr) {
+    s.y[2 * j] = y0, s.y[2 * j + 1] = y1;
+    s.cb[j] = int16_t(uint16_t(cb ^ 0x8000)), s.cr[j] = int16_t(uint16_t(cr ^ 0x8000));
 }
 
 // The weights as vectors: R and B in every lane, G as (Cb, Cr) lane pairs.
@@ -145,6 +151,15 @@ inline YCbCr16 FromPlanes8(const uint8_t* y, const uint8_t* cb, const uint8_t* c
 // 8 Cb and 8 Cr words.
 inline YCbCr16 FromWords10(const uint16_t* y, const uint16_t* cb, const uint16_t* cr) {
     auto ld = [](const uint16_t* p) { return _mm_slli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 6); };
+    YCbCr16 g;
+    g.y0 = ld(y), g.y1 = ld(y + 8);
+    g.cb = CentreChroma(ld(cb)), g.cr = CentreChroma(ld(cr));
+    return g;
+}
+
+// Sixteen pixels of words already on the 16-bit scale (built 4:2:0 lines).
+inline YCbCr16 FromScaled16(const uint16_t* y, const uint16_t* cb, const uint16_t* cr) {
+    auto ld = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     YCbCr16 g;
     g.y0 = ld(y), g.y1 = ld(y + 8);
     g.cb = CentreChroma(ld(cb)), g.cr = CentreChroma(ld(cr));
