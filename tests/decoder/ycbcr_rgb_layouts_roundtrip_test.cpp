@@ -2,7 +2,7 @@
 // order: the 8-bit and 10-bit fixed rasters at full, half and quarter
 // resolution, and the thin rasters widened to the frame at full resolution.
 // The oracle is the same decode into 8-bit YCbCr, converted to RGB in
-// doubles: every pixel is written (above a PSNR floor per layout), nothing
+// doubles: every pixel is written (above a PSNR floor per resolution), nothing
 // outside the buffer, the same bytes on 1, 2 and 8 threads, and each order
 // holds the same components as A R G B in its own positions.
 #include <gtest/gtest.h>
