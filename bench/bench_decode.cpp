@@ -279,7 +279,8 @@ const bool registered = [] {
     }
     // The photograph (the generated picture when the file is absent), with
     // 1, 8 and every hardware thread.
-    for (const char* l : {"uyvy8", "v210"}) {
+    // (argb8: YCbCr-to-RGB output, set against tjbench's decompression.)
+    for (const char* l : {"uyvy8", "v210", "argb8"}) {
         Case c{1238, 1920, 1080, 64, l, 1};
         c.photo = true;
         benchmark::RegisterBenchmark(("BM_DecodeFrame/1238photo/" + std::string(l)).c_str(), BM_DecodeFrame, c)

@@ -8,6 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_SHORT_10BitIn.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_UCHAR_10BitIn.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/OptOutputFormatter_RGB_USHORT_2_14_10BitIn.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB_10BitIn.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/OutputRgbTestSupport.h"
@@ -360,12 +364,17 @@ TEST(OutputRgb10BitIn, FactoryBuildsThemForResampledFullResolution) {
     Factory f;
     const struct {
         uint32_t type;
-        const std::type_info& cls;
+        const std::type_info& reference;
+        const std::type_info& simd;  // clamped (colour volume 2) at SIMD level 3
     } cases[] = {
-        {DF_COMPONENT_8BIT, typeid(CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn)},
-        {DF_COMPONENT_16BIT_10_6, typeid(CBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn)},
-        {DF_COMPONENT_S2_14, typeid(BaseOutputFormatter_RGB_USHORT_2_14_10BitIn)},
-        {DF_COMPONENT_S16, typeid(CBaseDCTOutputFormatter_RGB_SHORT_10BitIn)},
+        {DF_COMPONENT_8BIT, typeid(CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn),
+         typeid(COptDCTOutputFormatter_RGB_UCHAR_10BitIn<true>)},
+        {DF_COMPONENT_16BIT_10_6, typeid(CBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn),
+         typeid(COptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn<kClipSSE2>)},
+        {DF_COMPONENT_S2_14, typeid(BaseOutputFormatter_RGB_USHORT_2_14_10BitIn),
+         typeid(OptOutputFormatter_RGB_USHORT_2_14_10BitIn<kClipSSE2>)},
+        {DF_COMPONENT_S16, typeid(CBaseDCTOutputFormatter_RGB_SHORT_10BitIn),
+         typeid(COptDCTOutputFormatter_RGB_SHORT_10BitIn<kClipSSE2>)},
     };
     for (_zelBool baseline : {1, 0}) {
         f.SetBaseline(baseline);
@@ -373,7 +382,7 @@ TEST(OutputRgb10BitIn, FactoryBuildsThemForResampledFullResolution) {
             std::unique_ptr<CDCTOutputFormatter> o(f.NewCDCTOutputFormatter(
                 DF_ComponentType_t(k.type), DF_RES_FULL, 1, DF_COLORSPACE_RGB, ColorVolume(2), 3));
             ASSERT_NE(nullptr, o) << k.type;
-            EXPECT_TRUE(vog_test::DynamicType(*o) == k.cls) << k.type;
+            EXPECT_TRUE(vog_test::DynamicType(*o) == (baseline != 0 ? k.reference : k.simd)) << k.type;
         }
     }
 }

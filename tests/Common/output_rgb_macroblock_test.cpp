@@ -9,6 +9,10 @@
 #include <random>
 #include <vector>
 
+#include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_SHORT.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_UCHAR.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/OptOutputFormatter_RGB_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/OutputRgbTestSupport.h"
@@ -514,16 +518,19 @@ TEST(OutputRgbMacroblock, PairConvertersFollowTheMacroblockArithmetic) {
 
 // --------------------------------------------------------------- factory
 
-TEST(OutputRgbMacroblock, FactoryBuildsTheReferenceClassesAndFallsBackForSimd) {
+TEST(OutputRgbMacroblock, FactoryBuildsTheReferenceClassesAndTheSimdOnes) {
     Factory f;
     const struct {
         uint32_t type;
-        const std::type_info& main;
+        const std::type_info& reference;
+        const std::type_info& simd;  // clamped (colour volume 2) at SIMD level 3
     } cases[] = {
-        {DF_COMPONENT_8BIT, typeid(CBaseDCTOutputFormatter_RGB_UCHAR)},
-        {DF_COMPONENT_16BIT_10_6, typeid(CBaseDCTOutputFormatter_RGB_USHORT_10_6)},
-        {DF_COMPONENT_S2_14, typeid(BaseOutputFormatter_RGB_USHORT_2_14)},
-        {DF_COMPONENT_S16, typeid(CBaseDCTOutputFormatter_RGB_SHORT)},
+        {DF_COMPONENT_8BIT, typeid(CBaseDCTOutputFormatter_RGB_UCHAR), typeid(COptDCTOutputFormatter_RGB_UCHAR<true>)},
+        {DF_COMPONENT_16BIT_10_6, typeid(CBaseDCTOutputFormatter_RGB_USHORT_10_6),
+         typeid(COptDCTOutputFormatter_RGB_USHORT_10_6<kClipSSE2>)},
+        {DF_COMPONENT_S2_14, typeid(BaseOutputFormatter_RGB_USHORT_2_14),
+         typeid(OptOutputFormatter_RGB_USHORT_2_14<true>)},
+        {DF_COMPONENT_S16, typeid(CBaseDCTOutputFormatter_RGB_SHORT), typeid(COptDCTOutputFormatter_RGB_SHORT<kClipSSE2>)},
     };
     for (_zelBool baseline : {1, 0}) {
         f.SetBaseline(baseline);
@@ -531,7 +538,7 @@ TEST(OutputRgbMacroblock, FactoryBuildsTheReferenceClassesAndFallsBackForSimd) {
             std::unique_ptr<CDCTOutputFormatter> o(f.NewCDCTOutputFormatter(
                 DF_ComponentType_t(k.type), DF_RES_FULL, 0, DF_COLORSPACE_RGB, ColorVolume(2), 3));
             ASSERT_NE(nullptr, o) << k.type << " baseline " << baseline;
-            EXPECT_TRUE(vog_test::DynamicType(*o) == k.main) << k.type;
+            EXPECT_TRUE(vog_test::DynamicType(*o) == (baseline != 0 ? k.reference : k.simd)) << k.type;
         }
     }
 }

@@ -600,6 +600,104 @@ inline int16_t Sample2_14(uint16_t s, bool luma, bool clip, bool tail, const Lev
 
 }  // namespace words16
 
+// Output of YCbCr-coded 4:2:2 macroblocks into the RGB layouts: every
+// sample widened to the 16-bit scale (14-bit sample x 4, chroma centred on
+// 32768), the Q14 matrix with the chroma products of an odd pixel averaged
+// (floor) with the next pair's and the last pair of a macroblock line its
+// own neighbour, each component limited to 0..65535, then the layout's
+// word.
+namespace ycbcrrgb {
+
+enum class Layout { Short, Uchar, Ushort10_6, S214 };
+
+struct Q14 {
+    int64_t kR, kGb, kGr, kB;
+};
+inline Q14 WeightsOf(bool rec601) { return rec601 ? Q14{22458, 5512, 11439, 28384} : Q14{25226, 3001, 7499, 29724}; }
+
+inline int64_t Floor(int64_t v, int s) { return v >= 0 ? v >> s : -((-v + (int64_t(1) << s) - 1) >> s); }
+inline int64_t Limit16(int64_t v) { return v < 0 ? 0 : v > 65535 ? 65535 : v; }
+
+// R, G, B (16-bit scale) of a pixel of luma y16 whose chroma (centred
+// 16-bit values) is pair a, or the floor of the mean of the products of
+// pairs a and b when `mean`.
+inline void Pixel16(int64_t y16, int64_t cbA, int64_t crA, int64_t cbB, int64_t crB, bool mean, bool rec601,
+                    int64_t out[3]) {
+    const Q14 k = WeightsOf(rec601);
+    int64_t t[3] = {k.kR * crA, k.kGb * cbA + k.kGr * crA, k.kB * cbA};
+    if (mean) {
+        const int64_t u[3] = {k.kR * crB, k.kGb * cbB + k.kGr * crB, k.kB * cbB};
+        for (int c = 0; c < 3; ++c) t[c] = Floor(t[c] + u[c], 1);
+    }
+    const int64_t L = y16 * 16384 + 8192;
+    out[0] = Limit16(Floor(L + t[0], 14));
+    out[1] = Limit16(Floor(L - t[1], 14));
+    out[2] = Limit16(Floor(L + t[2], 14));
+}
+// A word (14-bit sample x 4, or 10-bit code x 64) on the 16-bit scale.
+inline int64_t Luma16(uint32_t s, int shift) { return int64_t(uint16_t(s << shift)); }
+inline int64_t Chroma16(uint32_t s, int shift) { return int64_t(int16_t(uint16_t(uint16_t(s << shift) - 32768))); }
+
+// Pixel i of a macroblock line of n pairs (14-bit samples); the last pair
+// is its own neighbour.
+inline void Pixel(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, unsigned n, unsigned i, bool rec601,
+                  int64_t out[3]) {
+    const unsigned j = i / 2;
+    const bool mean = i % 2 == 1 && j + 1 < n;
+    const unsigned m = mean ? j + 1 : j;
+    Pixel16(Luma16(y[i], 2), Chroma16(cb[j], 2), Chroma16(cr[j], 2), Chroma16(cb[m], 2), Chroma16(cr[m], 2), mean,
+            rec601, out);
+}
+
+// The layout's word of a 16-bit-scale component. `planar`: the words of
+// the 10-bit planar lines (16-bit layout as converted, 2.14 clamped on the
+// 16-bit value before the level mapping).
+inline uint16_t Word(Layout l, int64_t v, bool clamp, int black, int white, bool planar = false) {
+    if (planar && (l == Layout::Short || l == Layout::S214)) {
+        if (clamp) v = std::min<int64_t>(std::max<int64_t>(v, 256), 65024);
+        if (l == Layout::Short) return uint16_t(v);
+        clamp = false;
+    }
+    switch (l) {
+        case Layout::Short: {
+            const int64_t w = std::min<int64_t>(v + (v >> 8), 65535);
+            return uint16_t(clamp ? std::min<int64_t>(std::max<int64_t>(w, 256), 65024) : w);
+        }
+        case Layout::Uchar: {
+            const int64_t c = (std::min<int64_t>(v, 65407) + 128) >> 8;
+            return uint16_t(clamp ? std::min<int64_t>(std::max<int64_t>(c, 1), 254) : c);
+        }
+        case Layout::Ushort10_6: {
+            const int64_t w = v & 0xFFC0;
+            return uint16_t(clamp ? std::min<int64_t>(std::max<int64_t>(w, 256), 65024) : w);
+        }
+        case Layout::S214: {
+            const int range = white - black;
+            int shift = 6;
+            while (range > 1 && (1 << (shift - 6)) < range) ++shift;
+            const int64_t scale = (range / 2 + (int64_t(1) << (shift + 8))) / range;
+            const int64_t d = int16_t(uint16_t((v >> 2) - black * 64));
+            int64_t w = std::min<int64_t>(std::max<int64_t>(Floor(d * scale + (int64_t(1) << (shift - 1)), shift), -32768),
+                                          32767);
+            if (clamp) {
+                // The images of the 8-bit codes 1 and 254, with the truncated scale.
+                const int64_t tscale = (int64_t(1) << (shift + 8)) / range;
+                const int64_t lo = int16_t(Floor((64 - black * 64) * tscale + (int64_t(1) << (shift - 1)), shift));
+                const int64_t hi = int16_t(Floor((16256 - black * 64) * tscale + (int64_t(1) << (shift - 1)), shift));
+                w = std::max(std::min(w, hi), lo);
+            }
+            return uint16_t(int16_t(w));
+        }
+    }
+    return 0;
+}
+
+inline uint16_t AlphaOf(Layout l) {
+    return l == Layout::Uchar ? 0xFF : l == Layout::S214 ? 0x4000 : 0xFFFF;
+}
+
+}  // namespace ycbcrrgb
+
 }  // namespace models
 }  // namespace vog_test
 
@@ -619,6 +717,10 @@ struct OutputCall {
     bool clip;
     size_t pitch;
     size_t imageOffset = 0;  // split layout: the image after the low-bits plane (pitch / 4 a row)
+
+    // The planar road: the call's planes (10-bit words) and lines.
+    const uint16_t* planes[3] = {nullptr, nullptr, nullptr};
+    unsigned long first = 0, count = 0;
 };
 using OutputModelFn = void (*)(const OutputCall& call, uint8_t* expected);
 

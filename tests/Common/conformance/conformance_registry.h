@@ -18,6 +18,7 @@
 #include "Common/InputOutPutFormater/factory/FactoryChoice.h"
 #include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "Common/InputOutPutFormater/framework/FormattingStructs.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Common/conformance/conformance_models.h"
@@ -293,6 +295,97 @@ inline void ModelWords444(const OutputCall& c, uint8_t* expected) {
             }
 }
 
+// YCbCr-coded macroblocks into the RGB layouts: each line where the
+// reference walk places it (a reference formatter computes the stepping),
+// each pixel of the picture width by the family's model; orders without a
+// four-component layout write nothing.
+template <fam::ycbcrrgb::Layout L>
+void ModelYcbcrRgb(const OutputCall& c, uint8_t* expected) {
+    namespace m = fam::ycbcrrgb;
+    const FormatterInfo_t& i = *c.info;
+    int slot[4];
+    if (fam::rgbcodedrgb::SlotsOf(i.componentOrder, slot) != 4) return;
+    vog::FactoryChoice choice;
+    choice.product = FactoryProduct::CBaseDCTOutputFormatter_RGB_SHORT;
+    std::unique_ptr<vog::CDCTOutputFormatter> f(vog::Factory::Construct(choice).output);
+    f->OutputDataFormatSetParameters(&i);
+    f->samplesPerPixel = 4;
+    const int bytes = L == m::Layout::Uchar ? 1 : 2;
+    vog::OutPutFormattingStruct o;
+    o.lastRowPartial = i.paddingLines != 0 ? 1 : 0;
+    f->SetOutBufParams(&o, uint8_t(bytes));
+    vog::outwalk::ApplyPartialRow(*f, o);
+    const uint32_t px = vog::outwalk::PixelsPerMB(*f), n = px / 2;
+    const uint32_t visible = uint32_t(i.width) * px / 16;
+    const uint16_t alpha = m::AlphaOf(L);
+    for (uint32_t mb = 0; mb < (i.width + 15u) / 16u; ++mb) {
+        vog::outwalk::WalkMacroblock(*f, o, c.macroblocks + 512 * mb, mb, vog::outwalk::WalkOptions{},
+                                     [&](const vog::outwalk::Line& ln) {
+            uint16_t y[16];
+            for (uint32_t p = 0; p < px; ++p) y[p] = p < n ? ln.left[0][p] : ln.right[0][p - n];
+            for (uint32_t p = 0; p < px && ln.column + p < visible; ++p) {
+                int64_t rgb[3];
+                m::Pixel(y, ln.cb, ln.cr, n, p, i.matrixSelector != 0, rgb);
+                uint16_t v[4];
+                for (int k = 0; k < 3; ++k) v[k] = m::Word(L, rgb[k], c.clip, i.blackLevel, i.whiteLevel);
+                v[3] = alpha;
+                uint8_t* d = expected + (int64_t(mb) * f->samplesPerMB + ln.dst + 4 * p) * bytes;
+                for (int k = 0; k < 4; ++k) {
+                    if (bytes == 1) d[k] = uint8_t(v[slot[k]]);
+                    else std::memcpy(d + 2 * k, &v[slot[k]], 2);
+                }
+            }
+        });
+    }
+}
+
+// 10-bit planar lines into the RGB layouts: rows placed by the picture
+// structure (a call of one line is a frame row), pixels up to the row
+// bytes; whole 16-pixel groups interpolate chroma inside the group, the
+// last pixels inside their own pairs.
+template <fam::ycbcrrgb::Layout L>
+void ModelYcbcrRgbLines(const OutputCall& c, uint8_t* expected) {
+    namespace m = fam::ycbcrrgb;
+    const FormatterInfo_t& i = *c.info;
+    int slot[4];
+    if (fam::rgbcodedrgb::SlotsOf(i.componentOrder, slot) != 4) return;
+    const int bytes = L == m::Layout::Uchar ? 1 : 2;
+    const size_t W = i.width, C = W / 2, P = c.pitch, pixelBytes = 4 * size_t(bytes);
+    const size_t pixels = std::min(W, P / pixelBytes), groups = pixels / 16, tailPairs = (pixels - 16 * groups + 1) / 2;
+    const bool fields = c.count > 1 && (i.pictureStructure == 4 || i.pictureStructure == 8 ||
+                                        i.pictureStructure == 128 || i.pictureStructure == 256);
+    const bool firstFieldFirst = i.pictureStructure == 4 || i.pictureStructure == 128;
+    for (unsigned long line = 0; line < c.count; ++line) {
+        size_t at = (c.first + line) * P;
+        if (fields) {
+            const size_t second = size_t(i.lines / 2) * P + i.interFieldGap;
+            const bool inSecond = (line % 2 == 1) == firstFieldFirst;
+            at = c.first * P / 2 + (line / 2) * P + (inSecond ? second : 0);
+        }
+        const uint16_t* Y = c.planes[0] + line * W;
+        const uint16_t* Cb = c.planes[1] + line * C;
+        const uint16_t* Cr = c.planes[2] + line * C;
+        for (size_t x = 0; x < pixels; ++x) {
+            const size_t j = std::min(x / 2, C - 1);
+            const size_t pairInGroup = (x % 16) / 2, pairsInGroup = x < 16 * groups ? 8 : tailPairs;
+            const bool mean = x % 2 == 1 && pairInGroup + 1 < pairsInGroup;
+            // An odd width's last pair takes the last chroma sample.
+            const size_t n = mean ? std::min(x / 2 + 1, C - 1) : j;
+            int64_t rgb[3];
+            m::Pixel16(m::Luma16(Y[x], 6), m::Chroma16(Cb[j], 6), m::Chroma16(Cr[j], 6), m::Chroma16(Cb[n], 6),
+                       m::Chroma16(Cr[n], 6), mean, i.matrixSelector != 0, rgb);
+            uint16_t v[4];
+            for (int k = 0; k < 3; ++k) v[k] = m::Word(L, rgb[k], c.clip, i.blackLevel, i.whiteLevel, true);
+            v[3] = m::AlphaOf(L);
+            uint8_t* d = expected + at + x * pixelBytes;
+            for (int k = 0; k < 4; ++k) {
+                if (bytes == 1) d[k] = uint8_t(v[slot[k]]);
+                else std::memcpy(d + 2 * k, &v[slot[k]], 2);
+            }
+        }
+    }
+}
+
 // ---- input products
 
 // How a client layout is laid out, as far as a run needs to know.
@@ -422,6 +515,13 @@ inline const OutLayout kOutRgb8Coded{
 inline const OutLayout kOutRgb16Coded{
     [](uint32_t w, uint32_t res, uint32_t o) { return 2 * (uint32_t(ThreeOrFour(o)) * w / res); },
     {4, 8, 0x800, 0x1000, 0x40, 0x80}, false, 0, 16383};
+
+// RGB layouts of YCbCr-coded streams: four components a pixel; orders 0x40
+// and 0x80 write nothing. The clamp bounds serve twin roads only.
+inline const OutLayout kOutRgb8{[](uint32_t w, uint32_t res, uint32_t) { return 4 * w / res; },
+                                {4, 8, 0x800, 0x1000, 0x40}, false, 0, 16383};
+inline const OutLayout kOutRgb16{[](uint32_t w, uint32_t res, uint32_t) { return 8 * w / res; },
+                                 {4, 8, 0x800, 0x1000, 0x40}, false, 0, 16383};
 
 // The planar lines an output product takes from a resampler.
 enum class Lines {
@@ -561,6 +661,32 @@ inline const std::vector<OutputRow>& OutputRows() {
         {P::createOptDCTOutputFormatter_YUV444_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, true, &kOut444S214, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14, 0, ModelWords444, kByCount | kByWidth, {},
          nullptr, nullptr, 0},
+        // YCbCr-coded streams into RGB layouts: the Q14 matrix on the
+        // 16-bit scale, which the reference classes (10-bit codes) do not share.
+        {P::createOptDCTOutputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, false, &kOutRgb16, false, Lines::None,
+         {1, 2, 4}, P::CBaseDCTOutputFormatter_RGB_SHORT, 0, ModelYcbcrRgb<fam::ycbcrrgb::Layout::Short>,
+         kByCount | kByWidth},
+        {P::createOptDCTOutputFormatter_RGB_UCHAR, DF_COMPONENT_8BIT, kRGB, false, &kOutRgb8, false, Lines::None,
+         {1, 2, 4}, P::CBaseDCTOutputFormatter_RGB_UCHAR, 0, ModelYcbcrRgb<fam::ycbcrrgb::Layout::Uchar>,
+         kByCount | kByWidth},
+        {P::createOptDCTOutputFormatter_RGB_USHORT_10_6, DF_COMPONENT_16BIT_10_6, kRGB, false, &kOutRgb16, false,
+         Lines::None, {1, 2, 4}, P::CBaseDCTOutputFormatter_RGB_USHORT_10_6,
+         0, ModelYcbcrRgb<fam::ycbcrrgb::Layout::Ushort10_6>, kByCount | kByWidth},
+        {P::createOptOutputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, false, &kOutRgb16, false,
+         Lines::None, {1, 2, 4}, P::BaseOutputFormatter_RGB_USHORT_2_14, 0, ModelYcbcrRgb<fam::ycbcrrgb::Layout::S214>,
+         kByCount | kByWidth},
+        {P::createOptDCTOutputFormatter_RGB_SHORT_10BitIn, DF_COMPONENT_S16, kRGB, false, &kOutRgb16, false,
+         Lines::Ten, {}, P::CBaseDCTOutputFormatter_RGB_SHORT_10BitIn, 0,
+         ModelYcbcrRgbLines<fam::ycbcrrgb::Layout::Short>, kPlanar},
+        {P::createOptDCTOutputFormatter_RGB_UCHAR_10BitIn, DF_COMPONENT_8BIT, kRGB, false, &kOutRgb8, false,
+         Lines::Ten, {}, P::CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn, 0,
+         ModelYcbcrRgbLines<fam::ycbcrrgb::Layout::Uchar>, kPlanar},
+        {P::createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn, DF_COMPONENT_16BIT_10_6, kRGB, false, &kOutRgb16,
+         false, Lines::Ten, {}, P::CBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn, 0,
+         ModelYcbcrRgbLines<fam::ycbcrrgb::Layout::Ushort10_6>, kPlanar},
+        {P::createOptOutputFormatter_RGB_USHORT_2_14_10BitIn, DF_COMPONENT_S2_14, kRGB, false, &kOutRgb16, false,
+         Lines::Ten, {}, P::BaseOutputFormatter_RGB_USHORT_2_14_10BitIn, 0,
+         ModelYcbcrRgbLines<fam::ycbcrrgb::Layout::S214>, kPlanar},
     };
     return rows;
 }

@@ -516,6 +516,20 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
                 }
                 a = simd.fmt->ExtractInterleavedDataFromPlanarData(u8(y), u8(cb), u8(cr), got.data(), lc.first,
                                                                    lc.count, r1);
+                // Rows without a twin on this road: their model, from the same planes.
+                if ((row.twinRoads & kPlanar) == 0 && row.linesModel == nullptr) {
+                    ASSERT_NE(nullptr, row.model) << at << ": no oracle (register a model)";
+                    OutputCall call{&info, nullptr, kPlanar, clip, pitch};
+                    call.planes[0] = y.data(), call.planes[1] = cb.data(), call.planes[2] = cr.data();
+                    call.first = lc.first, call.count = lc.count;
+                    std::vector<uint8_t> expected = want.Copy();
+                    row.model(call, expected.data());
+                    ASSERT_EQ(0, a) << at;
+                    ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
+                    CompareClient(got.Copy(), expected, pitch, at);
+                    if (testing::Test::HasFatalFailure()) return;
+                    continue;
+                }
                 b = twin.fmt->ExtractInterleavedDataFromPlanarData(u8(y2), u8(cb2), u8(cr2), want.data(), lc.first,
                                                                    lc.count, r2);
                 if (row.linesModel != nullptr) {

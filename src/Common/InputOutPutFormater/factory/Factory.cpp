@@ -5,6 +5,7 @@
 #include "Common/InputOutPutFormater/output/reference/ReferenceOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/rgb_coded/SimdRgbCodedOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
 #include "resample/DraftPolyLine.h"
 #include "resample/QualityPolyLine.h"
 #include "threads/CpuDetect.h"
@@ -173,38 +174,53 @@ Factory::Product Factory::Construct(const FactoryChoice& choice) {
         case FactoryProduct::COptDCTRGBInputFormatter_RGB_USHORT_12_4:
             p.input = createOptDCTRGBInputFormatter_RGB_USHORT_12_4();
             break;
-        // RGB output. Until a layout's SIMD class lands, its creation
-        // function is served by the reference class of that layout.
+        // RGB output.
         case FactoryProduct::CBaseDCTOutputFormatter_RGB_UCHAR:
-        case FactoryProduct::createOptDCTOutputFormatter_RGB_UCHAR:
             p.output = createBaseDCTOutputFormatter_RGB_UCHAR();
             break;
         case FactoryProduct::CBaseDCTOutputFormatter_RGB_USHORT_10_6:
-        case FactoryProduct::createOptDCTOutputFormatter_RGB_USHORT_10_6:
             p.output = createBaseDCTOutputFormatter_RGB_USHORT_10_6();
             break;
         case FactoryProduct::BaseOutputFormatter_RGB_USHORT_2_14:
-        case FactoryProduct::createOptOutputFormatter_RGB_USHORT_2_14:
             p.output = createBaseOutputFormatter_RGB_USHORT_2_14();
             break;
         case FactoryProduct::CBaseDCTOutputFormatter_RGB_SHORT:
-        case FactoryProduct::createOptDCTOutputFormatter_RGB_SHORT:
             p.output = createBaseDCTOutputFormatter_RGB_SHORT();
             break;
-        case FactoryProduct::CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn:
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_UCHAR:
+            p.output = createOptDCTOutputFormatter_RGB_UCHAR(choice.clip);
+            break;
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_USHORT_10_6:
+            p.output = createOptDCTOutputFormatter_RGB_USHORT_10_6(choice.level, choice.clip);
+            break;
+        case FactoryProduct::createOptOutputFormatter_RGB_USHORT_2_14:
+            p.output = createOptOutputFormatter_RGB_USHORT_2_14(choice.level, choice.clip);
+            break;
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_SHORT:
+            p.output = createOptDCTOutputFormatter_RGB_SHORT(choice.level, choice.clip);
+            break;
         case FactoryProduct::createOptDCTOutputFormatter_RGB_UCHAR_10BitIn:
+            p.output = createOptDCTOutputFormatter_RGB_UCHAR_10BitIn(choice.clip);
+            break;
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn:
+            p.output = createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn(choice.level, choice.clip);
+            break;
+        case FactoryProduct::createOptOutputFormatter_RGB_USHORT_2_14_10BitIn:
+            p.output = createOptOutputFormatter_RGB_USHORT_2_14_10BitIn(choice.level, choice.clip);
+            break;
+        case FactoryProduct::createOptDCTOutputFormatter_RGB_SHORT_10BitIn:
+            p.output = createOptDCTOutputFormatter_RGB_SHORT_10BitIn(choice.level, choice.clip);
+            break;
+        case FactoryProduct::CBaseDCTOutputFormatter_RGB_UCHAR_10BitIn:
             p.output = createBaseDCTOutputFormatter_RGB_UCHAR_10BitIn();
             break;
         case FactoryProduct::CBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn:
-        case FactoryProduct::createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn:
             p.output = createBaseDCTOutputFormatter_RGB_USHORT_10_6_10BitIn();
             break;
         case FactoryProduct::BaseOutputFormatter_RGB_USHORT_2_14_10BitIn:
-        case FactoryProduct::createOptOutputFormatter_RGB_USHORT_2_14_10BitIn:
             p.output = createBaseOutputFormatter_RGB_USHORT_2_14_10BitIn();
             break;
         case FactoryProduct::CBaseDCTOutputFormatter_RGB_SHORT_10BitIn:
-        case FactoryProduct::createOptDCTOutputFormatter_RGB_SHORT_10BitIn:
             p.output = createBaseDCTOutputFormatter_RGB_SHORT_10BitIn();
             break;
         case FactoryProduct::CBaseDCTRGBOutputFormatter_RGB_UCHAR:

@@ -29,11 +29,15 @@ int32_t RgbMacroblockOutput<L>::ExtractInterleavedDataFromMBData(uint8_t* mbData
     SetOutBufParams(&o, L::kBytes);
     outwalk::ApplyPartialRow(*this, o);
 
-    const bool argb = componentOrder == DF_ORDER_ARGB;
-    componentPos[0] = argb ? 0 : 3;  // alpha
-    componentPos[1] = argb ? 1 : 2;  // red
-    componentPos[2] = argb ? 2 : 1;  // green
-    componentPos[3] = argb ? 3 : 0;  // blue
+    // Positions of alpha, red, green, blue; orders without a four-component
+    // layout of their own are written as B G R A.
+    static const uint16_t kArgb[4] = {0, 1, 2, 3}, kBgra[4] = {3, 2, 1, 0};
+    static const uint16_t kRgba[4] = {3, 0, 1, 2}, kAbgr[4] = {0, 3, 2, 1};
+    const uint16_t* order = componentOrder == DF_ORDER_ARGB       ? kArgb
+                            : componentOrder == DF_ORDER_4COMP_C ? kRgba
+                            : componentOrder == DF_ORDER_4COMP_D ? kAbgr
+                                                                 : kBgra;
+    for (int i = 0; i < 4; ++i) componentPos[i] = order[i];
 
     const YCbCrToRgbCoefficients& k = RgbCoefficients(matrixSelector != 0);
     const S214Levels lv = LevelsOf(*this);

@@ -143,7 +143,12 @@ int32_t Planar10ToRgb(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t* c
 
     static const unsigned kArgb[4] = {1, 2, 3, 0};  // R G B A
     static const unsigned kBgra[4] = {2, 1, 0, 3};
-    const unsigned* pos = f.componentOrder == DF_ORDER_BGRA ? kBgra : kArgb;
+    static const unsigned kRgba[4] = {0, 1, 2, 3};
+    static const unsigned kAbgr[4] = {3, 2, 1, 0};
+    const unsigned* pos = f.componentOrder == DF_ORDER_BGRA       ? kBgra
+                          : f.componentOrder == DF_ORDER_4COMP_C ? kRgba
+                          : f.componentOrder == DF_ORDER_4COMP_D ? kAbgr
+                                                                 : kArgb;
     const S214Levels lv = LevelsOf(f);
     const std::size_t C = W / 2;
     // A row never runs into the next one, whatever the row bytes.

@@ -1,0 +1,32 @@
+// YCbCr-coded macroblock rows into 10.6 RGB words (the 10-bit code,
+// truncated, in bits 15..6): A R G B, B G R A, R G B A or A B G R with alpha
+// 0xFFFF. ClippingControl 30 and 40 keep the codes in 4..1016. The planar
+// operations are the reference class's.
+#ifndef VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_USHORT_10_6_H
+#define VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_USHORT_10_6_H
+
+#include <cstdint>
+
+#include "Common/InputOutPutFormater/framework/ClippingControl.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
+
+namespace vog {
+namespace rgbq14 {
+struct LineArgs;
+// The level-4 line kernel (the SSE4.1 clamp).
+void Line_RGB_USHORT_10_6_SSE41(const LineArgs& l);
+}  // namespace rgbq14
+
+template <ClippingControl CC>
+class COptDCTOutputFormatter_RGB_USHORT_10_6 : public CBaseDCTOutputFormatter_RGB_USHORT_10_6 {
+public:
+    int32_t ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long first,
+                                             unsigned long mbCount, OutPutFormattingStruct* opts) override;
+    // Rows of any width: the macroblocks that cover `pixels`, cut there.
+    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
+                                              OutPutFormattingStruct* opts) override;
+};
+
+}  // namespace vog
+
+#endif

@@ -1,0 +1,43 @@
+#include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_USHORT_10_6.h"
+
+#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Row_simd.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/RgbSampleMaps_simd.h"
+
+namespace vog {
+
+namespace {
+template <ClippingControl CC>
+void Line(const rgbq14::LineArgs& l) {
+    if (CC == kClipSSE41) rgbq14::Line_RGB_USHORT_10_6_SSE41(l);
+    else if (CC == kClipSSE2) rgbq14::Line(l, outkit::Finish10_6<outkit::ClampU16SSE2>{});
+    else rgbq14::Line(l, outkit::Finish10_6<outkit::NoClampU16>{});
+}
+}  // namespace
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatter_RGB_USHORT_10_6<CC>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst,
+                                                                               unsigned long, unsigned long mbCount,
+                                                                               OutPutFormattingStruct* opts) {
+    rgbq14::RowRequest q;
+    q.mbCount = mbCount;
+    return rgbq14::WriteRow<2>(*this, mbData, dst, q, opts, Line<CC>);
+}
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatter_RGB_USHORT_10_6<CC>::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst,
+                                                                                unsigned long pixels,
+                                                                                OutPutFormattingStruct* opts) {
+    return rgbq14::WriteRow<2>(*this, mbData, dst, rgbq14::WidthRequest(*this, pixels), opts, Line<CC>);
+}
+
+template class COptDCTOutputFormatter_RGB_USHORT_10_6<kClipNone>;
+template class COptDCTOutputFormatter_RGB_USHORT_10_6<kClipSSE2>;
+template class COptDCTOutputFormatter_RGB_USHORT_10_6<kClipSSE41>;
+
+CDCTOutputFormatter* createOptDCTOutputFormatter_RGB_USHORT_10_6(int level, bool clip) {
+    return outkit::CreateByClippingControl<COptDCTOutputFormatter_RGB_USHORT_10_6>(level, clip);
+}
+
+}  // namespace vog

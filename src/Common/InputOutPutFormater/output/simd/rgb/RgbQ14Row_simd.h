@@ -1,0 +1,89 @@
+// What both macroblock entries of the SIMD YCbCr-to-RGB output classes share:
+// the prologue (checks, components per pixel, stepping, partial last row)
+// and the walk of a 4:2:2 macroblock row at full, half and quarter
+// resolution, each line handed to the class's line kernel
+// (RgbQ14Line_simd.h). Placement is the reference walk's; writes stop at the
+// picture width and at the width the width entry names. Level-3 units only:
+// a level-4 class keeps only its line kernel in its SSE4.1 unit.
+#ifndef VOG_FORMATTER_RGBQ14ROW_SIMD_H
+#define VOG_FORMATTER_RGBQ14ROW_SIMD_H
+
+#include <cstdint>
+
+#include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Line_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/Rgb444Walk_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/RgbPixelWriters_simd.h"
+
+namespace vog {
+namespace rgbq14 {
+
+struct RowRequest {
+    uint64_t mbCount = 0;
+    uint64_t pixelLimit = ~0ull;     // pixels of a line at the configured resolution (width entry)
+    bool refuseOtherOrders = false;  // orders beyond the four-component ones and 64/128 answer 3
+};
+
+// The width entry's request: the pixels of a line at the configured
+// resolution and the macroblocks that cover them.
+inline RowRequest WidthRequest(const CDCTOutputFormatter& f, unsigned long pixels) {
+    const uint32_t r = f.resolution == 2 ? 2 : f.resolution == 4 ? 4 : 1;
+    const uint64_t perMB = 16 / r;
+    RowRequest q;
+    q.pixelLimit = uint64_t(pixels) / r;
+    q.mbCount = (q.pixelLimit + perMB - 1) / perMB;
+    return q;
+}
+
+// Bytes: bytes per output sample; line(const LineArgs&) writes one line.
+// Answers -1 not configured, -2 null buffer, 3 for an order the class
+// refuses, else 0; orders without a four-component layout and resolutions
+// other than 1, 2 and 4 write nothing. The side-by-side flag is read as 0:
+// its placements run into the neighbouring macroblock.
+template <int Bytes, class LineFn>
+int32_t WriteRow(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, const RowRequest& q,
+                 OutPutFormattingStruct* opts, LineFn&& line) {
+    if (f.ready == 0) return kFmtNotConfigured;
+    if (mbData == nullptr || dst == nullptr) return kFmtNullBuffer;
+    const uint32_t order = f.componentOrder;
+    const bool four = outkit::RgbComponentsOf(order) == 4;
+    const bool three = order == outkit::kOrderRGB || order == outkit::kOrderBGR;
+    if (q.refuseOtherOrders && !four && !three) return kFmtOrderNotProvided;
+    f.samplesPerPixel = three && q.refuseOtherOrders ? 3 : 4;
+    OutPutFormattingStruct none;
+    OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
+    o.twoPlaneLayout = 0;
+    OutPutFormattingStruct w = o;
+    w.sideBySide = 0;
+    f.SetOutBufParams(&w, uint8_t(Bytes));
+    outwalk::ApplyPartialRow(f, w);
+    const uint32_t r = f.resolution;
+    if (!four || q.mbCount == 0 || (r != 1 && r != 2 && r != 4)) return kFmtSuccess;
+
+    const uint32_t px = outwalk::PixelsPerMB(f);
+    const uint32_t visible = outkit::Visible444(f, q.pixelLimit);
+    const uint16_t* mb = reinterpret_cast<const uint16_t*>(mbData);
+    outwalk::WalkMacroblock(f, w, mb, 0, outwalk::WalkOptions{}, [&](const outwalk::Line& ln) {
+        LineArgs l;
+        l.yl = ln.left[0], l.yr = ln.right[0], l.cb = ln.cb, l.cr = ln.cr;
+        l.out = dst + ln.dst * Bytes;
+        l.n = px / 2, l.order = order, l.rec601 = f.matrixSelector != 0;
+        const uint32_t col = ln.column;
+        uint64_t full = visible > col ? (visible - col) / px : 0;
+        if (full > q.mbCount) full = q.mbCount;
+        l.full = uint32_t(full);
+        if (full < q.mbCount) {
+            const uint64_t c = col + full * px;
+            const uint64_t left = visible > c ? visible - c : 0;
+            l.tail = uint32_t(left < px ? left : px);
+        }
+        line(l);
+    });
+    return kFmtSuccess;
+}
+
+}  // namespace rgbq14
+}  // namespace vog
+
+#endif
