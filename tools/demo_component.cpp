@@ -8,8 +8,6 @@
 
 #include "ComponentDispatch.h"
 #include "demo_io.h"
-#include "pixels/LevelTables.h"
-#include "pixels/PixelConversions.h"
 #include "platform/BaseCodecStub.h"
 #include "platform/Components.h"
 #include "platform/FourCC.h"
@@ -57,27 +55,6 @@ double Psnr(const uint8_t* a, const uint8_t* b, uint32_t w, uint32_t h) {
     }
     const double mse = error / (3.0 * w * h);
     return mse <= 0 ? 99.0 : 10 * std::log10(65535.0 * 65535.0 / mse);
-}
-
-// A "2vuy" picture as full-range 16-bit "b64a", for the PSNR of profiles the
-// SDK cannot yet write as 16-bit R'G'B'.
-void TwoVuyToB64a(const uint8_t* yuv, int32_t yuvRowBytes, uint8_t* argb, int32_t rowBytes, uint32_t w,
-                  uint32_t h) {
-    std::vector<uint16_t> row(4 * size_t(w));
-    const LevelTable16& toFull = CCIRtoRGB64();
-    for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t* s = yuv + size_t(y) * yuvRowBytes;
-        for (uint32_t x = 0; x < w; ++x) {
-            const uint8_t* pair = s + 4 * (x / 2);
-            row[4 * x] = 65535;
-            row[4 * x + 1] = uint16_t(pair[1 + 2 * (x & 1)] << 8);
-            row[4 * x + 2] = uint16_t(pair[0] << 8);
-            row[4 * x + 3] = uint16_t(pair[2] << 8);
-        }
-        AYCbCrtoARGB<uint16_t>(int(w), 1, row.data(), long(8 * w));
-        uint8_t* d = argb + size_t(y) * rowBytes;
-        for (size_t i = 0; i < 4 * size_t(w); ++i) host::WriteBE16(d + 2 * i, i % 4 ? toFull[row[i]] : row[i]);
-    }
 }
 
 }  // namespace
@@ -146,34 +123,22 @@ int RunComponent(int argc, char** argv) {
         Block decoded(size_t(rowBytes) * h);
         const host::PixMap decodedMap = MapOf(decoded.data, host::FourCC("b64a"), w, h, rowBytes);
         double decodeSeconds = 0;
-        const char* via = "b64a";
         if (result == host::noErr) {
-            Block yuv(size_t(2 * w) * h);
-            const host::PixMap yuvMap = MapOf(yuv.data, host::FourCC("2vuy"), w, h, int32_t(2 * w));
             const Clock::time_point decodeStart = Clock::now();
             for (uint32_t f = 0; f < frames && result == host::noErr; ++f) {
                 result = host::DecompressImage(instance, &description, coded.data(), int32_t(coded.size()),
                                                decodedMap);
-                // Where "b64a" is not served yet, the frame's "2vuy" shows what it holds.
-                if (result == host::codecErr && index != 1) {
-                    via = "2vuy";
-                    result = host::DecompressImage(instance, &description, coded.data(), int32_t(coded.size()),
-                                                   yuvMap);
-                }
             }
             decodeSeconds = Seconds(Clock::now() - decodeStart);
-            if (result == host::noErr && via[0] == '2') {
-                TwoVuyToB64a(yuv.data, int32_t(2 * w), decoded.data, rowBytes, w, h);
-            }
         }
         const char* name = tarn::ProfileOf(settings).name;
         if (result != host::noErr) {
             std::printf("%-6u %-30s failed with %d\n", 1269 + index, name, int(result));
             ++failures;
         } else {
-            std::printf("%-6u %-30s %10zu %10.1f %10.1f %8.2f  (decoded as %s)\n", 1269 + index, name,
+            std::printf("%-6u %-30s %10zu %10.1f %10.1f %8.2f\n", 1269 + index, name,
                         coded.size(), frames / encodeSeconds, frames / decodeSeconds,
-                        Psnr(source.data, decoded.data, w, h), via);
+                        Psnr(source.data, decoded.data, w, h));
         }
         host::CloseComponent(instance);
     }

@@ -99,26 +99,11 @@ const Picture& PictureOf(int w, int h) {
     return it->second;
 }
 
-// Whether the SDK writes 16-bit 12.4 Y'CbCr for profile 1271 yet.
-bool TwelveBitYCbCrOutputServed() {
-    const VOG_CompressedParams_t compressed = tarn::CompressedRecord(1271, 256, 120, VOG_COLOR_VOLUME_YCBCR, 12);
-    const VOG_UncompressedParams_t uncompressed =
-        tarn::UncompressedRecord(VOG_COMPONENT_16BIT_12_4, VOG_ORDER_CBY0CRY1, 256 * 4);
-    const VOG_DecodeOperationParams_t operation = {sizeof(VOG_DecodeOperationParams_t), 1, VOG_RESOLUTION_FULL};
-    _VOG_Decoder* decoder = nullptr;
-    const int32_t status = VOG_CreateDecoder(&compressed, &uncompressed, &operation, &decoder);
-    VOG_DeleteDecoder(decoder);
-    return status != VOG_ERR_DECODE_MODE_NOT_SUPPORTED;
-}
-
 class BandRoundTrip : public ComponentTest, public testing::WithParamInterface<RoundTripCase> {};
 
 TEST_P(BandRoundTrip, ComesBackWithinTheProfilesFloor) {
     const RoundTripCase& c = GetParam();
     const uint32_t id = 1269 + c.profileIndex;
-    if (id == 1271 && c.destination == kB64a && !TwelveBitYCbCrOutputServed()) {
-        GTEST_SKIP() << "12.4 YCbCr output not served yet";
-    }
     const Picture& picture = PictureOf(c.w, c.h);
 
     ComponentInstance compressor = Open();
