@@ -1,7 +1,7 @@
 // YCbCr-coded macroblock rows into 8-bit RGB: A R G B, B G R A, R G B A or
 // A B G R with alpha 255, at full, half and quarter resolution. The clamped
-// class keeps the codes in 1..254. The planar operation from
-// 8-bit planes is this class's; the semi-planar one too.
+// class keeps the codes in 1..254, also from 8-bit planes; semi-planar data
+// is written unclamped in both classes.
 #ifndef VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_UCHAR_H
 #define VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_UCHAR_H
 
