@@ -1,6 +1,8 @@
 #include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_SHORT.h"
 
+#include "Common/InputOutPutFormater/output/simd/rgb/RgbPlanes8_simd.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Row_simd.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/RgbSemiPlanar8_simd.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbSampleMaps_simd.h"
@@ -30,6 +32,27 @@ int32_t COptDCTOutputFormatter_RGB_SHORT<CC>::ExtractInterleavedDataFromMBData2(
                                                                                 unsigned long pixels,
                                                                                 OutPutFormattingStruct* opts) {
     return rgbq14::WriteRow<2>(*this, mbData, dst, rgbq14::WidthRequest(*this, pixels), opts, Line<CC>);
+}
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatter_RGB_SHORT<CC>::ExtractInterleavedDataFromPlanarData(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst,
+                                                          unsigned long firstLine, unsigned long lineCount,
+                                                          OutPutFormattingStruct* opts) {
+    // Words as converted: the class's clamps do not apply to planes.
+    return rgbq14::WritePlanes8(*this, y, cb, cr, dst, firstLine, lineCount, opts, rgbq14::Planes8Request{},
+                                [](const rgbq14::Planes8LineArgs& l) {
+                                    rgbq14::Planes8Line<true>(l, outkit::Finish16<outkit::NoClampU16>{});
+                                });
+}
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatter_RGB_SHORT<CC>::ExtractInterleavedDataFromMixedPlanarData(uint8_t* y, uint8_t* cbcr, uint8_t* dst,
+                                                               unsigned long, unsigned long lineCount,
+                                                               OutPutFormattingStruct* opts) {
+    return rgbq14::WriteSemiPlanar8(*this, y, cbcr, dst, lineCount, opts, rgbq14::SemiPlanar8Request{},
+                                    [](const rgbq14::SemiPlanar8LineArgs& l) {
+                                        rgbq14::SemiPlanar8Line<true>(l, outkit::Finish16<outkit::NoClampU16>{});
+                                    });
 }
 
 template class COptDCTOutputFormatter_RGB_SHORT<kClipNone>;

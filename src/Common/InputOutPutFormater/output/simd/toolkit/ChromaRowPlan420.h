@@ -1,0 +1,71 @@
+// Which chroma rows feed each output line of a 4:2:0 call: one row, or the
+// rounded-up byte mean of two. Rows are counted from the call's first chroma
+// row; row -1 and the row after the call's own are read where the picture
+// holds them (no edge flag), and an edge row is repeated only at a flagged
+// picture edge, so a picture cut into calls anywhere writes the same bytes.
+//   per line:          line i row i
+//   per line, mean:    line i rows i - 1 and i; at the top line 0 row 0
+//                      alone, at the bottom the last line row n - 2 alone
+//   pairs, even-sited: line 2k row k, line 2k + 1 rows k and k + 1; at the
+//                      bottom the last line row k alone
+//   pairs, odd-sited:  line 2k + 1 row k, line 2k rows k - 1 and k; at the
+//                      top line 0 row 0 alone
+// The paired plans write whole pairs: an odd last line is left alone.
+#ifndef VOG_FORMATTER_CHROMAROWPLAN420_H
+#define VOG_FORMATTER_CHROMAROWPLAN420_H
+
+namespace vog {
+namespace outkit {
+
+enum class ChromaPlan420 { kPerLine, kPerLineMean, kPairsEven, kPairsOdd };
+
+struct ChromaRowPair {
+    long a = 0, b = 0;  // equal: one row, no mean
+};
+
+struct ChromaRowSchedule {
+    ChromaPlan420 plan = ChromaPlan420::kPerLine;
+    bool top = false, bottom = false;
+    long count = 0;  // lines of the call
+    long lines = 0;  // lines written
+
+    ChromaRowPair Rows(long i) const {
+        ChromaRowPair p;
+        switch (plan) {
+            case ChromaPlan420::kPerLine: p.a = p.b = i; break;
+            case ChromaPlan420::kPerLineMean:
+                p.a = i - 1, p.b = i;
+                if (bottom && i == count - 1) p.b = p.a;
+                if (top && i == 0) p.a = p.b = 0;
+                break;
+            case ChromaPlan420::kPairsEven:
+                p.a = p.b = i / 2;
+                if (i % 2 == 1 && !(bottom && i == lines - 1)) p.b = i / 2 + 1;
+                break;
+            case ChromaPlan420::kPairsOdd:
+                p.a = p.b = i / 2;
+                if (i % 2 == 0 && !(top && i == 0)) p.a = i / 2 - 1;
+                break;
+        }
+        return p;
+    }
+};
+
+inline ChromaRowSchedule MakeChromaRowSchedule(bool rowPerLine, bool oddPhase, bool top, bool bottom, long count) {
+    ChromaRowSchedule s;
+    s.top = top, s.bottom = bottom;
+    s.count = count < 0 ? 0 : count;
+    if (rowPerLine) {
+        s.plan = oddPhase ? ChromaPlan420::kPerLineMean : ChromaPlan420::kPerLine;
+        s.lines = s.count;
+    } else {
+        s.plan = oddPhase ? ChromaPlan420::kPairsOdd : ChromaPlan420::kPairsEven;
+        s.lines = 2 * (s.count / 2);
+    }
+    return s;
+}
+
+}  // namespace outkit
+}  // namespace vog
+
+#endif
