@@ -86,34 +86,14 @@ inline void FloatFromMB(const Split28MBLine& l, float* dst, const FloatScale& k)
 
 // A line of RGB-coded macroblocks, the chroma of each pair from its first pixel.
 inline void FloatFromRgb(const Split28RgbLine& l, float* dst, const FloatScale& k) {
-    const Q14Matrix& q = Q14MatrixFor(l.matrixSelector);
-    constexpr uint32_t kStride = outwalk::kMB444Samples;
-    auto evens = [](__m128i a, __m128i b) {
-        const __m128i low = _mm_set1_epi32(0xFFFF), bias = _mm_set1_epi32(32768);
-        a = _mm_sub_epi32(_mm_and_si128(a, low), bias);
-        b = _mm_sub_epi32(_mm_and_si128(b, low), bias);
-        return _mm_xor_si128(_mm_packs_epi32(a, b), _mm_set1_epi16(int16_t(0x8000)));
-    };
-    for (uint32_t m = 0; m < l.fullMBs; ++m) {
-        const uint64_t off = uint64_t(m) * kStride;
-        __m128i y[2], cb[2], cr[2];
-        for (int h = 0; h < 2; ++h) {
-            const uint16_t* const* c = h == 0 ? l.left : l.right;
-            auto ld = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c[i] + off)); };
-            RgbToYCbCr16V(ld(0), ld(1), ld(2), q, &y[h], &cb[h], &cr[h]);
-        }
-        StoreFloat422x16(dst + 32ull * m, y[0], y[1], evens(cb[0], cb[1]), evens(cr[0], cr[1]), k, l.order2);
-    }
-    const uint64_t off = uint64_t(l.fullMBs) * kStride;
-    auto pixel = [&](uint32_t x) {
-        const uint16_t* const* c = x < 8 ? l.left : l.right;
-        const uint64_t i = off + x % 8;
-        return RgbToYCbCr16(c[0][i], c[1][i], c[2][i], q);
-    };
-    for (uint32_t p = 0; p < l.tailPairs && p < 8; ++p) {
-        const YCbCr16 a = pixel(2 * p), b = pixel(2 * p + 1);
-        PutFloatPair16(dst + 32ull * l.fullMBs + 4 * p, a.y, b.y, a.cb, a.cr, k, l.order2);
-    }
+    ForRgbCodedLine(
+        l,
+        [&](uint32_t m, __m128i y0, __m128i y1, __m128i cb, __m128i cr) {
+            StoreFloat422x16(dst + 32ull * m, y0, y1, cb, cr, k, l.order2);
+        },
+        [&](uint32_t p, const YCbCr16& a, const YCbCr16& b) {
+            PutFloatPair16(dst + 32ull * l.fullMBs + 4 * p, a.y, b.y, a.cb, a.cr, k, l.order2);
+        });
 }
 
 // `pairs` pairs of 16-bit planar lines of 10-bit values (value << 6):

@@ -169,10 +169,11 @@ void Split28FromLine(const Split28Line& l) {
                        Codes::S(l.cb[p]), Codes::S(l.cr[p]), l.order2);
 }
 
-// A line of RGB-coded macroblocks: Y of every pixel, the chroma of each
-// pair from its first pixel, as 16-bit codes through Codes (a 16-bit map).
-template <class Codes>
-void Split28FromRgb(const Split28RgbLine& l) {
+// A line of RGB-coded macroblocks as 4:2:2 16-bit codes, Y of every pixel and
+// the chroma of each pair from its first pixel: group(m, y0, y1, cb, cr) for
+// every whole macroblock m, then pair(p, a, b) for the pairs of the partial one.
+template <class Group, class Pair>
+void ForRgbCodedLine(const Split28RgbLine& l, Group group, Pair pair) {
     const Q14Matrix& k = Q14MatrixFor(l.matrixSelector);
     constexpr uint32_t kStride = outwalk::kMB444Samples;
     // Even lanes (first pixels of the pairs) of two vectors, as unsigned words.
@@ -190,8 +191,7 @@ void Split28FromRgb(const Split28RgbLine& l) {
             auto ld = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c[i] + off)); };
             RgbToYCbCr16V(ld(0), ld(1), ld(2), k, &y[h], &cb[h], &cr[h]);
         }
-        StoreSplit28x16(l.image + 32ull * m, l.plane + 8ull * m, Codes::V(y[0]), Codes::V(y[1]),
-                        Codes::V(evens(cb[0], cb[1])), Codes::V(evens(cr[0], cr[1])), l.order2);
+        group(m, y[0], y[1], evens(cb[0], cb[1]), evens(cr[0], cr[1]));
     }
     const uint64_t off = uint64_t(l.fullMBs) * kStride;
     auto pixel = [&](uint32_t x) {
@@ -199,11 +199,23 @@ void Split28FromRgb(const Split28RgbLine& l) {
         const uint64_t i = off + x % 8;
         return RgbToYCbCr16(c[0][i], c[1][i], c[2][i], k);
     };
-    for (uint32_t p = 0; p < l.tailPairs && p < 8; ++p) {
-        const YCbCr16 a = pixel(2 * p), b = pixel(2 * p + 1);
-        PutSplit28Pair(l.image + 32ull * l.fullMBs + 4 * p, l.plane + 8ull * l.fullMBs + p, Codes::S(a.y),
-                       Codes::S(b.y), Codes::S(a.cb), Codes::S(a.cr), l.order2);
-    }
+    for (uint32_t p = 0; p < l.tailPairs && p < 8; ++p) pair(p, pixel(2 * p), pixel(2 * p + 1));
+}
+
+// A line of RGB-coded macroblocks into the two planes, as 16-bit codes
+// through Codes (a 16-bit map).
+template <class Codes>
+void Split28FromRgb(const Split28RgbLine& l) {
+    ForRgbCodedLine(
+        l,
+        [&](uint32_t m, __m128i y0, __m128i y1, __m128i cb, __m128i cr) {
+            StoreSplit28x16(l.image + 32ull * m, l.plane + 8ull * m, Codes::V(y0), Codes::V(y1), Codes::V(cb),
+                            Codes::V(cr), l.order2);
+        },
+        [&](uint32_t p, const YCbCr16& a, const YCbCr16& b) {
+            PutSplit28Pair(l.image + 32ull * l.fullMBs + 4 * p, l.plane + 8ull * l.fullMBs + p, Codes::S(a.y),
+                           Codes::S(b.y), Codes::S(a.cb), Codes::S(a.cr), l.order2);
+        });
 }
 
 // The rounded mean (a + b + 1) >> 1 of two lines of n words.
