@@ -59,9 +59,15 @@ for n in "$threads" "$rounds"; do
     case "$n" in '' | *[!0-9]*) echo "--threads and --rounds take a number" >&2; exit 2 ;; esac
 done
 
+# tjbench writes the coded and decoded pictures beside its input: give it a
+# link in a scratch folder, never the caller's folder.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+ln -s "$(realpath "$picture")" "$scratch/picture.ppm"
+
 # tjbench's compression frame time in ms, on processor $1 for $2 seconds.
 tj_ms() {
-    taskset -c "$1" tjbench "$picture" 95 -subsamp 422 -benchtime "$2" |
+    taskset -c "$1" tjbench "$scratch/picture.ppm" 95 -subsamp 422 -benchtime "$2" |
         awk '/^Compress/ && /Frame rate/ { printf "%.3f", 1000 / $5 }'
 }
 
@@ -95,8 +101,7 @@ if ! grep -q "BM_Encode1238/natural_2vuy/$threads/" <<< "$listed"; then
     exit 2
 fi
 
-ratios=$(mktemp)
-trap 'rm -f "$ratios"' EXIT
+ratios="$scratch/ratios"
 printf '%-6s %9s %14s %14s %16s %16s\n' round tjbench "4:2:2 1 thr" "ARGB 1 thr" "4:2:2 $threads thr" "ARGB $threads thr"
 for r in $(seq "$rounds"); do
     tj=$(tj_ms "$cpu" 1)
@@ -134,8 +139,7 @@ times_ms() {
 }
 
 echo "host load before the 10-bit roads: $(uptime | sed 's/.*load average: //')"
-roads=$(mktemp)
-trap 'rm -f "$ratios" "$roads"' EXIT
+roads="$scratch/roads"
 printf '%-6s %9s %9s %9s %7s %7s %11s %11s %11s %11s %9s %9s\n' round tjbench "v210 1thr" "10.6 1thr" "v/tj" "v/10.6" \
     "uhd enc v210" "uhd enc 10.6" "uhd dec v210" "uhd dec 10.6" "busy enc" "busy dec"
 for r in $(seq "$rounds"); do
