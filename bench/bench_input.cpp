@@ -23,6 +23,7 @@
 #include "Common/InputOutPutFormater/input/simd/OptDCTRGBInputFormatter.h"
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_UCHAR.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_V210.h"
 #include "encoder/HDEncoder.h"
 #include "sdk/VOGEncoder.h"
 #include "VOG_SDK.h"
@@ -257,5 +258,75 @@ BENCHMARK_CAPTURE(BM_Encode1238, natural_2vuy, Layout::Yuv8)->Arg(1)->Arg(8)->Us
 BENCHMARK_CAPTURE(BM_Encode1238, natural_argb, Layout::Argb8)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Encode1238Capacity, natural_2vuy, Layout::Yuv8)->Arg(8)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Encode1238Capacity, natural_argb, Layout::Argb8)->Arg(8)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- v210: the SIMD class and the reference class from the picture's
+// 4:2:2 samples widened to 10 bits, one macroblock row per call into its
+// own place in a frame of macroblocks, as the encoder calls it. The width
+// 1904 leaves two macroblocks past the last 48-pixel block; 1920 none.
+// The level-3 cases force that level on a processor that has level 4; the
+// cached cases convert the first row again and again into one place.
+namespace {
+
+std::vector<uint8_t> V210Picture(unsigned width, size_t pitch) {
+    const std::vector<uint8_t>& yuv = Client().yuv;  // Cb Y0 Cr Y1, kWidth wide
+    std::vector<uint8_t> out(pitch * kHeight, 0);
+    for (unsigned y = 0; y < kHeight; ++y)
+        for (unsigned g = 0; g < (width + 5) / 6; ++g) {
+            uint32_t f[12];  // Cb0 Y0 Cr0 Y1 Cb1 Y2 Cr1 Y3 Cb2 Y4 Cr2 Y5
+            for (unsigned k = 0; k < 12; ++k) {
+                const unsigned pair = std::min(3 * g + k / 4, kWidth / 2 - 1);
+                f[k] = uint32_t(yuv[(size_t(y) * kWidth + 2 * pair) * 2 + k % 4]) << 2;
+            }
+            for (unsigned w = 0; w < 4; ++w) {
+                const uint32_t word = f[3 * w] | f[3 * w + 1] << 10 | f[3 * w + 2] << 20;
+                std::memcpy(&out[y * pitch + 16 * g + 4 * w], &word, 4);
+            }
+        }
+    return out;
+}
+
+void BM_InputV210(benchmark::State& state, bool simd, unsigned width, bool level3, bool cached) {
+    static_init_cpu();
+    if (simd && GetSimdLevel() < 3) {
+        state.SkipWithError("no SIMD level on this processor");
+        return;
+    }
+    const uint32_t caps = get_cpu_capabilities();
+    const ScopedCapabilityOverride forced(level3 ? (caps & ~(kCpuSSE41 | kCpuSSE42)) | kCpuSSE3 : caps);
+    const size_t pitch = (width + 47) / 48 * 128;
+    const std::vector<uint8_t> src = V210Picture(width, pitch);
+    std::unique_ptr<CDCTInputFormatter> fmt(simd ? new COptDCTInputFormatter_YUV_V210
+                                                 : new CBaseInputFormatterYUV_V210);
+    FormatterInfo_t info = Info(Layout::Yuv8, 10);
+    info.width = uint16_t(width), info.mbColumns = uint16_t((width + 15) / 16);
+    info.modeWord = 2;
+    fmt->InputDataFormatSetParameters(&info);
+    fmt->SetRowBytes(uint32_t(pitch));
+    const size_t rowBytes = size_t(1024) * info.mbColumns;
+    std::vector<uint8_t> dst(rowBytes * kRows);
+    unsigned row = 0;
+    int32_t status = 0;
+    for (auto _ : state) {
+        InPutFormattingStruct opts;
+        opts.lastRowPartial = row + 1 == kRows ? 1 : 0;
+        uint8_t* in = const_cast<uint8_t*>(src.data()) + size_t(row) * 16 * pitch;
+        status |= fmt->ExtractMBDataFromInterleavedData2(in, dst.data() + rowBytes * row, width, &opts);
+        benchmark::ClobberMemory();
+        if (!cached) row = (row + 1) % kRows;
+    }
+    if (status != 0) state.SkipWithError("formatter refused the picture");
+    state.SetItemsProcessed(int64_t(state.iterations()) * width * 16);
+    state.SetLabel("pixels/s; one macroblock row per call");
+}
+
+BENCHMARK_CAPTURE(BM_InputV210, v210_to_10bit_reference_frame, false, 1920, false, false);
+BENCHMARK_CAPTURE(BM_InputV210, v210_to_10bit_simd_frame, true, 1920, false, false);
+BENCHMARK_CAPTURE(BM_InputV210, v210_to_10bit_simd_frame_1904, true, 1904, false, false);
+BENCHMARK_CAPTURE(BM_InputV210, v210_to_10bit_level3_frame, true, 1920, true, false);
+BENCHMARK_CAPTURE(BM_InputV210, v210_to_10bit_level3_frame_1904, true, 1904, true, false);
+BENCHMARK_CAPTURE(BM_InputV210, v210_to_10bit_simd_cached, true, 1920, false, true);
+BENCHMARK_CAPTURE(BM_InputV210, v210_to_10bit_level3_cached, true, 1920, true, true);
 
 }  // namespace

@@ -13,16 +13,21 @@ namespace fdct {
 namespace simd {
 namespace {
 
-// The block loop of both bit depths; `block` gives one block's coefficients.
-template <int L, void (*Block)(const int16_t*, __m128i*)>
+// The block loop of both bit depths; `Split` gives one block's coefficients
+// by class of frequencies, for the zig-zag output, `Halves` in natural order.
+template <int L, void (*Split)(const int16_t*, __m128i*), void (*Halves)(const int16_t*, __m128i*)>
 void RunWide(const short* in, short* out, size_t blocks, uint8_t zigZagOutput) {
+    __m128i F[8];
+    if (zigZagOutput == 1) {
+        for (size_t i = 0; i < blocks; ++i) {
+            Split(in + 64 * i, F);
+            StoreZigZagFrom<L, BlockLayout::SplitRows>(F, out + 64 * i);
+        }
+        return;
+    }
     for (size_t i = 0; i < blocks; ++i) {
-        __m128i F[8];
-        Block(in + 64 * i, F);
-        if (zigZagOutput == 1)
-            StoreZigZag<L>(F, out + 64 * i);
-        else
-            StoreNaturalTimes8(F, out + 64 * i);
+        Halves(in + 64 * i, F);
+        StoreNaturalTimes8(F, out + 64 * i);
     }
 }
 
@@ -40,7 +45,9 @@ int32_t COptFDCT_10Bit_FullRes_IEEE<Level>::ForwardDCT(const short* in, short* o
                                                        const unsigned char*, const FDCTStruct*) {
     const int32_t status = CheckCall(in, out);
     if (status != kFDCTSuccess) return status;
-    fdct::simd::RunWide<Level, fdct::simd::Wide10Block<Level>>(in, out, BlockCount(mbCount), zigZagOutput);
+    using namespace fdct::simd;
+    RunWide<Level, Wide10Block<Level, kClassA, kClassB>, Wide10Block<Level, kLowHalf, kHighHalf>>(
+        in, out, BlockCount(mbCount), zigZagOutput);
     return kFDCTSuccess;
 }
 
@@ -59,7 +66,9 @@ int32_t COptFDCT_12Bit_FullRes_IEEE<Level>::ForwardDCT(const short* in, short* o
                                                        const unsigned char*, const FDCTStruct*) {
     const int32_t status = CheckCall(in, out);
     if (status != kFDCTSuccess) return status;
-    fdct::simd::RunWide<Level, fdct::simd::Wide12Block<Level>>(in, out, BlockCount(mbCount), zigZagOutput);
+    using namespace fdct::simd;
+    RunWide<Level, Wide12Block<Level, kClassA, kClassB>, Wide12Block<Level, kLowHalf, kHighHalf>>(
+        in, out, BlockCount(mbCount), zigZagOutput);
     return kFDCTSuccess;
 }
 

@@ -112,20 +112,38 @@ inline __m128i MulLo32(__m128i x, __m128i k) {
     }
 }
 
-// Per-lane values for the horizontal frequencies 4H .. 4H + 3.
-template <int H>
-inline __m128i ClassBMask() {
-    return _mm_setr_epi32(-int(IsClassB(4 * H)), -int(IsClassB(4 * H + 1)), -int(IsClassB(4 * H + 2)),
-                          -int(IsClassB(4 * H + 3)));
-}
-template <int L, int H>
-inline __m128i Weights32(int (*weight)(int)) {
-    return MulK<L>(weight(4 * H), weight(4 * H + 1), weight(4 * H + 2), weight(4 * H + 3));
+// Sets of four horizontal frequencies a column pass can run on: the low
+// and high halves, or the frequencies without and with class B, on which
+// the wide column pass needs no per-lane choice.
+enum LaneSet { kLowHalf, kHighHalf, kClassA, kClassB };
+constexpr int LaneK(LaneSet s, int lane) {
+    switch (s) {
+        case kClassA: return lane < 2 ? lane : lane == 2 ? 4 : 7;
+        case kClassB: return lane < 2 ? lane + 2 : lane + 3;
+        default: return 4 * int(s) + lane;
+    }
 }
 
-// Sets of four horizontal frequencies a column pass can run on.
-enum LaneSet { kLowHalf, kHighHalf };
-constexpr int LaneK(LaneSet s, int lane) { return 4 * int(s) + lane; }
+// Per-lane values for the horizontal frequencies of S.
+template <LaneSet S>
+inline __m128i ClassBMask() {
+    return _mm_setr_epi32(-int(IsClassB(LaneK(S, 0))), -int(IsClassB(LaneK(S, 1))), -int(IsClassB(LaneK(S, 2))),
+                          -int(IsClassB(LaneK(S, 3))));
+}
+template <int L, LaneSet S>
+inline __m128i Weights32(int (*weight)(int)) {
+    return MulK<L>(weight(LaneK(S, 0)), weight(LaneK(S, 1)), weight(LaneK(S, 2)), weight(LaneK(S, 3)));
+}
+
+// ifB in the lanes of class B, ifA in the others; decided at compile time
+// where every lane of S is alike, so the unused side is never computed.
+template <LaneSet S>
+inline __m128i SelectClassB(__m128i ifB, __m128i ifA) {
+    constexpr int b = int(IsClassB(LaneK(S, 0))) + IsClassB(LaneK(S, 1)) + IsClassB(LaneK(S, 2)) + IsClassB(LaneK(S, 3));
+    if constexpr (b == 4) return ifB;
+    if constexpr (b == 0) return ifA;
+    return Select(ClassBMask<S>(), ifB, ifA);
+}
 
 // ---- block moves ----------------------------------------------------------
 
@@ -146,11 +164,13 @@ inline void StoreNaturalTimes8(const __m128i F[8], int16_t* out) {
 // Register layouts of a finished block (word w of register r):
 //   Rows        row r, frequency w
 //   Quadrants   rows 2p and 2p + 1 of the frequencies 4h .. 4h + 3 (r = 2p + h)
-enum class BlockLayout { Rows, Quadrants };
+//   SplitRows   row r, the frequencies of class A then of class B
+enum class BlockLayout { Rows, Quadrants, SplitRows };
 
 constexpr int NaturalIndexOf(BlockLayout layout, int reg, int word) {
     switch (layout) {
         case BlockLayout::Rows: return 8 * reg + word;
+        case BlockLayout::SplitRows: return 8 * reg + LaneK(word < 4 ? kClassA : kClassB, word % 4);
         default: return 8 * (2 * (reg / 2) + word / 4) + 4 * (reg % 2) + word % 4;
     }
 }
@@ -746,7 +766,7 @@ inline __m128i WideFin(__m128i z, __m128i m) {
     return Rsh<17>(_mm_srai_epi32(MulLo32<L>(_mm_srai_epi32(z, N), m), 2), 0x10000);
 }
 
-template <int L, int H, int SumRound, int SumShift, int DiffRound, int DiffShift>
+template <int L, LaneSet S, int SumRound, int SumShift, int DiffRound, int DiffShift>
 inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i s07 = Rsh<SumShift>(Add32(P[0], P[7]), SumRound);
     const __m128i s16 = Rsh<SumShift>(Add32(P[1], P[6]), SumRound);
@@ -762,8 +782,8 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i a = Rsh<1>(MAdd(pa, kC3, kS3), 1), c = Rsh<1>(MAdd(pa, -kS3, kC3), 1);
     const __m128i b = Rsh<1>(MAdd(pb, kC1, -kS1), 1), d = Rsh<1>(MAdd(pb, kS1, kC1), 1);
 
-    const __m128i mE = Weights32<L, H>(EvenWeight), mR = Weights32<L, H>(OddWeight);
-    const __m128i c4 = MulK<L>(kC4), classB = ClassBMask<H>();
+    const __m128i mE = Weights32<L, S>(EvenWeight), mR = Weights32<L, S>(OddWeight);
+    const __m128i c4 = MulK<L>(kC4);
 
     F[0] = WideFin<L, 11>(Add32(Add32(t0, t1), _mm_set1_epi32(1024)), mE);
     F[4] = WideFin<L, 11>(Add32(Sub32(t0, t1), _mm_set1_epi32(1024)), mE);
@@ -771,33 +791,37 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     F[2] = WideFin<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
     F[6] = WideFin<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
     const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
-    const __m128i p = Select(classB, _mm_srai_epi32(MulLo32<L>(Rsh<13>(pA, 4096), c4), 1), pA);
-    const __m128i q = Select(classB, _mm_srai_epi32(MulLo32<L>(Rsh<13>(qA, 4096), c4), 1), qA);
+    const __m128i p = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(pA, 4096), c4), 1), pA);
+    const __m128i q = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(qA, 4096), c4), 1), qA);
     F[1] = Rsh<17>(Add32(p, q), 0x10000);
     F[7] = Rsh<17>(Sub32(q, p), 0x10000);
     F[3] = WideFin<L, 13>(Add32(Sub32(c, d), _mm_set1_epi32(4096)), mR);
-    F[5] = Select(classB, Rsh<17>(Sub32(a, b), 0x10000),
-                  WideFin<L, 13>(Add32(Sub32(a, b), _mm_set1_epi32(4096)), c4));
+    F[5] = SelectClassB<S>(Rsh<17>(Sub32(a, b), 0x10000),
+                           WideFin<L, 13>(Add32(Sub32(a, b), _mm_set1_epi32(4096)), c4));
 }
 
-template <int L, int SumRound, int SumShift, int DiffRound, int DiffShift>
+// The block in rows F[u] whose words are the frequencies of S0 then of S1:
+// the layout Rows for the halves, SplitRows for the classes.
+template <int L, LaneSet S0, LaneSet S1, int SumRound, int SumShift, int DiffRound, int DiffShift>
 inline void WideBlock(const int16_t* in, __m128i F[8]) {
     __m128i c[8], lo[8], hi[8], Flo[8], Fhi[8];
     LoadBlock(in, c);
     Transpose8x16(c);
-    CommonRowPass(c, lo, hi);
-    WideColumnPass<L, 0, SumRound, SumShift, DiffRound, DiffShift>(lo, Flo);
-    WideColumnPass<L, 1, SumRound, SumShift, DiffRound, DiffShift>(hi, Fhi);
+    CommonRowPass<S0, S1>(c, lo, hi);
+    WideColumnPass<L, S0, SumRound, SumShift, DiffRound, DiffShift>(lo, Flo);
+    WideColumnPass<L, S1, SumRound, SumShift, DiffRound, DiffShift>(hi, Fhi);
     for (int u = 0; u < 8; ++u) F[u] = PackFinal16(Flo[u], Fhi[u]);
 }
 
-template <int L>
+template <int L, LaneSet S0, LaneSet S1>
 inline void Wide10Block(const int16_t* in, __m128i F[8]) {
-    WideBlock<L, kScaling10.sumRound, kScaling10.sumShift, kScaling10.diffRound, kScaling10.diffShift>(in, F);
+    WideBlock<L, S0, S1, kScaling10.sumRound, kScaling10.sumShift, kScaling10.diffRound, kScaling10.diffShift>(in,
+                                                                                                                F);
 }
-template <int L>
+template <int L, LaneSet S0, LaneSet S1>
 inline void Wide12Block(const int16_t* in, __m128i F[8]) {
-    WideBlock<L, kScaling12.sumRound, kScaling12.sumShift, kScaling12.diffRound, kScaling12.diffShift>(in, F);
+    WideBlock<L, S0, S1, kScaling12.sumRound, kScaling12.sumShift, kScaling12.diffRound, kScaling12.diffShift>(in,
+                                                                                                                F);
 }
 
 // ---- first 8-bit algorithm ------------------------------------------------

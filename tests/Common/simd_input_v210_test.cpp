@@ -90,7 +90,7 @@ TEST(SimdInputV210, MacroblockRowsEqualTheReferenceClass) {
         unsigned lines;
     };
     const Shape shapes[] = {{64, true, 40}, {1, false, 44}, {4, true, 24}, {8, true, 24}, {4, false, 36}};
-    const unsigned widths[] = {18, 34, 46, 48, 50, 94, 97, 143, 146, 1001, 1918, 1920};
+    const unsigned widths[] = {18, 34, 46, 48, 50, 94, 97, 143, 146, 1001, 1918, 1920, 64, 112};
     for (int level : SimdLevels()) {
         ScopedSimdLevel forced(level);
         unsigned i = 0;

@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputV210Kernels.h"
 #include "Common/InputOutPutFormater/input/simd/OptInputWalk_simd.h"
+#include "threads/CpuDetect.h"
 
 namespace vog {
 
@@ -162,7 +164,10 @@ public:
     V210MacroblockFamily(const Formatter& f, int32_t shift, uint64_t width)
         : eight_(f.bitDepth == 8), luma_(optinput::LumaLevels(f, shift)), chroma_(optinput::ChromaLevels(f, shift)),
           readable_(width / 2 * 2), groups_((width + 5) / 6), bitDepth_(f.bitDepth),
-          limits_{f.clipLimits[0], f.clipLimits[1], f.clipLimits[2], f.clipLimits[3]}, shift_(uint16_t(shift)) {}
+          limits_{f.clipLimits[0], f.clipLimits[1], f.clipLimits[2], f.clipLimits[3]}, shift_(uint16_t(shift)),
+          level4_(GetSimdLevel() >= 4) {
+        k4_ = v210::Vectors{luma_.lo, luma_.hi, chroma_.lo, chroma_.hi, luma_.shift, eight_};
+    }
 
     // Bytes of source per macroblock, for the walk's prefetch.
     std::size_t SourceGroupBytes() const { return 43; }
@@ -253,42 +258,49 @@ public:
         std::memcpy(out[3], crs, 16);
     }
 
-    // Every whole macroblock of a row with all its lines: a block of three
-    // macroblocks at a time, line by line, so its 3 KB of output stay in the
-    // first-level cache; the source is prefetched one block ahead.
-    bool Macroblocks(const inputwalk::SourceLine lines[16], const std::size_t places[2][4], uint8_t* dst,
-                     uint64_t count) const {
-        const uint64_t blocks = count / 3;
+    // Every whole macroblock of a row over the lines present: each line's
+    // 48-pixel block is unpacked once and put into its three macroblocks, a
+    // block of three macroblocks at a time so its 3 KB of output stay in the
+    // first-level cache; the source is prefetched one block ahead. At level
+    // 4 byte shuffles cut the block straight into the macroblocks. The
+    // macroblocks past the last whole block share the line's last block,
+    // unpacked once too.
+    bool MacroblockLines(const inputwalk::SourceLine* lines, const std::size_t (*offsets)[4], unsigned count,
+                         uint8_t* dst, uint64_t whole) const {
+        const uint64_t blocks = whole / 3;
+        // Macroblocks 3t .. 3t + n - 1 from block t of line i.
+        auto put = [&](const V210Block& b, unsigned i, uint64_t t, unsigned n) {
+            for (unsigned j = 0; j < n; ++j) {
+                uint8_t* m = dst + std::size_t(3 * t + j) * kMBBytes;
+                int16_t* const out[4] = {
+                    reinterpret_cast<int16_t*>(m + offsets[i][0]), reinterpret_cast<int16_t*>(m + offsets[i][1]),
+                    reinterpret_cast<int16_t*>(m + offsets[i][2]), reinterpret_cast<int16_t*>(m + offsets[i][3])};
+                Put(b, j, out);
+            }
+        };
         for (uint64_t t = 0; t < blocks; ++t) {
-            uint8_t* mb = dst + std::size_t(3 * t) * kMBBytes;
             if (t + 1 < blocks)
-                for (unsigned i = 0; i < 16; ++i) {
+                for (unsigned i = 0; i < count; ++i) {
                     const char* next = reinterpret_cast<const char*>(lines[i].main) + 128 * (t + 1);
                     _mm_prefetch(next, _MM_HINT_T0);
                     _mm_prefetch(next + 64, _MM_HINT_T0);
                 }
-            for (unsigned i = 0; i < 16; ++i) {
+            for (unsigned i = 0; i < count; ++i) {
+                if (level4_) {
+                    v210::BlockToMacroblocks_sse41(lines[i].main + 128 * t, k4_, dst + std::size_t(3 * t) * kMBBytes,
+                                                   offsets[i]);
+                    continue;
+                }
                 V210Block b;
                 Block(lines[i].main + 128 * t, b);
-                const std::size_t* at = places[i / 8];
-                const std::size_t row = std::size_t(i % 8) * 16;
-                for (unsigned j = 0; j < 3; ++j) {
-                    uint8_t* m = mb + j * kMBBytes + row;
-                    int16_t* const out[4] = {reinterpret_cast<int16_t*>(m + at[0]),
-                                             reinterpret_cast<int16_t*>(m + at[1]),
-                                             reinterpret_cast<int16_t*>(m + at[2]),
-                                             reinterpret_cast<int16_t*>(m + at[3])};
-                    Put(b, j, out);
-                }
+                put(b, i, t, 3);
             }
         }
-        for (uint64_t g = 3 * blocks; g < count; ++g)
-            for (unsigned i = 0; i < 16; ++i) {
-                uint8_t* m = dst + std::size_t(g) * kMBBytes + std::size_t(i % 8) * 16;
-                const std::size_t* at = places[i / 8];
-                int16_t* const out[4] = {reinterpret_cast<int16_t*>(m + at[0]), reinterpret_cast<int16_t*>(m + at[1]),
-                                         reinterpret_cast<int16_t*>(m + at[2]), reinterpret_cast<int16_t*>(m + at[3])};
-                Group(lines[i], g, out);
+        if (3 * blocks < whole)
+            for (unsigned i = 0; i < count; ++i) {
+                V210Block b;
+                SafeBlock(lines[i].main, blocks, b);
+                put(b, i, blocks, unsigned(whole - 3 * blocks));
             }
         return true;
     }
@@ -316,6 +328,8 @@ private:
     uint8_t bitDepth_;
     uint16_t limits_[4];
     uint16_t shift_;
+    bool level4_;
+    v210::Vectors k4_;
 };
 
 // Whether the vector walk gives the reference class's macroblocks for this

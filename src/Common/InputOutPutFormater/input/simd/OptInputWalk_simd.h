@@ -100,6 +100,22 @@ inline bool OwnMacroblocks(const Family&, const inputwalk::SourceLine*, const st
     return false;
 }
 
+// Whole macroblocks of a row over the lines present (any count, `offsets`
+// giving each line's output places within a macroblock) by a family's own
+// loop, for the families that have one (false: the walk converts them).
+template <class Family>
+inline auto OwnMacroblockLines(const Family& fam, const inputwalk::SourceLine* lines,
+                               const std::size_t (*offsets)[Family::kOutputs], unsigned count, uint8_t* dst,
+                               uint64_t whole, int)
+    -> decltype(bool(fam.MacroblockLines(lines, offsets, count, dst, whole))) {
+    return fam.MacroblockLines(lines, offsets, count, dst, whole);
+}
+template <class Family>
+inline bool OwnMacroblockLines(const Family&, const inputwalk::SourceLine*, const std::size_t (*)[Family::kOutputs],
+                               unsigned, uint8_t*, uint64_t, long) {
+    return false;
+}
+
 // The macroblock row walked one macroblock at a time, all its lines, for
 // families that stream one interleaved image: a macroblock's output stays
 // in the first-level cache while it is filled, where a line-by-line walk
@@ -131,7 +147,8 @@ int32_t MacroblockMajor(const Family& family, Locate locate, const LineTable& ta
             group(lines[i], out);
         }
     };
-    if (count == 16 && OwnMacroblocks(fam, lines, places, dst, whole, 0)) {
+    if (OwnMacroblockLines(fam, lines, offsets, count, dst, whole, 0) ||
+        (count == 16 && OwnMacroblocks(fam, lines, places, dst, whole, 0))) {
         if (tail != 0)
             convert(whole,
                     [&](const inputwalk::SourceLine& line, int16_t* const* out) { fam.Tail(line, whole, tail, out); });

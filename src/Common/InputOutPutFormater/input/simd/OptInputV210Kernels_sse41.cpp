@@ -1,0 +1,118 @@
+#include <smmintrin.h>
+#include <tmmintrin.h>
+
+#include "Common/InputOutPutFormater/input/simd/OptInputV210Kernels.h"
+
+namespace vog {
+namespace v210 {
+
+namespace {
+
+// Every field of a group sits in a two-byte window of its word: field f of
+// word w from byte 4w + f (4w for f = 0), at bit 2f of the window. A
+// shuffle brings each output lane its window; multiplying by 2^(6 - 2f)
+// moves the field to the top ten bits and a shift by 6 brings it down, so
+// no mask is needed and lanes of different f share one multiply.
+//   word 0 Cb0 Y0 Cr0, word 1 Y1 Cb1 Y2, word 2 Cr1 Y3 Cb2, word 3 Y4 Cr2 Y5
+struct Field {
+    int byte, bit;
+};
+constexpr Field kY[6] = {{1, 2}, {4, 0}, {6, 4}, {9, 2}, {12, 0}, {14, 4}};
+constexpr Field kCb[3] = {{0, 0}, {5, 2}, {10, 4}};
+constexpr Field kCr[3] = {{2, 4}, {8, 0}, {13, 2}};
+
+// Output vector v of a stream with `per` samples per group: lane l holds
+// sample 8v + l, from group (8v + l) / per.
+struct Plan {
+    alignas(16) uint8_t mask[8][16];  // by group; 0x80 where another group serves
+    alignas(16) uint16_t multiplier[8];
+    int firstGroup, lastGroup;
+};
+
+constexpr Plan MakePlan(const Field* fields, int per, int v) {
+    Plan p{};
+    for (int g = 0; g < 8; ++g)
+        for (int b = 0; b < 16; ++b) p.mask[g][b] = 0x80;
+    p.firstGroup = (8 * v) / per;
+    p.lastGroup = (8 * v + 7) / per;
+    for (int l = 0; l < 8; ++l) {
+        const int sample = 8 * v + l, g = sample / per;
+        const Field f = fields[sample % per];
+        p.mask[g][2 * l] = uint8_t(f.byte);
+        p.mask[g][2 * l + 1] = uint8_t(f.byte + 1);
+        p.multiplier[l] = uint16_t(1 << (6 - f.bit));
+    }
+    return p;
+}
+
+struct Plans {
+    Plan y[6], cb[3], cr[3];
+};
+constexpr Plans MakePlans() {
+    Plans p{};
+    for (int v = 0; v < 6; ++v) p.y[v] = MakePlan(kY, 6, v);
+    for (int v = 0; v < 3; ++v) p.cb[v] = MakePlan(kCb, 3, v), p.cr[v] = MakePlan(kCr, 3, v);
+    return p;
+}
+constexpr Plans kPlans = MakePlans();
+
+inline __m128i Mask(const uint8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); }
+
+template <int First, int Last>
+inline __m128i Gather(const __m128i g[8], const Plan& p) {
+    __m128i v = _mm_shuffle_epi8(g[First], Mask(p.mask[First]));
+    if constexpr (First < Last) v = _mm_or_si128(v, Gather<First + 1, Last>(g, p));
+    return v;
+}
+
+// Clamp limits and level shift of one component, as values the stores
+// cannot alias.
+struct Limits {
+    __m128i lo, hi, shift;
+};
+
+template <bool Eight, int First, int Last>
+inline __m128i Samples(const __m128i g[8], const Plan& p, const Limits& c) {
+    __m128i v = Gather<First, Last>(g, p);
+    v = _mm_srli_epi16(_mm_mullo_epi16(v, _mm_load_si128(reinterpret_cast<const __m128i*>(p.multiplier))), 6);
+    if constexpr (Eight) v = _mm_srli_epi16(_mm_add_epi16(v, _mm_set1_epi16(2)), 2);
+    return _mm_sub_epi16(_mm_min_epi16(_mm_max_epi16(v, c.lo), c.hi), c.shift);
+}
+
+// Macroblock J of the block: luma 2J and 2J + 1, chroma J.
+template <bool Eight, int J>
+inline void Macroblock(const __m128i g[8], const Limits& luma, const Limits& chroma, uint8_t* mb,
+                       const std::size_t at[4]) {
+    constexpr const Plan& y0 = kPlans.y[2 * J];
+    constexpr const Plan& y1 = kPlans.y[2 * J + 1];
+    constexpr const Plan& cb = kPlans.cb[J];
+    constexpr const Plan& cr = kPlans.cr[J];
+    auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+    store(mb + at[0], Samples<Eight, y0.firstGroup, y0.lastGroup>(g, y0, luma));
+    store(mb + at[1], Samples<Eight, y1.firstGroup, y1.lastGroup>(g, y1, luma));
+    store(mb + at[2], Samples<Eight, cb.firstGroup, cb.lastGroup>(g, cb, chroma));
+    store(mb + at[3], Samples<Eight, cr.firstGroup, cr.lastGroup>(g, cr, chroma));
+}
+
+template <bool Eight>
+inline void Block(const uint8_t* src, const Vectors& k, uint8_t* dst, const std::size_t offsets[4]) {
+    const Limits luma{k.lumaLo, k.lumaHi, k.shift}, chroma{k.chromaLo, k.chromaHi, k.shift};
+    const std::size_t at[4] = {offsets[0], offsets[1], offsets[2], offsets[3]};
+    __m128i g[8];
+    for (int i = 0; i < 8; ++i) g[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * i));
+    Macroblock<Eight, 0>(g, luma, chroma, dst, at);
+    Macroblock<Eight, 1>(g, luma, chroma, dst + 1024, at);
+    Macroblock<Eight, 2>(g, luma, chroma, dst + 2048, at);
+}
+
+}  // namespace
+
+void BlockToMacroblocks_sse41(const uint8_t* src, const Vectors& k, uint8_t* dst, const std::size_t offsets[4]) {
+    if (k.eight)
+        Block<true>(src, k, dst, offsets);
+    else
+        Block<false>(src, k, dst, offsets);
+}
+
+}  // namespace v210
+}  // namespace vog
