@@ -15,6 +15,7 @@
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/output/reference/ReferenceOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/RgbPixelWriters_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/YCbCrToRgbQ14_simd.h"
 #include "OutputTestUtil.h"
@@ -142,6 +143,38 @@ TEST(RgbQ14Kernel, SaturatesAndKeepsChromaInsideTheGroup) {
     outkit::YCbCrToRgbQ14Scalar(t, outkit::kQ14Rec709, r2, g2, b2);
     EXPECT_EQ(r2[14], r2[15]);
     EXPECT_EQ(b2[14], b2[15]);
+}
+
+// ---- the group stores ---------------------------------------------------------
+
+// Every byte count of a group lands whole at an odd address and not one byte
+// beyond, in the straight-line and the counted form alike.
+TEST(RgbPixelWriters, StoresWriteExactlyTheirBytes) {
+    __m128i v[4];
+    uint8_t src[64];
+    for (int i = 0; i < 64; ++i) src[i] = uint8_t(i + 1);
+    std::memcpy(v, src, 64);
+    auto check = [&](int n, const std::vector<uint8_t>& buf) {
+        for (int i = 0; i < 80; ++i) {
+            const uint8_t want = i >= 3 && i < 3 + n ? src[i - 3] : 0xEE;
+            ASSERT_EQ(want, buf[size_t(i)]) << n << " bytes, byte " << i;
+        }
+    };
+    for (int n = 4; n <= 64; n += 4) {
+        std::vector<uint8_t> buf(80, 0xEE);
+        outkit::StoreRgbBytes(buf.data() + 3, v, n);
+        check(n, buf);
+        if (n <= 32) {
+            std::vector<uint8_t> b32(80, 0xEE);
+            outkit::StoreRgbBytes<32>(b32.data() + 3, v, n);
+            check(n, b32);
+        }
+    }
+    std::vector<uint8_t> b16(80, 0xEE), b64(80, 0xEE);
+    outkit::StoreRgbBytesN<16>(b16.data() + 3, v);
+    outkit::StoreRgbBytesN<64>(b64.data() + 3, v);
+    check(16, b16);
+    check(64, b64);
 }
 
 // ---- the classes --------------------------------------------------------------
