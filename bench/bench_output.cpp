@@ -1,7 +1,8 @@
 // Output formatter throughput on a 1920x1080 picture: one 120-macroblock
 // row (16 lines) per iteration, reported as rows and pixels per second, for
-// the SIMD 8-bit 4:2:2 and v210 classes and their reference classes; and
-// one 1920-pixel planar line per iteration for the resampled road.
+// the SIMD 8-bit 4:2:2 and v210 classes and their reference classes and the
+// YCbCr-to-ARGB classes; and one 1920-pixel planar line per iteration for
+// the resampled road.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_V210.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
 #include "sdk/codec/CodecDescriptions.h"
 #include "threads/CpuDetect.h"
 
@@ -51,13 +53,15 @@ std::vector<uint16_t> Row() {
     return v;
 }
 
-void RunMBRow(benchmark::State& state, const std::function<CDCTOutputFormatter*()>& make, uint32_t rowBytes) {
+void RunMBRow(benchmark::State& state, const std::function<CDCTOutputFormatter*()>& make, uint32_t rowBytes,
+              uint32_t order = 2) {
     std::unique_ptr<CDCTOutputFormatter> f(make());
     if (!f) {
         state.SkipWithError("formatter not available at this level");
         return;
     }
     auto info = Info(rowBytes);
+    info.componentOrder = order;
     f->OutputDataFormatSetParameters(&info);
     auto mb = Row();
     std::vector<uint8_t> out(size_t(rowBytes) * 16 + 64);
@@ -137,5 +141,20 @@ BENCHMARK(BM_Uchar10In_Opt);
 BENCHMARK(BM_Uchar10In_Reference);
 BENCHMARK(BM_V21010In_Opt);
 BENCHMARK(BM_V21010In_Reference);
+
+// YCbCr-coded macroblock rows into RGB (A R G B): the output stage of a
+// 1238 decode into 8-bit and 16-bit ARGB.
+void BM_Argb8_Opt_Unclamped(benchmark::State& s) {
+    RunMBRow(s, [] { return createOptDCTOutputFormatter_RGB_UCHAR(false); }, 4 * kWidth, 4);
+}
+void BM_Argb8_Opt_Clamped(benchmark::State& s) {
+    RunMBRow(s, [] { return createOptDCTOutputFormatter_RGB_UCHAR(true); }, 4 * kWidth, 4);
+}
+void BM_Argb16_Opt_Clamped(benchmark::State& s) {
+    RunMBRow(s, [] { return createOptDCTOutputFormatter_RGB_SHORT(Level(), true); }, 8 * kWidth, 4);
+}
+BENCHMARK(BM_Argb8_Opt_Unclamped);
+BENCHMARK(BM_Argb8_Opt_Clamped);
+BENCHMARK(BM_Argb16_Opt_Clamped);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SIMD output of YCbCr-coded macroblock rows into the RGB layouts: the Q14
-// kernel against its scalar twin in its three input forms, the worked values
+// kernel (words and rounded bytes) against its scalar twin in its three
+// input forms and at full-swing edges, the worked values
 // of each layout, the four-component orders (also of the reference classes
 // on both of their roads), half and quarter resolution of the 8-bit class,
 // unaligned destinations and row bytes, and the side-by-side flag. Whole
@@ -14,6 +15,7 @@
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/output/reference/ReferenceOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/RgbPixelWriters_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/YCbCrToRgbQ14_simd.h"
 #include "OutputTestUtil.h"
@@ -39,6 +41,18 @@ void ExpectSameAsTwin(const outkit::YCbCr16& v, const outkit::YCbCr16Scalar& s, 
         ASSERT_EQ(r[x], lanes[h][x % 8]) << form << " R pixel " << x;
         ASSERT_EQ(g[x], lanes[h + 1][x % 8]) << form << " G pixel " << x;
         ASSERT_EQ(b[x], lanes[h + 2][x % 8]) << form << " B pixel " << x;
+    }
+    // The byte form: the twin's values rounded by the 8-bit finaliser.
+    const outkit::Rgb8 bytes = outkit::YCbCrToRgbQ14Bytes(v, outkit::Q14Vectors(k));
+    uint8_t rb[16], gb[16], bb[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(rb), bytes.r);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(gb), bytes.g);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bb), bytes.b);
+    const outkit::FinishUchar<false> fin;
+    for (unsigned x = 0; x < 2 * s.pairs; ++x) {
+        ASSERT_EQ(fin.S(r[x]), rb[x]) << form << " R byte " << x << " from " << r[x];
+        ASSERT_EQ(fin.S(g[x]), gb[x]) << form << " G byte " << x << " from " << g[x];
+        ASSERT_EQ(fin.S(b[x]), bb[x]) << form << " B byte " << x << " from " << b[x];
     }
 }
 
@@ -86,6 +100,33 @@ TEST(RgbQ14Kernel, MatchesItsScalarTwinInEveryInputForm) {
     }
 }
 
+// Hard edges at full swing: every pair of extreme chroma levels alternating
+// pair by pair under black, white and alternating luma, where the 32-bit
+// sums of neighbouring terms are largest.
+TEST(RgbQ14Kernel, FullSwingEdgesMatchTheTwin) {
+    static const uint16_t kLevels[] = {0, 16383, 8192, 4, 16380};
+    for (bool rec601 : {false, true})
+        for (uint16_t cb0 : kLevels)
+            for (uint16_t cr0 : kLevels)
+                for (uint16_t cb1 : kLevels)
+                    for (uint16_t cr1 : kLevels)
+                        for (int luma = 0; luma < 3; ++luma) {
+                            uint16_t yl[8], yr[8], cb[8], cr[8];
+                            outkit::YCbCr16Scalar s;
+                            for (int i = 0; i < 8; ++i) {
+                                const uint16_t y = luma == 0 ? 0 : luma == 1 ? 16383 : (i % 2 ? 16383 : 0);
+                                yl[i] = y, yr[i] = uint16_t(16383 - y);
+                                cb[i] = i % 2 ? cb1 : cb0, cr[i] = i % 2 ? cr1 : cr0;
+                            }
+                            for (unsigned j = 0; j < 8; ++j) {
+                                const uint16_t* ys = j < 4 ? yl : yr;
+                                outkit::PutMacroblockPairScalar(s, j, ys[2 * (j % 4)], ys[2 * (j % 4) + 1], cb[j], cr[j]);
+                            }
+                            ExpectSameAsTwin(outkit::FromMacroblockRows<8>(yl, yr, cb, cr), s, rec601, "full swing");
+                            if (HasFatalFailure()) return;
+                        }
+}
+
 // Worst-case sums: full-swing chroma against black and white luma saturate
 // instead of wrapping; the last pair is its own neighbour.
 TEST(RgbQ14Kernel, SaturatesAndKeepsChromaInsideTheGroup) {
@@ -102,6 +143,38 @@ TEST(RgbQ14Kernel, SaturatesAndKeepsChromaInsideTheGroup) {
     outkit::YCbCrToRgbQ14Scalar(t, outkit::kQ14Rec709, r2, g2, b2);
     EXPECT_EQ(r2[14], r2[15]);
     EXPECT_EQ(b2[14], b2[15]);
+}
+
+// ---- the group stores ---------------------------------------------------------
+
+// Every byte count of a group lands whole at an odd address and not one byte
+// beyond, in the straight-line and the counted form alike.
+TEST(RgbPixelWriters, StoresWriteExactlyTheirBytes) {
+    __m128i v[4];
+    uint8_t src[64];
+    for (int i = 0; i < 64; ++i) src[i] = uint8_t(i + 1);
+    std::memcpy(v, src, 64);
+    auto check = [&](int n, const std::vector<uint8_t>& buf) {
+        for (int i = 0; i < 80; ++i) {
+            const uint8_t want = i >= 3 && i < 3 + n ? src[i - 3] : 0xEE;
+            ASSERT_EQ(want, buf[size_t(i)]) << n << " bytes, byte " << i;
+        }
+    };
+    for (int n = 4; n <= 64; n += 4) {
+        std::vector<uint8_t> buf(80, 0xEE);
+        outkit::StoreRgbBytes(buf.data() + 3, v, n);
+        check(n, buf);
+        if (n <= 32) {
+            std::vector<uint8_t> b32(80, 0xEE);
+            outkit::StoreRgbBytes<32>(b32.data() + 3, v, n);
+            check(n, b32);
+        }
+    }
+    std::vector<uint8_t> b16(80, 0xEE), b64(80, 0xEE);
+    outkit::StoreRgbBytesN<16>(b16.data() + 3, v);
+    outkit::StoreRgbBytesN<64>(b64.data() + 3, v);
+    check(16, b16);
+    check(64, b64);
 }
 
 // ---- the classes --------------------------------------------------------------

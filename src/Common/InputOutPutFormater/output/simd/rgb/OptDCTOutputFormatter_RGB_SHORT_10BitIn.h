@@ -5,24 +5,19 @@
 #ifndef VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_SHORT_10BITIN_H
 #define VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_SHORT_10BITIN_H
 
-#include <cstdint>
-
 #include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_SHORT.h"
 
 namespace vog {
 namespace rgbq14 {
-struct PlanarLineArgs;
 // The level-4 planar line kernel (the SSE4.1 clamp).
 void PlanarLine_COptDCTOutputFormatter_RGB_SHORT_10BitIn_SSE41(const PlanarLineArgs& l, const CDCTOutputFormatter& f);
+struct ShortPlanar10;
 }  // namespace rgbq14
 
 template <ClippingControl CC>
-class COptDCTOutputFormatter_RGB_SHORT_10BitIn : public COptDCTOutputFormatter_RGB_SHORT<CC> {
-public:
-    int32_t ExtractInterleavedDataFromPlanarData(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst,
-                                                 unsigned long firstLine, unsigned long lineCount,
-                                                 OutPutFormattingStruct* opts) override;
-};
+class COptDCTOutputFormatter_RGB_SHORT_10BitIn
+    : public OptRgbQ14Planar10Formatter<COptDCTOutputFormatter_RGB_SHORT<CC>,
+                                        rgbq14::Planar10Kind<CC, rgbq14::ShortPlanar10>> {};
 
 }  // namespace vog
 

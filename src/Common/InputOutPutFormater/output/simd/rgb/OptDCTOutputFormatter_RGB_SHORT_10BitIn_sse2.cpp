@@ -1,31 +1,27 @@
 #include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_SHORT_10BitIn.h"
 
-#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Planar10_simd.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Planar10Kind_simd.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/RgbSampleMaps_simd.h"
 
 namespace vog {
+namespace rgbq14 {
 
-namespace {
-template <ClippingControl CC>
-void Line(const rgbq14::PlanarLineArgs& l, const CDCTOutputFormatter& f) {
-    if (CC == kClipSSE41) rgbq14::PlanarLine_COptDCTOutputFormatter_RGB_SHORT_10BitIn_SSE41(l, f);
-    else if (CC == kClipSSE2) rgbq14::PlanarLine(l, outkit::Finish16<outkit::ClampU16SSE2>{});
-    else rgbq14::PlanarLine(l, outkit::Finish16<outkit::NoClampU16>{});
-}
-}  // namespace
+struct ShortPlanar10 : Planar10Words16 {
+    template <class C>
+    static outkit::Finish16<C> Fin(const CDCTOutputFormatter&) { return {}; }
+    static void Line41(const PlanarLineArgs& l, const CDCTOutputFormatter& f) {
+        PlanarLine_COptDCTOutputFormatter_RGB_SHORT_10BitIn_SSE41(l, f);
+    }
+};
 
-template <ClippingControl CC>
-int32_t COptDCTOutputFormatter_RGB_SHORT_10BitIn<CC>::ExtractInterleavedDataFromPlanarData(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst,
-                                                          unsigned long firstLine, unsigned long lineCount,
-                                                          OutPutFormattingStruct* opts) {
-    rgbq14::Planar10Request q;
-    q.pixelBytes = 8;
-    return rgbq14::WritePlanar10(*this, y, cb, cr, dst, firstLine, lineCount, opts, q,
-                                 [this](const rgbq14::PlanarLineArgs& l) { Line<CC>(l, *this); });
-}
+}  // namespace rgbq14
 
+template class OptRgbQ14Planar10Formatter<COptDCTOutputFormatter_RGB_SHORT<kClipNone>,
+                                          rgbq14::Planar10Kind<kClipNone, rgbq14::ShortPlanar10>>;
+template class OptRgbQ14Planar10Formatter<COptDCTOutputFormatter_RGB_SHORT<kClipSSE2>,
+                                          rgbq14::Planar10Kind<kClipSSE2, rgbq14::ShortPlanar10>>;
+template class OptRgbQ14Planar10Formatter<COptDCTOutputFormatter_RGB_SHORT<kClipSSE41>,
+                                          rgbq14::Planar10Kind<kClipSSE41, rgbq14::ShortPlanar10>>;
 template class COptDCTOutputFormatter_RGB_SHORT_10BitIn<kClipNone>;
 template class COptDCTOutputFormatter_RGB_SHORT_10BitIn<kClipSSE2>;
 template class COptDCTOutputFormatter_RGB_SHORT_10BitIn<kClipSSE41>;

@@ -1,60 +1,26 @@
 #include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_SHORT.h"
 
-#include "Common/InputOutPutFormater/output/simd/rgb/RgbPlanes8_simd.h"
-#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Row_simd.h"
-#include "Common/InputOutPutFormater/output/simd/rgb/RgbSemiPlanar8_simd.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Kinds_simd.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/RgbSampleMaps_simd.h"
 
 namespace vog {
+namespace rgbq14 {
 
-namespace {
-template <ClippingControl CC>
-void Line(const rgbq14::LineArgs& l) {
-    if (CC == kClipSSE41) rgbq14::Line_RGB_SHORT_SSE41(l);
-    else if (CC == kClipSSE2) rgbq14::Line(l, outkit::FinishShort<outkit::ClampU16SSE2>{});
-    else rgbq14::Line(l, outkit::FinishShort<outkit::NoClampU16>{});
-}
-}  // namespace
+struct ShortWords {
+    template <class C>
+    using Fin = outkit::FinishShort<C>;
+    static void Line41(const LineArgs& l) { Line_RGB_SHORT_SSE41(l); }
+    // Planes: words as converted; the class's clamps do not apply.
+    using PlaneFin = outkit::Finish16<outkit::NoClampU16>;
+    static constexpr bool kScale257 = true;
+    static constexpr int32_t kOtherModeStatus = kFmtSuccess;
+};
 
-template <ClippingControl CC>
-int32_t COptDCTOutputFormatter_RGB_SHORT<CC>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst,
-                                                                               unsigned long, unsigned long mbCount,
-                                                                               OutPutFormattingStruct* opts) {
-    rgbq14::RowRequest q;
-    q.mbCount = mbCount;
-    return rgbq14::WriteRow<2>(*this, mbData, dst, q, opts, Line<CC>);
-}
+}  // namespace rgbq14
 
-template <ClippingControl CC>
-int32_t COptDCTOutputFormatter_RGB_SHORT<CC>::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst,
-                                                                                unsigned long pixels,
-                                                                                OutPutFormattingStruct* opts) {
-    return rgbq14::WriteRow<2>(*this, mbData, dst, rgbq14::WidthRequest(*this, pixels), opts, Line<CC>);
-}
-
-template <ClippingControl CC>
-int32_t COptDCTOutputFormatter_RGB_SHORT<CC>::ExtractInterleavedDataFromPlanarData(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst,
-                                                          unsigned long firstLine, unsigned long lineCount,
-                                                          OutPutFormattingStruct* opts) {
-    // Words as converted: the class's clamps do not apply to planes.
-    return rgbq14::WritePlanes8(*this, y, cb, cr, dst, firstLine, lineCount, opts, rgbq14::Planes8Request{},
-                                [](const rgbq14::Planes8LineArgs& l) {
-                                    rgbq14::Planes8Line<true>(l, outkit::Finish16<outkit::NoClampU16>{});
-                                });
-}
-
-template <ClippingControl CC>
-int32_t COptDCTOutputFormatter_RGB_SHORT<CC>::ExtractInterleavedDataFromMixedPlanarData(uint8_t* y, uint8_t* cbcr, uint8_t* dst,
-                                                               unsigned long, unsigned long lineCount,
-                                                               OutPutFormattingStruct* opts) {
-    return rgbq14::WriteSemiPlanar8(*this, y, cbcr, dst, lineCount, opts, rgbq14::SemiPlanar8Request{},
-                                    [](const rgbq14::SemiPlanar8LineArgs& l) {
-                                        rgbq14::SemiPlanar8Line<true>(l, outkit::Finish16<outkit::NoClampU16>{});
-                                    });
-}
-
+template class OptRgbQ14Formatter<CBaseDCTOutputFormatter_RGB_SHORT, rgbq14::WordKind<kClipNone, rgbq14::ShortWords>>;
+template class OptRgbQ14Formatter<CBaseDCTOutputFormatter_RGB_SHORT, rgbq14::WordKind<kClipSSE2, rgbq14::ShortWords>>;
+template class OptRgbQ14Formatter<CBaseDCTOutputFormatter_RGB_SHORT, rgbq14::WordKind<kClipSSE41, rgbq14::ShortWords>>;
 template class COptDCTOutputFormatter_RGB_SHORT<kClipNone>;
 template class COptDCTOutputFormatter_RGB_SHORT<kClipSSE2>;
 template class COptDCTOutputFormatter_RGB_SHORT<kClipSSE41>;

@@ -5,19 +5,18 @@
 #ifndef VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_UCHAR_10BITIN_H
 #define VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_UCHAR_10BITIN_H
 
-#include <cstdint>
-
 #include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_UCHAR.h"
 
 namespace vog {
+namespace rgbq14 {
+template <bool Clamp>
+struct UcharPlanar10;
+}  // namespace rgbq14
 
 template <bool Clamp>
-class COptDCTOutputFormatter_RGB_UCHAR_10BitIn : public COptDCTOutputFormatter_RGB_UCHAR<Clamp> {
-public:
-    int32_t ExtractInterleavedDataFromPlanarData(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst,
-                                                 unsigned long firstLine, unsigned long lineCount,
-                                                 OutPutFormattingStruct* opts) override;
-};
+class COptDCTOutputFormatter_RGB_UCHAR_10BitIn
+    : public OptRgbQ14Planar10Formatter<COptDCTOutputFormatter_RGB_UCHAR<Clamp>,
+                                        rgbq14::Planar10Kind<kClipNone, rgbq14::UcharPlanar10<Clamp>>> {};
 
 }  // namespace vog
 

@@ -1,25 +1,28 @@
 #include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_UCHAR_10BitIn.h"
 
-#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Planar10_simd.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Planar10Kind_simd.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
 
 namespace vog {
+namespace rgbq14 {
 
+// Every mode but 1 runs the 4:2:0 rows, their chroma mean on the 16-bit
+// scale; the class's own clamp.
 template <bool Clamp>
-int32_t COptDCTOutputFormatter_RGB_UCHAR_10BitIn<Clamp>::ExtractInterleavedDataFromPlanarData(
-    uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst, unsigned long firstLine, unsigned long lineCount,
-    OutPutFormattingStruct* opts) {
-    rgbq14::Planar10Request q;
-    q.pixelBytes = 4;
-    q.anyModeIs420 = true;
-    q.meanOfScaled = true;
-    return rgbq14::WritePlanar10(*this, y, cb, cr, dst, firstLine, lineCount, opts, q,
-                                 [](const rgbq14::PlanarLineArgs& l) {
-                                     rgbq14::PlanarLine(l, outkit::FinishUchar<Clamp>{});
-                                 });
-}
+struct UcharPlanar10 {
+    static constexpr uint32_t kPixelBytes = 4;
+    static constexpr bool kAnyModeIs420 = true, kMeanOfScaled = true;
+    static constexpr int32_t kOtherModeStatus = kFmtSimdModeNotProvided;
+    template <class>
+    static outkit::FinishUchar<Clamp> Fin(const CDCTOutputFormatter&) { return {}; }
+};
 
+}  // namespace rgbq14
+
+template class OptRgbQ14Planar10Formatter<COptDCTOutputFormatter_RGB_UCHAR<false>,
+                                          rgbq14::Planar10Kind<kClipNone, rgbq14::UcharPlanar10<false>>>;
+template class OptRgbQ14Planar10Formatter<COptDCTOutputFormatter_RGB_UCHAR<true>,
+                                          rgbq14::Planar10Kind<kClipNone, rgbq14::UcharPlanar10<true>>>;
 template class COptDCTOutputFormatter_RGB_UCHAR_10BitIn<false>;
 template class COptDCTOutputFormatter_RGB_UCHAR_10BitIn<true>;
 

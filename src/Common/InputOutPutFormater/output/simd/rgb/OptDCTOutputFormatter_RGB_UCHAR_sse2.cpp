@@ -1,63 +1,26 @@
 #include "Common/InputOutPutFormater/output/simd/rgb/OptDCTOutputFormatter_RGB_UCHAR.h"
 
-#include "Common/InputOutPutFormater/output/simd/rgb/RgbPlanes8_simd.h"
-#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Row_simd.h"
-#include "Common/InputOutPutFormater/output/simd/rgb/RgbSemiPlanar8_simd.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Kinds_simd.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
 
 namespace vog {
+namespace rgbq14 {
 
-namespace {
-template <bool Clamp>
-void Line(const rgbq14::LineArgs& l) {
-    rgbq14::Line(l, outkit::FinishUchar<Clamp>{});
-}
-}  // namespace
+struct UcharBytes {
+    static constexpr int kBytes = 1;
+    static constexpr bool kRefuseOtherOrders = false, kSemiAnyModeIs420 = true;
+    template <bool Clamp>
+    static outkit::FinishUchar<Clamp> RowFin(const CDCTOutputFormatter&) { return {}; }
+    template <bool Clamp>
+    static outkit::FinishUchar<Clamp> PlaneFin(const CDCTOutputFormatter&) { return {}; }
+    // Semi-planar lines: unclamped in both classes.
+    static outkit::FinishUchar<false> SemiFin(const CDCTOutputFormatter&) { return {}; }
+};
 
-template <bool Clamp>
-int32_t COptDCTOutputFormatter_RGB_UCHAR<Clamp>::ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst,
-                                                                                  unsigned long,
-                                                                                  unsigned long mbCount,
-                                                                                  OutPutFormattingStruct* opts) {
-    rgbq14::RowRequest q;
-    q.mbCount = mbCount;
-    return rgbq14::WriteRow<1>(*this, mbData, dst, q, opts, Line<Clamp>);
-}
+}  // namespace rgbq14
 
-template <bool Clamp>
-int32_t COptDCTOutputFormatter_RGB_UCHAR<Clamp>::ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst,
-                                                                                   unsigned long pixels,
-                                                                                   OutPutFormattingStruct* opts) {
-    return rgbq14::WriteRow<1>(*this, mbData, dst, rgbq14::WidthRequest(*this, pixels), opts, Line<Clamp>);
-}
-
-template <bool Clamp>
-int32_t COptDCTOutputFormatter_RGB_UCHAR<Clamp>::ExtractInterleavedDataFromPlanarData(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst,
-                                                          unsigned long firstLine, unsigned long lineCount,
-                                                          OutPutFormattingStruct* opts) {
-    rgbq14::Planes8Request q;
-    q.pixelBytes = 4;
-    q.anyModeIs420 = true;
-    return rgbq14::WritePlanes8(*this, y, cb, cr, dst, firstLine, lineCount, opts, q,
-                                [](const rgbq14::Planes8LineArgs& l) {
-                                    rgbq14::Planes8Line<false>(l, outkit::FinishUchar<Clamp>{});
-                                });
-}
-
-template <bool Clamp>
-int32_t COptDCTOutputFormatter_RGB_UCHAR<Clamp>::ExtractInterleavedDataFromMixedPlanarData(uint8_t* y, uint8_t* cbcr, uint8_t* dst,
-                                                               unsigned long, unsigned long lineCount,
-                                                               OutPutFormattingStruct* opts) {
-    rgbq14::SemiPlanar8Request q;
-    q.pixelBytes = 4;
-    q.anyModeIs420 = true;
-    // Unclamped in both classes.
-    return rgbq14::WriteSemiPlanar8(*this, y, cbcr, dst, lineCount, opts, q, [](const rgbq14::SemiPlanar8LineArgs& l) {
-        rgbq14::SemiPlanar8Line<false>(l, outkit::FinishUchar<false>{});
-    });
-}
-
+template class OptRgbQ14Formatter<CBaseDCTOutputFormatter_RGB_UCHAR, rgbq14::FlagKind<false, rgbq14::UcharBytes>>;
+template class OptRgbQ14Formatter<CBaseDCTOutputFormatter_RGB_UCHAR, rgbq14::FlagKind<true, rgbq14::UcharBytes>>;
 template class COptDCTOutputFormatter_RGB_UCHAR<false>;
 template class COptDCTOutputFormatter_RGB_UCHAR<true>;
 

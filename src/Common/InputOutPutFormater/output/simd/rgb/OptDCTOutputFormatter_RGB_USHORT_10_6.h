@@ -6,34 +6,19 @@
 #ifndef VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_USHORT_10_6_H
 #define VOG_FORMATTER_OPTDCTOUTPUTFORMATTER_RGB_USHORT_10_6_H
 
-#include <cstdint>
-
-#include "Common/InputOutPutFormater/framework/ClippingControl.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/OptRgbQ14Formatter.h"
 
 namespace vog {
 namespace rgbq14 {
-struct LineArgs;
 // The level-4 line kernel (the SSE4.1 clamp).
 void Line_RGB_USHORT_10_6_SSE41(const LineArgs& l);
+struct Words10_6;
 }  // namespace rgbq14
 
 template <ClippingControl CC>
-class COptDCTOutputFormatter_RGB_USHORT_10_6 : public CBaseDCTOutputFormatter_RGB_USHORT_10_6 {
-public:
-    int32_t ExtractInterleavedDataFromMBData(uint8_t* mbData, uint8_t* dst, unsigned long first,
-                                             unsigned long mbCount, OutPutFormattingStruct* opts) override;
-    // Rows of any width: the macroblocks that cover `pixels`, cut there.
-    int32_t ExtractInterleavedDataFromMBData2(uint8_t* mbData, uint8_t* dst, unsigned long pixels,
-                                              OutPutFormattingStruct* opts) override;
-    // 8-bit Y, Cb and Cr planes: 4:2:2 lines or the 4:2:0 chroma-row plans.
-    int32_t ExtractInterleavedDataFromPlanarData(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst,
-                                                 unsigned long firstLine, unsigned long lineCount,
-                                                 OutPutFormattingStruct* opts) override;
-    // Semi-planar lines: a luma plane and interleaved Cb, Cr pairs.
-    int32_t ExtractInterleavedDataFromMixedPlanarData(uint8_t* y, uint8_t* cbcr, uint8_t* dst, unsigned long,
-                                                      unsigned long lineCount, OutPutFormattingStruct* opts) override;
-};
+class COptDCTOutputFormatter_RGB_USHORT_10_6
+    : public OptRgbQ14Formatter<CBaseDCTOutputFormatter_RGB_USHORT_10_6, rgbq14::WordKind<CC, rgbq14::Words10_6>> {};
 
 }  // namespace vog
 

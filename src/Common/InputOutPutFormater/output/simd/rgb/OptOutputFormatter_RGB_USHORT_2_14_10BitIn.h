@@ -5,25 +5,19 @@
 #ifndef VOG_FORMATTER_OPTOUTPUTFORMATTER_RGB_USHORT_2_14_10BITIN_H
 #define VOG_FORMATTER_OPTOUTPUTFORMATTER_RGB_USHORT_2_14_10BITIN_H
 
-#include <cstdint>
-
-#include "Common/InputOutPutFormater/framework/ClippingControl.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/OptOutputFormatter_RGB_USHORT_2_14.h"
 
 namespace vog {
 namespace rgbq14 {
-struct PlanarLineArgs;
 // The level-4 planar line kernel (the SSE4.1 clamp).
 void PlanarLine_OptOutputFormatter_RGB_USHORT_2_14_10BitIn_SSE41(const PlanarLineArgs& l, const CDCTOutputFormatter& f);
+struct Planar10_2_14;
 }  // namespace rgbq14
 
 template <ClippingControl CC>
-class OptOutputFormatter_RGB_USHORT_2_14_10BitIn : public OptOutputFormatter_RGB_USHORT_2_14<CC != kClipNone> {
-public:
-    int32_t ExtractInterleavedDataFromPlanarData(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst,
-                                                 unsigned long firstLine, unsigned long lineCount,
-                                                 OutPutFormattingStruct* opts) override;
-};
+class OptOutputFormatter_RGB_USHORT_2_14_10BitIn
+    : public OptRgbQ14Planar10Formatter<OptOutputFormatter_RGB_USHORT_2_14<CC != kClipNone>,
+                                        rgbq14::Planar10Kind<CC, rgbq14::Planar10_2_14>> {};
 
 }  // namespace vog
 

@@ -1,32 +1,28 @@
 #include "Common/InputOutPutFormater/output/simd/rgb/OptOutputFormatter_RGB_USHORT_2_14_10BitIn.h"
 
-#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Planar10_simd.h"
+#include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Planar10Kind_simd.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/RgbSampleMaps_simd.h"
 
 namespace vog {
+namespace rgbq14 {
 
-namespace {
-template <ClippingControl CC>
-void Line(const rgbq14::PlanarLineArgs& l, const CDCTOutputFormatter& f) {
-    if (CC == kClipSSE41) rgbq14::PlanarLine_OptOutputFormatter_RGB_USHORT_2_14_10BitIn_SSE41(l, f);
-    else if (CC == kClipSSE2) rgbq14::PlanarLine(l, outkit::Finish2_14Of16<outkit::ClampU16SSE2>(f));
-    else rgbq14::PlanarLine(l, outkit::Finish2_14Of16<outkit::NoClampU16>(f));
-}
-}  // namespace
+struct Planar10_2_14 : Planar10Words16 {
+    static constexpr int32_t kOtherModeStatus = kFmtSuccess;  // modes 2 and 4 write nothing
+    template <class C>
+    static outkit::Finish2_14Of16<C> Fin(const CDCTOutputFormatter& f) { return outkit::Finish2_14Of16<C>(f); }
+    static void Line41(const PlanarLineArgs& l, const CDCTOutputFormatter& f) {
+        PlanarLine_OptOutputFormatter_RGB_USHORT_2_14_10BitIn_SSE41(l, f);
+    }
+};
 
-template <ClippingControl CC>
-int32_t OptOutputFormatter_RGB_USHORT_2_14_10BitIn<CC>::ExtractInterleavedDataFromPlanarData(uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst,
-                                                          unsigned long firstLine, unsigned long lineCount,
-                                                          OutPutFormattingStruct* opts) {
-    rgbq14::Planar10Request q;
-    q.pixelBytes = 8;
-    q.otherModeStatus = kFmtSuccess;  // modes 2 and 4 write nothing
-    return rgbq14::WritePlanar10(*this, y, cb, cr, dst, firstLine, lineCount, opts, q,
-                                 [this](const rgbq14::PlanarLineArgs& l) { Line<CC>(l, *this); });
-}
+}  // namespace rgbq14
 
+template class OptRgbQ14Planar10Formatter<OptOutputFormatter_RGB_USHORT_2_14<false>,
+                                          rgbq14::Planar10Kind<kClipNone, rgbq14::Planar10_2_14>>;
+template class OptRgbQ14Planar10Formatter<OptOutputFormatter_RGB_USHORT_2_14<true>,
+                                          rgbq14::Planar10Kind<kClipSSE2, rgbq14::Planar10_2_14>>;
+template class OptRgbQ14Planar10Formatter<OptOutputFormatter_RGB_USHORT_2_14<true>,
+                                          rgbq14::Planar10Kind<kClipSSE41, rgbq14::Planar10_2_14>>;
 template class OptOutputFormatter_RGB_USHORT_2_14_10BitIn<kClipNone>;
 template class OptOutputFormatter_RGB_USHORT_2_14_10BitIn<kClipSSE2>;
 template class OptOutputFormatter_RGB_USHORT_2_14_10BitIn<kClipSSE41>;

@@ -15,6 +15,7 @@
 
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbPixelWriters_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/YCbCrToRgbQ14_simd.h"
 
 namespace vog {
@@ -46,13 +47,41 @@ struct PlanarLineArgs {
 
 inline namespace VOG_OUTKIT_ISA {
 
+// Eight pixels of a four-component order, `pixels` of them written.
 template <class Fin, uint32_t Order>
-inline void StoreEight(const Fin& fin, __m128i r, __m128i g, __m128i b, uint8_t* d, int pixels) {
+VOG_OUTKIT_INLINE void StoreEight(const Fin& fin, __m128i r, __m128i g, __m128i b, uint8_t* d, int pixels) {
     __m128i v[4];
     const __m128i a = _mm_set1_epi16(int16_t(Fin::kAlpha));
     if (Fin::kBytes == 2) outkit::RgbPixels8x16<Order>(fin.V(r), fin.V(g), fin.V(b), a, v);
     else outkit::RgbPixels8x8<Order>(fin.V(r), fin.V(g), fin.V(b), a, v);
-    outkit::StoreRgbBytes(d, v, pixels * 4 * Fin::kBytes);
+    if (pixels == 8) outkit::StoreRgbBytesN<32 * Fin::kBytes>(d, v);
+    else outkit::StoreRgbBytes<32 * Fin::kBytes>(d, v, pixels * 4 * Fin::kBytes);
+}
+
+// One converted group of up to sixteen pixels at d, `pixels` of them
+// written (Whole: all sixteen, or all of a reduced group).
+template <uint32_t Order, int Pixels, bool Whole, class Fin>
+VOG_OUTKIT_INLINE void StoreGroup(const Fin& fin, const outkit::YCbCr16& in, const outkit::Q14Vectors& k,
+                                  uint8_t* d, uint32_t pixels) {
+    constexpr int kPixelBytes = 4 * Fin::kBytes;
+    if constexpr (outkit::TakesQ14Bytes<Fin>::value) {
+        // Bytes straight from the kernel: sixteen pixels in four vectors.
+        const outkit::Rgb8 c = outkit::YCbCrToRgbQ14Bytes(in, k);
+        __m128i v[4];
+        outkit::RgbPixels16x8<Order>(fin.Bytes(c.r), fin.Bytes(c.g), fin.Bytes(c.b),
+                                     _mm_set1_epi8(char(Fin::kAlpha)), v);
+        if (Whole) outkit::StoreRgbBytesN<Pixels * kPixelBytes>(d, v);
+        else outkit::StoreRgbBytes(d, v, int(pixels) * kPixelBytes);
+    } else {
+        const outkit::Rgb16 c = outkit::YCbCrToRgbQ14(in, k);
+        if (Whole) {
+            StoreEight<Fin, Order>(fin, c.r0, c.g0, c.b0, d, Pixels < 8 ? Pixels : 8);
+            if (Pixels > 8) StoreEight<Fin, Order>(fin, c.r1, c.g1, c.b1, d + 8 * kPixelBytes, 8);
+        } else {
+            StoreEight<Fin, Order>(fin, c.r0, c.g0, c.b0, d, int(pixels < 8 ? pixels : 8));
+            if (pixels > 8) StoreEight<Fin, Order>(fin, c.r1, c.g1, c.b1, d + 8 * kPixelBytes, int(pixels - 8));
+        }
+    }
 }
 
 template <int N, uint32_t Order, class Fin>
@@ -60,19 +89,16 @@ void LineIn(const LineArgs& l, const Fin& fin) {
     constexpr int kPixelBytes = 4 * Fin::kBytes;
     constexpr uint32_t kPixels = 2 * N;
     const outkit::Q14Vectors k(outkit::Q14WeightsFor(l.rec601));
-    auto eight = [&](__m128i r, __m128i g, __m128i b, uint8_t* d, int pixels) {
-        StoreEight<Fin, Order>(fin, r, g, b, d, pixels);
-    };
-    auto group = [&](uint32_t m, uint32_t pixels) {
+    // Locals: the byte stores may alias anything reached through l.
+    const uint16_t *yl = l.yl, *yr = l.yr, *cb = l.cb, *cr = l.cr;
+    auto in = [&](uint32_t m) {
         const uint64_t off = uint64_t(m) * outwalk::kMB422Samples;
-        const outkit::Rgb16 c =
-            outkit::YCbCrToRgbQ14(outkit::FromMacroblockRows<N>(l.yl + off, l.yr + off, l.cb + off, l.cr + off), k);
-        uint8_t* d = l.out + uint64_t(m) * kPixels * kPixelBytes;
-        eight(c.r0, c.g0, c.b0, d, int(pixels < 8 ? pixels : 8));
-        if (pixels > 8) eight(c.r1, c.g1, c.b1, d + 8 * kPixelBytes, int(pixels - 8));
+        return outkit::FromMacroblockRows<N>(yl + off, yr + off, cb + off, cr + off);
     };
-    for (uint32_t m = 0; m < l.full; ++m) group(m, kPixels);
-    if (l.tail != 0) group(l.full, l.tail);
+    uint8_t* d = l.out;
+    for (uint32_t m = 0; m < l.full; ++m, d += kPixels * kPixelBytes)
+        StoreGroup<Order, int(kPixels), true>(fin, in(m), k, d, kPixels);
+    if (l.tail != 0) StoreGroup<Order, int(kPixels), false>(fin, in(l.full), k, d, l.tail);
 }
 
 template <int N, class Fin>
@@ -94,11 +120,16 @@ void PlanarLineIn(const PlanarLineArgs& l, const Fin& fin) {
     const uint32_t groups = l.pixels / 16;
     for (uint32_t g = 0; g < groups; ++g) {
         const uint16_t *y = l.y + 16 * g, *cb = l.cb + 8 * g, *cr = l.cr + 8 * g;
-        const outkit::Rgb16 c = outkit::YCbCrToRgbQ14(
-            l.scaled ? outkit::FromScaled16(y, cb, cr) : outkit::FromWords10(y, cb, cr), k);
         uint8_t* d = l.out + uint64_t(g) * 16 * kPixelBytes;
-        StoreEight<Fin, Order>(fin, c.r0, c.g0, c.b0, d, 8);
-        StoreEight<Fin, Order>(fin, c.r1, c.g1, c.b1, d + 8 * kPixelBytes, 8);
+        // The byte kernel wants luma in multiples of 4: 10-bit codes, not
+        // words already on the 16-bit scale.
+        if (l.scaled) {
+            const outkit::Rgb16 c = outkit::YCbCrToRgbQ14(outkit::FromScaled16(y, cb, cr), k);
+            StoreEight<Fin, Order>(fin, c.r0, c.g0, c.b0, d, 8);
+            StoreEight<Fin, Order>(fin, c.r1, c.g1, c.b1, d + 8 * kPixelBytes, 8);
+        } else {
+            StoreGroup<Order, 16, true>(fin, outkit::FromWords10(y, cb, cr), k, d, 16);
+        }
     }
     const uint32_t tail = l.pixels - 16 * groups;
     if (tail == 0) return;

@@ -98,6 +98,18 @@ void RgbLine444(const Rgb444Line& l, const Map& m) {
     for (uint32_t k = 0; k < full; ++k) {
         const uint64_t off = uint64_t(k) * kStride;
         uint8_t* d = out + k * mbBytes;
+        if constexpr (Bytes == 1 && RgbComponentsOf(Order) == 4) {
+            if (n == 8) {
+                // Sixteen byte pixels from one packed vector per component.
+                auto join = [&](const uint16_t* lft, const uint16_t* rgt) {
+                    return _mm_packus_epi16(m.V(ld8(lft + off)), m.V(ld8(rgt + off)));
+                };
+                __m128i v[4];
+                RgbPixels16x8<Order>(join(rl, rr), join(gl, gr), join(bl, br), _mm_packus_epi16(a, a), v);
+                StoreRgbBytesN<64>(d, v);
+                continue;
+            }
+        }
         if (n == 8) {
             group(ld8(rl + off), ld8(gl + off), ld8(bl + off), d, 8);
             group(ld8(rr + off), ld8(gr + off), ld8(br + off), d + 8 * pixelBytes, 8);

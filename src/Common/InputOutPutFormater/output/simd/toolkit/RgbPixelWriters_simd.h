@@ -10,6 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
+// Hot per-group helpers are inlined whatever the inliner's budget says.
+#ifndef VOG_OUTKIT_INLINE
+#define VOG_OUTKIT_INLINE inline __attribute__((always_inline))
+#endif
+
 namespace vog {
 namespace outkit {
 
@@ -31,7 +36,7 @@ inline namespace VOG_OUTKIT_ISA {
 
 // Memory order of one pixel's components (R G B A numbered 0 1 2 3).
 template <uint32_t Order>
-inline int ArrangeRgb(__m128i r, __m128i g, __m128i b, __m128i a, __m128i c[4]) {
+VOG_OUTKIT_INLINE int ArrangeRgb(__m128i r, __m128i g, __m128i b, __m128i a, __m128i c[4]) {
     const __m128i z = _mm_setzero_si128();
     switch (Order) {
         case kOrderARGB: c[0] = a, c[1] = r, c[2] = g, c[3] = b; return 4;
@@ -57,7 +62,7 @@ inline void ArrangeRgb(uint16_t r, uint16_t g, uint16_t b, uint16_t a, uint16_t 
 // Eight pixels of 16-bit words: four vectors (64 bytes) for four
 // components, three (48 bytes) for three. Answers the byte count.
 template <uint32_t Order>
-inline int RgbPixels8x16(__m128i r, __m128i g, __m128i b, __m128i a, __m128i out[4]) {
+VOG_OUTKIT_INLINE int RgbPixels8x16(__m128i r, __m128i g, __m128i b, __m128i a, __m128i out[4]) {
     __m128i c[4];
     const int comps = ArrangeRgb<Order>(r, g, b, a, c);
     const __m128i lo01 = _mm_unpacklo_epi16(c[0], c[1]), hi01 = _mm_unpackhi_epi16(c[0], c[1]);
@@ -81,7 +86,7 @@ inline int RgbPixels8x16(__m128i r, __m128i g, __m128i b, __m128i a, __m128i out
 // The same eight pixels as bytes (lanes hold 0..256; the pack limits to
 // 255): two vectors (32 bytes) or 24 bytes in two.
 template <uint32_t Order>
-inline int RgbPixels8x8(__m128i r, __m128i g, __m128i b, __m128i a, __m128i out[2]) {
+VOG_OUTKIT_INLINE int RgbPixels8x8(__m128i r, __m128i g, __m128i b, __m128i a, __m128i out[2]) {
     __m128i w[4];
     const int n = RgbPixels8x16<Order>(r, g, b, a, w);
     out[0] = _mm_packus_epi16(w[0], w[1]);
@@ -89,11 +94,45 @@ inline int RgbPixels8x8(__m128i r, __m128i g, __m128i b, __m128i a, __m128i out[
     return n / 2;
 }
 
-// n bytes (a multiple of 4) of the vectors v at d, unaligned.
-inline void StoreRgbBytes(uint8_t* d, const __m128i* v, int n) {
-    for (; n >= 16; n -= 16, d += 16, ++v) _mm_storeu_si128(reinterpret_cast<__m128i*>(d), *v);
-    if (n <= 0) return;
-    __m128i t = *v;
+// Sixteen pixels of four byte components from one byte vector per
+// component: four vectors (64 bytes).
+template <uint32_t Order>
+VOG_OUTKIT_INLINE void RgbPixels16x8(__m128i r, __m128i g, __m128i b, __m128i a, __m128i out[4]) {
+    static_assert(RgbComponentsOf(Order) == 4, "four-component orders");
+    __m128i c[4];
+    ArrangeRgb<Order>(r, g, b, a, c);
+    const __m128i lo01 = _mm_unpacklo_epi8(c[0], c[1]), hi01 = _mm_unpackhi_epi8(c[0], c[1]);
+    const __m128i lo23 = _mm_unpacklo_epi8(c[2], c[3]), hi23 = _mm_unpackhi_epi8(c[2], c[3]);
+    out[0] = _mm_unpacklo_epi16(lo01, lo23), out[1] = _mm_unpackhi_epi16(lo01, lo23);
+    out[2] = _mm_unpacklo_epi16(hi01, hi23), out[3] = _mm_unpackhi_epi16(hi01, hi23);
+}
+
+// N bytes (a constant multiple of 16) of the vectors v at d, unaligned:
+// straight-line stores for whole groups.
+template <int N>
+VOG_OUTKIT_INLINE void StoreRgbBytesN(uint8_t* d, const __m128i* v) {
+    static_assert(N % 16 == 0 && N <= 64, "whole vectors of one group");
+    if (N >= 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v[0]);
+    if (N >= 32) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), v[1]);
+    if (N >= 48) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), v[2]);
+    if (N >= 64) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), v[3]);
+}
+
+// n bytes (a multiple of 4, at most MaxBytes) of the vectors v at d,
+// unaligned. Written without a loop: a loop of vector copies is turned into
+// a call.
+template <int MaxBytes = 64>
+VOG_OUTKIT_INLINE void StoreRgbBytes(uint8_t* d, const __m128i* v, int n) {
+    static_assert(MaxBytes <= 64, "one group");
+    const int whole = n >> 4;
+    if (MaxBytes >= 16 && whole >= 1) _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v[0]);
+    if (MaxBytes >= 32 && whole >= 2) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), v[1]);
+    if (MaxBytes >= 48 && whole >= 3) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), v[2]);
+    if (MaxBytes >= 64 && whole >= 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), v[3]);
+    n &= 15;
+    if (n == 0) return;
+    d += 16 * whole;
+    __m128i t = v[whole];
     if (n >= 8) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(d), t);
         t = _mm_srli_si128(t, 8);

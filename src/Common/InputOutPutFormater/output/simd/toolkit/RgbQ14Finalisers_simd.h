@@ -58,6 +58,21 @@ struct FinishUchar {
         const uint32_t t = (uint32_t(v < 65407 ? v : 65407) + 128) >> 8;
         return uint16_t(Clamp ? (t < 1 ? 1 : t > 254 ? 254 : t) : t);
     }
+    // The same from the kernel's rounded bytes (YCbCrToRgbQ14Bytes).
+    static constexpr bool kFromQ14Bytes = true;
+    __m128i Bytes(__m128i t) const {
+        return Clamp ? _mm_max_epu8(_mm_min_epu8(t, _mm_set1_epi8(char(254))), _mm_set1_epi8(1)) : t;
+    }
+};
+
+// Whether a finaliser takes the kernel's rounded bytes.
+template <class Fin, class = void>
+struct TakesQ14Bytes {
+    static constexpr bool value = false;
+};
+template <class Fin>
+struct TakesQ14Bytes<Fin, decltype(void(Fin::kFromQ14Bytes))> {
+    static constexpr bool value = Fin::kFromQ14Bytes;
 };
 
 // 10.6 words: the 10-bit code truncated (low six bits cleared).
