@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "Common/InputOutPutFormater/framework/Formatter.h"
@@ -24,6 +25,13 @@ namespace vog {
 namespace {
 
 uint32_t CeilDiv16(uint32_t v) { return (v + 15) / 16; }
+
+// What the transform and output of a macroblock row cost, in coded bytes
+// that take as long to parse; only orders rows of different lengths.
+constexpr size_t kRowFixedBytes = 8192;
+
+// Pairs at most that the end of a picture is cut into single rows.
+constexpr size_t kMaxCutPairs = MAX_THREADS_DECODE;
 
 // The colour-volume code as the header stores it: 5 is written as 6.
 uint32_t StoredVolumeCode(ColorVolume v) { return v == 5 ? 6u : v; }
@@ -49,9 +57,24 @@ bool RowBytesNeedAlignment(uint32_t type) {
 
 void* RunWorkerTask(void* arg) {
     auto* slot = static_cast<decoder_thread_params*>(arg);
+    if (slot == nullptr) return arg;
+    int32_t posted = decoder_thread_params::kPosted;
+    // Taken back, or served by another task of the slot: the picture it was
+    // queued for may have ended long ago.
+    if (!slot->claim.compare_exchange_strong(posted, decoder_thread_params::kTaken, std::memory_order_acq_rel))
+        return arg;
+    RunLatch* latch = slot->latch;
     VOGDecoder::decoder_worker_func(slot);
-    if (slot != nullptr && slot->finished != nullptr) slot->finished->fetch_add(1, std::memory_order_release);
+    // The last thing the task touches: the picture may end at once.
+    latch->CountOut();
     return arg;
+}
+
+// The byte length of row r of a picture whose scan index has been checked.
+size_t RowBytes(const unsigned char* scanIndex, size_t dataBytes, uint32_t r, uint32_t rows) {
+    const size_t offset = LoadBE32(scanIndex + 4 * size_t(r)) & ~3u;
+    const size_t end = r + 1 < rows ? size_t(LoadBE32(scanIndex + 4 * size_t(r) + 4) & ~3u) : dataBytes;
+    return end > offset ? end - offset : 0;
 }
 
 // 16-bit elements of each scratch buffer of a slot: two macroblock rows, as
@@ -68,8 +91,9 @@ void decoder_thread_params::Release() {
     planes.clear();
     status = 0;
     counter = nullptr;
+    jobs = nullptr;
+    jobCount = 0;
     failed = nullptr;
-    finished = nullptr;
 }
 
 VOGDecoder::VOGDecoder() : slots_(new decoder_thread_params[kMaxDecoderResources]) {
@@ -300,16 +324,19 @@ void VOGDecoder::decoder_worker_func(decoder_thread_params* slot) {
     if (slot == nullptr || slot->decoder == nullptr || slot->counter == nullptr) return;
     HDDecoder& d = *slot->decoder;
     const uint32_t rows = d.macroblockRows;
-    if (rows == 0) return;
+    if (rows == 0 || slot->jobs == nullptr) return;
     try {
-        uint32_t r = 0;
-        while (r < rows) {
+        for (;;) {
             if (slot->failed != nullptr && slot->failed->load(std::memory_order_relaxed)) return;
-            // Rows go in pairs, which the row decoder parses together, but
-            // single rows near the end, so that the workers finish together.
-            const uint32_t left = rows - r;
-            const uint32_t take = left >= 2 && left >= 2 * d.workers ? 2 : 1;
-            if (!slot->counter->compare_exchange_weak(r, r + take)) continue;  // r now holds the current value
+            const uint32_t k = slot->counter->fetch_add(1, std::memory_order_relaxed);
+            if (k >= slot->jobCount) return;
+            const uint32_t r = slot->jobs[k].first;
+            const uint32_t take = slot->jobs[k].rows;
+            if (r >= rows || take == 0 || take > 2 || take > rows - r) {
+                slot->status = kErrNoInitialization;
+                if (slot->failed != nullptr) slot->failed->store(true);
+                return;
+            }
             d.rowIndex = int16_t(r);
             d.rowsInJob = take;
             d.lastRowPartial = (r + take == rows && d.linesBeyond != 0) ? 1 : 0;
@@ -319,12 +346,49 @@ void VOGDecoder::decoder_worker_func(decoder_thread_params* slot) {
                 if (slot->failed != nullptr) slot->failed->store(true);
                 return;
             }
-            r += take;
         }
     } catch (...) {
         slot->status = kErrFatalException;
         if (slot->failed != nullptr) slot->failed->store(true);
     }
+}
+
+void VOGDecoder::TakeBack(decoder_thread_params& slot) {
+    int32_t posted = decoder_thread_params::kPosted;
+    if (slot.claim.compare_exchange_strong(posted, decoder_thread_params::kRevoked, std::memory_order_acq_rel))
+        latch_.TakeBack();
+}
+
+void VOGDecoder::PlanJobs(const PicturePlan& plan, uint32_t workers) {
+    const uint32_t rows = mbRows_;
+    jobs_.clear();
+    // Rows go in pairs, which the row decoder parses together; one thread
+    // takes them in order.
+    for (uint32_t r = 0; r < rows; r += 2) jobs_.push_back({r, std::min(2u, rows - r)});
+    if (workers < 2) return;
+    // The picture ends when its last job does. The costliest pairs go first
+    // and the cheapest last, cut into single rows, so that the threads finish
+    // within about one cheap row of each other. A row costs about its coded
+    // length plus a part that is the same for every row.
+    auto cost = [&](const decoder_row_job& job) {
+        size_t c = kRowFixedBytes * job.rows;
+        for (uint32_t r = job.first; r < job.first + job.rows; ++r)
+            c += RowBytes(plan.scanIndex, plan.dataBytes, r, rows);
+        return c;
+    };
+    auto costlier = [&](const decoder_row_job& a, const decoder_row_job& b) {
+        const size_t ca = cost(a), cb = cost(b);
+        return ca != cb ? ca > cb : a.first < b.first;
+    };
+    std::sort(jobs_.begin(), jobs_.end(), costlier);
+    const size_t cut = std::min<size_t>({workers, jobs_.size(), kMaxCutPairs});
+    decoder_row_job tail[kMaxCutPairs];
+    std::copy(jobs_.end() - long(cut), jobs_.end(), tail);
+    jobs_.resize(jobs_.size() - cut);
+    const size_t singlesFrom = jobs_.size();
+    for (size_t i = 0; i < cut; ++i)
+        for (uint32_t r = tail[i].first; r < tail[i].first + tail[i].rows; ++r) jobs_.push_back({r, 1});
+    std::sort(jobs_.begin() + long(singlesFrom), jobs_.end(), costlier);
 }
 
 int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
@@ -338,16 +402,22 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
 
     std::atomic<uint32_t> counter{0};
     std::atomic<bool> failed{false};
-    std::atomic<uint32_t> finished{0};
     const uint32_t n = std::min(ActiveSlots(), resourceCount_);
     if (n == 0) return kErrNoInitialization;
+    try {
+        PlanJobs(plan, n);
+    } catch (const std::bad_alloc&) {
+        return kErrMemoryAllocation;
+    }
     for (uint32_t i = 0; i < n; ++i) {
         decoder_thread_params& s = slots_[i];
         HDDecoder* d = s.decoder.get();
         if (d == nullptr) return kErrNoInitialization;
         s.counter = &counter;
+        s.jobs = jobs_.data();
+        s.jobCount = uint32_t(jobs_.size());
         s.failed = &failed;
-        s.finished = &finished;
+        s.latch = &latch_;
         s.status = 0;
         d->rowBytes = rowBytes;
         d->interFieldGap = appliedGap_;
@@ -378,30 +448,32 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
 
     if (n > 1) {
         // The calling thread decodes rows with slot 0 instead of only waiting:
-        // one pool thread fewer to wake, and when it runs out of rows the
-        // others are on their last ones, so it polls for them rather than
-        // sleeping until they wake it.
-        std::vector<std::shared_ptr<swl::thread_task>> tasks;
-        tasks.reserve(n - 1);
-        uint32_t queued = 0;
+        // one pool thread fewer to wake. Once it finds no job left, it takes
+        // back the tasks that have not begun (on a busy machine a pool thread
+        // may not run for milliseconds), so it waits only for the jobs still
+        // being decoded.
         for (uint32_t i = 1; i < n; ++i) {
-            tasks.push_back(pool_.add_task(RunWorkerTask, &slots_[i]));
-            if (tasks.back()) ++queued;
+            decoder_thread_params& s = slots_[i];
+            // Posted once the slot is set up: a task still queued from an
+            // earlier picture may take it as well as the one queued now.
+            latch_.CountIn();
+            s.claim.store(decoder_thread_params::kPosted, std::memory_order_release);
+            if (!pool_.add_task(RunWorkerTask, &s)) TakeBack(s);
         }
         decoder_worker_func(&slots_[0]);
-        vog::SpinUntil([&finished, queued] { return finished.load(std::memory_order_acquire) >= queued; },
-                       vog::kDispatcherSpin);
-        pool_.wait_all(tasks);
+        for (uint32_t i = 1; i < n; ++i) TakeBack(slots_[i]);
+        latch_.Wait();
         for (uint32_t i = 0; i < n; ++i) {
             if (slots_[i].status != kSuccessful) return slots_[i].status;
         }
     }
-    // One slot, or rows that no queued task took: the calling thread
-    // finishes them, so no picture is reported decoded with rows missing.
-    if (counter.load() < mbRows_) {
+    // One slot, or jobs that no task took: the calling thread finishes
+    // them, so no picture is reported decoded with rows missing.
+    const uint32_t jobCount = uint32_t(jobs_.size());
+    if (counter.load() < jobCount) {
         decoder_worker_func(&slots_[0]);
         if (slots_[0].status != kSuccessful) return slots_[0].status;
-        if (counter.load() < mbRows_) return kErrNoInitialization;
+        if (counter.load() < jobCount) return kErrNoInitialization;
     }
     ParsePictureTrailer();
     return kSuccessful;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "decoder/HDDecoder.h"
 #include "format/VOGParser.h"
@@ -16,22 +17,38 @@
 #include "VOG_SDK.h"
 #include "swl/memory_buffer.h"
 #include "swl/thread_pool.h"
+#include "threads/RunLatch.h"
 
 namespace vog {
 
 constexpr uint32_t MAX_THREADS_DECODE = 48;
 constexpr uint32_t kMaxDecoderResources = 1024;
 
+// One job of a picture: `rows` (1 or 2) macroblock rows from `first` on.
+struct decoder_row_job {
+    uint32_t first = 0;
+    uint32_t rows = 0;
+};
+
 // One resource slot: a row decoder, its status and work buffers, and the
-// row counter of the picture being decoded.
+// job counter of the picture being decoded.
 struct decoder_thread_params {
     std::shared_ptr<HDDecoder> decoder;
     int32_t status = 0;
     swl::memory::aligned_buffer<int16_t> coefficients;
     swl::memory::aligned_buffer<int16_t> planes;
-    std::atomic<uint32_t>* counter = nullptr;
+    std::atomic<uint32_t>* counter = nullptr;  // the picture's next job
+    const decoder_row_job* jobs = nullptr;
+    uint32_t jobCount = 0;
     std::atomic<bool>* failed = nullptr;  // set by the first failing task of the picture
-    std::atomic<uint32_t>* finished = nullptr;  // counts the pool tasks that have ended
+    // Whether a pool task may run the slot's share of the picture: posted
+    // once the slot is set up for it; taken by the first task that begins
+    // (any task queued for the slot, also one left from an earlier picture);
+    // revoked by the calling thread once no job is left for a task that has
+    // not begun.
+    enum : int32_t { kIdle = 0, kPosted = 1, kTaken = 2, kRevoked = 3 };
+    std::atomic<int32_t> claim{kIdle};
+    RunLatch* latch = nullptr;  // counts the task out that took the slot
 
     void Release();
 };
@@ -93,6 +110,10 @@ private:
     // Parses and checks the header of a picture and its scan index.
     int32_t CheckPicture(const unsigned char* picture, size_t pictureBytes, PicturePlan& plan);
     int32_t DecodePicture(const PicturePlan& plan, uint32_t rowBytes);
+    // The picture's jobs in jobs_, in the order they are handed out to `workers` threads.
+    void PlanJobs(const PicturePlan& plan, uint32_t workers);
+    // Takes back the slot's start unless a task has begun it.
+    void TakeBack(decoder_thread_params& slot);
     uint32_t ActiveSlots() const;
     void FillWeights(uint16_t* luma, uint16_t* chroma) const;
 
@@ -101,6 +122,9 @@ private:
     uint32_t requestedGap_ = 0, appliedGap_ = 0;
     _zelBool requestedFormatterFlag_ = 1, appliedFormatterFlag_ = 0;
     std::unique_ptr<decoder_thread_params[]> slots_;
+    std::vector<decoder_row_job> jobs_;  // the picture's jobs in the order they are handed out
+    // Destroyed after the pool, whose threads count out through it.
+    RunLatch latch_;
     swl::thread_pool pool_;
     uint64_t requiredCodedBytes_ = 0;
     uint64_t requiredUncompressedBytes_ = 0;

@@ -7,14 +7,13 @@
 #include "threads/SpinWait.h"
 #include "threads/WorkThread.h"
 
-ThreadForeman::ThreadForeman() : m_runDone(TF_CreateEvent(false, false)) {}
+ThreadForeman::ThreadForeman() = default;
 
 ThreadForeman::~ThreadForeman() {
     // Workers first: each one finishes its job and joins its thread before the
-    // event it sets goes away.
+    // latch it counts out through goes away.
     for (auto& worker : m_workers) worker.reset();
     m_records.clear();
-    TF_DestroyEvent(m_runDone);
 }
 
 ICodecWorkThread* ThreadForeman::NewWorkThread() { return new WorkThread; }
@@ -43,8 +42,8 @@ int32_t ThreadForeman::WorkerRun(void* argument) {
     // Taken back: the run this start was for has ended, perhaps long ago.
     if (!record->claim.compare_exchange_strong(posted, DispatchRecord::kTaken)) return 0;
     RunJobs(*record);
-    // The last thing this run's worker touches besides the event.
-    if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1) TF_SetEvent(m_runDone);
+    // The last thing this run's worker touches.
+    m_runEnd.CountOut();
     return 0;
 }
 
@@ -258,7 +257,7 @@ bool ThreadForeman::StartWorker(unsigned long index) {
     record.revoked = false;
     record.threadIndex = index;
     record.claim.store(DispatchRecord::kPosted, std::memory_order_relaxed);
-    m_pending.fetch_add(1, std::memory_order_relaxed);
+    m_runEnd.CountIn();
     record.started = true;
     bool started = false;
     try {
@@ -268,7 +267,7 @@ bool ThreadForeman::StartWorker(unsigned long index) {
     }
     if (started) return true;
     record.started = false;
-    m_pending.fetch_sub(1, std::memory_order_relaxed);
+    m_runEnd.TakeBack();
     StopDispatch(true);
     return false;
 }
@@ -305,13 +304,10 @@ void ThreadForeman::EndRun(bool revoke) {
         int32_t posted = DispatchRecord::kPosted;
         if (revoke && record->claim.compare_exchange_strong(posted, DispatchRecord::kRevoked)) {
             record->revoked = true;
-            m_pending.fetch_sub(1, std::memory_order_relaxed);
+            m_runEnd.TakeBack();
         }
     }
-    if (vog::SpinUntil([this] { return m_pending.load(std::memory_order_acquire) == 0; }, vog::kDispatcherSpin))
-        return;
-    // The event may still be set from an earlier run, so every wake-up is checked.
-    while (m_pending.load(std::memory_order_acquire) != 0) TF_WaitForEvent(m_runDone);
+    m_runEnd.Wait();
 }
 
 int32_t ThreadForeman::ExecuteJob(_ErrorMode_t_ mode, unsigned long) {

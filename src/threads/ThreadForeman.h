@@ -13,6 +13,7 @@
 
 #include "threads/Job.h"
 #include "threads/JobListMgr.h"
+#include "threads/RunLatch.h"
 #include "threads/SpinWait.h"
 #include "threads/TF_Event.h"
 #include "threads/ThreadInterfaces.h"
@@ -175,11 +176,8 @@ private:
     bool m_runFailed = false;         // a job could not be prepared, started or taken
     bool m_printDiagnostics = false;
     FILE* m_diagnostics = stdout;
-    // Workers started in this run and not yet counted out (or taken back);
-    // polled by the calling thread, and the worker that counts the last one
-    // out sets the event for a calling thread that has stopped polling.
-    std::atomic<long> m_pending{0};
-    dummy_EventObj_type* m_runDone;
+    // Workers started in this run and not yet counted out (or taken back).
+    vog::RunLatch m_runEnd;
 };
 
 #endif
