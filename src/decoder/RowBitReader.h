@@ -23,7 +23,9 @@ public:
     }
 
     // Tops the window up to at least kRefillBits valid bits (and at most 63).
-    inline void Refill() {
+    // Forced inline: left to itself the compiler calls it out of line, and
+    // the reader, whose address the call takes, then lives in memory.
+    inline __attribute__((always_inline)) void Refill() {
         if (__builtin_expect(next_ < fastEnd_, 1)) {
             // Whole 8-byte loads without a branch on the fill level. The bits
             // loaded below the valid ones are the stream's own next bits, so

@@ -60,24 +60,25 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
-        __m128i lo[8], hi[8];
-        PreScaleRows(src, prescale, lo, hi);
-
-        // Horizontal pass on columns 0-3 and 4-7, halving (rounded by the
-        // pre-scale).
-        __m128i y[8];
-        Lee32x4<Level, LeePass::kFirst>(lo, y);
-        for (int n = 0; n < 8; ++n) lo[n] = _mm_srai_epi32(y[n], 1);
-        Lee32x4<Level, LeePass::kFirst>(hi, y);
-        for (int n = 0; n < 8; ++n) hi[n] = _mm_srai_epi32(y[n], 1);
-
-        __m128i zl[8], zh[8];
-        TransposeRows32(lo, hi, zl, zh);
-        BiasSecondPass(zl, zh, outputBias);
         __m128i ol[8], oh[8];
-        Lee32x4<Level, LeePass::kSecond>(zl, ol);
-        Lee32x4<Level, LeePass::kSecond>(zh, oh);
-        RoundUpRows1And4(ol, oh);
+        if (OnlyDcWord(src)) {
+            // Flat blocks are common in smooth areas; their outputs are one
+            // value per row, the passes' own results.
+            FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias, ol, oh);
+        } else {
+            __m128i lo[8], hi[8];
+            PreScaleRows(src, prescale, lo, hi);
+
+            // Horizontal pass on columns 0-3 and 4-7, halving (rounded by the
+            // pre-scale).
+            __m128i y[8];
+            Lee32x4<Level, LeePass::kFirst>(lo, y);
+            for (int n = 0; n < 8; ++n) lo[n] = _mm_srai_epi32(y[n], 1);
+            Lee32x4<Level, LeePass::kFirst>(hi, y);
+            for (int n = 0; n < 8; ++n) hi[n] = _mm_srai_epi32(y[n], 1);
+
+            SecondPass<Level>(lo, hi, outputBias, ol, oh);
+        }
 
         __m128i rows[8];
         for (int r = 0; r < 8; ++r) {

@@ -54,27 +54,29 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
-        __m128i lo[8], hi[8];
-        PreScaleRows(src, prescale, lo, hi);
-
-        // First pass, halved (rounded by the pre-scale) and saturated to 16
-        // bits (then widened again).
-        __m128i y[8];
-        for (int half = 0; half < 2; ++half) {
-            __m128i* v = half == 0 ? lo : hi;
-            Lee32x4<Level, LeePass::kFirst>(v, y);
-            for (int n = 0; n < 8; ++n) v[n] = Saturate16In32<Level>(_mm_srai_epi32(y[n], 1));
-        }
-
-        __m128i zl[8], zh[8];
-        TransposeRows32(lo, hi, zl, zh);
         // Level shift 2048 at the internal scale plus rounding: 0x4003 on
         // every row, 0x4004 on rows 1 and 4.
-        BiasSecondPass(zl, zh, 0x4003);
+        constexpr int32_t kBias = 0x4003;
         __m128i ol[8], oh[8];
-        Lee32x4<Level, LeePass::kSecond>(zl, ol);
-        Lee32x4<Level, LeePass::kSecond>(zh, oh);
-        RoundUpRows1And4(ol, oh);
+        if (OnlyDcWord(src)) {
+            // Flat blocks are common in smooth areas; their outputs are one
+            // value per row, the passes' own results.
+            FlatSecondPass(Sat16(FlatFirstPass(src[0], IWeights_88) >> 1), kBias, ol, oh);
+        } else {
+            __m128i lo[8], hi[8];
+            PreScaleRows(src, prescale, lo, hi);
+
+            // First pass, halved (rounded by the pre-scale) and saturated to 16
+            // bits (then widened again).
+            __m128i y[8];
+            for (int half = 0; half < 2; ++half) {
+                __m128i* v = half == 0 ? lo : hi;
+                Lee32x4<Level, LeePass::kFirst>(v, y);
+                for (int n = 0; n < 8; ++n) v[n] = Saturate16In32<Level>(_mm_srai_epi32(y[n], 1));
+            }
+
+            SecondPass<Level>(lo, hi, kBias, ol, oh);
+        }
 
         int16_t* dst = out + 64 * size_t(b);
         for (int m = 0; m < 8; ++m) {

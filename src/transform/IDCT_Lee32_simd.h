@@ -108,6 +108,44 @@ static inline void TransposeRows32(const __m128i* lo, const __m128i* hi, __m128i
     Transpose4x32(zh[4], zh[5], zh[6], zh[7]);
 }
 
+// The second pass from the halved first pass (rows lo/hi): transposed, with
+// `bias` added to every output (BiasSecondPass) and the round-up of rows 1
+// and 4.
+template <int Level>
+static inline void SecondPass(const __m128i* lo, const __m128i* hi, int32_t bias, __m128i* ol, __m128i* oh) {
+    __m128i zl[8], zh[8];
+    TransposeRows32(lo, hi, zl, zh);
+    BiasSecondPass(zl, zh, bias);
+    Lee32x4<Level, LeePass::kSecond>(zl, ol);
+    Lee32x4<Level, LeePass::kSecond>(zh, oh);
+    RoundUpRows1And4(ol, oh);
+}
+
+// True when the DC word is the block's only nonzero word.
+static inline bool OnlyDcWord(const int16_t* src) {
+    __m128i rest = _mm_and_si128(Load(src), _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
+    for (int k = 1; k < 8; ++k) rest = _mm_or_si128(rest, Load(src + 8 * k));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(rest, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The first pass of a block whose only nonzero word is `dc`, before its
+// halving: column 0 holds the pre-scaled DC word (with the row-0 bias of
+// MakePreScaleWeights(w, 1)) in every row, and every other column is zero
+// (zero inputs with the bias halve to zero). Every product in the
+// butterflies takes zeros, so each output is p[0].
+static inline int32_t FlatFirstPass(int16_t dc, const int16_t* weights) {
+    return (int32_t(dc) * int32_t(weights[0]) + 1024 + 2048) >> 11;
+}
+
+// The second pass, with `bias` (BiasSecondPass) and the round-up of rows 1
+// and 4, of a first pass that left `v` in every row of column 0 and zeros
+// elsewhere: only p[0] is nonzero again, so every output is v + bias.
+static inline void FlatSecondPass(int32_t v, int32_t bias, __m128i* ol, __m128i* oh) {
+    const __m128i x = Splat32(int32_t(uint32_t(v) + uint32_t(bias)));
+    for (int m = 0; m < 8; ++m) ol[m] = oh[m] = x;
+    RoundUpRows1And4(ol, oh);
+}
+
 }  // namespace idct
 }  // namespace vog
 

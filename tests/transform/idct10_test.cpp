@@ -3,6 +3,7 @@
 // the SIMD classes against the reference over random and extreme blocks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -408,6 +409,59 @@ TEST(IDCT10Simd, MatchesReference) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Blocks whose only nonzero word is the DC word take a shorter road in the
+// SIMD class: every DC value, between ordinary blocks in the same call, in
+// every full-resolution output form.
+TEST(IDCT10Simd, DcOnlyBlocksMatchReference) {
+    const uint32_t seed = TestSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    // Weights of 8: the reference rounds other weights differently.
+    uint16_t eights[64];
+    for (uint16_t& w : eights) w = 8;
+    struct Mode {
+        std::string name;
+        std::function<void(DCTInfo_t&, IDCTStruct&)> apply;
+        int dcLimit = 32768;
+    };
+    // With weights the reference keeps weighted words to 16 bits, and the
+    // classes agree only while every word times its weight fits them.
+    const std::vector<Mode> modes = {
+        {"decoder", [](DCTInfo_t&, IDCTStruct&) {}},
+        {"signed", [](DCTInfo_t& i, IDCTStruct&) { i.signedOutput = 1; }},
+        {"planar", [](DCTInfo_t& i, IDCTStruct& p) { i.planarOutput = 1; i.planeWidth = 64; p.mbOffset = 32; }},
+        {"weights", [&eights](DCTInfo_t& i, IDCTStruct&) { i.weightMode = 1; i.lumaWeights = i.chromaWeights = eights; },
+         4096},
+    };
+    constexpr int kBlocks = 8;
+    // Blocks 1 and 6 ordinary, the others DC words alone.
+    const int flat[] = {0, 2, 3, 4, 5, 7};
+    for (int level : SimdLevels()) {
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE("level " + std::to_string(level) + " " + mode.name);
+            DCTInfo_t info = DecoderInfo(1);
+            IDCTStruct pl;
+            mode.apply(info, pl);
+            auto ref = Configured(createIDCT_10Bit_IEEE(true, DF_RES_FULL, 0), info);
+            auto opt = Configured(createIDCT_10Bit_IEEE(false, DF_RES_FULL, level), info);
+            const size_t outWords = info.planarOutput == 1 ? 4096 : 64 * kBlocks;
+            GuardedBuffer in(64 * kBlocks), outRef(outWords, 0x5555), outOpt(outWords, 0x5555);
+            for (int dc = -mode.dcLimit; dc < mode.dcLimit; dc += 6) {
+                for (int i = 0; i < 64 * kBlocks; ++i) in[i] = 0;
+                FillRandomBlock(rng, in.data() + 64 * 1, BlockKind::kPicture, 2048);
+                FillRandomBlock(rng, in.data() + 64 * 6, BlockKind::kPicture, 2048);
+                for (int j = 0; j < 6; ++j) in[64 * flat[j]] = int16_t(std::min(dc + j, mode.dcLimit - 1));
+                ASSERT_EQ(ref->InverseDCT(in.data(), outRef.data(), kBlocks, kTypes422, &pl), 0);
+                ASSERT_EQ(opt->InverseDCT(in.data(), outOpt.data(), kBlocks, kTypes422, &pl), 0);
+                const long diff = FirstDifference(outRef.data(), outOpt.data(), outWords);
+                ASSERT_EQ(diff, -1) << "DC from " << dc << ", word " << diff << ": " << outRef[diff] << " vs "
+                                    << outOpt[diff];
+            }
+            ASSERT_TRUE(in.GuardsIntact() && outRef.GuardsIntact() && outOpt.GuardsIntact());
         }
     }
 }

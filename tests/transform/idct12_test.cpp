@@ -2,6 +2,7 @@
 // levels against scalar models of their arithmetic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <random>
@@ -590,6 +591,49 @@ TEST(IDCT12Simd, HalfQuartResMatchesModel) {
                              i.lumaWeights = kRampWeights; i.chromaWeights = kFlatWeights; }});
     }
     RunAgainstModel(false, modes);
+}
+
+// Blocks whose only nonzero word is the DC word take a shorter road in the
+// SIMD class: every DC value, between ordinary blocks in the same call, in
+// 4:2:2 and in 4:4:4 with weights.
+TEST(IDCT12Simd, DcOnlyBlocksMatchModel) {
+    const uint32_t seed = TestSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const std::vector<ModelMode> modes = {
+        {"decoder", [](DCTInfo_t&, IDCTStruct&) {}},
+        {"4:4:4 weights", [](DCTInfo_t& i, IDCTStruct&) {
+             i.blocksPerMB = 12; i.weightMode = 1; i.lumaWeights = kRampWeights; i.chromaWeights = kFlatWeights; },
+         kTypes444},
+    };
+    constexpr int kBlocks = 12;
+    for (const Variant& v : Levels12()) {
+        if (v.reference) continue;
+        for (const ModelMode& mode : modes) {
+            SCOPED_TRACE(v.name + " " + mode.name);
+            DCTInfo_t info = DecoderInfo(1);
+            IDCTStruct pl;
+            mode.apply(info, pl);
+            auto t = Configured(v.make(DF_RES_FULL), info);
+            GuardedBuffer in(64 * kBlocks), out(64 * kBlocks);
+            std::vector<int16_t> expected(64 * kBlocks);
+            for (int dc = -32768; dc < 32768; dc += 9) {
+                for (int i = 0; i < 64 * kBlocks; ++i) in[i] = 0;
+                // Blocks 1, 6 and 10 ordinary, the others DC words alone.
+                for (int b : {1, 6, 10}) FillRandomBlock(rng, in.data() + 64 * b, BlockKind::kPicture, 8192);
+                int j = 0;
+                for (int b = 0; b < kBlocks; ++b)
+                    if (b != 1 && b != 6 && b != 10) in[64 * b] = int16_t(std::min(dc + j++, 32767));
+                for (int i = 0; i < 64 * kBlocks; ++i) out[i] = expected[i] = 0x5555;
+                FullModel12::Call(info, in.data(), kBlocks, mode.types, expected.data());
+                ASSERT_EQ(t->InverseDCT(in.data(), out.data(), kBlocks, mode.types, &pl), 0);
+                const long diff = FirstDifference(out.data(), expected.data(), 64 * kBlocks);
+                ASSERT_EQ(diff, -1) << "DC from " << dc << ", word " << diff << ": " << out[diff] << " vs "
+                                    << expected[diff];
+            }
+            ASSERT_TRUE(in.GuardsIntact() && out.GuardsIntact());
+        }
+    }
 }
 
 }  // namespace
