@@ -40,19 +40,31 @@ struct Product {
     unsigned width;
 };
 const Product kProducts[] = {
-    {"planes short", Entry::RgbPlanes8, [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT(l, false)); }, 8, 72},
-    {"planes uchar", Entry::RgbPlanes8, [](int) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR(true)); }, 4, 1001},
-    {"planes 10_6", Entry::RgbPlanes8, [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6(l, false)); }, 8, 72},
-    {"planes 2_14", Entry::RgbPlanes8, [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14(l, true)); }, 8, 40},
-    {"semi short", Entry::RgbSemi8, [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT(l, false)); }, 8, 72},
-    {"semi uchar", Entry::RgbSemi8, [](int) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR(false)); }, 4, 1001},
-    {"semi 10_6", Entry::RgbSemi8, [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6(l, true)); }, 8, 72},
-    {"semi 2_14", Entry::RgbSemi8, [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14(l, false)); }, 8, 48},
+    {"planes short", Entry::RgbPlanes8,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT(l, false)); }, 8, 72},
+    {"planes uchar", Entry::RgbPlanes8, [](int) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR(true)); }, 4,
+     1001},
+    {"planes 10_6", Entry::RgbPlanes8,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6(l, false)); }, 8, 72},
+    {"planes 2_14", Entry::RgbPlanes8,
+     [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14(l, true)); }, 8, 40},
+    {"semi short", Entry::RgbSemi8, [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT(l, false)); }, 8,
+     72},
+    {"semi uchar", Entry::RgbSemi8, [](int) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR(false)); }, 4,
+     1001},
+    {"semi 10_6", Entry::RgbSemi8,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6(l, true)); }, 8, 72},
+    {"semi 2_14", Entry::RgbSemi8, [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14(l, false)); },
+     8, 48},
     {"ycbcr8", Entry::Yuv8, [](int l) { return Formatter(createOptDCTOutputFormatter_YUV_UCHAR(l, true)); }, 2, 64},
-    {"planar10 short", Entry::RgbPlanar10, [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT_10BitIn(l, false)); }, 8, 48},
-    {"planar10 uchar", Entry::RgbPlanar10, [](int) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR_10BitIn(true)); }, 4, 48},
-    {"planar10 10_6", Entry::RgbPlanar10, [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn(l, true)); }, 8, 32},
-    {"planar10 2_14", Entry::RgbPlanar10, [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14_10BitIn(l, false)); }, 8, 48},
+    {"planar10 short", Entry::RgbPlanar10,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT_10BitIn(l, false)); }, 8, 48},
+    {"planar10 uchar", Entry::RgbPlanar10,
+     [](int) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR_10BitIn(true)); }, 4, 48},
+    {"planar10 10_6", Entry::RgbPlanar10,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn(l, true)); }, 8, 32},
+    {"planar10 2_14", Entry::RgbPlanar10,
+     [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14_10BitIn(l, false)); }, 8, 48},
 };
 
 // One line plan of a product: per-line or paired chroma, the phase, and the
@@ -138,8 +150,8 @@ void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
     const Geometry g = GeometryOf(p, pl, H);
     Formatter f = p.make(level);
     ASSERT_NE(nullptr, f) << where;
-    auto info = vog_test::OutputInfo(uint16_t(p.width), uint16_t(H), 64, p.entry == Entry::Yuv8 ? 2 : 8,
-                                     pl.resolution, 1);
+    auto info =
+        vog_test::OutputInfo(uint16_t(p.width), uint16_t(H), 64, p.entry == Entry::Yuv8 ? 2 : 8, pl.resolution, 1);
     info.samplingMode = 256;
     info.dstRowBytes = uint32_t(g.outRow);
     ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info)) << where;
@@ -168,12 +180,12 @@ void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
             int32_t status = 0;
             switch (p.entry) {
                 case Entry::RgbSemi8:
-                    status = f->ExtractInterleavedDataFromMixedPlanarData(Y.Row(start), Cb.Row(crow), out, 0, count,
-                                                                          &o);
+                    status =
+                        f->ExtractInterleavedDataFromMixedPlanarData(Y.Row(start), Cb.Row(crow), out, 0, count, &o);
                     break;
                 default:
-                    status = f->ExtractInterleavedDataFromPlanarData(Y.Row(start), Cb.Row(crow), Cr.Row(crow), out,
-                                                                     0, count, &o);
+                    status = f->ExtractInterleavedDataFromPlanarData(Y.Row(start), Cb.Row(crow), Cr.Row(crow), out, 0,
+                                                                     count, &o);
                     break;
             }
             EXPECT_EQ(0, status) << where;
@@ -185,8 +197,7 @@ void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
     for (Plane* c : {&Cb, &Cr}) c->Flip(-1, g.cUsed), c->Flip(g.chromaRows, g.cUsed);
     EXPECT_TRUE(whole == write(H)) << where << ": a poisoned row outside the picture was read";
     const long unit = g.pairs ? 2 : 1;
-    for (long lines : {1, 2, 3, 5})
-        EXPECT_TRUE(whole == write(lines * unit)) << where << " calls of " << lines * unit;
+    for (long lines : {1, 2, 3, 5}) EXPECT_TRUE(whole == write(lines * unit)) << where << " calls of " << lines * unit;
 }
 
 TEST(SimdOutput420, EveryLinePlanCutIntoCallsWritesTheSamePicture) {

@@ -17,6 +17,7 @@
 #include "Common/InputOutPutFormater/output/simd/toolkit/ChromaRowPlan420.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
 #include "OutputTestUtil.h"
+#include "Common/conformance/conformance_models.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -94,35 +95,13 @@ void ModelLine(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, unsigned 
     }
 }
 
-// A semi-planar line: Q13 table entry, chroma words 257 x code - 32768,
-// odd pixels the rounded-up mean of their pair's and the next pair's terms
-// (across groups), the line's last pixel its own pair's.
+// A semi-planar line: the conformance model (Q13 table entry, chroma words
+// 257 x code - 32768, odd pixels the rounded-up mean across groups).
 void ModelSemiLine(const uint8_t* y, const uint8_t* cbcr, unsigned pixels, int64_t scale, unsigned index,
                    std::vector<uint16_t>& rgb) {
-    static const int64_t kTable[9][4] = {{1744, 4362, 17306, 14688}, {1500, 3749, 14862, 12613},
-                                         {3209, 6659, 16525, 13074}, {3209, 6659, 16525, 13074},
-                                         {3094, 6638, 16599, 13056}, {3209, 6659, 16525, 13074},
-                                         {3209, 6659, 16525, 13074}, {2113, 4444, 17028, 14697},
-                                         {2756, 5719, 14192, 11229}};
-    const int64_t* k = kTable[index];
-    rgb.assign(3 * size_t(pixels), 0);
-    auto terms = [&](unsigned j, int64_t t[3]) {
-        const int64_t b = 257 * int64_t(cbcr[2 * j]) - 32768, r = 257 * int64_t(cbcr[2 * j + 1]) - 32768;
-        t[0] = k[3] * r, t[1] = k[0] * b + k[1] * r, t[2] = k[2] * b;
-    };
-    auto floor13 = [](int64_t v) { return FloorDiv(v, 8192); };
-    for (unsigned x = 0; x < pixels; ++x) {
-        int64_t t[3], u[3];
-        terms(x / 2, t);
-        if (x % 2 == 1 && x + 1 < pixels) {
-            terms(x / 2 + 1, u);
-            for (int c = 0; c < 3; ++c) t[c] = FloorDiv(t[c] + u[c] + 1, 2);
-        }
-        const int64_t L = int64_t(y[x]) * scale * 8192 + 4096;
-        rgb[3 * x] = Sat16(floor13(L + t[0]));
-        rgb[3 * x + 1] = Sat16(floor13(L - t[1]));
-        rgb[3 * x + 2] = Sat16(floor13(L + t[2]));
-    }
+    std::vector<int64_t> wide;
+    vog_test::models::planes8::Q13Line(y, cbcr, pixels, scale, index, wide);
+    rgb.assign(wide.begin(), wide.end());
 }
 
 // The chroma rows of line i as the planar plans describe them: {a, b}, or

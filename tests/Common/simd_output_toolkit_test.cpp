@@ -218,7 +218,7 @@ TEST(SimdOutputToolkit, Planar420RowsFollowTheScheduleAndStopAtTheWidth) {
                 q.lines = n, q.perLine = perLine, q.phase = phase, q.resolution = res;
                 q.topEdge = q.bottomEdge = q.neighbours = true;
                 std::vector<bool> written(8, false);
-                const uint32_t pairs = W / (2 * res);
+                const uint32_t pairs = 16 * G / (2 * res);  // whole 16-pixel groups only
                 const uint64_t cs = perLine ? 8 * G : 16 * G;
                 outkit::ScheduleChroma420(q, [&](const outkit::Chroma420Row& r) {
                     written[r.row] = true;

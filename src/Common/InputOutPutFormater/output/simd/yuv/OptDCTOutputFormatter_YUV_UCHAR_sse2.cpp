@@ -140,7 +140,9 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::Planar420(const uint8_t* y, con
     // them; without a record nothing beyond the call is read.
     q.neighbours = opts != nullptr;
     const uint64_t lumaStride = 32ull * G, chromaStride = q.perLine ? 8ull * G : 16ull * G;
-    uint32_t pairs = W / (2 * f);
+    // Rows are 32G luma and 8G or 16G chroma bytes apart: only the width in
+    // whole 16-pixel groups lies inside a row.
+    uint32_t pairs = 16 * G / (2 * f);
     if (R != 0 && pairs > R / 4) pairs = R / 4;  // never past the client's row
     const bool correct = colorConversion != 0 && outkit::Correction8Defined(colorSpace);
     const bool order2 = componentOrder != 1;
