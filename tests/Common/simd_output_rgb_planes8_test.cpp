@@ -3,7 +3,7 @@
 // against a scalar model: 4:2:2 lines and the four 4:2:0 chroma-row plans,
 // exact-size planes (so a read outside the rows or past a line is a fault
 // under the address sanitizer and a mismatch otherwise), guard bytes after
-// every destination line, and pictures cut into calls anywhere.
+// every destination line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "Common/InputOutPutFormater/output/simd/toolkit/ChromaRowPlan420.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
 #include "OutputTestUtil.h"
+#include "Common/conformance/conformance_models.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -94,35 +95,13 @@ void ModelLine(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, unsigned 
     }
 }
 
-// A semi-planar line: Q13 table entry, chroma words 257 x code - 32768,
-// odd pixels the rounded-up mean of their pair's and the next pair's terms
-// (across groups), the line's last pixel its own pair's.
+// A semi-planar line: the conformance model (Q13 table entry, chroma words
+// 257 x code - 32768, odd pixels the rounded-up mean across groups).
 void ModelSemiLine(const uint8_t* y, const uint8_t* cbcr, unsigned pixels, int64_t scale, unsigned index,
                    std::vector<uint16_t>& rgb) {
-    static const int64_t kTable[9][4] = {{1744, 4362, 17306, 14688}, {1500, 3749, 14862, 12613},
-                                         {3209, 6659, 16525, 13074}, {3209, 6659, 16525, 13074},
-                                         {3094, 6638, 16599, 13056}, {3209, 6659, 16525, 13074},
-                                         {3209, 6659, 16525, 13074}, {2113, 4444, 17028, 14697},
-                                         {2756, 5719, 14192, 11229}};
-    const int64_t* k = kTable[index];
-    rgb.assign(3 * size_t(pixels), 0);
-    auto terms = [&](unsigned j, int64_t t[3]) {
-        const int64_t b = 257 * int64_t(cbcr[2 * j]) - 32768, r = 257 * int64_t(cbcr[2 * j + 1]) - 32768;
-        t[0] = k[3] * r, t[1] = k[0] * b + k[1] * r, t[2] = k[2] * b;
-    };
-    auto floor13 = [](int64_t v) { return FloorDiv(v, 8192); };
-    for (unsigned x = 0; x < pixels; ++x) {
-        int64_t t[3], u[3];
-        terms(x / 2, t);
-        if (x % 2 == 1 && x + 1 < pixels) {
-            terms(x / 2 + 1, u);
-            for (int c = 0; c < 3; ++c) t[c] = FloorDiv(t[c] + u[c] + 1, 2);
-        }
-        const int64_t L = int64_t(y[x]) * scale * 8192 + 4096;
-        rgb[3 * x] = Sat16(floor13(L + t[0]));
-        rgb[3 * x + 1] = Sat16(floor13(L - t[1]));
-        rgb[3 * x + 2] = Sat16(floor13(L + t[2]));
-    }
+    std::vector<int64_t> wide;
+    vog_test::models::planes8::Q13Line(y, cbcr, pixels, scale, index, wide);
+    rgb.assign(wide.begin(), wide.end());
 }
 
 // The chroma rows of line i as the planar plans describe them: {a, b}, or
@@ -354,56 +333,8 @@ TEST(SimdRgbPlanes8, ExtremeSamples) {
                     }
 }
 
-// A picture written in calls of 1, 2, 3 and 5 lines (paired plans: line
-// pairs) gives the bytes of one call over all its lines: the neighbouring
-// chroma rows are read, and edge rows repeated only at the picture's edges.
-TEST(SimdRgbPlanes8, CallsCutAnywhereWriteTheSamePicture) {
-    std::mt19937 rng(vog_test::TestSeed() + 3);
-    for (const Family& fm : kFamilies)
-        for (int level : vog_test::SimdLevels())
-            for (int plan = 0; plan < 8; ++plan) {
-                const bool perLine = plan % 4 >= 2, phase = plan % 2 == 1, semi = plan >= 4;
-                const unsigned W = 72;
-                const long H = 30, chromaRows = perLine ? H : H / 2, unit = perLine ? 1 : 2;
-                Formatter f = fm.make(level, false);
-                const unsigned pb = 4 * unsigned(fm.bytes);
-                auto info = vog_test::OutputInfo(uint16_t(W), uint16_t(H), 64, 8);
-                info.samplingMode = 256;
-                ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
-                const uint64_t lumaPitch = 32 * ((W + 15) / 16);
-                const uint64_t cp = semi ? (perLine ? lumaPitch / 2 : lumaPitch)
-                                    : perLine ? 16 * (((W + 1) / 2 + 15) / 16)
-                                              : 16 * ((W + 15) / 16);
-                const uint64_t chromaBytes = (semi ? 2 : 1) * ((W + 1) / 2);
-                Plane Y(0, H - 1, lumaPitch, W, rng), Cb(0, chromaRows - 1, cp, chromaBytes, rng),
-                    Cr(0, chromaRows - 1, cp, chromaBytes, rng);
-                auto write = [&](long callLines) {
-                    std::vector<uint8_t> dst(size_t(H) * W * pb, 0x5A);
-                    for (long start = 0; start < H; start += callLines) {
-                        const long n = std::min(callLines, H - start);
-                        OutPutFormattingStruct o;
-                        o.rowSpacing = 1;
-                        o.chromaEveryRow = perLine ? 1 : 0;
-                        o.chromaOnOddRows = phase ? 1 : 0;
-                        o.atPictureTop = start == 0;
-                        o.atPictureBottom = start + n == H;
-                        const long row = perLine ? start : start / 2;
-                        uint8_t* out = dst.data() + size_t(start) * W * pb;
-                        const unsigned long count = static_cast<unsigned long>(n);
-                        EXPECT_EQ(0, semi ? f->ExtractInterleavedDataFromMixedPlanarData(Y.Row(start), Cb.Row(row),
-                                                                                         out, 0, count, &o)
-                                          : f->ExtractInterleavedDataFromPlanarData(Y.Row(start), Cb.Row(row),
-                                                                                    Cr.Row(row), out, 0, count, &o));
-                    }
-                    return dst;
-                };
-                const std::vector<uint8_t> whole = write(H);
-                EXPECT_EQ(std::vector<uint8_t>(size_t(H) * W * pb, 0x5A) != whole, true);
-                for (long lines : {1, 2, 3, 5})
-                    EXPECT_TRUE(whole == write(lines * unit))
-                        << fm.name << " level " << level << " plan " << plan << " calls of " << lines * unit;
-            }
-}
+// Pictures cut into calls: simd_output_420_call_split_test.cpp, with every
+// other 4:2:0 line plan.
 
 // Statuses: -1 before the pointers are looked at, -2 for a null plane or
 // destination, the family's answer to another sampling mode, and orders

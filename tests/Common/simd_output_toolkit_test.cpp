@@ -108,9 +108,11 @@ TEST(SimdOutputToolkit, Q14KernelMatchesItsScalarTwin) {
 }
 
 // Rows in write order as "row:a" or "row:a+b" (mean).
-std::string Schedule(unsigned long n, bool perLine, bool phase, uint32_t res, bool top = false, bool bottom = false) {
+std::string Schedule(unsigned long n, bool perLine, bool phase, uint32_t res, bool top = false, bool bottom = false,
+                     bool neighbours = false) {
     outkit::Chroma420Request q;
     q.lines = n, q.perLine = perLine, q.phase = phase, q.resolution = res, q.topEdge = top, q.bottomEdge = bottom;
+    q.neighbours = neighbours;
     std::string s;
     outkit::ScheduleChroma420(q, [&](const outkit::Chroma420Row& r) {
         s += std::to_string(r.row) + ":" + std::to_string(r.a) + (r.mean ? "+" + std::to_string(r.b) : "") + " ";
@@ -136,6 +138,48 @@ TEST(SimdOutputToolkit, ChromaScheduleNamesOnlyTheCallsLines) {
     EXPECT_EQ("0:0 2:1+2 1:0+1 3:2+3 ", Schedule(8, false, true, 4));
     EXPECT_EQ("", Schedule(1, false, false, 4));
     EXPECT_EQ("", Schedule(1, false, false, 1));
+}
+
+// Reading the lines beside the call: -1 above unless the top flag is set,
+// the line after the call's own unless the bottom flag is set; the rows of
+// a picture cut into calls are those of one call.
+TEST(SimdOutputToolkit, ChromaScheduleReadsTheLinesTheFlagsPromise) {
+    struct Row {
+        unsigned long n;
+        bool perLine, phase;
+        uint32_t res;
+        bool top, bottom;
+        const char* want;
+    };
+    const Row rows[] = {
+        // Full resolution, two-row chroma.
+        {4, false, false, 1, false, false, "0:0 2:1 1:0+1 3:1+2 "},
+        {4, false, false, 1, false, true, "0:0 2:1 1:0+1 3:1 "},
+        {4, false, true, 1, false, false, "0:-1+0 1:0 3:1 2:0+1 "},
+        {4, false, true, 1, true, false, "0:0 1:0 3:1 2:0+1 "},
+        {5, false, false, 1, false, false, "0:0 2:1 1:0+1 3:1+2 "},
+        {1, false, false, 1, false, false, ""},
+        // Full resolution, per-line chroma.
+        {4, true, true, 1, false, true, "0:-1+0 1:0+1 2:1+2 3:2 "},
+        {4, true, true, 1, true, false, "0:0 1:0+1 2:1+2 3:2+3 "},
+        {1, true, true, 1, false, true, "0:-1 "},
+        {3, true, false, 1, false, false, "0:0 1:1 2:2 "},
+        // Half resolution: no means.
+        {4, false, false, 2, false, false, "0:0 2:1 1:1 3:2 "},
+        {4, false, false, 2, false, true, "0:0 2:1 1:1 3:1 "},
+        {3, true, true, 2, false, false, "0:-1 1:0 2:1 "},
+        {3, true, true, 2, true, false, "0:0 1:0 2:1 "},
+        {4, false, true, 2, false, false, "0:0 1:0 3:1 2:1 "},
+        // Quarter resolution: row r from luma line 2r; the per-line plan
+        // reads line -1 for row 0 unless the top flag is set.
+        {8, true, true, 4, false, false, "0:-1+0 2:3+4 1:1+2 3:5+6 "},
+        {8, true, true, 4, true, false, "0:0 2:3+4 1:1+2 3:5+6 "},
+        {8, false, true, 4, false, false, "0:0 2:1+2 1:0+1 3:2+3 "},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.want, Schedule(r.n, r.perLine, r.phase, r.res, r.top, r.bottom, true))
+            << "n " << r.n << " perLine " << r.perLine << " phase " << r.phase << " res " << r.res << " top " << r.top
+            << " bottom " << r.bottom;
 }
 
 // The 4:2:0 planar branch end to end against a model of its rules, every
@@ -166,13 +210,15 @@ TEST(SimdOutputToolkit, Planar420RowsFollowTheScheduleAndStopAtTheWidth) {
                 o.rowSpacing = 1;
                 o.chromaEveryRow = perLine ? 1 : 0;
                 o.chromaOnOddRows = phase ? 1 : 0;
+                o.atPictureTop = o.atPictureBottom = 1;  // the whole picture: no chroma line beside it
                 ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 0, n,
                                                                     &o));
                 EXPECT_TRUE(out.GuardsIntact());
                 outkit::Chroma420Request q;
                 q.lines = n, q.perLine = perLine, q.phase = phase, q.resolution = res;
+                q.topEdge = q.bottomEdge = q.neighbours = true;
                 std::vector<bool> written(8, false);
-                const uint32_t pairs = W / (2 * res);
+                const uint32_t pairs = 16 * G / (2 * res);  // whole 16-pixel groups only
                 const uint64_t cs = perLine ? 8 * G : 16 * G;
                 outkit::ScheduleChroma420(q, [&](const outkit::Chroma420Row& r) {
                     written[r.row] = true;

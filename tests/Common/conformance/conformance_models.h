@@ -698,6 +698,116 @@ inline uint16_t AlphaOf(Layout l) {
 
 }  // namespace ycbcrrgb
 
+// 8-bit planes and semi-planar data in sampling mode 256: which chroma rows
+// feed each output line, and the lines of the RGB engines. Chroma rows are
+// counted from the call's first; row -1 and the row after the call's own
+// exist unless the edge flag says the picture ends there.
+namespace planes8 {
+
+// {a, b}: the rounded-up byte mean of rows a and b (a == b: the row alone).
+struct RowPair {
+    long a = 0, b = 0;
+    bool written = false;
+};
+inline RowPair Pair(long a, long b) { return {a, b, true}; }
+
+// Full resolution (and every RGB engine): lines of a paired plan past
+// 2 x floor(n / 2) are not written.
+inline RowPair FullRows(bool perLine, bool phase, bool top, bool bottom, long n, long i) {
+    if (perLine && !phase) return Pair(i, i);
+    if (perLine) {
+        if (top && i == 0) return Pair(0, 0);
+        if (bottom && i == n - 1) return Pair(n - 2, n - 2);
+        return Pair(i - 1, i);
+    }
+    if (i >= 2 * (n / 2)) return {};
+    const long k = i / 2;
+    if (!phase) {
+        if (i % 2 == 0) return Pair(k, k);
+        return bottom && i == 2 * (n / 2) - 1 ? Pair(k, k) : Pair(k, k + 1);
+    }
+    if (i % 2 == 1) return Pair(k, k);
+    return top && i == 0 ? Pair(0, 0) : Pair(k - 1, k);
+}
+// Half resolution: one row, no mean; the row above the first line is not
+// read at a flagged top.
+inline RowPair HalfRows(bool perLine, bool phase, bool top, bool bottom, long n, long i) {
+    if (perLine) {
+        const long c = !phase ? i : top && i == 0 ? 0 : i - 1;
+        return Pair(c, c);
+    }
+    if (i >= 2 * (n / 2)) return {};
+    const long k = i / 2;
+    const long c = phase || i % 2 == 0 ? k : bottom && i == 2 * (n / 2) - 1 ? k : k + 1;
+    return Pair(c, c);
+}
+// Quarter resolution: output row r (r < n / 2) from luma line 2r.
+inline RowPair QuarterRows(bool perLine, bool phase, bool top, long r) {
+    const long c = perLine ? 2 * r : r;
+    if (!phase) return Pair(c, c);
+    if (r == 0 && (!perLine || top)) return Pair(0, 0);
+    return Pair(c - 1, c);
+}
+
+// R, G, B on the 16-bit scale of `pixels` pixels from 8-bit planes: luma
+// and centred chroma times `scale`, the Q14 matrix, an odd pixel's chroma
+// products the floor of the mean with the next pair's inside its 16-pixel
+// group, the last pixel of a group its own pair's.
+inline void Q14Line(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, size_t pixels, int64_t scale,
+                    bool rec601, std::vector<int64_t>& rgb) {
+    rgb.assign(3 * pixels, 0);
+    for (size_t x = 0; x < pixels; ++x) {
+        const size_t groupEnd = std::min(x / 16 * 16 + 16, pixels);
+        const size_t j = x / 2, m = x % 2 == 1 && x + 1 < groupEnd ? j + 1 : j;
+        ycbcrrgb::Pixel16(int64_t(y[x]) * scale, (int64_t(cb[j]) - 128) * scale, (int64_t(cr[j]) - 128) * scale,
+                          (int64_t(cb[m]) - 128) * scale, (int64_t(cr[m]) - 128) * scale, m != j, rec601,
+                          &rgb[3 * x]);
+    }
+}
+
+// The same from semi-planar data: the Q13 table entry `index` (green from
+// Cb and Cr, blue from Cb, red from Cr), chroma words 257 x code - 32768,
+// an odd pixel's products the rounded-up mean with the next pair's across
+// groups, the line's last pixel its own pair's.
+inline void Q13Line(const uint8_t* y, const uint8_t* cbcr, size_t pixels, int64_t scale, unsigned index,
+                    std::vector<int64_t>& rgb) {
+    static const int64_t kTable[9][4] = {{1744, 4362, 17306, 14688}, {1500, 3749, 14862, 12613},
+                                         {3209, 6659, 16525, 13074}, {3209, 6659, 16525, 13074},
+                                         {3094, 6638, 16599, 13056}, {3209, 6659, 16525, 13074},
+                                         {3209, 6659, 16525, 13074}, {2113, 4444, 17028, 14697},
+                                         {2756, 5719, 14192, 11229}};
+    const int64_t* k = kTable[index];
+    rgb.assign(3 * pixels, 0);
+    auto terms = [&](size_t j, int64_t t[3]) {
+        const int64_t b = 257 * int64_t(cbcr[2 * j]) - 32768, r = 257 * int64_t(cbcr[2 * j + 1]) - 32768;
+        t[0] = k[3] * r, t[1] = k[0] * b + k[1] * r, t[2] = k[2] * b;
+    };
+    for (size_t x = 0; x < pixels; ++x) {
+        int64_t t[3], u[3];
+        terms(x / 2, t);
+        if (x % 2 == 1 && x + 1 < pixels) {
+            terms(x / 2 + 1, u);
+            for (int c = 0; c < 3; ++c) t[c] = ycbcrrgb::Floor(t[c] + u[c] + 1, 1);
+        }
+        const int64_t L = int64_t(y[x]) * scale * 8192 + 4096;
+        rgb[3 * x] = ycbcrrgb::Limit16(ycbcrrgb::Floor(L + t[0], 13));
+        rgb[3 * x + 1] = ycbcrrgb::Limit16(ycbcrrgb::Floor(L - t[1], 13));
+        rgb[3 * x + 2] = ycbcrrgb::Limit16(ycbcrrgb::Floor(L + t[2], 13));
+    }
+}
+
+// The layout's word of a 16-bit-scale component on these entries: only the
+// 8-bit layout clamps (and only from planes), 2.14 through its level mapping.
+inline uint16_t Word(ycbcrrgb::Layout l, int64_t v, bool clamp, int black, int white) {
+    switch (l) {
+        case ycbcrrgb::Layout::Short: return uint16_t(v);
+        case ycbcrrgb::Layout::Ushort10_6: return uint16_t(v & 0xFFC0);
+        default: return ycbcrrgb::Word(l, v, clamp && l == ycbcrrgb::Layout::Uchar, black, white);
+    }
+}
+
+}  // namespace planes8
+
 }  // namespace models
 }  // namespace vog_test
 
@@ -721,6 +831,10 @@ struct OutputCall {
     // The planar road: the call's planes (10-bit words) and lines.
     const uint16_t* planes[3] = {nullptr, nullptr, nullptr};
     unsigned long first = 0, count = 0;
+    // 8-bit planes (luma, Cb, Cr; semi-planar: luma and the Cb, Cr pairs) at
+    // the call's row 0, and the call's options record.
+    const uint8_t* planes8[3] = {nullptr, nullptr, nullptr};
+    const vog::OutPutFormattingStruct* options = nullptr;
 };
 using OutputModelFn = void (*)(const OutputCall& call, uint8_t* expected);
 

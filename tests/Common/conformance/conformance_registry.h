@@ -8,7 +8,8 @@
 // layout constant if its client layout is new; where its reference twin
 // differs from it, its model in conformance_models.h and an adaptor here).
 // The coverage test fails for any SIMD product the factory builds without a
-// row.
+// row. Products that also take 8-bit planes or semi-planar data name those
+// roads in PlaneRows(); their model serves those roads too.
 #ifndef VOG_TESTS_COMMON_CONFORMANCE_REGISTRY_H
 #define VOG_TESTS_COMMON_CONFORMANCE_REGISTRY_H
 
@@ -46,6 +47,9 @@ using vog::FactoryProduct;
 // draft resampler or 10-bit lines from the quality resampler).
 enum RoadBit : unsigned { kByCount = 1, kByWidth = 2, kPlanar = 4 };
 constexpr unsigned kAllRoads = kByCount | kByWidth | kPlanar;
+// Output from 8-bit planes (three, or luma and interleaved Cb, Cr pairs),
+// whole pictures of client planes with the edge flags of the call.
+enum PlaneRoadBit : unsigned { kPlanes8 = 8, kSemiPlanar8 = 16 };
 
 // ---- the families' models in the registry's form
 
@@ -300,8 +304,11 @@ inline void ModelWords444(const OutputCall& c, uint8_t* expected) {
 // each pixel of the picture width by the family's model; orders without a
 // four-component layout write nothing.
 template <fam::ycbcrrgb::Layout L>
+void ModelRgbPlanes8(const OutputCall& c, uint8_t* expected);
+template <fam::ycbcrrgb::Layout L>
 void ModelYcbcrRgb(const OutputCall& c, uint8_t* expected) {
     namespace m = fam::ycbcrrgb;
+    if (c.road == kPlanes8 || c.road == kSemiPlanar8) return ModelRgbPlanes8<L>(c, expected);
     const FormatterInfo_t& i = *c.info;
     int slot[4];
     if (fam::rgbcodedrgb::SlotsOf(i.componentOrder, slot) != 4) return;
@@ -382,6 +389,101 @@ void ModelYcbcrRgbLines(const OutputCall& c, uint8_t* expected) {
                 if (bytes == 1) d[k] = uint8_t(v[slot[k]]);
                 else std::memcpy(d + 2 * k, &v[slot[k]], 2);
             }
+        }
+    }
+}
+
+// 8-bit planes into the RGB layouts. 4:2:2 (mode 1): planes addressed by
+// the absolute line (semi-planar: from the call's first line); 4:2:0: the
+// row maps of the line plans. Planes: luma rows 32 bytes per 16-pixel group
+// apart; chroma rows 16 bytes per group (4:2:2 and paired plans) or the
+// chroma width rounded up to 16 (per-line plan); semi-planar chroma as far
+// as luma, or half as far (per-line plan). Semi-planar calls need two
+// groups and a table entry of 0..8; orders without four components write
+// nothing.
+template <fam::ycbcrrgb::Layout L>
+void ModelRgbPlanes8(const OutputCall& c, uint8_t* expected) {
+    namespace p8 = fam::planes8;
+    const FormatterInfo_t& i = *c.info;
+    const vog::OutPutFormattingStruct& o = *c.options;
+    int slot[4];
+    if (fam::rgbcodedrgb::SlotsOf(i.componentOrder, slot) != 4) return;
+    const bool semi = c.road == kSemiPlanar8;
+    const uint64_t W = i.width, C = (W + 1) / 2, lumaPitch = 32 * ((W + 15) / 16);
+    if (semi && (W < 32 || i.matrixIndex > 8)) return;
+    const bool rows420 = i.samplingMode == 256, perLine = o.chromaEveryRow == 1, phase = o.chromaOnOddRows != 0;
+    const uint64_t cp = semi ? (rows420 && perLine ? lumaPitch / 2 : lumaPitch)
+                        : rows420 && perLine ? 16 * ((C + 15) / 16)
+                                             : 16 * ((W + 15) / 16);
+    const int bytes = L == fam::ycbcrrgb::Layout::Uchar ? 1 : 2;
+    const size_t pb = 4 * size_t(bytes), pixels = std::min<size_t>(W, c.pitch / pb);
+    const int64_t scale = L == fam::ycbcrrgb::Layout::Short ? 257 : 256;
+    const long n = long(c.count);
+    std::vector<uint8_t> cb(semi ? 2 * C : C), cr(C);
+    std::vector<int64_t> rgb;
+    for (long line = 0; line < n; ++line) {
+        const long at = rows420 || semi ? line : long(c.first) + line;
+        const bool top = o.atPictureTop != 0, bottom = o.atPictureBottom != 0;
+        const p8::RowPair r = rows420 ? p8::FullRows(perLine, phase, top, bottom, n, line) : p8::Pair(at, at);
+        if (!r.written) continue;
+        const uint8_t* y = c.planes8[0] + at * int64_t(lumaPitch);
+        for (int plane = 1; plane <= (semi ? 1 : 2); ++plane) {
+            std::vector<uint8_t>& v = plane == 1 ? cb : cr;
+            const uint8_t* A = c.planes8[plane] + r.a * int64_t(cp);
+            const uint8_t* B = c.planes8[plane] + r.b * int64_t(cp);
+            for (size_t j = 0; j < v.size(); ++j) v[j] = uint8_t((A[j] + B[j] + 1) >> 1);
+        }
+        if (semi) p8::Q13Line(y, cb.data(), pixels, scale, i.matrixIndex, rgb);
+        else p8::Q14Line(y, cb.data(), cr.data(), pixels, scale, i.matrixSelector != 0, rgb);
+        uint8_t* out = expected + size_t(line) * o.rowSpacing * c.pitch;
+        for (size_t x = 0; x < pixels; ++x) {
+            uint16_t v[4];
+            for (int k = 0; k < 3; ++k)
+                v[k] = p8::Word(L, rgb[3 * x + size_t(k)], c.clip && !semi, i.blackLevel, i.whiteLevel);
+            v[3] = fam::ycbcrrgb::AlphaOf(L);
+            uint8_t* d = out + x * pb;
+            for (int k = 0; k < 4; ++k) {
+                if (bytes == 1) d[k] = uint8_t(v[slot[k]]);
+                else std::memcpy(d + 2 * k, &v[slot[k]], 2);
+            }
+        }
+    }
+}
+
+// 8-bit planes in sampling mode 256 into 8-bit 4:2:2 YCbCr: output row r
+// at r x line step x 16 x floor(row bytes / 16); luma rows 32G bytes apart
+// (G whole 16-pixel groups), chroma rows 8G (per-line plan) or 16G; pairs
+// of the whole groups only, never past the row bytes. Full resolution: the
+// line plans; half: one chroma row, every second pixel pair; quarter: row r
+// from luma line 2r, every fourth pair. No correction here (the formatter's
+// own tests cover it).
+inline void ModelYuv8Planes420(const OutputCall& c, uint8_t* expected) {
+    namespace p8 = fam::planes8;
+    const FormatterInfo_t& i = *c.info;
+    const vog::OutPutFormattingStruct& o = *c.options;
+    const uint32_t f = i.resolution, G = i.width >> 4, R = i.dstRowBytes;
+    const bool perLine = o.chromaEveryRow == 1, phase = o.chromaOnOddRows != 0;
+    const bool top = o.atPictureTop != 0, bottom = o.atPictureBottom != 0;
+    const uint64_t rowPitch = uint64_t(o.rowSpacing) * 16 * (R / 16);
+    const int64_t lumaStride = 32 * int64_t(G), chromaStride = perLine ? 8 * int64_t(G) : 16 * int64_t(G);
+    const uint32_t pairs = std::min<uint32_t>(16 * G / (2 * f), R / 4);
+    const long n = long(c.count), rows = f == 4 ? n / 2 : perLine ? n : 2 * (n / 2);
+    for (long r = 0; r < rows; ++r) {
+        const p8::RowPair p = f == 4   ? p8::QuarterRows(perLine, phase, top, r)
+                              : f == 2 ? p8::HalfRows(perLine, phase, top, bottom, n, r)
+                                       : p8::FullRows(perLine, phase, top, bottom, n, r);
+        const uint8_t* y = c.planes8[0] + (f == 4 ? 2 * r : r) * lumaStride;
+        uint8_t* out = expected + uint64_t(r) * rowPitch;
+        for (uint32_t k = 0; k < pairs; ++k) {
+            const int64_t at = int64_t(f) * k;
+            auto chroma = [&](const uint8_t* plane) {
+                return uint8_t((plane[p.a * chromaStride + at] + plane[p.b * chromaStride + at] + 1) >> 1);
+            };
+            const uint8_t b = chroma(c.planes8[1]), q = chroma(c.planes8[2]);
+            const uint8_t y0 = y[2 * at], y1 = y[2 * at + f];
+            const uint8_t v[4] = {i.componentOrder == 1 ? y0 : b, i.componentOrder == 1 ? b : y0,
+                                  i.componentOrder == 1 ? y1 : q, i.componentOrder == 1 ? q : y1};
+            std::memcpy(out + 4 * k, v, 4);
         }
     }
 }
@@ -530,16 +632,6 @@ enum class Lines {
     Ten,    // 16-bit lines on the 10-bit scale from the quality resampler
 };
 
-// A planar call of the quality resampler's lines, for the rows whose
-// planar road has a model instead of its twin.
-struct LinesCall {
-    const FormatterInfo_t* info;
-    const uint16_t *y, *cb, *cr;  // line k at k x width (chroma k x width / 2)
-    unsigned long first, count;
-    bool clip;
-};
-using LinesModelFn = void (*)(const LinesCall& call, uint8_t* expected);
-
 struct OutputRow {
     FactoryProduct product;
     uint32_t componentType;
@@ -552,18 +644,17 @@ struct OutputRow {
     FactoryProduct twin;
     unsigned twinRoads;   // roads on which the product equals its twin (clamped variants: the twin
                           // fed samples limited to the layout's range)
-    OutputModelFn model;  // the other roads; null where the family has none
+    OutputModelFn model;  // the other roads (the planar road's lines included); null where the family has none
     unsigned roads;
     std::vector<uint8_t> depths = {};  // coded depths run in turn (empty: the description's default)
     void (*twinAdapt)(uint8_t* bytes, size_t n, uint32_t order) = nullptr;  // applied to the twin's output
-    LinesModelFn linesModel = nullptr;  // the planar road's oracle where the twin differs
     int volume = -1;                    // the ColorVolume asked for (-1: by the clamp variant)
 };
 
 // 2.14 words of 10-bit planar lines at the frame or field placement of the
 // call: codes limited to 4..1016 when clamping, on the 14-bit scale, the
 // rounded factors.
-inline void ModelLines2_14(const LinesCall& c, uint8_t* expected) {
+inline void ModelLines2_14(const OutputCall& c, uint8_t* expected) {
     const FormatterInfo_t& i = *c.info;
     const fam::words16::Levels2_14 l = LevelsOf(i);
     const uint32_t W = i.width, P = i.dstRowBytes != 0 ? i.dstRowBytes : 4 * W;
@@ -576,9 +667,9 @@ inline void ModelLines2_14(const LinesCall& c, uint8_t* expected) {
         return uint16_t(fam::words16::Word2_14(uint16_t(v << 4), luma, true, l));
     };
     for (unsigned long k = 0; k < c.count; ++k) {
-        const uint16_t* y = c.y + k * W;
-        const uint16_t* cb = c.cb + k * (W / 2);
-        const uint16_t* cr = c.cr + k * (W / 2);
+        const uint16_t* y = c.planes[0] + k * W;
+        const uint16_t* cb = c.planes[1] + k * (W / 2);
+        const uint16_t* cr = c.planes[2] + k * (W / 2);
         for (uint32_t p = 0; p < pairs; ++p) {
             const uint16_t y0 = word(y[2 * p], true), y1 = word(y[2 * p + 1], true);
             const uint16_t b = word(cb[p], false), r = word(cr[p], false);
@@ -595,7 +686,7 @@ inline const std::vector<OutputRow>& OutputRows() {
     // twin agrees, model of the other roads, roads served.
     static const std::vector<OutputRow> rows = {
         {P::createOptDCTOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, false, &kOutYuv8, false,
-         Lines::Eight, {1, 2, 4}, P::CBaseDCTOutputFormatter_YUV_UCHAR, kAllRoads, nullptr, kAllRoads},
+         Lines::Eight, {1, 2, 4}, P::CBaseDCTOutputFormatter_YUV_UCHAR, kAllRoads, ModelYuv8Planes420, kAllRoads},
         {P::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, DF_COMPONENT_8BIT, k709, false, &kOutYuv8,
          false, Lines::Ten, {}, P::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn, kPlanar, nullptr, kPlanar},
         {P::createOptDCTRGBOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, true, &kOutYuv8, true,
@@ -652,15 +743,14 @@ inline const std::vector<OutputRow>& OutputRows() {
         {P::createOptDCTOutputFormatterYUV_USHORT_2_14, DF_COMPONENT_S2_14, k709, false, &kOutYuv16, false,
          Lines::None, {1}, P::CBaseDCTOutputFormatterYUV_USHORT_2_14, 0, ModelWords214, kByCount | kByWidth},
         {P::createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn, DF_COMPONENT_S2_14, k709, false, &kOutYuv16, false,
-         Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn, 0, nullptr, kPlanar, {},
-         nullptr, ModelLines2_14},
+         Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn, 0, ModelLines2_14, kPlanar},
         {P::createOptDCTRGBOutputFormatter_YUV_USHORT_2_14, DF_COMPONENT_S2_14, k709, true, &kOutYuv16, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_SHORT_2_14, 0, ModelRgbCodedWords214,
          kByCount | kByWidth},
         // 4:4:4 words, asked for with a YCbCr colour volume (always clamped).
         {P::createOptDCTOutputFormatter_YUV444_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, true, &kOut444S214, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14, 0, ModelWords444, kByCount | kByWidth, {},
-         nullptr, nullptr, 0},
+         nullptr, 0},
         // YCbCr-coded streams into RGB layouts: the Q14 matrix on the
         // 16-bit scale, which the reference classes (10-bit codes) do not share.
         {P::createOptDCTOutputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, false, &kOutRgb16, false, Lines::None,
@@ -689,6 +779,32 @@ inline const std::vector<OutputRow>& OutputRows() {
          ModelYcbcrRgbLines<fam::ycbcrrgb::Layout::S214>, kPlanar},
     };
     return rows;
+}
+
+// Products that take 8-bit planes: the plane roads, the sampling modes run
+// (4:2:2 and 4:2:0) and the output resolutions. The row of the same product
+// in OutputRows() gives the request and the model.
+struct PlaneRow {
+    FactoryProduct product;
+    unsigned roads;  // kPlanes8, kSemiPlanar8
+    std::vector<uint32_t> modes;
+    std::vector<uint32_t> resolutions;
+};
+inline const std::vector<PlaneRow>& PlaneRows() {
+    using P = FactoryProduct;
+    static const std::vector<PlaneRow> rows = {
+        {P::createOptDCTOutputFormatter_RGB_SHORT, kPlanes8 | kSemiPlanar8, {1, 256}, {1}},
+        {P::createOptDCTOutputFormatter_RGB_UCHAR, kPlanes8 | kSemiPlanar8, {1, 256}, {1}},
+        {P::createOptDCTOutputFormatter_RGB_USHORT_10_6, kPlanes8 | kSemiPlanar8, {1, 256}, {1}},
+        {P::createOptOutputFormatter_RGB_USHORT_2_14, kPlanes8 | kSemiPlanar8, {1, 256}, {1}},
+        {P::createOptDCTOutputFormatter_YUV_UCHAR, kPlanes8, {256}, {1, 2, 4}},
+    };
+    return rows;
+}
+inline const PlaneRow* PlaneRowOf(FactoryProduct product) {
+    for (const PlaneRow& r : PlaneRows())
+        if (r.product == product) return &r;
+    return nullptr;
 }
 
 }  // namespace conformance

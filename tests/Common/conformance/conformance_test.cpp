@@ -486,7 +486,6 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
             PrepareClient(got, row, pitch, line);
             PrepareClient(want, row, pitch, line);
             int32_t a, b;
-            std::vector<uint8_t> modelled;  // the model's bytes, where the row has one
             if (row.lines == Lines::Eight) {
                 std::vector<uint8_t> y(w), cb(w / 2), cr(w / 2);
                 for (auto* v : {&y, &cb, &cr})
@@ -517,7 +516,7 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
                 a = simd.fmt->ExtractInterleavedDataFromPlanarData(u8(y), u8(cb), u8(cr), got.data(), lc.first,
                                                                    lc.count, r1);
                 // Rows without a twin on this road: their model, from the same planes.
-                if ((row.twinRoads & kPlanar) == 0 && row.linesModel == nullptr) {
+                if ((row.twinRoads & kPlanar) == 0) {
                     ASSERT_NE(nullptr, row.model) << at << ": no oracle (register a model)";
                     OutputCall call{&info, nullptr, kPlanar, clip, pitch};
                     call.planes[0] = y.data(), call.planes[1] = cb.data(), call.planes[2] = cr.data();
@@ -532,23 +531,132 @@ void RunOutputLines(const OutputRow& row, int level, bool clip, std::mt19937& rn
                 }
                 b = twin.fmt->ExtractInterleavedDataFromPlanarData(u8(y2), u8(cb2), u8(cr2), want.data(), lc.first,
                                                                    lc.count, r2);
-                if (row.linesModel != nullptr) {
-                    GuardedBuffer<uint8_t> fresh(bytes);
-                    PrepareClient(fresh, row, pitch, line);
-                    modelled = fresh.Copy();
-                    row.linesModel(LinesCall{&info, y.data(), cb.data(), cr.data(), lc.first, lc.count, clip},
-                                   modelled.data());
-                }
             }
             ASSERT_EQ(0, a) << at;
             ASSERT_EQ(0, b) << at << " (reference twin)";
             ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
-            std::vector<uint8_t> expected = modelled.empty() ? want.Copy() : modelled;
-            if (modelled.empty() && row.twinAdapt != nullptr) row.twinAdapt(expected.data(), expected.size(), order);
+            std::vector<uint8_t> expected = want.Copy();
+            if (row.twinAdapt != nullptr) row.twinAdapt(expected.data(), expected.size(), order);
             // (8-bit lines are passed through as they are, clamped or not.)
             CompareClient(got.Copy(), expected, pitch, at);
             if (testing::Test::HasFatalFailure()) return;
         }
+}
+
+// ---- 8-bit planes and semi-planar data
+
+// Rows lo..hi of a client plane, `pitch` bytes apart, `used` bytes of the
+// last one ending the allocation (a read past it is caught by the
+// sanitizers).
+struct ClientPlane {
+    long lo = 0;
+    uint64_t pitch = 0;
+    std::vector<uint8_t> bytes;
+    ClientPlane(long l, long h, uint64_t p, uint64_t used, std::mt19937& rng)
+        : lo(l), pitch(p), bytes(size_t(uint64_t(h - l) * p + used)) {
+        for (auto& b : bytes) b = rng() % 4 == 0 ? (rng() % 2 ? 0 : 255) : uint8_t(rng());
+    }
+    uint8_t* Row(long r) { return bytes.data() + int64_t(r - lo) * int64_t(pitch); }
+    // A poisoned row: each byte the complement of the row beside it, so a
+    // read of it where the flags say it does not exist moves the output.
+    void Poison(long r, long beside, uint64_t used) {
+        for (uint64_t i = 0; i < used; ++i) Row(r)[i] = uint8_t(~Row(beside)[i]);
+    }
+};
+
+const uint16_t kPlaneWidths[] = {16, 32, 40, 48, 72, 100, 720, 1000, 1001, 1920};
+
+// Every plane road of a product: line counts 1 to 5, the four line plans
+// with the edge flags on and off, the widths above, guard bytes after each
+// row and around the buffer, chroma planes exactly as long as the call's
+// rows plus a poisoned row before and after.
+void RunOutputPlanes(const OutputRow& row, const PlaneRow& pr, int level, bool clip, std::mt19937& rng) {
+    unsigned turn = 0;  // turns orders, matrices and row spacing over the calls
+    for (unsigned road : {unsigned(kPlanes8), unsigned(kSemiPlanar8)}) {
+        if ((pr.roads & road) == 0) continue;
+        const bool semi = road == kSemiPlanar8;
+        for (uint32_t resolution : pr.resolutions)
+            for (uint32_t mode : pr.modes)
+                for (uint16_t w : kPlaneWidths)
+                    for (int plan = 0; plan < (mode == 256 ? 16 : 1); ++plan)
+                        for (long n = 1; n <= 5; ++n) {
+                            const bool perLine = (plan & 1) != 0, phase = (plan & 2) != 0;
+                            const bool top = (plan & 4) != 0, bottom = (plan & 8) != 0;
+                            const uint32_t order = row.layout->orders[turn % row.layout->orders.size()];
+                            const uint8_t spacing = uint8_t(1 + turn % 2);
+                            ++turn;
+                            auto info = OutputInfo(w, 32, 1, order, resolution, 1);
+                            info.samplingMode = mode;
+                            info.matrixSelector = uint16_t(turn / 2 % 2);
+                            info.matrixIndex = uint16_t(turn % 9);
+                            const uint32_t line = row.layout->lineBytes(w, resolution, order);
+                            info.dstRowBytes = (line + 16 + 15) & ~15u;  // guard bytes after every row
+                            const size_t pitch = info.dstRowBytes;
+                            const std::string at = Name(row.product) + " level " + std::to_string(level) +
+                                                   (clip ? " clamped" : " unclamped") +
+                                                   (semi ? " semi-planar" : " planes") + " mode " +
+                                                   std::to_string(mode) + " resolution " + std::to_string(resolution) +
+                                                   " width " + std::to_string(w) + " perLine " +
+                                                   std::to_string(perLine) + " phase " + std::to_string(phase) +
+                                                   " top " + std::to_string(top) + " bottom " +
+                                                   std::to_string(bottom) + " n " + std::to_string(n) + " order " +
+                                                   std::to_string(order);
+                            OutputUnderTest simd = MakeOutput(row, false, resolution, false, clip, level);
+                            ASSERT_EQ(row.product, simd.choice.product) << at;
+                            ASSERT_NE(nullptr, simd.fmt) << at;
+                            ASSERT_EQ(0, simd.fmt->OutputDataFormatSetParameters(&info)) << at;
+
+                            // The planes as the caller lays them out.
+                            const bool yuv = row.product == FactoryProduct::createOptDCTOutputFormatter_YUV_UCHAR;
+                            const uint64_t W = w, C = (W + 1) / 2, G = W / 16;
+                            const bool rows420 = mode == 256;
+                            uint64_t lumaPitch = 32 * ((W + 15) / 16), lumaUsed = W, cp, cUsed = semi ? 2 * C : C;
+                            if (yuv)
+                                lumaPitch = 32 * G, lumaUsed = 16 * G, cp = perLine ? 8 * G : 16 * G, cUsed = 8 * G;
+                            else if (semi) cp = rows420 && perLine ? lumaPitch / 2 : lumaPitch;
+                            else cp = rows420 && perLine ? 16 * ((C + 15) / 16) : 16 * ((W + 15) / 16);
+                            // 4:2:2 planes hold the picture from line 0 (semi-planar: from the
+                            // call's first line); the call starts at line 3.
+                            const long first = rows420 || semi ? 0 : 3;
+                            const long lumaRows = rows420 && resolution == 4 ? n - 1 : first + n;
+                            const long chromaRows = !rows420 ? first + n : perLine ? n : n / 2;
+                            const long lo = rows420 ? -1 : 0, hi = rows420 ? chromaRows : chromaRows - 1;
+                            ClientPlane Y(0, std::max<long>(lumaRows, 1) - 1, lumaPitch, lumaUsed, rng);
+                            ClientPlane Cb(lo, hi, cp, cUsed, rng), Cr(lo, hi, cp, cUsed, rng);
+                            if (rows420)
+                                for (ClientPlane* c : {&Cb, &Cr}) {
+                                    c->Poison(-1, chromaRows > 0 ? 0 : -1, cUsed);
+                                    if (chromaRows > 0) c->Poison(chromaRows, chromaRows - 1, cUsed);
+                                }
+
+                            const size_t bytes = pitch * 2 * 6 + 64;
+                            GuardedBuffer<uint8_t> got(bytes);
+                            PrepareClient(got, row, pitch, line);
+                            std::vector<uint8_t> expected = got.Copy();
+                            OutPutFormattingStruct o;
+                            o.rowSpacing = spacing;
+                            o.chromaEveryRow = perLine ? 1 : 0;
+                            o.chromaOnOddRows = phase ? 1 : 0;
+                            o.atPictureTop = top, o.atPictureBottom = bottom;
+                            const unsigned long count = static_cast<unsigned long>(n);
+                            const int32_t status =
+                                semi ? simd.fmt->ExtractInterleavedDataFromMixedPlanarData(Y.Row(first), Cb.Row(0),
+                                                                                           got.data(), 0, count, &o)
+                                     : simd.fmt->ExtractInterleavedDataFromPlanarData(
+                                           Y.Row(0), Cb.Row(0), Cr.Row(0), got.data(),
+                                           static_cast<unsigned long>(first), count, &o);
+                            OutputCall call{&info, nullptr, road, clip, pitch};
+                            call.planes8[0] = Y.Row(0), call.planes8[1] = Cb.Row(0), call.planes8[2] = Cr.Row(0);
+                            if (semi) call.planes8[0] = Y.Row(first);
+                            call.first = static_cast<unsigned long>(first), call.count = count, call.options = &o;
+                            row.model(call, expected.data());
+                            // Semi-planar data needs two 16-pixel groups.
+                            ASSERT_EQ(semi && w < 32 ? kFmtNotProvided : kFmtSuccess, status) << at;
+                            ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
+                            CompareClient(got.Copy(), expected, pitch, at);
+                            if (testing::Test::HasFatalFailure()) return;
+                        }
+    }
 }
 
 // One test per registered output product, all levels and both clamp
@@ -568,6 +676,8 @@ TEST_P(ConformanceOutput, MatchesItsOracleAtEveryLevel) {
                 if (HasFatalFailure()) return;
             }
             if (row.lines != Lines::None) RunOutputLines(row, level, clip, rng);
+            if (HasFatalFailure()) return;
+            if (const PlaneRow* planes = PlaneRowOf(row.product)) RunOutputPlanes(row, *planes, level, clip, rng);
             if (HasFatalFailure()) return;
         }
     }

@@ -3,8 +3,8 @@
 // reference planar walk places them, each line handed to the class's planar
 // line kernel (RgbQ14Line_simd.h). Sampling mode 1 converts the call's lines
 // as they are; the 4:2:0 rows (mode 256) take luma line 2r and a chroma line
-// of their own or the mean of two, built on the 16-bit scale in chunks on the
-// stack. Level-3 units only.
+// of their own or the mean of two by the paired plans of ChromaRowPlan420.h,
+// built on the 16-bit scale in chunks on the stack. Level-3 units only.
 #ifndef VOG_FORMATTER_RGBQ14PLANAR10_SIMD_H
 #define VOG_FORMATTER_RGBQ14PLANAR10_SIMD_H
 
@@ -14,6 +14,7 @@
 #include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Line_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/ChromaRowPlan420.h"
 
 namespace vog {
 namespace rgbq14 {
@@ -69,32 +70,19 @@ int32_t WritePlanar10(CDCTOutputFormatter& f, uint8_t* y8, uint8_t* cb8, uint8_t
 
     if (opts == nullptr) return kFmtNullBuffer;
     const uint64_t rowStride = uint64_t(opts->rowSpacing) * P;
-    const long n = long(lineCount), rows = 2 * (n / 2);
+    // Chroma row k is plane line 2k; the rows beside the call are read where
+    // the edge flags promise them (ChromaRowPlan420.h).
+    const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowSchedule(
+        false, opts->chromaOnOddRows != 0, opts->atPictureTop != 0, opts->atPictureBottom != 0, long(lineCount));
     constexpr uint32_t kChunk = 256;  // pixels; a multiple of the 16-pixel group
     uint16_t sy[kChunk], scb[kChunk / 2], scr[kChunk / 2];
     a.scaled = true;
-    // Chroma lines beyond the call's own are not read: a row whose partner
-    // line is missing takes its own line, as at the picture's edge.
-    for (long r = 0; r < rows; ++r) {
-        long ca, cbLine;
-        if (opts->chromaOnOddRows == 0) {
-            if (r % 2 == 0) {
-                ca = cbLine = r;
-            } else {
-                const bool edge = (opts->atPictureBottom != 0 && r == rows - 1) || r + 1 >= n;
-                ca = r - 1, cbLine = edge ? r - 1 : r + 1;
-            }
-        } else {
-            if (r % 2 == 1) {
-                ca = cbLine = r - 1;
-            } else {
-                const bool edge = (opts->atPictureTop != 0 && r == 0) || r < 2;
-                ca = edge ? r : r - 2, cbLine = r;
-            }
-        }
+    for (long r = 0; r < plan.lines; ++r) {
+        const outkit::ChromaRowPair rows = plan.Rows(r);
+        const int64_t ca = 2 * rows.a * int64_t(C), cbLine = 2 * rows.b * int64_t(C);
         const uint16_t* Y = y + uint64_t(2 * r) * W;
-        const uint16_t *cbA = cb + uint64_t(ca) * C, *cbB = cb + uint64_t(cbLine) * C;
-        const uint16_t *crA = cr + uint64_t(ca) * C, *crB = cr + uint64_t(cbLine) * C;
+        const uint16_t *cbA = cb + ca, *cbB = cb + cbLine;
+        const uint16_t *crA = cr + ca, *crB = cr + cbLine;
         auto mean = [&](uint16_t s, uint16_t t) -> uint16_t {
             if (q.meanOfScaled) return uint16_t((uint32_t(uint16_t(s << 6)) + uint16_t(t << 6) + 1) >> 1);
             return uint16_t(((uint32_t(s) + t + 1) >> 1) << 6);

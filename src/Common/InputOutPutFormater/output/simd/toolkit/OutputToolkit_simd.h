@@ -17,6 +17,7 @@
 #include "Common/InputOutPutFormater/framework/ClippingControl.h"
 #include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/ChromaRowPlan420.h"
 
 // Everything inline lives in a namespace named after the instruction set the
 // including unit is built for, so the SSE4.1 unit's copies of shared helpers
@@ -372,12 +373,17 @@ inline void PlanarLine8To422(const uint8_t* y, const uint8_t* cb, const uint8_t*
 // ---- 4:2:0 chroma schedule --------------------------------------------------
 
 // Rows of a 4:2:0 planar call and the chroma lines each takes: a single line
-// or the rounded mean (a + b + 1) >> 1 of two. Only lines of the call are
-// named: where a rule reaches the line before the first or after the last,
-// the edge line is taken alone. Rows come in the write order.
+// or the rounded mean (a + b + 1) >> 1 of two. Full and half resolution
+// follow the line plans of ChromaRowPlan420.h (half resolution takes no
+// mean: the later line of a pair, the earlier in the per-line plan). With
+// `neighbours` the line before the call (-1) and the one after its own are
+// read unless an edge flag says the picture ends there, so a picture cut
+// into calls anywhere writes the same rows; without it, lines outside the
+// call are never named and the edge line is taken alone there. Rows come
+// in the write order; a may be -1 (rows are signed).
 struct Chroma420Row {
     uint32_t row = 0;
-    uint32_t a = 0, b = 0;
+    int32_t a = 0, b = 0;
     bool mean = false;
 };
 struct Chroma420Request {
@@ -386,17 +392,19 @@ struct Chroma420Request {
     bool phase = false;       // chroma-phase flag
     bool topEdge = false, bottomEdge = false;
     uint32_t resolution = 1;  // 1 full, 2 half (no means), 4 quarter
+    bool neighbours = false;  // read the lines beside the call that the edge flags promise
 };
 template <class Fn>
 void ScheduleChroma420(const Chroma420Request& q, Fn&& fn) {
     auto emit = [&](uint32_t row, long a, long b, long count) {
-        // Lines outside 0..count-1 are never read.
         if (count <= 0) return;
-        const bool aIn = a >= 0 && a < count, bIn = b >= 0 && b < count;
+        const long lo = q.neighbours && !q.topEdge ? -1 : 0;
+        const long hi = q.neighbours && !q.bottomEdge ? count : count - 1;
+        const bool aIn = a >= lo && a <= hi, bIn = b >= lo && b <= hi;
         Chroma420Row r;
         r.row = row;
-        if (aIn && bIn && a != b) r.a = uint32_t(a), r.b = uint32_t(b), r.mean = true;
-        else r.a = r.b = uint32_t(aIn ? a : bIn ? b : (a < 0 ? 0 : count - 1));
+        if (aIn && bIn && a != b) r.a = int32_t(a), r.b = int32_t(b), r.mean = true;
+        else r.a = r.b = int32_t(aIn ? a : bIn ? b : (a < lo ? lo : hi));
         fn(r);
     };
     const unsigned long n = q.lines;
@@ -407,7 +415,7 @@ void ScheduleChroma420(const Chroma420Request& q, Fn&& fn) {
         auto one = [&](uint32_t r) {
             const long c = q.perLine ? 2L * r : long(r);
             if (!q.phase) emit(r, c, c, count);
-            else if (r == 0) emit(r, 0, 0, count);
+            else if (r == 0 && !q.perLine) emit(r, 0, 0, count);
             else emit(r, c - 1, c, count);
         };
         if (q.perLine && (H & 1)) {
@@ -418,44 +426,27 @@ void ScheduleChroma420(const Chroma420Request& q, Fn&& fn) {
         }
         return;
     }
+    const ChromaRowSchedule s = MakeChromaRowSchedule(q.perLine, q.phase, q.topEdge, q.bottomEdge, long(n));
+    const long count = q.perLine ? long(n) : long(n >> 1);
+    auto row = [&](uint32_t r) {
+        const ChromaRowPair p = s.Rows(r);
+        if (q.resolution != 2) emit(r, p.a, p.b, count);
+        else if (s.plan == ChromaPlan420::kPerLineMean) emit(r, p.a, p.a, count);
+        else emit(r, p.b, p.b, count);
+    };
     if (q.perLine) {
-        const long count = long(n);
-        for (uint32_t r = 0; r < n; ++r) {
-            if (!q.phase) emit(r, r, r, count);
-            else if (q.resolution == 2) emit(r, long(r) - 1, long(r) - 1, count);
-            else if (q.bottomEdge && r + 1 == n && n >= 2) emit(r, long(n) - 2, long(n) - 2, count);
-            else emit(r, long(r) - 1, r, count);
-        }
+        for (uint32_t r = 0; r < s.lines; ++r) row(r);
         return;
     }
-    const unsigned long P = n >> 1;
-    const long count = long(P);
-    auto row = [&](uint32_t r) {
-        const long j = r >> 1;
-        const bool last = r + 1 == 2 * P;
-        if (q.resolution == 2) {
-            if (!q.phase && (r & 1)) emit(r, q.bottomEdge && last ? j : j + 1, q.bottomEdge && last ? j : j + 1, count);
-            else emit(r, j, j, count);
-            return;
-        }
-        if (!q.phase) {
-            if ((r & 1) == 0 || (q.bottomEdge && last)) emit(r, j, j, count);
-            else emit(r, j, j + 1, count);
-        } else {
-            if (r & 1) emit(r, j, j, count);
-            else if (r == 0 && q.topEdge) emit(r, 0, 0, count);
-            else emit(r, j - 1, j, count);
-        }
-    };
     // Two-row chroma: even rows then odd ones (phase 0), or row 0, the odd
     // rows and the other even rows (phase set).
     if (!q.phase) {
-        for (uint32_t r = 0; r < 2 * P; r += 2) row(r);
-        for (uint32_t r = 1; r < 2 * P; r += 2) row(r);
-    } else if (P != 0) {
+        for (uint32_t r = 0; r < s.lines; r += 2) row(r);
+        for (uint32_t r = 1; r < s.lines; r += 2) row(r);
+    } else if (s.lines != 0) {
         row(0);
-        for (uint32_t r = 1; r < 2 * P; r += 2) row(r);
-        for (uint32_t r = 2; r < 2 * P; r += 2) row(r);
+        for (uint32_t r = 1; r < s.lines; r += 2) row(r);
+        for (uint32_t r = 2; r < s.lines; r += 2) row(r);
     }
 }
 

@@ -136,18 +136,24 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::Planar420(const uint8_t* y, con
     q.topEdge = opts != nullptr && opts->atPictureTop != 0;
     q.bottomEdge = opts != nullptr && opts->atPictureBottom != 0;
     q.resolution = f;
+    // The chroma rows beside the call are read where the edge flags promise
+    // them; without a record nothing beyond the call is read.
+    q.neighbours = opts != nullptr;
     const uint64_t lumaStride = 32ull * G, chromaStride = q.perLine ? 8ull * G : 16ull * G;
-    uint32_t pairs = W / (2 * f);
+    // Rows are 32G luma and 8G or 16G chroma bytes apart: only the width in
+    // whole 16-pixel groups lies inside a row.
+    uint32_t pairs = 16 * G / (2 * f);
     if (R != 0 && pairs > R / 4) pairs = R / 4;  // never past the client's row
     const bool correct = colorConversion != 0 && outkit::Correction8Defined(colorSpace);
     const bool order2 = componentOrder != 1;
     const uint32_t cs = colorSpace;
     outkit::ScheduleChroma420(q, [&](const outkit::Chroma420Row& row) {
         const uint8_t* yl = y + uint64_t(f == 4 ? 2 * row.row : row.row) * lumaStride;
-        const uint8_t* ba = cb + row.a * chromaStride;
-        const uint8_t* ra = cr + row.a * chromaStride;
-        const uint8_t* bb = cb + row.b * chromaStride;
-        const uint8_t* rb = cr + row.b * chromaStride;
+        const int64_t at = int64_t(row.a) * int64_t(chromaStride), bt = int64_t(row.b) * int64_t(chromaStride);
+        const uint8_t* ba = cb + at;
+        const uint8_t* ra = cr + at;
+        const uint8_t* bb = cb + bt;
+        const uint8_t* rb = cr + bt;
         auto chroma = [&](uint32_t k, int* b, int* r) {
             *b = row.mean ? (ba[k] + bb[k] + 1) >> 1 : ba[k];
             *r = row.mean ? (ra[k] + rb[k] + 1) >> 1 : ra[k];

@@ -1,0 +1,220 @@
+// Every 4:2:0 line plan of the SIMD output classes, cut into calls: a
+// picture written in calls of 1, 2, 3 and 5 units (a unit is a line, or a
+// line pair where the plan pairs lines) gives the bytes of one call over all
+// its lines. The chroma planes carry a poisoned row before and after the
+// picture's own; calls at the picture's edges set the edge flags, so the
+// poison never shows (it is changed between runs and the bytes must not
+// move), while calls inside the picture read the rows beside them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
+#include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
+#include "OutputTestUtil.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace vog;
+using Formatter = std::unique_ptr<CDCTOutputFormatter>;
+
+// How a product takes its planes.
+enum class Entry {
+    RgbPlanes8,  // 8-bit Y, Cb, Cr planes into RGB
+    RgbSemi8,    // 8-bit luma and interleaved Cb, Cr into RGB
+    Yuv8,        // 8-bit Y, Cb, Cr planes into 4:2:2 YCbCr (any output resolution)
+    RgbPlanar10  // 16-bit planes of 10-bit samples into RGB (paired plans only)
+};
+
+struct Product {
+    const char* name;
+    Entry entry;
+    Formatter (*make)(int level);
+    unsigned pixelBytes;  // output bytes a pixel (YCbCr: two a pixel)
+    unsigned width;
+};
+const Product kProducts[] = {
+    {"planes short", Entry::RgbPlanes8,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT(l, false)); }, 8, 72},
+    {"planes uchar", Entry::RgbPlanes8, [](int) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR(true)); }, 4,
+     1001},
+    {"planes 10_6", Entry::RgbPlanes8,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6(l, false)); }, 8, 72},
+    {"planes 2_14", Entry::RgbPlanes8,
+     [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14(l, true)); }, 8, 40},
+    {"semi short", Entry::RgbSemi8, [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT(l, false)); }, 8,
+     72},
+    {"semi uchar", Entry::RgbSemi8, [](int) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR(false)); }, 4,
+     1001},
+    {"semi 10_6", Entry::RgbSemi8,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6(l, true)); }, 8, 72},
+    {"semi 2_14", Entry::RgbSemi8, [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14(l, false)); },
+     8, 48},
+    {"ycbcr8", Entry::Yuv8, [](int l) { return Formatter(createOptDCTOutputFormatter_YUV_UCHAR(l, true)); }, 2, 64},
+    {"planar10 short", Entry::RgbPlanar10,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT_10BitIn(l, false)); }, 8, 48},
+    {"planar10 uchar", Entry::RgbPlanar10,
+     [](int) { return Formatter(createOptDCTOutputFormatter_RGB_UCHAR_10BitIn(true)); }, 4, 48},
+    {"planar10 10_6", Entry::RgbPlanar10,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn(l, true)); }, 8, 32},
+    {"planar10 2_14", Entry::RgbPlanar10,
+     [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14_10BitIn(l, false)); }, 8, 48},
+};
+
+// One line plan of a product: per-line or paired chroma, the phase, and the
+// output resolution (YCbCr only).
+struct Plan {
+    bool perLine, phase;
+    uint32_t resolution;
+};
+
+// Where a picture's rows lie in its planes and its output, for a plan.
+struct Geometry {
+    uint64_t yPitch, yUsed;  // bytes between luma rows of consecutive lines, bytes read of a row
+    uint64_t cPitch, cUsed;  // bytes between chroma rows, bytes read of a row
+    long chromaRows;         // the picture's own chroma rows
+    uint64_t outRow;         // destination bytes of an output row
+    bool pairs;              // the plan takes lines in pairs
+    bool halfRows;           // one output row for every two lines (quarter resolution)
+    bool twoChromaPlanes;
+};
+Geometry GeometryOf(const Product& p, const Plan& pl, long H) {
+    const uint64_t W = p.width, C = (W + 1) / 2;
+    Geometry g{};
+    g.twoChromaPlanes = p.entry != Entry::RgbSemi8;
+    g.pairs = !pl.perLine || pl.resolution == 4 || p.entry == Entry::RgbPlanar10;
+    g.halfRows = pl.resolution == 4;
+    const bool perLine = pl.perLine && p.entry != Entry::RgbPlanar10;
+    g.chromaRows = perLine ? H : H / 2;
+    switch (p.entry) {
+        case Entry::RgbPlanes8:
+            g.yPitch = 32 * ((W + 15) / 16), g.yUsed = W;
+            g.cPitch = perLine ? 16 * ((C + 15) / 16) : 16 * ((W + 15) / 16), g.cUsed = C;
+            g.outRow = W * p.pixelBytes;
+            break;
+        case Entry::RgbSemi8:
+            g.yPitch = 32 * ((W + 15) / 16), g.yUsed = W;
+            g.cPitch = perLine ? g.yPitch / 2 : g.yPitch, g.cUsed = 2 * C;
+            g.outRow = W * p.pixelBytes;
+            break;
+        case Entry::Yuv8:
+            g.yPitch = g.yUsed = 2 * W;
+            g.cPitch = g.cUsed = perLine ? W / 2 : W;
+            g.outRow = 2 * W / pl.resolution;
+            break;
+        case Entry::RgbPlanar10:
+            // Luma plane line 2r feeds line r; chroma row k is plane line 2k.
+            g.yPitch = 4 * W, g.yUsed = 2 * W;
+            g.cPitch = 2 * W, g.cUsed = W;
+            g.outRow = W * p.pixelBytes;
+            break;
+    }
+    return g;
+}
+
+// Rows lo..hi of `pitch` bytes, `used` of the last one: an exact allocation.
+struct Plane {
+    long lo;
+    uint64_t pitch;
+    std::vector<uint8_t> bytes;
+    Plane(long l, long h, uint64_t p, uint64_t used, std::mt19937& rng, bool words)
+        : lo(l), pitch(p), bytes(size_t(uint64_t(h - l) * p + used)) {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            // 10-bit samples in 16-bit words: the high byte 0..3.
+            bytes[i] = uint8_t(rng());
+            if (words && i % 2 == 1) bytes[i] &= 3;
+        }
+    }
+    uint8_t* Row(long r) { return bytes.data() + int64_t(r - lo) * int64_t(pitch); }
+    // Rows before and after the picture's own: each byte its complement, so
+    // any byte read from them moves the output.
+    void Flip(long r, uint64_t used) {
+        for (uint64_t i = 0; i < used; ++i) Row(r)[i] = uint8_t(~Row(r)[i]);
+    }
+};
+
+std::string Where(const Product& p, int level, const Plan& pl) {
+    return std::string(p.name) + " level " + std::to_string(level) + " perLine " + std::to_string(pl.perLine) +
+           " phase " + std::to_string(pl.phase) + " resolution " + std::to_string(pl.resolution);
+}
+
+void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
+    const std::string where = Where(p, level, pl);
+    const long H = 30;
+    const Geometry g = GeometryOf(p, pl, H);
+    Formatter f = p.make(level);
+    ASSERT_NE(nullptr, f) << where;
+    auto info =
+        vog_test::OutputInfo(uint16_t(p.width), uint16_t(H), 64, p.entry == Entry::Yuv8 ? 2 : 8, pl.resolution, 1);
+    info.samplingMode = 256;
+    info.dstRowBytes = uint32_t(g.outRow);
+    ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info)) << where;
+    const bool words = p.entry == Entry::RgbPlanar10;
+    // Luma rows of the picture's lines (the 10-bit path: twice as many plane
+    // lines, the odd ones unread); chroma rows -1 .. chromaRows, the first
+    // and the last poisoned.
+    Plane Y(0, H - 1, g.yPitch, g.yUsed, rng, words);
+    Plane Cb(-1, g.chromaRows, g.cPitch, g.cUsed, rng, words), Cr(-1, g.chromaRows, g.cPitch, g.cUsed, rng, words);
+    const long outRows = g.halfRows ? H / 2 : H;
+    const std::vector<uint8_t> untouched(size_t(outRows) * g.outRow, 0x5A);
+
+    auto write = [&](long callLines) {
+        std::vector<uint8_t> dst = untouched;
+        for (long start = 0; start < H; start += callLines) {
+            const long n = std::min(callLines, H - start);
+            OutPutFormattingStruct o;
+            o.rowSpacing = 1;
+            o.chromaEveryRow = pl.perLine ? 1 : 0;
+            o.chromaOnOddRows = pl.phase ? 1 : 0;
+            o.atPictureTop = start == 0;
+            o.atPictureBottom = start + n == H;
+            const long crow = g.chromaRows == H ? start : start / 2;
+            uint8_t* out = dst.data() + size_t(g.halfRows ? start / 2 : start) * g.outRow;
+            const unsigned long count = static_cast<unsigned long>(n);
+            int32_t status = 0;
+            switch (p.entry) {
+                case Entry::RgbSemi8:
+                    status =
+                        f->ExtractInterleavedDataFromMixedPlanarData(Y.Row(start), Cb.Row(crow), out, 0, count, &o);
+                    break;
+                default:
+                    status = f->ExtractInterleavedDataFromPlanarData(Y.Row(start), Cb.Row(crow), Cr.Row(crow), out, 0,
+                                                                     count, &o);
+                    break;
+            }
+            EXPECT_EQ(0, status) << where;
+        }
+        return dst;
+    };
+    const std::vector<uint8_t> whole = write(H);
+    EXPECT_NE(untouched, whole) << where;
+    for (Plane* c : {&Cb, &Cr}) c->Flip(-1, g.cUsed), c->Flip(g.chromaRows, g.cUsed);
+    EXPECT_TRUE(whole == write(H)) << where << ": a poisoned row outside the picture was read";
+    const long unit = g.pairs ? 2 : 1;
+    for (long lines : {1, 2, 3, 5}) EXPECT_TRUE(whole == write(lines * unit)) << where << " calls of " << lines * unit;
+}
+
+TEST(SimdOutput420, EveryLinePlanCutIntoCallsWritesTheSamePicture) {
+    const unsigned seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    for (const Product& p : kProducts)
+        for (int level : vog_test::SimdLevels())
+            for (bool perLine : {false, true})
+                for (bool phase : {false, true})
+                    for (uint32_t res : {1u, 2u, 4u}) {
+                        if (res != 1 && p.entry != Entry::Yuv8) continue;
+                        if (perLine && p.entry == Entry::RgbPlanar10) continue;  // no per-line plan
+                        // The quarter-resolution paired plan with the phase set takes
+                        // row 0 alone at every call: not a picture-wide plan.
+                        if (res == 4 && !perLine && phase) continue;
+                        CheckPlan(p, level, {perLine, phase, res}, rng);
+                    }
+}
+
+}  // namespace
