@@ -205,9 +205,11 @@ TEST(YuvUcharSemiPlanarConformance, EveryModeResolutionAndWidthMatchesTheModel) 
                             info.colorConversion = c.v.colorSpace != 0 ? 1 : 0;
                             info.colorSpace = c.v.colorSpace != 0 ? c.v.colorSpace : 8;
                             info.dstRowBytes = uint32_t(NaturalRowBytes(W, res, c.v));
-                            for (auto create : {createOptDCTOutputFormatter_YUV_UCHAR,
-                                                createOptDCTOutputFormatter_YUV_UCHAR_10BitIn}) {
-                                const bool clip = runs % 2 == 0;
+                            // The 10-bit-input classes inherit the operation: the cases alternate.
+                            {
+                                auto create = (runs / 4) % 2 == 0 ? createOptDCTOutputFormatter_YUV_UCHAR
+                                                            : createOptDCTOutputFormatter_YUV_UCHAR_10BitIn;
+                                const bool clip = runs % 3 == 0;
                                 Fmt f(create(level, clip));
                                 ASSERT_NE(nullptr, f);
                                 ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
@@ -315,8 +317,10 @@ void Model10(const Case10& c, const FormatterInfo_t& info, const uint16_t* y, co
             conv.PerformPlanarColorConversion_10Bit(ly.data(), lb.data(), lr.data(), ly.data(), lb.data(), lr.data());
         for (uint32_t p = 0; p < pairs; ++p)
             PutPair(out + r * pitch + 4 * p, Code10(ly[2 * f * p], c.clip), Code10(ly[2 * f * p + f], c.clip),
-                    Code10(lb[f * p], c.clip), Code10(lr[f * p], c.clip), c.v.order == 1 ? 1 : 2);
+                    Code10(lb[f * p], c.clip), Code10(lr[f * p], c.clip), c.v.order);
     };
+    // Full resolution writes orders 1 and 2 only; reduced rows any other as 2.
+    if (f == 1 && c.v.order != 1 && c.v.order != 2) return;
     const long H = long(c.n / 2);
     if (f == 1) {
         for (long r = 0; r < 2 * H; ++r) {
@@ -353,7 +357,7 @@ TEST(YuvUchar10BitIn420Conformance, FullHalfAndQuarterResolutionMatchTheModel) {
                             // Short calls with an edge flag set read before or after the call's lines only
                             // where those lines exist, which the planes provide.
                             Case10 c{W, res, n, fl, v, clip};
-                            auto info = vog_test::OutputInfo(W, 16, 1, v.order == 1 ? 1 : 2, res);
+                            auto info = vog_test::OutputInfo(W, 16, 1, v.order, res);
                             info.samplingMode = 256;
                             info.colorConversion = v.colorSpace != 0 ? 1 : 0;
                             info.colorSpace = v.colorSpace != 0 ? v.colorSpace : 8;

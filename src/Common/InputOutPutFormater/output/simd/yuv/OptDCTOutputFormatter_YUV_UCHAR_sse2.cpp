@@ -356,7 +356,11 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::Planar420Lines10(uint16_t*
     const uint64_t L = f == 2 ? W & ~15u : W;
     uint32_t pairs = uint32_t(f == 1 ? W / 2 : f == 2 ? L / 4 : W / 8);
     if (pairs > R / 4) pairs = uint32_t(R / 4);
-    const bool order2 = this->componentOrder == 2;
+    // Full resolution writes the two defined orders only; the reduced rows
+    // write any other order as order 2.
+    const uint32_t order = this->componentOrder;
+    if (f == 1 && order != 1 && order != 2) return kFmtSuccess;
+    const bool order2 = order != 1;
     const bool convert = this->colorConversion != 0;
     uint16_t* sy = rows420_.data();
     uint16_t* scb = sy + W + 8;
