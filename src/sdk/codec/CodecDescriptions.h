@@ -39,6 +39,7 @@ struct FormatterInfo_t {
     uint16_t blackLevel = 16;
     uint16_t whiteLevel = 235;
     uint16_t chromaExcursion = 112;
+    uint32_t compactPlanes = 0;     // 1: reduced semi-planar lines one picture width apart, not two
 };
 
 // Transform configuration, built by the SDK base object and copied by the

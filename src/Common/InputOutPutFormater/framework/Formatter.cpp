@@ -87,6 +87,7 @@ void Formatter::SetParameters(const FormatterInfo_t* info) {
     blackLevel = info->blackLevel;
     whiteLevel = info->whiteLevel;
     chromaExcursion = info->chromaExcursion;
+    compactPlanes = info->compactPlanes;
     DeriveLevelConstants();
     FillBlockOffsets();
 }

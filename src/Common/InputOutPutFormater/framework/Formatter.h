@@ -99,6 +99,7 @@ public:
     uint16_t blackLevel = 0;
     uint16_t whiteLevel = 0;
     uint16_t chromaExcursion = 0;
+    uint32_t compactPlanes = 0;     // semi-planar lines at half and quarter resolution one width apart
 
     // Derived from the levels.
     uint32_t range = 0;

@@ -6,12 +6,13 @@
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitFloat_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitLines8_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/PlanarCallOptions.h"
 
 namespace vog {
 
 namespace {
 
-uint32_t Interval(const OutPutFormattingStruct* o) { return o != nullptr && o->rowSpacing != 0 ? o->rowSpacing : 1; }
+using outkit::Interval;
 
 // Steps shared by both macroblock paths: floats as units.
 void StartFloatRow(CDCTOutputFormatter& f, OutPutFormattingStruct& o) {
@@ -21,19 +22,8 @@ void StartFloatRow(CDCTOutputFormatter& f, OutPutFormattingStruct& o) {
     outwalk::ApplyPartialRow(f, o);
 }
 
-struct Flags420 {
-    bool perLine = false, phase = false, topEdge = false, bottomEdge = false;
-};
-Flags420 FlagsOf(const OutPutFormattingStruct* o) {
-    Flags420 r;
-    if (o != nullptr) {
-        r.perLine = o->chromaEveryRow == 1;
-        r.phase = o->chromaOnOddRows != 0;
-        r.topEdge = o->atPictureTop != 0;
-        r.bottomEdge = o->atPictureBottom != 0;
-    }
-    return r;
-}
+using outkit::Flags420;
+using outkit::FlagsOf;
 
 }  // namespace
 

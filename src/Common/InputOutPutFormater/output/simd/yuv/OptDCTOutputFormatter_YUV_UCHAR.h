@@ -11,6 +11,7 @@
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/framework/ColorConversion.h"
 #include "Common/InputOutPutFormater/framework/ClippingControl.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputScratchLines.h"
 
 namespace vog {
 
@@ -32,6 +33,13 @@ public:
     int32_t ExtractInterleavedDataFromPlanarData(uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst,
                                                  unsigned long firstLine, unsigned long lineCount,
                                                  OutPutFormattingStruct* opts) override;
+    // A luma plane and an interleaved Cb Cr plane, 4:2:2 (sampling mode 1) or
+    // 4:2:0 (sampling mode 256), at every output resolution, corrected in
+    // registers. Lines land the line interval x the row bytes (rounded down
+    // to 16) apart; an odd width answers -5 before anything is written.
+    int32_t ExtractInterleavedDataFromMixedPlanarData(uint8_t* yLine, uint8_t* cbcrLine, uint8_t* dst,
+                                                      unsigned long, unsigned long lineCount,
+                                                      OutPutFormattingStruct* opts) override;
 
 protected:
     // 4:2:0 planes (sampling mode 256) at full, half and quarter resolution.
@@ -55,8 +63,12 @@ public:
                                                  OutPutFormattingStruct* opts) override;
 
 protected:
+    // Sampling mode 256: 4:2:0 planes at full, half and quarter resolution.
+    int32_t Planar420Lines10(uint16_t* y, uint16_t* cb, uint16_t* cr, uint8_t* dst, unsigned long nLines,
+                             const OutPutFormattingStruct* opts);
     BaseColorConversion planarConverter;
-    std::vector<uint16_t> scratch_;  // 4:2:0 rows, sized from the width
+    std::vector<uint16_t> scratch_;              // handed to the shared 4:2:2 walk, which needs none
+    outkit::ScratchLines<uint16_t> rows420_;     // a 4:2:0 row: averaged or corrected, then reduced
 };
 
 // Streams coded as RGB 4:4:4: each pixel through the Q14 Rec.709 (or Rec.601)

@@ -1,13 +1,24 @@
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 
-#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/ChromaPrePass_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitColor_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitLines8_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitSplit28_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/PlanarCallOptions.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/SemiPlanarReduce8_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/WordPick_simd.h"
 
 namespace vog {
+
+namespace {
+// A 4:2:0 row of a picture `width` wide: its luma and chroma lines averaged
+// or corrected (W, W / 2, W / 2), then reduced (W / 2, W / 4, W / 4).
+std::size_t Rows420Words(uint32_t width) { return 3 * std::size_t(width) + 64; }
+}  // namespace
 
 template <bool Clamp>
 int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::OutputDataFormatSetParameters(const FormatterInfo_t* info) {
@@ -28,7 +39,7 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::WriteMBRow(uint8_t* mbData, uin
 
     samplesPerPixel = 2;
     if (!widthEntry && (samplingMode == 32 || samplingMode == 8) && mbCount != 0)
-        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
+        outkit::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, 1);
     if (!widthEntry && colorConversion != 0 && mbCount != 0)
@@ -184,6 +195,77 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::Planar420(const uint8_t* y, con
     return kFmtSuccess;
 }
 
+template <bool Clamp>
+int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromMixedPlanarData(
+    uint8_t* y, uint8_t* c, uint8_t* dst, unsigned long, unsigned long n, OutPutFormattingStruct* opts) {
+    if (ready == 0) return kFmtNotConfigured;
+    if (y == nullptr || c == nullptr || dst == nullptr) return kFmtNullBuffer;
+    if (samplingMode != 1 && samplingMode != 256) return kFmtSuccess;
+    const uint32_t f = resolution;
+    if (f != 1 && f != 2 && f != 4) return kFmtSuccess;
+    const uint32_t W = width;
+    if (W & 1u) return kFmtOddWidth;
+    const uint64_t W16 = W & ~15u;
+    const uint64_t R = dstRowBytes;
+    const uint64_t m = outkit::Interval(opts);
+    const outkit::Flags420 q = outkit::FlagsOf(opts);
+    outkit::Line8Out out;
+    out.order2 = componentOrder != 1;
+    out.correct = colorConversion != 0 && outkit::Correction8Defined(colorSpace);
+    out.colorSpace = colorSpace;
+    // Whole 16-pixel groups at full and half resolution; at quarter
+    // resolution every pair whose samples lie inside the line.
+    out.pairs = uint32_t(f == 1 ? W16 / 2 : f == 2 ? W16 / 4 : W / 8);
+    if (R != 0 && out.pairs > R / 4) out.pairs = uint32_t(R / 4);  // never past the client's row
+    const uint64_t rowPitch = m * 16 * (R / 16);
+    const uint32_t step = f;
+
+    if (samplingMode == 1) {
+        // Reduced lines may lie one width (not two) apart.
+        const uint64_t planePitch = f == 1 ? 2 * W16 : f == 2 ? (compactPlanes == 1 ? W16 : 2 * W16)
+                                                              : (compactPlanes == 1 ? W : 2ull * W);
+        const unsigned long count = f == 4 ? n / 2 : n;
+        const uint64_t src = f == 4 ? 2 * planePitch : planePitch;
+        const uint64_t outStep = f == 4 ? m * R : rowPitch;
+        for (unsigned long j = 0; j < count; ++j) {
+            const uint64_t at = uint64_t(j) * src;
+            outkit::SemiPlanar8Reduced(y + at, c + at, c + at, step, false, out, dst + j * outStep);
+        }
+        return kFmtSuccess;
+    }
+
+    if (f != 4) {
+        // Full resolution takes the mean of two chroma lines where half
+        // resolution takes the second of them.
+        const int64_t chromaPitch = int64_t(q.perLine ? W16 : 2 * W16);
+        outkit::SchedulePairedChroma(n, q.perLine, q.phase, q.topEdge, q.bottomEdge, [&](const outkit::ChromaPick& p) {
+            const uint8_t* cb = c + p.b * chromaPitch;
+            const uint8_t* ca = f == 1 ? c + p.a * chromaPitch : cb;
+            outkit::SemiPlanar8Reduced(y + uint64_t(p.row) * 2 * W16, ca, cb, step, false, out,
+                                       dst + p.row * rowPitch);
+        });
+        return kFmtSuccess;
+    }
+    // Quarter resolution: row r is the full-resolution line 2r, sampled; only
+    // the rows of whole line pairs of the call are written. A width of an odd
+    // number of 16-pixel groups puts its rows the row bytes apart.
+    const int64_t chromaPitch = int64_t(q.perLine ? W : 2ull * W);
+    const uint64_t quarterPitch = W % 32 != 0 ? m * R : rowPitch;
+    const long rows = long(n / 2);
+    for (long r = 0; r < rows; ++r) {
+        long a = q.perLine ? 2 * r : r, b = a;
+        if (q.phase) {
+            a = b - 1;
+            if (!q.perLine && r == 0 && q.topEdge) a = 0;
+        }
+        // Without the phase shift each luma sample is corrected by its own
+        // pair before sampling; with it, by the sampled pair beside it.
+        outkit::SemiPlanar8Reduced(y + uint64_t(r) * 4 * W, c + a * chromaPitch, c + b * chromaPitch, 4, q.phase,
+                                   out, dst + uint64_t(r) * quarterPitch);
+    }
+    return kFmtSuccess;
+}
+
 // ---- 10-bit planar input -------------------------------------------------
 
 template <ClippingControl CC>
@@ -194,12 +276,9 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::OutputDataFormatSetParamet
     }
     this->SetParameters(info);
     planarConverter.SetParameters(info);
-    if (!outwalk::SizePlanarScratch(scratch_, this->width)) {
-        this->ready = 0;
-        return kFmtLineBufferAlloc;
-    }
     this->ready = 1;
-    return kFmtSuccess;
+    // Only the 4:2:0 rows need it: the other paths still run when it fails.
+    return rows420_.Resize(Rows420Words(this->width)) ? kFmtSuccess : kFmtLineBufferAlloc;
 }
 
 namespace {
@@ -217,6 +296,9 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::ExtractInterleavedDataFrom
     OutPutFormattingStruct* opts) {
     if (this->ready == 0) return kFmtNotConfigured;
     if (yLine == nullptr || cbIn == nullptr || crIn == nullptr || dst == nullptr) return kFmtNullBuffer;
+    if (this->samplingMode == 256)
+        return Planar420Lines10(reinterpret_cast<uint16_t*>(yLine), reinterpret_cast<uint16_t*>(cbIn),
+                                reinterpret_cast<uint16_t*>(crIn), dst, n, opts);
     const uint32_t W = this->width;
     const uint32_t P = this->dstRowBytes != 0 ? this->dstRowBytes : 2 * W;
     this->pitch = P;
@@ -259,6 +341,83 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::ExtractInterleavedDataFrom
                                      uint8_t* out = mode256 ? dst + uint64_t(i) * s * P : place.Row(i);
                                      Line10<CC>(row.y, row.cb, row.cr, pairs, order2, out);
                                  });
+}
+
+template <ClippingControl CC>
+int32_t COptDCTOutputFormatter_YUV_UCHAR_10BitIn<CC>::Planar420Lines10(uint16_t* y, uint16_t* cb, uint16_t* cr,
+                                                                      uint8_t* dst, unsigned long n,
+                                                                      const OutPutFormattingStruct* opts) {
+    const uint32_t f = this->resolution;
+    if (f != 1 && f != 2 && f != 4) return kFmtSuccess;
+    const uint32_t W = this->width;
+    if (W & 1u) return kFmtOddWidth;
+    if (rows420_.size() < Rows420Words(W)) return kFmtLineBufferAlloc;
+    const outkit::Flags420 q = outkit::FlagsOf(opts);
+    // Rows the interval x the row bytes (rounded down to 16) apart; without
+    // row bytes, one natural row of this resolution.
+    const uint64_t R = this->dstRowBytes != 0 ? 16 * (this->dstRowBytes / 16) : 2ull * W / f;
+    const uint64_t rowPitch = outkit::Interval(opts) * R;
+    // Plane lines: W luma words (half resolution: whole groups of 16), the
+    // chroma lines of the even plane lines only.
+    const uint64_t L = f == 2 ? W & ~15u : W;
+    uint32_t pairs = uint32_t(f == 1 ? W / 2 : f == 2 ? L / 4 : W / 8);
+    if (pairs > R / 4) pairs = uint32_t(R / 4);
+    // Full resolution writes the two defined orders only; the reduced rows
+    // write any other order as order 2.
+    const uint32_t order = this->componentOrder;
+    if (f == 1 && order != 1 && order != 2) return kFmtSuccess;
+    const bool order2 = order != 1;
+    const bool convert = this->colorConversion != 0;
+    uint16_t* sy = rows420_.data();
+    uint16_t* scb = sy + W + 8;
+    uint16_t* scr = scb + W / 2 + 8;
+    uint16_t* dy = scr + W / 2 + 8;
+    uint16_t* dcb = dy + W / 2 + 8;
+    uint16_t* dcr = dcb + W / 4 + 8;
+
+    // Row `row` from luma plane line `lumaAt` and chroma lines a and b
+    // (their mean), averaged first and corrected once, then reduced.
+    auto writeRow = [&](uint64_t row, uint64_t lumaAt, long a, long b) {
+        const uint16_t* yl = y + lumaAt * L;
+        const uint16_t* bl = cb + a * int64_t(L);
+        const uint16_t* rl = cr + a * int64_t(L);
+        if (a != b) {
+            outkit::MeanU16Line(bl, cb + b * int64_t(L), scb, uint32_t(L / 2));
+            outkit::MeanU16Line(rl, cr + b * int64_t(L), scr, uint32_t(L / 2));
+            bl = scb, rl = scr;
+        }
+        if (convert) {
+            planarConverter.PerformPlanarColorConversion_10Bit(yl, bl, rl, sy, scb, scr);
+            yl = sy, bl = scb, rl = scr;
+        }
+        if (f != 1) {
+            outkit::PickWords(yl, f, 2 * pairs, dy);
+            outkit::PickWords(bl, f, pairs, dcb);
+            outkit::PickWords(rl, f, pairs, dcr);
+            yl = dy, bl = dcb, rl = dcr;
+        }
+        Line10<CC>(yl, bl, rl, pairs, order2, dst + row * rowPitch);
+    };
+
+    if (f == 1) {
+        outkit::SchedulePairedChroma(n, false, q.phase, q.topEdge, q.bottomEdge,
+                                     [&](const outkit::ChromaPick& p) { writeRow(p.row, 2ull * p.row, p.a, p.b); });
+        return kFmtSuccess;
+    }
+    const uint64_t H = n / 2;
+    if (f == 2) {
+        // Rows 2j and 2j + 1 share chroma line j; shifted by a row with the
+        // phase flag, the first row taking line 0 as well.
+        for (uint64_t r = 0; r < 2 * H; ++r) {
+            const long j = long(q.phase ? (r == 0 ? 0 : (r - 1) / 2) : r / 2);
+            writeRow(r, 2 * r, j, j);
+        }
+        return kFmtSuccess;
+    }
+    // Quarter resolution: row r is full-resolution row 2r (luma plane line
+    // 4r, chroma line r); only rows of whole pairs of the call are written.
+    for (uint64_t r = 0; r < H; ++r) writeRow(r, 4 * r, long(r), long(r));
+    return kFmtSuccess;
 }
 
 // ---- RGB-coded streams -----------------------------------------------------

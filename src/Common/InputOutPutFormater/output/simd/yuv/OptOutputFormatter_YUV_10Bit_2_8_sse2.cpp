@@ -9,6 +9,7 @@
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitLines8_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitSplit28_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/PlanarCallOptions.h"
 
 namespace vog {
 
@@ -36,7 +37,7 @@ void RgbLine(const outkit::Split28RgbLine& l) {
 bool HasPlanes(const OutPutFormattingStruct* o) {
     return o != nullptr && o->highBitsImage != nullptr && o->lowBitsPlane != nullptr;
 }
-uint32_t Interval(const OutPutFormattingStruct* o) { return o != nullptr && o->rowSpacing != 0 ? o->rowSpacing : 1; }
+using outkit::Interval;
 
 // The geometry shared by both macroblock paths: bytes as units, the plane
 // pair of each field one after the other.
@@ -106,29 +107,6 @@ int32_t COptOutputFormatter_YUV_10Bit_2_8<CC>::ExtractPlanarDataFromMBData(uint8
     return kFmtSuccess;
 }
 
-namespace {
-
-// Sampling mode 256 of the 8-bit paths: rows of 8-bit 4:2:2 at dst, row j
-// from luma line j and the chroma lines the schedule names. chroma(i) gives
-// the address of chroma line i (Cb, Cr); write(row, y, cbA, cbB, crA, crB).
-struct Rows420 {
-    unsigned long n = 0;
-    bool perLine = false, phase = false, topEdge = false, bottomEdge = false;
-};
-inline Rows420 RowsOf(unsigned long n, const OutPutFormattingStruct* o) {
-    Rows420 r;
-    r.n = n;
-    if (o != nullptr) {
-        r.perLine = o->chromaEveryRow == 1;
-        r.phase = o->chromaOnOddRows != 0;
-        r.topEdge = o->atPictureTop != 0;
-        r.bottomEdge = o->atPictureBottom != 0;
-    }
-    return r;
-}
-
-}  // namespace
-
 template <ClippingControl CC>
 int32_t COptOutputFormatter_YUV_10Bit_2_8<CC>::ExtractInterleavedDataFromPlanarData(
     uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* dst, unsigned long firstLine, unsigned long lineCount,
@@ -143,7 +121,7 @@ int32_t COptOutputFormatter_YUV_10Bit_2_8<CC>::ExtractInterleavedDataFromPlanarD
     const uint32_t I = Interval(opts);
     if (samplingMode == 256) {
         if (dst == nullptr) return kFmtNullBuffer;
-        const Rows420 q = RowsOf(lineCount, opts);
+        const outkit::Flags420 q = outkit::FlagsOf(opts);
         const uint64_t S = uint64_t(dstRowBytes & ~15u) * I;
         const uint64_t chromaPitch = q.perLine ? 16ull * (W >> 5) : 16ull * G;
         out.order2 = componentOrder != 1;
@@ -194,7 +172,7 @@ int32_t COptOutputFormatter_YUV_10Bit_2_8<CC>::ExtractInterleavedDataFromMixedPl
         }
         return kFmtSuccess;
     }
-    const Rows420 q = RowsOf(lineCount, opts);
+    const outkit::Flags420 q = outkit::FlagsOf(opts);
     const int64_t chromaPitch = q.perLine ? 16 * int64_t(G) : 32 * int64_t(G);
     outkit::SchedulePairedChroma(lineCount, q.perLine, q.phase, q.topEdge, q.bottomEdge,
                                  [&](const outkit::ChromaPick& p) {
@@ -265,7 +243,7 @@ int32_t COptOutputFormatter_YUV_10Bit_2_8_10BitIn<CC>::ExtractInterleavedDataFro
     uint16_t* sy = row_.data();
     uint16_t* scb = sy + W;
     uint16_t* scr = scb + C + 8;
-    const Rows420 q = RowsOf(n, opts);
+    const outkit::Flags420 q = outkit::FlagsOf(opts);
     const uint64_t step = R * Interval(opts);
     const unsigned long start = q.phase ? 1 : 0;
     uint8_t* image0 = image.Row(start);
