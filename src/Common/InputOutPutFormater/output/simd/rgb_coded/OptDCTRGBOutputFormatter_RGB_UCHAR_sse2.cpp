@@ -63,7 +63,7 @@ void ReducedLines(uint32_t order, unsigned long pitch, const unsigned short off[
             __m128i v[2];
             const int bytes = outkit::RgbPixels8x8<kOrder>(m.V(join(g[0], g[1], line)), m.V(join(g[2], g[3], line)),
                                                            m.V(join(g[4], g[5], line)), a, v);
-            outkit::StoreRgbBytes(dst + line * pitch, v, bytes / 8 * pixels);
+            outkit::StoreRgbBytes<32>(dst + line * pitch, v, bytes / 8 * pixels);
         }
     });
 }

@@ -81,7 +81,7 @@ void RgbLine444(const Rgb444Line& l, const Map& m) {
     uint8_t* out = l.out;
     const __m128i a = _mm_set1_epi16(int16_t(Map::kAlpha));
     auto group = [&](__m128i r, __m128i g, __m128i b, uint8_t* d, int pixels) {
-        __m128i v[4];
+        __m128i v[4] = {};  // three-component orders leave v[3] unset
         if (Bytes == 2) RgbPixels8x16<Order>(m.V(r), m.V(g), m.V(b), a, v);
         else RgbPixels8x8<Order>(m.V(r), m.V(g), m.V(b), a, v);
         StoreRgbBytes(d, v, pixels * pixelBytes);
@@ -104,7 +104,7 @@ void RgbLine444(const Rgb444Line& l, const Map& m) {
                 auto join = [&](const uint16_t* lft, const uint16_t* rgt) {
                     return _mm_packus_epi16(m.V(ld8(lft + off)), m.V(ld8(rgt + off)));
                 };
-                __m128i v[4];
+                __m128i v[4] = {};
                 RgbPixels16x8<Order>(join(rl, rr), join(gl, gr), join(bl, br), _mm_packus_epi16(a, a), v);
                 StoreRgbBytesN<64>(d, v);
                 continue;
