@@ -18,7 +18,7 @@ public:
     static constexpr unsigned kRefillBits = 56;
 
     RowBitReader(const unsigned char* start, size_t bytes)
-        : start_(start), bytes_(bytes), fastEnd_(bytes >= 8 ? bytes - 7 : 0) {
+        : start_(start), end_(start + bytes), fastEnd_(bytes >= 8 ? start + bytes - 7 : start), next_(start) {
         Refill();
     }
 
@@ -26,21 +26,24 @@ public:
     // Forced inline: left to itself the compiler calls it out of line, and
     // the reader, whose address the call takes, then lives in memory.
     inline __attribute__((always_inline)) void Refill() {
+        const unsigned bits = bits_ & 63;
         if (__builtin_expect(next_ < fastEnd_, 1)) {
             // Whole 8-byte loads without a branch on the fill level. The bits
             // loaded below the valid ones are the stream's own next bits, so
             // loading them again later ORs in the same values.
             uint64_t v;
-            std::memcpy(&v, start_ + next_, 8);
-            window_ |= __builtin_bswap64(v) >> bits_;
-            next_ += (63 - bits_) >> 3;
-            bits_ |= 56;
+            std::memcpy(&v, next_, 8);
+            window_ |= __builtin_bswap64(v) >> bits;
+            next_ += (63 - bits) >> 3;
+            bits_ = bits | 56;
             return;
         }
+        bits_ = bits;
         while (bits_ < kRefillBits) {
-            const uint64_t byte = next_ < bytes_ ? start_[next_] : 0;
+            uint64_t byte = 0;
+            if (next_ < end_) byte = *next_++;
+            else ++zeros_;
             window_ |= byte << (56 - bits_);
-            ++next_;
             bits_ += 8;
         }
     }
@@ -53,10 +56,11 @@ public:
         bits_ -= n;
     }
     // Consumes n & 63 bits (never more than are valid); the shift takes
-    // the low six bits of its count by itself.
+    // the low six bits of its count by itself, and the count of valid bits
+    // is only ever read modulo 64, so the high bits of n need no masking.
     inline void SkipLow6(uint32_t n) {
         window_ <<= (n & 63);
-        bits_ -= n & 63;
+        bits_ -= n;
     }
     inline uint32_t Read(unsigned n) {
         if (n == 0) return 0;
@@ -66,17 +70,20 @@ public:
     }
 
     // Bits consumed since the row start.
-    uint64_t Consumed() const { return uint64_t(next_) * 8 - bits_; }
+    uint64_t Consumed() const { return (uint64_t(next_ - start_) + zeros_) * 8 - (bits_ & 63); }
     // True once a consumed bit lay beyond the row.
-    bool Overrun() const { return Consumed() > uint64_t(bytes_) * 8; }
+    bool Overrun() const { return Consumed() > uint64_t(end_ - start_) * 8; }
 
 private:
+    // Pointers rather than offsets: the parse keeps one register per reader
+    // for the load position instead of a base and an offset.
     const unsigned char* start_;
-    size_t bytes_;
-    size_t fastEnd_;   // an 8-byte load may start below this offset
-    size_t next_ = 0;  // next byte to load (may pass the end: zeros)
+    const unsigned char* end_;
+    const unsigned char* fastEnd_;  // an 8-byte load may start below this
+    const unsigned char* next_;     // next byte to load; stops at end_
     uint64_t window_ = 0;
-    unsigned bits_ = 0;
+    unsigned bits_ = 0;  // valid bits in the window: the low six bits only
+    size_t zeros_ = 0;  // zero bytes shifted in past the end
 };
 
 }  // namespace vog

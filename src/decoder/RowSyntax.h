@@ -15,7 +15,6 @@
 
 #include "decoder/FastAcTable.h"
 #include "decoder/RowBitReader.h"
-#include "sdk/tables/DCAmpVal.h"
 #include "sdk/types/DF_Types.h"
 #include "sdk/tables/ProfileTable.h"
 #include "sdk/types/VOG_Status.h"
@@ -113,6 +112,9 @@ struct ScaledWeights {
     static constexpr unsigned kShift = 5;  // the largest shift of the profiles
     alignas(16) uint32_t w[64];
     alignas(16) uint32_t bias[64];
+    // The store index of each scan index, beside the weights: the row parse
+    // then reaches all three through one register.
+    alignas(16) uint16_t storage[64];
 
     // False (and the tables unusable) for a shift outside 1..kShift or a
     // product that does not fit 32 bits once scaled up; the profiles' shifts
@@ -121,6 +123,7 @@ struct ScaledWeights {
     bool Build(const uint16_t* weights, const Dequant& dequant) {
         const unsigned s = dequant.s;
         if (s == 0 || s > kShift) return false;
+        std::memcpy(storage, IZigZag88, sizeof storage);
         const unsigned up = kShift - s;
         const uint32_t q = dequant.Scale(1);
         if (q > (0xFFFFFFFFu >> up) / 0xFFFFu) {  // some W x Q might not fit: entry by entry
@@ -216,6 +219,15 @@ inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsi
 // symbol's shift would then wait for a store and a load.
 #define VOG_ROW_INLINE inline __attribute__((always_inline))
 
+// The DC difference of `size` (1..13) amplitude bits: amplitudes with the
+// top bit set are the difference itself, the others count down from
+// -(2^size - 1). Worked out rather than read from the 32 KB amplitude table,
+// which would share the first-level cache with the one-lookup entries.
+inline int32_t DcDifference(uint32_t amplitude, unsigned size) {
+    const uint32_t below = ((amplitude >> (size - 1)) - 1u) & ((1u << size) - 1u);
+    return int32_t(amplitude - below);
+}
+
 template <class Sink>
 VOG_ROW_INLINE int32_t DecodeDc(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink) {
     br.Refill();
@@ -224,10 +236,7 @@ VOG_ROW_INLINE int32_t DecodeDc(RowBitReader& br, const RowCodeTables& t, int16_
     const unsigned dcSize = dcEntry >> 4;
     if (dcLength == 0 || dcLength > t.dcBits || dcSize > 13) return kErrHuffmanDecode;
     br.Skip(dcLength);
-    if (dcSize != 0) {
-        const uint32_t amplitude = br.Read(dcSize);
-        predictor = int16_t(uint16_t(predictor) + uint16_t(DCAmpVal[(1u << dcSize) - 1 + amplitude]));
-    }
+    if (dcSize != 0) predictor = int16_t(uint16_t(predictor) + uint16_t(DcDifference(br.Read(dcSize), dcSize)));
     sink.Dc(predictor);
     return kSuccessful;
 }
@@ -284,7 +293,7 @@ VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsign
         } while (--n != 0);
         if (n == 0) continue;
         if (f & FastAcTable::kEndOfBlock) {
-            br.Skip(f & FastAcTable::kLengthMask);
+            br.SkipLow6(f);
             return kSuccessful;
         }
         br.Refill();
@@ -321,7 +330,7 @@ inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& pr
 template <class Sink, class Policy>
 struct RowCursor {
     const RowCodeTables& t;
-    const RowLayout& layout;
+    const RowLayout layout;  // a copy: one load less at each block end
     uint32_t mbCount;
     Sink& sink;
     const Policy& policy;
@@ -412,7 +421,7 @@ struct RowCursor {
             const int32_t s = SlowSymbol(br, k);
             if (s != kSuccessful) return s == 1 ? kSuccessful : s;
         } else {
-            br.Skip(f & FastAcTable::kLengthMask);
+            br.SkipLow6(f);
         }
         return NextBlock(br, k);
     }
@@ -613,7 +622,7 @@ struct StoreSink {
     }
     void Dc(int16_t v) { block[0] = v; }
     void Ac(unsigned k, uint32_t magnitude, uint32_t negative) {
-        block[IZigZag88[k]] = Signed(scaled_->Value(magnitude, k), negative);
+        block[scaled_->storage[k]] = Signed(scaled_->Value(magnitude, k), negative);
     }
 
 private:

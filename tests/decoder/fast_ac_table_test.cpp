@@ -2,8 +2,8 @@
 // strings, on every index-wide start of a symbol, with the designed tables
 // and with damaged ones, both give the same status, coefficients, DC predictor
 // and bits consumed. Also the pieces the roads share: the scaled weights
-// against the dequantisation formula, and the row bit reader against a
-// bit-by-bit one.
+// against the dequantisation formula, the DC differences against the
+// amplitude table, and the row bit reader against a bit-by-bit one.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +13,7 @@
 
 #include "decoder/FastAcTable.h"
 #include "decoder/RowSyntax.h"
+#include "sdk/tables/DCAmpVal.h"
 #include "sdk/tables/ProfileTable.h"
 #include "support/TestSupport.h"
 
@@ -247,13 +248,23 @@ TEST(RowBitReader, SameAsBitByBitModel) {
                 ASSERT_EQ(br.Peek(n), expected) << bytes << " bytes at bit " << pos;
                 const unsigned skip = rng() % 36;
                 if (trial % 2 == 0) br.Skip(skip);
-                else br.SkipLow6(skip | 0x40u);  // only the low six bits count
+                else br.SkipLow6(skip | (uint32_t(rng()) << 6));  // only the low six bits count
                 pos += skip;
                 ASSERT_EQ(br.Consumed(), pos);
                 ASSERT_EQ(br.Overrun(), pos > bytes * 8);
             }
         }
     }
+}
+
+// The DC difference worked out from its amplitude bits is the amplitude
+// table's entry for every size and amplitude.
+TEST(DcDifference, SameAsAmplitudeTable) {
+    BuildDCAmpVal();
+    for (unsigned size = 1; size <= 13; ++size)
+        for (uint32_t amplitude = 0; amplitude < (1u << size); ++amplitude)
+            ASSERT_EQ(rowsyntax::DcDifference(amplitude, size), DCAmpVal[(1u << size) - 1 + amplitude])
+                << "size " << size << " amplitude " << amplitude;
 }
 
 // Whole rows, both roads: random rows of 0 to 160 bytes (mostly damaged,
