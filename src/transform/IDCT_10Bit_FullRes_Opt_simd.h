@@ -11,29 +11,6 @@
 #include "transform/ZigZagTables.h"
 
 namespace vog {
-namespace idct {
-
-// clamp(v >> 5, 0, 1023) << 4 of the 32-bit lanes of a and b, as 16-bit
-// lanes: the same as min(max(v >> 1, 0), 16383) with the low four bits
-// cleared, which needs no shift after the pack (level 4 packs with unsigned
-// saturation, level 3 with signed saturation and a maximum).
-template <int Level>
-static inline __m128i Pack10Shifted4(__m128i a, __m128i b) {
-    a = _mm_srai_epi32(a, 1);
-    b = _mm_srai_epi32(b, 1);
-    __m128i v;
-#if defined(__SSE4_1__)
-    if constexpr (Level == 4) {
-        v = _mm_min_epu16(_mm_packus_epi32(a, b), Splat16(16383));
-    } else
-#endif
-    {
-        v = Clamp16(_mm_packs_epi32(a, b), 0, 16383);
-    }
-    return _mm_and_si128(v, Splat16(~15));
-}
-
-}  // namespace idct
 
 template <int Level>
 COptIDCT_10Bit_FullRes_IEEE<Level>::COptIDCT_10Bit_FullRes_IEEE() = default;
@@ -97,15 +74,19 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             base = reinterpret_cast<uint8_t*>(out + 64 * size_t(b));
             step = 16;
         }
+        // clamp(v >> 5, 0, 1023) is clamp(v, 0, 32767) >> 5, and shifted
+        // left by 4 it is clamp(v, 0, 32767) >> 1 with the low four bits
+        // cleared: one 16-bit shift after the pack instead of two 32-bit
+        // ones before it.
         auto emit = [&](const __m128i* ol, const __m128i* oh) {
             for (int m = 0; m < 8; ++m) {
                 __m128i v;
                 if (isSigned) {
                     v = PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5));
                 } else if (planar) {
-                    v = Clamp16(_mm_packs_epi32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)), 0, 1023);
+                    v = _mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 5);
                 } else {
-                    v = Pack10Shifted4<Level>(ol[m], oh[m]);
+                    v = _mm_and_si128(_mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 1), Splat16(~15));
                 }
                 Store(base + m * step, v);
             }

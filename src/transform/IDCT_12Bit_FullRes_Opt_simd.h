@@ -57,23 +57,13 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
-        // clamp(v >> 3, 0, 4095) << 2 is min(max(v >> 1, 0), 16383) with the
-        // low two bits cleared, which needs no shift after the pack.
+        // clamp(v >> 3, 0, 4095) << 2 is clamp(v, 0, 32767) >> 1 with the
+        // low two bits cleared: one 16-bit shift after the pack instead of
+        // two 32-bit ones before it.
         int16_t* dst = out + 64 * size_t(b);
         auto emit = [&](const __m128i* ol, const __m128i* oh) {
-            for (int m = 0; m < 8; ++m) {
-                const __m128i a = _mm_srai_epi32(ol[m], 1), c = _mm_srai_epi32(oh[m], 1);
-                __m128i v;
-#if defined(__SSE4_1__)
-                if constexpr (Level == 4) {
-                    v = _mm_min_epu16(_mm_packus_epi32(a, c), Splat16(16383));
-                } else
-#endif
-                {
-                    v = Clamp16(_mm_packs_epi32(a, c), 0, 16383);
-                }
-                Store(dst + 8 * m, _mm_and_si128(v, Splat16(~3)));
-            }
+            for (int m = 0; m < 8; ++m)
+                Store(dst + 8 * m, _mm_and_si128(_mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 1), Splat16(~3)));
         };
 
         // Level shift 2048 at the internal scale plus rounding: 0x4003 on

@@ -210,6 +210,17 @@ static inline void SecondPass16(const __m128i (&ev)[8], const __m128i (&od)[8], 
     SecondPass<Level>(z, bias, emit);
 }
 
+// The 32-bit lanes of a (then b) clamped to 0..32767 as 16-bit lanes: level
+// 4 packs with unsigned saturation and takes a minimum, level 3 packs with
+// signed saturation and takes a maximum.
+template <int Level>
+static inline __m128i PackClamp15(__m128i a, __m128i b) {
+#if defined(__SSE4_1__)
+    if constexpr (Level == 4) return _mm_min_epu16(_mm_packus_epi32(a, b), Splat16(32767));
+#endif
+    return _mm_max_epi16(_mm_packs_epi32(a, b), _mm_setzero_si128());
+}
+
 // True when the DC word is the block's only nonzero word.
 static inline bool OnlyDcWord(const int16_t* src) {
     __m128i rest = _mm_and_si128(Load(src), _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));

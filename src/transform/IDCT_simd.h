@@ -45,27 +45,25 @@ static inline __m128i RoundMul32(__m128i a, int c, int s) {
 }
 
 // (a x c + 2^(s-1)) >> s exact for every 32-bit a, for 0 < c < 2^15 and
-// s <= 16; equal to RoundMul32 wherever that one does not overflow. With
-// a = h x 2^16 + l (h the signed high word, l the unsigned low word) it is
-// (h x c) << (16 - s) plus (l x c + 2^(s-1)) >> s, and neither product
-// leaves 31 bits: h x c from the 16-bit multiply-add, l x c from the 32-bit
-// multiply at level 4 and from the word products at level 3.
+// s <= 16; equal to RoundMul32 wherever that one does not overflow. Level 4
+// forms the 64-bit products with the SSE4.1 signed multiply. Level 3 splits
+// a = h x 2^16 + l (h the signed high word, l the unsigned low word): the
+// result is (h x c) << (16 - s) plus (l x c + 2^(s-1)) >> s, h x c from one
+// multiply-add, l x c (below 2^31) from the word products.
 template <int Level>
 static inline __m128i RoundMulWide(__m128i a, int c, int s) {
 #if defined(__SSE4_1__)
     if constexpr (Level == 4) {
         const __m128i C = Splat32(c), r = _mm_set1_epi64x(int64_t(1) << (s - 1));
         const __m128i even = _mm_srli_epi64(_mm_add_epi64(_mm_mul_epi32(a, C), r), s);
+        // The odd lanes' results land in the upper halves directly.
         const __m128i odd = _mm_slli_epi64(_mm_add_epi64(_mm_mul_epi32(_mm_srli_epi64(a, 32), C), r), 32 - s);
         return _mm_blend_epi16(even, odd, 0xCC);
     }
 #endif
     const __m128i hc = _mm_madd_epi16(a, Splat32(c << 16));  // words (0, c): h x c
-    __m128i lc;
-    {
-        const __m128i k = Splat32(c);  // c in the low word only: h x 0 above
-        lc = _mm_add_epi32(_mm_mullo_epi16(a, k), _mm_slli_epi32(_mm_mulhi_epu16(a, k), 16));
-    }
+    const __m128i k = Splat32(c);                             // c in the low word only
+    const __m128i lc = _mm_add_epi32(_mm_mullo_epi16(a, k), _mm_slli_epi32(_mm_mulhi_epu16(a, k), 16));
     const __m128i low = _mm_srli_epi32(_mm_add_epi32(lc, Splat32(1 << (s - 1))), s);
     return _mm_add_epi32(_mm_slli_epi32(hc, 16 - s), low);
 }
