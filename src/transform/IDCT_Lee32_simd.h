@@ -80,13 +80,14 @@ static inline void LeeGroups(__m128i (*const* in)[8], __m128i (*const* out)[8]) 
         for (int gi = 0; gi < N; ++gi) (*out[gi])[k] = y[k].v[gi];
 }
 
-// Two independent butterflies, x -> y and u -> v. Level 3, whose products
-// take four instructions each, gains from taking them step by step side by
-// side; level 4 loses more to the spills that needs than it gains, and
-// takes them one after the other.
+// Two independent butterflies, x -> y and u -> v, taken step by step side
+// by side, or one after the other. Side by side needs more registers than
+// there are and spills; measured, it pays at level 3 (whose products take
+// four instructions each) in both passes, and at level 4 only in the second
+// pass.
 template <int Level, LeePass Pass>
 static inline void LeePair(__m128i (&x)[8], __m128i (&u)[8], __m128i (&y)[8], __m128i (&v)[8]) {
-    if constexpr (Level == 4) {
+    if constexpr (Level == 4 && Pass == LeePass::kFirst) {
         __m128i (*in0[1])[8] = {&x}, (*out0[1])[8] = {&y};
         __m128i (*in1[1])[8] = {&u}, (*out1[1])[8] = {&v};
         LeeGroups<Level, Pass, 1>(in0, out0);
