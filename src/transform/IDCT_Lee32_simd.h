@@ -1,8 +1,8 @@
 // The 32-bit butterflies of the 10- and 12-bit full-resolution transforms on
 // four columns at once (see Lee32 in IDCT_Common.h for the scalar form), and
-// the block pipeline around them: pre-scale, first pass, transpose, second
-// pass in two halves of four columns, each half handed to the caller's
-// output stage as soon as it is done.
+// the block pipeline around them: pre-scale, first pass, transpose, and the
+// second pass in two halves of four columns, handed to the caller's output
+// stage together.
 // `static inline` templates over the SIMD level: compiled per level unit.
 #ifndef VOG_TRANSFORM_IDCT_LEE32SIMD_H
 #define VOG_TRANSFORM_IDCT_LEE32SIMD_H
