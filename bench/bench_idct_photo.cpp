@@ -1,8 +1,10 @@
-// The 8-bit inverse transform alone on the blocks of a real picture: the
-// photograph coded as 1238, its rows entropy-decoded once by the decoder's
-// own row decoder, then every row transformed per iteration the way the
-// decoder calls the transform (one call per macroblock row). Reported as
-// blocks per second, with the share of blocks each short road takes.
+// The inverse transforms alone on the blocks of a real picture: the
+// photograph coded (1238 for the 8-bit transform, 1235 and 1270 for the 10-
+// and 12-bit ones), its rows entropy-decoded once by the decoder's own row
+// decoder (and, for the RGB-coded 1270, taken through its colour transform),
+// then every row transformed per iteration the way the decoder calls the
+// transform (one call per macroblock row). Reported as blocks per second,
+// with the share of blocks each short road takes.
 #include <benchmark/benchmark.h>
 
 #include "BenchSupport.h"
@@ -10,11 +12,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
 #include "support/TestPicture.h"
 #include "sdk/VOGDecoder.h"
 #include "VOG_SDK.h"
@@ -28,46 +33,54 @@ struct PhotoRows {
     std::vector<int16_t> coefficients;  // rows x blocksPerRow x 64, decoder layout
 };
 
-// Codes the photograph (or the generated picture when it is absent) as 1238
-// and keeps the dequantised coefficients of every macroblock row.
-const PhotoRows& Photo() {
-    static const PhotoRows photo = [] {
-        PhotoRows p;
-        constexpr uint32_t kId = 1238, kW = 1920, kH = 1080;
-        const std::vector<uint8_t> coded = vogbench::CodeFrame(kId, kW, kH, 64, "yuv16", true);
-        if (coded.empty()) return p;
+// Codes the photograph (or the generated picture when it is absent) as `id`
+// from the layout `codedFrom`, decodes it once into `decodedInto` on one
+// thread and keeps the coefficients of every macroblock row as the decoder
+// hands them to its inverse transform: dequantised and, for RGB-coded
+// profiles, through the colour transform.
+PhotoRows Parse(uint32_t id, const char* codedFrom, const char* decodedInto, uint32_t blocksPerMB) {
+    PhotoRows p;
+    constexpr uint32_t kW = 1920, kH = 1080;
+    const std::vector<uint8_t> coded = vogbench::CodeFrame(id, kW, kH, 64, codedFrom, true);
+    if (coded.empty()) return p;
 
-        // One decode on one thread leaves the picture's data in the row
-        // decoder of slot 0; its rows are then parsed again one by one.
-        const vogpic::LayoutInfo* outLayout = vogpic::FindLayout("uyvy8");
-        VOG_CompressedParams_t cp;
-        VOG_UncompressedParams_t up;
-        VOG_DecodeOperationParams_t dop;
-        VOG_MakeCompressedParamsRI(&cp, kId, kW, kH, vogpic::VolumeFlag(*outLayout), 10);
-        VOG_MakeUncompressedParams(&up, outLayout->componentType, outLayout->order, 64, 1, 0, 0);
-        VOG_MakeDecodeOperationParams(&dop, 1, 1);
-        _VOG_Decoder* decoder = nullptr;
-        if (VOG_CreateDecoder(&cp, &up, &dop, &decoder) != 0) return p;
-        const uint32_t outBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-        std::vector<uint8_t> out(outBytes);
-        if (VOG_DecodeFrame(decoder, coded.data(), out.data(), uint32_t(coded.size()), outBytes) == 0) {
-            vog::HDDecoder& d = *decoder->Slot(0).decoder;
-            p.rows = d.macroblockRows;
-            p.blocksPerRow = d.macroblocksPerRow * 8;
-            const size_t rowWords = size_t(p.blocksPerRow) * 64;
-            p.coefficients.resize(rowWords * p.rows);
-            for (uint32_t r = 0; r < p.rows; ++r) {
-                d.rowIndex = int16_t(r);
-                if (d.DecodeRowCoefficients() != 0) {
-                    p.rows = 0;
-                    break;
-                }
-                std::memcpy(p.coefficients.data() + rowWords * r, d.coefficients, rowWords * sizeof(int16_t));
+    // One decode on one thread leaves the picture's data in the row
+    // decoder of slot 0; its rows are then parsed again one by one.
+    const vogpic::LayoutInfo* outLayout = vogpic::FindLayout(decodedInto);
+    VOG_CompressedParams_t cp;
+    VOG_UncompressedParams_t up;
+    VOG_DecodeOperationParams_t dop;
+    VOG_MakeCompressedParamsRI(&cp, id, kW, kH, vogpic::VolumeFlag(*outLayout), 10);
+    VOG_MakeUncompressedParams(&up, outLayout->componentType, outLayout->order, 64, 1, 0, 0);
+    VOG_MakeDecodeOperationParams(&dop, 1, 1);
+    _VOG_Decoder* decoder = nullptr;
+    if (VOG_CreateDecoder(&cp, &up, &dop, &decoder) != 0) return p;
+    const uint32_t outBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+    std::vector<uint8_t> out(outBytes);
+    if (VOG_DecodeFrame(decoder, coded.data(), out.data(), uint32_t(coded.size()), outBytes) == 0) {
+        vog::HDDecoder& d = *decoder->Slot(0).decoder;
+        p.rows = d.macroblockRows;
+        p.blocksPerRow = d.macroblocksPerRow * blocksPerMB;
+        const size_t rowWords = size_t(p.blocksPerRow) * 64;
+        p.coefficients.resize(rowWords * p.rows);
+        for (uint32_t r = 0; r < p.rows; ++r) {
+            d.rowIndex = int16_t(r);
+            if (d.DecodeRowCoefficients() != 0) {
+                p.rows = 0;
+                break;
             }
+            if (d.ColorTransform() != nullptr)
+                d.ColorTransform()->YCbCr2RGB_dec(d.coefficients, d.coefficients, uint16_t(d.macroblocksPerRow),
+                                                  d.ColorTransformFlags().data());
+            std::memcpy(p.coefficients.data() + rowWords * r, d.coefficients, rowWords * sizeof(int16_t));
         }
-        VOG_DeleteDecoder(decoder);
-        return p;
-    }();
+    }
+    VOG_DeleteDecoder(decoder);
+    return p;
+}
+
+const PhotoRows& Photo() {
+    static const PhotoRows photo = Parse(1238, "yuv16", "uyvy8", 8);
     return photo;
 }
 
@@ -86,28 +99,23 @@ double Share(const PhotoRows& p, unsigned rowMask, unsigned columnMask) {
     return blocks != 0 ? double(hits) / double(blocks) : 0.0;
 }
 
-void BM_IDCT8Photo(benchmark::State& state) {
-    const PhotoRows& p = Photo();
-    if (p.rows == 0) {
-        state.SkipWithError("the photograph could not be coded and parsed");
-        return;
-    }
-    const int level = int(state.range(0));
-    std::unique_ptr<vog::CInverseDCT> t;
-    {
-        vog::ScopedCapabilityOverride caps(level == 4 ? vog::get_cpu_capabilities() : vog::kCpuSSE2 | vog::kCpuSSE3);
-        t.reset(vog::createIDCT_8Bit_IEEE(false, DF_RES_FULL));
-    }
+// Times `t` on every row of `p`, with the type bytes of `blocksPerMB`-block
+// macroblocks; `flatOnly` adds the share of blocks that hold the DC word
+// alone, `lowShares` also those with words only in rows and columns 0 and 4.
+void TimeRows(benchmark::State& state, const PhotoRows& p, vog::CInverseDCT* t, uint32_t blocksPerMB,
+              bool lowShares) {
+    static const uint8_t kTypes422[8] = {1, 1, 1, 1, 2, 2, 3, 3};
+    static const uint8_t kTypes444[12] = {4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6};
     DCTInfo_t info;
     info.scanOrder = 1;
     info.fieldLayout = DF_FIELDS_INTERLEAVED;
     info.resolution = 1;
     info.linesPerMB = 16;
     info.planeWidth = 1920;
-    info.blocksPerMB = 8;
+    info.blocksPerMB = blocksPerMB;
     info.coefficientClamp = 1;
     t->SetInverseDCTParameters(&info);
-    const uint8_t types[8] = {1, 1, 1, 1, 2, 2, 3, 3};
+    const uint8_t* types = blocksPerMB == 12 ? kTypes444 : kTypes422;
     const size_t rowWords = size_t(p.blocksPerRow) * 64;
     // The decoder transforms each row in place right after parsing it, so
     // the row is in the cache: each row is copied into one buffer first,
@@ -130,11 +138,55 @@ void BM_IDCT8Photo(benchmark::State& state) {
     state.counters["blocks/s"] = benchmark::Counter(double(state.iterations()) * blocks, benchmark::Counter::kIsRate);
     // Shares of the shapes the decoder's road shortens: the DC word alone,
     // and words only in rows and columns 0 and 4 of the working order.
-    static const double flat = Share(p, 0x01, 0x01), low = Share(p, 0x11, 0x11);
+    const double flat = Share(p, 0x01, 0x01);
     state.counters["flat%"] = 100 * flat;
-    state.counters["low%"] = 100 * (low - flat);
+    if (lowShares) state.counters["low%"] = 100 * (Share(p, 0x11, 0x11) - flat);
 }
 
-const bool kRegistered = vogbench::RegisterPerSimdLevel("BM_IDCT8Photo", BM_IDCT8Photo);
+bool Usable(benchmark::State& state, const PhotoRows& p) {
+    if (p.rows == 0) state.SkipWithError("the photograph could not be coded and parsed");
+    return p.rows != 0;
+}
+
+void BM_IDCT8Photo(benchmark::State& state) {
+    const PhotoRows& p = Photo();
+    if (!Usable(state, p)) return;
+    const int level = int(state.range(0));
+    std::unique_ptr<vog::CInverseDCT> t;
+    {
+        vog::ScopedCapabilityOverride caps(level == 4 ? vog::get_cpu_capabilities() : vog::kCpuSSE2 | vog::kCpuSSE3);
+        t.reset(vog::createIDCT_8Bit_IEEE(false, DF_RES_FULL));
+    }
+    TimeRows(state, p, t.get(), 8, true);
+}
+
+// The 10-bit transform on 1235's 4:2:2 blocks.
+void BM_IDCT10Photo1235(benchmark::State& state) {
+    static const PhotoRows p = Parse(1235, "yuv16", "yuv16", 8);
+    if (!Usable(state, p)) return;
+    std::unique_ptr<vog::CInverseDCT> t(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, long(state.range(0))));
+    TimeRows(state, p, t.get(), 8, false);
+}
+
+// The 10-bit transform on 1270's RGB blocks (decoded into 8-bit ARGB).
+void BM_IDCT10Photo1270(benchmark::State& state) {
+    static const PhotoRows p = Parse(1270, "argb16", "argb8", 12);
+    if (!Usable(state, p)) return;
+    std::unique_ptr<vog::CInverseDCT> t(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, long(state.range(0))));
+    TimeRows(state, p, t.get(), 12, false);
+}
+
+// The 12-bit transform on 1270's RGB blocks (decoded into 12.4 RGB).
+void BM_IDCT12Photo1270(benchmark::State& state) {
+    static const PhotoRows p = Parse(1270, "argb16", "argb12", 12);
+    if (!Usable(state, p)) return;
+    std::unique_ptr<vog::CInverseDCT> t(vog::createInverseDCT12Bit(DF_RES_FULL, long(state.range(0))));
+    TimeRows(state, p, t.get(), 12, false);
+}
+
+const bool kRegistered = vogbench::RegisterPerSimdLevel("BM_IDCT8Photo", BM_IDCT8Photo) &&
+                         vogbench::RegisterPerSimdLevel("BM_IDCT10Photo1235", BM_IDCT10Photo1235) &&
+                         vogbench::RegisterPerSimdLevel("BM_IDCT10Photo1270", BM_IDCT10Photo1270) &&
+                         vogbench::RegisterPerSimdLevel("BM_IDCT12Photo1270", BM_IDCT12Photo1270);
 
 }  // namespace

@@ -41,8 +41,10 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     // The output rounding: 15 on every row, 16 on rows 1 and 4.
     const int outputBias = isSigned ? 15 : 16384 + 15;
 
+    unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {
-        const uint8_t type = typeOf(b);
+        const uint8_t type = blockTypes[phase];
+        if (++phase == period) phase = 0;
         if (type == kBlockSkip) continue;
         const int16_t* src = in + 64 * size_t(b);
 
@@ -60,44 +62,44 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
-        __m128i ol[8], oh[8];
+        // Where output row m goes: the block's slot, or its place in the
+        // planes.
+        uint8_t* base;
+        ptrdiff_t step;
+        if (planar) {
+            const BlockPlace place = planes.Place(b, type);
+            base = reinterpret_cast<uint8_t*>(out) + place.offset;
+            step = ptrdiff_t(place.rowStep);
+        } else {
+            base = reinterpret_cast<uint8_t*>(out + 64 * size_t(b));
+            step = 16;
+        }
+        // clamp(v >> 5, 0, 1023) is clamp(v, 0, 32767) >> 5, and shifted
+        // left by 4 it is clamp(v, 0, 32767) >> 1 with the low four bits
+        // cleared: one 16-bit shift after the pack instead of two 32-bit
+        // ones before it.
+        auto emit = [&](const __m128i* ol, const __m128i* oh) {
+            for (int m = 0; m < 8; ++m) {
+                __m128i v;
+                if (isSigned) {
+                    v = PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5));
+                } else if (planar) {
+                    v = _mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 5);
+                } else {
+                    v = _mm_and_si128(_mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 1), Splat16(~15));
+                }
+                Store(base + m * step, v);
+            }
+        };
+
         if (OnlyDcWord(src)) {
             // Flat blocks are common in smooth areas; their outputs are one
             // value per row, the passes' own results.
-            FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias, ol, oh);
+            FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias, emit);
         } else {
-            __m128i lo[8], hi[8];
-            PreScaleRows(src, prescale, lo, hi);
-
-            // Horizontal pass on columns 0-3 and 4-7, halving (rounded by the
-            // pre-scale).
-            __m128i y[8];
-            Lee32x4<Level, LeePass::kFirst>(lo, y);
-            for (int n = 0; n < 8; ++n) lo[n] = _mm_srai_epi32(y[n], 1);
-            Lee32x4<Level, LeePass::kFirst>(hi, y);
-            for (int n = 0; n < 8; ++n) hi[n] = _mm_srai_epi32(y[n], 1);
-
-            SecondPass<Level>(lo, hi, outputBias, ol, oh);
-        }
-
-        __m128i rows[8];
-        for (int r = 0; r < 8; ++r) {
-            if (isSigned) {
-                rows[r] = PackCut32(_mm_srai_epi32(ol[r], 5), _mm_srai_epi32(oh[r], 5));
-            } else {
-                const __m128i s = _mm_packs_epi32(_mm_srai_epi32(ol[r], 5), _mm_srai_epi32(oh[r], 5));
-                rows[r] = Clamp16(s, 0, 1023);
-                if (!planar) rows[r] = _mm_slli_epi16(rows[r], 4);
-            }
-        }
-
-        if (planar) {
-            uint8_t* base = reinterpret_cast<uint8_t*>(out);
-            const BlockPlace place = planes.Place(b, type);
-            for (int r = 0; r < 8; ++r) Store(base + place.offset + r * place.rowStep, rows[r]);
-        } else {
-            int16_t* dst = out + 64 * size_t(b);
-            for (int r = 0; r < 8; ++r) Store(dst + 8 * r, rows[r]);
+            __m128i ev[8], od[8];
+            FirstPass<Level>(src, prescale, ev, od);
+            SecondPass32<Level>(ev, od, outputBias, emit);
         }
     }
     return kIdctOk;

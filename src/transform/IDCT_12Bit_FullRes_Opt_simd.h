@@ -33,8 +33,11 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     // The first pass's halving rounds by adding 1 to its outputs.
     const PreScaleWeights prescale = MakePreScaleWeights(IWeights_88, 1);
 
+    unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {
-        if (blockTypes[b % period] == kBlockSkip) continue;
+        const uint8_t type = blockTypes[phase];
+        if (++phase == period) phase = 0;
+        if (type == kBlockSkip) continue;
         const int16_t* src = in + 64 * size_t(b);
 
         alignas(16) int16_t prepared[64];
@@ -54,34 +57,28 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
+        // clamp(v >> 3, 0, 4095) << 2 is clamp(v, 0, 32767) >> 1 with the
+        // low two bits cleared: one 16-bit shift after the pack instead of
+        // two 32-bit ones before it.
+        int16_t* dst = out + 64 * size_t(b);
+        auto emit = [&](const __m128i* ol, const __m128i* oh) {
+            for (int m = 0; m < 8; ++m)
+                Store(dst + 8 * m, _mm_and_si128(_mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 1), Splat16(~3)));
+        };
+
         // Level shift 2048 at the internal scale plus rounding: 0x4003 on
         // every row, 0x4004 on rows 1 and 4.
         constexpr int32_t kBias = 0x4003;
-        __m128i ol[8], oh[8];
         if (OnlyDcWord(src)) {
             // Flat blocks are common in smooth areas; their outputs are one
             // value per row, the passes' own results.
-            FlatSecondPass(Sat16(FlatFirstPass(src[0], IWeights_88) >> 1), kBias, ol, oh);
+            FlatSecondPass(Sat16(FlatFirstPass(src[0], IWeights_88) >> 1), kBias, emit);
         } else {
-            __m128i lo[8], hi[8];
-            PreScaleRows(src, prescale, lo, hi);
-
-            // First pass, halved (rounded by the pre-scale) and saturated to 16
-            // bits (then widened again).
-            __m128i y[8];
-            for (int half = 0; half < 2; ++half) {
-                __m128i* v = half == 0 ? lo : hi;
-                Lee32x4<Level, LeePass::kFirst>(v, y);
-                for (int n = 0; n < 8; ++n) v[n] = Saturate16In32<Level>(_mm_srai_epi32(y[n], 1));
-            }
-
-            SecondPass<Level>(lo, hi, kBias, ol, oh);
-        }
-
-        int16_t* dst = out + 64 * size_t(b);
-        for (int m = 0; m < 8; ++m) {
-            const __m128i s = _mm_packs_epi32(_mm_srai_epi32(ol[m], 3), _mm_srai_epi32(oh[m], 3));
-            Store(dst + 8 * m, _mm_slli_epi16(Clamp16(s, 0, 4095), 2));
+            // First pass, halved (rounded by the pre-scale) and saturated to
+            // 16 bits by the pack before the transpose.
+            __m128i ev[8], od[8];
+            FirstPass<Level>(src, prescale, ev, od);
+            SecondPass16<Level>(ev, od, kBias, emit);
         }
     }
     return kIdctOk;

@@ -23,31 +23,33 @@ static inline void Store64(void* p, __m128i v) { _mm_storel_epi64(static_cast<__
 static inline __m128i Splat16(int v) { return _mm_set1_epi16(int16_t(v)); }
 static inline __m128i Splat32(int v) { return _mm_set1_epi32(v); }
 
-// Low 32 bits of each 32-bit lane product. Level 3 composes it from the
-// unsigned 32 x 32 -> 64-bit multiply, which has the same low half.
+// Low 32 bits of each 32-bit lane times c (0 <= c < 2^16). Level 3 splits
+// the lane into unsigned words, a = h x 2^16 + l:
+// a x c = l x c + (h x c mod 2^16) x 2^16 (mod 2^32).
 template <int Level>
-static inline __m128i MulLo32(__m128i a, __m128i c) {
+static inline __m128i MulLo32(__m128i a, int c) {
 #if defined(__SSE4_1__)
-    if constexpr (Level == 4) return _mm_mullo_epi32(a, c);
+    if constexpr (Level == 4) return _mm_mullo_epi32(a, Splat32(c));
 #endif
-    const __m128i even = _mm_mul_epu32(a, c);
-    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(c, 32));
-    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    const __m128i k = Splat16(c);
+    const __m128i lo = _mm_mullo_epi16(a, k);  // low words of l x c and h x c
+    const __m128i hi = _mm_mulhi_epu16(a, k);  // high word of l x c in the low word
+    return _mm_add_epi32(lo, _mm_slli_epi32(hi, 16));
 }
 
 // (a x c + 2^(s-1)) >> s in 32-bit lanes, wrapping like the scalar form.
 template <int Level>
 static inline __m128i RoundMul32(__m128i a, int c, int s) {
-    const __m128i p = MulLo32<Level>(a, Splat32(c));
+    const __m128i p = MulLo32<Level>(a, c);
     return _mm_srai_epi32(_mm_add_epi32(p, Splat32(1 << (s - 1))), s);
 }
 
 // (a x c + 2^(s-1)) >> s exact for every 32-bit a, for 0 < c < 2^15 and
 // s <= 16; equal to RoundMul32 wherever that one does not overflow. Level 4
-// forms the 64-bit products with the SSE4.1 signed multiply; level 3 splits
-// a at bit 16, a = h x 2^16 + l, and multiplies the parts on 16-bit lanes,
-// neither product leaving 32 bits.
+// forms the 64-bit products with the SSE4.1 signed multiply. Level 3 splits
+// a = h x 2^16 + l (h the signed high word, l the unsigned low word): the
+// result is (h x c) << (16 - s) plus (l x c + 2^(s-1)) >> s, h x c from one
+// multiply-add, l x c (below 2^31) from the word products.
 template <int Level>
 static inline __m128i RoundMulWide(__m128i a, int c, int s) {
 #if defined(__SSE4_1__)
@@ -59,12 +61,10 @@ static inline __m128i RoundMulWide(__m128i a, int c, int s) {
         return _mm_blend_epi16(even, odd, 0xCC);
     }
 #endif
-    const __m128i cl = Splat32(c);  // c in the low half of each lane, 0 above
-    const __m128i h = _mm_srai_epi32(a, 16), l = _mm_and_si128(a, Splat32(0xFFFF));
-    // l x c, unsigned (< 2^31), and h x c, signed, as full 32-bit lanes.
-    const __m128i lc = _mm_or_si128(_mm_mullo_epi16(l, cl), _mm_slli_epi32(_mm_mulhi_epu16(l, cl), 16));
-    const __m128i hc = _mm_or_si128(_mm_mullo_epi16(h, cl), _mm_slli_epi32(_mm_mulhi_epi16(h, cl), 16));
-    const __m128i low = _mm_srai_epi32(_mm_add_epi32(lc, Splat32(1 << (s - 1))), s);
+    const __m128i hc = _mm_madd_epi16(a, Splat32(c << 16));  // words (0, c): h x c
+    const __m128i k = Splat32(c);                             // c in the low word only
+    const __m128i lc = _mm_add_epi32(_mm_mullo_epi16(a, k), _mm_slli_epi32(_mm_mulhi_epu16(a, k), 16));
+    const __m128i low = _mm_srli_epi32(_mm_add_epi32(lc, Splat32(1 << (s - 1))), s);
     return _mm_add_epi32(_mm_slli_epi32(hc, 16 - s), low);
 }
 

@@ -466,4 +466,47 @@ TEST(IDCT10Simd, DcOnlyBlocksMatchReference) {
     }
 }
 
+// Each coefficient position alone, at amplitudes from one step to the 16-bit
+// limits, and each position together with the one that mirrors it: every
+// lane of the pre-scale, of both passes and of the transpose between them
+// meets a value of its own, in every output form.
+TEST(IDCT10Simd, SingleAndPairedCoefficientsMatchReference) {
+    const int amplitudes[] = {1, -1, 7, -300, 1000, -2048, 4095, -4096, 20000, 32767, -32768};
+    struct Mode {
+        std::string name;
+        std::function<void(DCTInfo_t&, IDCTStruct&)> apply;
+    };
+    const std::vector<Mode> modes = {
+        {"decoder", [](DCTInfo_t&, IDCTStruct&) {}},
+        {"signed", [](DCTInfo_t& i, IDCTStruct&) { i.signedOutput = 1; }},
+        {"planar", [](DCTInfo_t& i, IDCTStruct& p) { i.planarOutput = 1; i.planeWidth = 64; p.mbOffset = 32; }},
+    };
+    for (int level : SimdLevels()) {
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE("level " + std::to_string(level) + " " + mode.name);
+            DCTInfo_t info = DecoderInfo(1);
+            IDCTStruct pl;
+            mode.apply(info, pl);
+            auto ref = Configured(createIDCT_10Bit_IEEE(true, DF_RES_FULL, 0), info);
+            auto opt = Configured(createIDCT_10Bit_IEEE(false, DF_RES_FULL, level), info);
+            const size_t outWords = info.planarOutput == 1 ? 4096 : 64 * 8;
+            for (int a : amplitudes) {
+                for (int pos = 0; pos < 64; ++pos) {
+                    GuardedBuffer in(64 * 8), outRef(outWords, 0x5555), outOpt(outWords, 0x5555);
+                    for (int b = 0; b < 8; ++b) {
+                        // Blocks 0-3 the position alone, 4-7 with its mirror at half the amplitude.
+                        in[64 * b + pos] = int16_t(a);
+                        if (b >= 4) in[64 * b + 63 - pos] = int16_t(a / 2 + (b - 4));
+                    }
+                    ASSERT_EQ(ref->InverseDCT(in.data(), outRef.data(), 8, kTypes422, &pl), 0);
+                    ASSERT_EQ(opt->InverseDCT(in.data(), outOpt.data(), 8, kTypes422, &pl), 0);
+                    const long diff = FirstDifference(outRef.data(), outOpt.data(), outWords);
+                    ASSERT_EQ(diff, -1) << "amplitude " << a << " position " << pos << ", word " << diff << ": "
+                                        << outRef[diff] << " vs " << outOpt[diff];
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -636,4 +636,33 @@ TEST(IDCT12Simd, DcOnlyBlocksMatchModel) {
     }
 }
 
+// Each coefficient position alone, at amplitudes from one step to the 16-bit
+// limits, and each position together with the one that mirrors it: every
+// lane of the pre-scale, of both passes and of the 16-bit transpose between
+// them meets a value of its own, including first-pass values that saturate.
+TEST(IDCT12Simd, SingleAndPairedCoefficientsMatchModel) {
+    const int amplitudes[] = {1, -1, 7, -300, 1000, -2048, 4095, -4096, 20000, 32767, -32768};
+    for (const Variant& v : Levels12()) {
+        SCOPED_TRACE(v.name);
+        const DCTInfo_t info = DecoderInfo(1);
+        auto t = Configured(v.make(DF_RES_FULL), info);
+        for (int a : amplitudes) {
+            for (int pos = 0; pos < 64; ++pos) {
+                GuardedBuffer in(64 * 8), out(64 * 8, 0x5555);
+                std::vector<int16_t> expected(64 * 8, 0x5555);
+                for (int b = 0; b < 8; ++b) {
+                    // Blocks 0-3 the position alone, 4-7 with its mirror at half the amplitude.
+                    in[64 * b + pos] = int16_t(a);
+                    if (b >= 4) in[64 * b + 63 - pos] = int16_t(a / 2 + (b - 4));
+                }
+                FullModel12::Call(info, in.data(), 8, kTypes422, expected.data());
+                ASSERT_EQ(t->InverseDCT(in.data(), out.data(), 8, kTypes422, nullptr), 0);
+                const long diff = FirstDifference(out.data(), expected.data(), 64 * 8);
+                ASSERT_EQ(diff, -1) << "amplitude " << a << " position " << pos << ", word " << diff << ": "
+                                    << out[diff] << " vs " << expected[diff];
+            }
+        }
+    }
+}
+
 }  // namespace
