@@ -54,6 +54,9 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
         const uint16_t* position = kVisitPositions.word[b];
         const size_t start = count;
         __m128i any = zero;  // OR of the AC magnitudes: bit 7 or above set when one reaches 128
+        // Bit k: s[k] is 0. Read back from the list, the block's last visit
+        // would wait for the shuffled stores just made.
+        uint64_t zeroLanes = 0;
         for (unsigned j = 0; j < 64; j += 16) {
             __m128i s[2], word[2];
             for (unsigned h = 0; h < 2; ++h) {
@@ -78,13 +81,15 @@ inline void MacroblockVisitsAt(const int16_t* mb, unsigned blocks, uint32_t chro
             // pack keeps a lane zero only where it was (large ones saturate), so
             // one byte compare serves sixteen lanes.
             const unsigned zeros = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_packs_epi16(s[0], s[1]), zero)));
+            zeroLanes |= uint64_t(zeros) << j;
             Pack(word[0], zeros & 0xFF, words + count);
             count += kKeptLanes.count[zeros & 0xFF];
             Pack(word[1], zeros >> 8, words + count);
             count += kKeptLanes.count[zeros >> 8];
         }
-        // The block's last visit holds its last position (a wide block's too: positions do not wrap).
-        last |= uint64_t(count == start ? 0 : words[count - 1] & 63) << (8 * b);
+        // The block's last position with s != 0 (a wide block's too).
+        const uint64_t coded = ~zeroLanes;
+        last |= uint64_t(coded == 0 ? 0 : 63 - __builtin_clzll(coded)) << (8 * b);
         const bool isWide = Wide(any);
         // A wide block's visits are dropped again (rare: no branch to mispredict on the common road).
         count = isWide ? start : count;

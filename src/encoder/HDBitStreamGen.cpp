@@ -1,5 +1,6 @@
 #include "encoder/HDBitStreamGen.h"
 
+#include <xmmintrin.h>
 #include <cstring>
 
 #include "sdk/types/VOG_Status.h"
@@ -87,6 +88,12 @@ int32_t HDBitStreamGen::EncodeMacroBlocks(int row) {
     MBCodeBook::RowScratch scratch;
     m_book.StartRow(scratch);
     for (unsigned m = 0; m < m_mbPerRow; ++m) {
+        // The coefficients were written a whole stage ago and have left the
+        // near caches: the next macroblock's are asked for while this one is coded.
+        if (m + 1 < m_mbPerRow) {
+            const char* next = reinterpret_cast<const char*>(m_mbData + (m + 1) * mbShorts);
+            for (size_t at = 0; at < mbShorts * sizeof(short); at += 64) _mm_prefetch(next + at, _MM_HINT_T0);
+        }
         // Only the low 8 bits of a level entry carry the level.
         const unsigned level = m_levelTable[m] & 0xFF;
         const uint32_t flag = colour != nullptr ? colour[m] : field != nullptr ? field[m] : 0;

@@ -760,11 +760,31 @@ inline void Type2BlocksZigZag(const int16_t* in, int16_t* out, size_t blocks) {
 
 // ---- 10- and 12-bit -------------------------------------------------------
 
-// ((((z >> N) x m) >> 2) + 0x10000) >> 17, the product wrapping in 32 bits.
+// ((((z >> N) x m) >> 2) + 0x10000) >> 17, the product p wrapping in 32
+// bits, is (p + 2^18) >> 19 taken without a wrap, which is
+// ((p >> 18) + 1) >> 1: WideFinHigh gives p >> 18 (14 bits), and
+// RoundHalf16 the rest after the pack, on eight lanes at once.
+template <int L, int N>
+inline __m128i WideFinHigh(__m128i z, __m128i m) {
+    return _mm_srai_epi32(MulLo32<L>(_mm_srai_epi32(z, N), m), 18);
+}
 template <int L, int N>
 inline __m128i WideFin(__m128i z, __m128i m) {
     return Rsh<17>(_mm_srai_epi32(MulLo32<L>(_mm_srai_epi32(z, N), m), 2), 0x10000);
 }
+
+// (h + 1) >> 1 per word, for h of at most 14 bits.
+template <int L>
+inline __m128i RoundHalf16(__m128i h) {
+#if defined(__SSE4_1__)
+    // (h 2^14 + 2^14) >> 15 in one instruction.
+    if constexpr (L == 4) return _mm_mulhrs_epi16(h, _mm_set1_epi16(1 << 14));
+#endif
+    return _mm_srai_epi16(_mm_add_epi16(h, _mm_set1_epi16(1)), 1);
+}
+
+// The rows a wide column pass leaves as WideFinHigh gives them.
+constexpr bool IsWideFinHighRow(int u) { return u == 0 || u == 2 || u == 3 || u == 4 || u == 6; }
 
 template <int L, LaneSet S, int SumRound, int SumShift, int DiffRound, int DiffShift>
 inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
@@ -772,30 +792,35 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i s16 = Rsh<SumShift>(Add32(P[1], P[6]), SumRound);
     const __m128i s25 = Rsh<SumShift>(Add32(P[2], P[5]), SumRound);
     const __m128i s34 = Rsh<SumShift>(Add32(P[3], P[4]), SumRound);
-    const __m128i d07 = Rsh<DiffShift>(Sub32(P[0], P[7]), DiffRound);
-    const __m128i d16 = Rsh<DiffShift>(Sub32(P[1], P[6]), DiffRound);
-    const __m128i d25 = Rsh<DiffShift>(Sub32(P[2], P[5]), DiffRound);
-    const __m128i d34 = Rsh<DiffShift>(Sub32(P[3], P[4]), DiffRound);
+    // The differences and e2, e3 are only ever read as word pairs: their
+    // shifts happen in PairShifted.
+    auto rounded = [](__m128i x, int32_t round) { return Add32(x, _mm_set1_epi32(round)); };
+    const __m128i d07 = rounded(Sub32(P[0], P[7]), DiffRound);
+    const __m128i d16 = rounded(Sub32(P[1], P[6]), DiffRound);
+    const __m128i d25 = rounded(Sub32(P[2], P[5]), DiffRound);
+    const __m128i d34 = rounded(Sub32(P[3], P[4]), DiffRound);
     const __m128i t0 = Rsh<1>(Add32(s07, s34), 1), t1 = Rsh<1>(Add32(s16, s25), 1);
-    const __m128i e3 = Rsh<14>(Sub32(s07, s34), 8192), e2 = Rsh<14>(Sub32(s16, s25), 8192);
-    const __m128i pa = Pair16<L>(d34, d07), pb = Pair16<L>(d16, d25);
+    const __m128i e3 = rounded(Sub32(s07, s34), 8192), e2 = rounded(Sub32(s16, s25), 8192);
+    const __m128i pa = PairShifted<L, DiffShift>(d34, d07), pb = PairShifted<L, DiffShift>(d16, d25);
     const __m128i a = Rsh<1>(MAdd(pa, kC3, kS3), 1), c = Rsh<1>(MAdd(pa, -kS3, kC3), 1);
     const __m128i b = Rsh<1>(MAdd(pb, kC1, -kS1), 1), d = Rsh<1>(MAdd(pb, kS1, kC1), 1);
 
     const __m128i mE = Weights32<L, S>(EvenWeight), mR = Weights32<L, S>(OddWeight);
     const __m128i c4 = MulK<L>(kC4);
 
-    F[0] = WideFin<L, 11>(Add32(Add32(t0, t1), _mm_set1_epi32(1024)), mE);
-    F[4] = WideFin<L, 11>(Add32(Sub32(t0, t1), _mm_set1_epi32(1024)), mE);
-    const __m128i pe = Pair16<L>(e2, e3);
-    F[2] = WideFin<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
-    F[6] = WideFin<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
+    // The rounding of F[0] and F[4] added once (wrapping sums agree in any order).
+    const __m128i t0r = Add32(t0, _mm_set1_epi32(1024));
+    F[0] = WideFinHigh<L, 11>(Add32(t0r, t1), mE);
+    F[4] = WideFinHigh<L, 11>(Sub32(t0r, t1), mE);
+    const __m128i pe = PairShifted<L, 14>(e2, e3);
+    F[2] = WideFinHigh<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
+    F[6] = WideFinHigh<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
     const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
     const __m128i p = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(pA, 4096), c4), 1), pA);
     const __m128i q = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(qA, 4096), c4), 1), qA);
     F[1] = Rsh<17>(Add32(p, q), 0x10000);
     F[7] = Rsh<17>(Sub32(q, p), 0x10000);
-    F[3] = WideFin<L, 13>(Add32(Sub32(c, d), _mm_set1_epi32(4096)), mR);
+    F[3] = WideFinHigh<L, 13>(Add32(Sub32(c, d), _mm_set1_epi32(4096)), mR);
     F[5] = SelectClassB<S>(Rsh<17>(Sub32(a, b), 0x10000),
                            WideFin<L, 13>(Add32(Sub32(a, b), _mm_set1_epi32(4096)), c4));
 }
@@ -810,7 +835,10 @@ inline void WideBlock(const int16_t* in, __m128i F[8]) {
     CommonRowPass<S0, S1>(c, lo, hi);
     WideColumnPass<L, S0, SumRound, SumShift, DiffRound, DiffShift>(lo, Flo);
     WideColumnPass<L, S1, SumRound, SumShift, DiffRound, DiffShift>(hi, Fhi);
-    for (int u = 0; u < 8; ++u) F[u] = PackFinal16(Flo[u], Fhi[u]);
+    for (int u = 0; u < 8; ++u) {
+        F[u] = PackFinal16(Flo[u], Fhi[u]);
+        if (IsWideFinHighRow(u)) F[u] = RoundHalf16<L>(F[u]);
+    }
 }
 
 template <int L, LaneSet S0, LaneSet S1>
