@@ -3,13 +3,15 @@
 // input forms and at full-swing edges, the worked values
 // of each layout, the four-component orders (also of the reference classes
 // on both of their roads), half and quarter resolution of the 8-bit class,
-// unaligned destinations and row bytes, and the side-by-side flag. Whole
+// unaligned destinations and row bytes, rows of many macroblocks (walked in
+// chunks) against one macroblock at a time, and the side-by-side flag. Whole
 // rows against the scalar model run in the conformance test.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Common/InputOutPutFormater/factory/Factory.h"
@@ -19,6 +21,7 @@
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbQ14Finalisers_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/YCbCrToRgbQ14_simd.h"
 #include "OutputTestUtil.h"
+#include "threads/CpuDetect.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -372,6 +375,52 @@ TEST(SimdRgbOutput, UnalignedDestinationAndRowBytes) {
                     ASSERT_EQ(0x5A, buf[shift + l * info.dstRowBytes + b]) << m.name << " line " << l;
             for (uint32_t b = 0; b < shift; ++b) ASSERT_EQ(0x5A, buf[b]) << m.name;
         }
+    }
+}
+
+// Rows are walked in chunks of macroblocks: a whole row writes what its
+// macroblocks write one call each, at every resolution and for row lengths
+// around the chunk size; the width entry writes the same bytes up to its
+// width (a last macroblock cut short at a chunk's start or inside it) and
+// nothing beyond.
+TEST(SimdRgbOutput, LongRowsMatchOneMacroblockAtATime) {
+    const uint32_t seed = vog_test::TestSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    for (int level : {3, 4}) {
+        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
+        for (const Made& m : kSimd)
+            for (uint32_t res : {1u, 2u, 4u})
+                for (uint32_t mbCount : {7u, 8u, 9u, 16u, 17u, 63u}) {
+                    const std::string at = std::string(m.name) + " level " + std::to_string(level) + " res " +
+                                            std::to_string(res) + " macroblocks " + std::to_string(mbCount);
+                    auto mb = vog_test::Macroblocks422(mbCount, [&](int, int, int, int) { return uint16_t(rng() % 16384); });
+                    const uint16_t width = uint16_t(16 * mbCount);
+                    const size_t pixelBytes = 4 * size_t(m.bytes), mbBytes = 16 / res * pixelBytes;
+                    const size_t pitch = width / res * pixelBytes, lines = 16 / res;
+                    Formatter f = m.make(res == 1);
+                    auto info = Info(width, 8, res);
+                    ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info)) << at;
+                    OutPutFormattingStruct o;
+                    std::vector<uint8_t> row(pitch * lines, 0x5A), each(pitch * lines, 0x5A);
+                    uint8_t* samples = reinterpret_cast<uint8_t*>(mb.data());
+                    ASSERT_EQ(0, f->ExtractInterleavedDataFromMBData(samples, row.data(), 0, mbCount, &o)) << at;
+                    for (uint32_t i = 0; i < mbCount; ++i)
+                        ASSERT_EQ(0, f->ExtractInterleavedDataFromMBData(samples + 1024 * size_t(i),
+                                                                         each.data() + mbBytes * i, 0, 1, &o))
+                            << at;
+                    ASSERT_EQ(each, row) << at;
+                    for (uint32_t cut : {8u, 2u, 16u}) {
+                        if (16 * mbCount <= cut) continue;
+                        const uint32_t pixels = 16 * mbCount - cut;
+                        std::vector<uint8_t> part(pitch * lines, 0x5A);
+                        ASSERT_EQ(0, f->ExtractInterleavedDataFromMBData2(samples, part.data(), pixels, &o)) << at;
+                        const size_t written = pixels / res * pixelBytes;
+                        for (size_t i = 0; i < part.size(); ++i)
+                            ASSERT_EQ(i % pitch < written ? row[i] : 0x5A, part[i])
+                                << at << " width " << pixels << " byte " << i;
+                    }
+                }
     }
 }
 

@@ -84,8 +84,10 @@ VOG_OUTKIT_INLINE void StoreGroup(const Fin& fin, const outkit::YCbCr16& in, con
     }
 }
 
+// Flattened: the kernel left as a call passes its group and its results
+// through memory.
 template <int N, uint32_t Order, class Fin>
-void LineIn(const LineArgs& l, const Fin& fin) {
+__attribute__((flatten)) void LineIn(const LineArgs& l, const Fin& fin) {
     constexpr int kPixelBytes = 4 * Fin::kBytes;
     constexpr uint32_t kPixels = 2 * N;
     const outkit::Q14Vectors k(outkit::Q14WeightsFor(l.rec601));

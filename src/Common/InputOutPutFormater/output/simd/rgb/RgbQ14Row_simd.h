@@ -64,22 +64,32 @@ int32_t WriteRow(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, const Ro
     const uint32_t px = outwalk::PixelsPerMB(f);
     const uint32_t visible = outkit::Visible444(f, q.pixelLimit);
     const uint16_t* mb = reinterpret_cast<const uint16_t*>(mbData);
-    outwalk::WalkMacroblock(f, w, mb, 0, outwalk::WalkOptions{}, [&](const outwalk::Line& ln) {
-        LineArgs l;
-        l.yl = ln.left[0], l.yr = ln.right[0], l.cb = ln.cb, l.cr = ln.cr;
-        l.out = dst + ln.dst * Bytes;
-        l.n = px / 2, l.order = order, l.rec601 = f.matrixSelector != 0;
-        const uint32_t col = ln.column;
-        uint64_t full = visible > col ? (visible - col) / px : 0;
-        if (full > q.mbCount) full = q.mbCount;
-        l.full = uint32_t(full);
-        if (full < q.mbCount) {
-            const uint64_t c = col + full * px;
-            const uint64_t left = visible > c ? visible - c : 0;
-            l.tail = uint32_t(left < px ? left : px);
-        }
-        line(l);
-    });
+    // Macroblocks in chunks whose samples (8 KiB) stay in the first-level
+    // cache across the chunk's lines: a whole row walked line by line reads
+    // every block row from the second level.
+    constexpr uint64_t kChunk = 8;
+    for (uint64_t first = 0; first < q.mbCount; first += kChunk) {
+        const uint64_t count = q.mbCount - first < kChunk ? q.mbCount - first : kChunk;
+        const uint64_t col = first * px;
+        if (col >= visible) break;
+        uint8_t* const out = dst + col * 4 * Bytes;
+        outwalk::WalkMacroblock(f, w, mb + first * outwalk::kMB422Samples, 0, outwalk::WalkOptions{},
+                                [&](const outwalk::Line& ln) {
+                                    LineArgs l;
+                                    l.yl = ln.left[0], l.yr = ln.right[0], l.cb = ln.cb, l.cr = ln.cr;
+                                    l.out = out + ln.dst * Bytes;
+                                    l.n = px / 2, l.order = order, l.rec601 = f.matrixSelector != 0;
+                                    uint64_t full = (visible - col) / px;
+                                    if (full > count) full = count;
+                                    l.full = uint32_t(full);
+                                    if (full < count) {
+                                        const uint64_t c = col + full * px;
+                                        const uint64_t left = visible > c ? visible - c : 0;
+                                        l.tail = uint32_t(left < px ? left : px);
+                                    }
+                                    line(l);
+                                });
+    }
     return kFmtSuccess;
 }
 
