@@ -31,8 +31,10 @@ struct decoder_row_job {
 };
 
 // One resource slot: a row decoder, its status and work buffers, and the
-// job counter of the picture being decoded.
-struct decoder_thread_params {
+// job counter of the picture being decoded. A line of its own each: the
+// thread of a slot writes its status and claim while its neighbours' threads
+// read theirs.
+struct alignas(64) decoder_thread_params {
     std::shared_ptr<HDDecoder> decoder;
     int32_t status = 0;
     swl::memory::aligned_buffer<int16_t> coefficients;
