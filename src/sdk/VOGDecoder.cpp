@@ -369,12 +369,13 @@ void VOGDecoder::PlanJobs(const PicturePlan& plan, uint32_t workers) {
     // The picture ends when its last job does. The costliest pairs go first
     // and the cheapest last, cut into single rows, so that the threads finish
     // within about one cheap row of each other. A row costs about its coded
-    // length plus a part that is the same for every row.
+    // length plus a part that is the same for every row. The costs are read
+    // once: the sorts run before any thread has a job.
+    rowCost_.resize(rows);
+    for (uint32_t r = 0; r < rows; ++r)
+        rowCost_[r] = kRowFixedBytes + RowBytes(plan.scanIndex, plan.dataBytes, r, rows);
     auto cost = [&](const decoder_row_job& job) {
-        size_t c = kRowFixedBytes * job.rows;
-        for (uint32_t r = job.first; r < job.first + job.rows; ++r)
-            c += RowBytes(plan.scanIndex, plan.dataBytes, r, rows);
-        return c;
+        return job.rows == 2 ? rowCost_[job.first] + rowCost_[job.first + 1] : rowCost_[job.first];
     };
     auto costlier = [&](const decoder_row_job& a, const decoder_row_job& b) {
         const size_t ca = cost(a), cb = cost(b);

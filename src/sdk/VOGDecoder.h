@@ -125,6 +125,7 @@ private:
     _zelBool requestedFormatterFlag_ = 1, appliedFormatterFlag_ = 0;
     std::unique_ptr<decoder_thread_params[]> slots_;
     std::vector<decoder_row_job> jobs_;  // the picture's jobs in the order they are handed out
+    std::vector<size_t> rowCost_;        // PlanJobs' scratch: each row's estimated cost
     // Destroyed after the pool, whose threads count out through it.
     RunLatch latch_;
     swl::thread_pool pool_;

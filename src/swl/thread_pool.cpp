@@ -240,10 +240,12 @@ size_t thread_pool::add_tasks(void* (*fn)(void*), void* const* args, size_t coun
             } catch (const std::bad_alloc&) {
             }
             m_queued.store(m_queue.size(), std::memory_order_relaxed);
-            if (queued > 1) m_cond.notify_all();
-            else if (queued == 1) m_cond.notify_one();
         }
     }
+    // After the lock is let go: a woken thread's first step is to take it, and
+    // a waker put off its processor by the wake-up must not be holding it.
+    if (queued > 1) m_cond.notify_all();
+    else if (queued == 1) m_cond.notify_one();
     // The tasks that did not make it end cancelled, so that nothing waits on them.
     for (size_t i = queued; i < made.size(); ++i) made[i]->cancel();
     return queued;
