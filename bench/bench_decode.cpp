@@ -302,8 +302,8 @@ const bool registered = [] {
     }
     // The busy picture: 1238 with 1, 8 and every hardware thread (the
     // thread-scaling figure on a picture that fills its budget), and the
-    // 10-bit roads of 1271 at 3840x2160 into v210 and 16-bit 10.6, from the
-    // generated and the busy picture.
+    // 10-bit roads of 1271 at 3840x2160 into v210, 16-bit 10.6 and 12.4, from
+    // the generated and the busy picture.
     {
         Case c{1238, 1920, 1080, 64, "uyvy8", 1};
         c.busy = true;
@@ -315,7 +315,7 @@ const bool registered = [] {
             ->UseRealTime();
     }
     for (bool busy : {false, true})
-        for (const char* l : {"v210", "yuv16"}) {
+        for (const char* l : {"v210", "yuv16", "yuv12"}) {
             Case c{1271, 3840, 2160, 64, l, 1};
             c.busy = busy;
             benchmark::RegisterBenchmark(

@@ -5,14 +5,20 @@
 // threads) the difference is the hand-out, wake-up and end-of-run cost.
 #include <benchmark/benchmark.h>
 
+#include <emmintrin.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "threads/HomeRangeJobList.h"
 #include "threads/Job.h"
 #include "threads/JobListMgr.h"
 #include "threads/ThreadForeman.h"
+#include "swl/thread_pool.h"
 
 namespace {
 
@@ -93,6 +99,65 @@ BENCHMARK_TEMPLATE(BM_ForemanRun, HomeRangeJobList)
     ->Args({8, 8, 2000})
     ->Args({68, 8, 2000})
     ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The task pool the decoder hands each picture's rows to: a burst of tasks
+// (one per pool thread but one, as the decoder posts them) of equal busy
+// work, after a pause between bursts. Against the work alone, the difference
+// is what posting and waking cost: with no pause the threads are still
+// polling; a pause longer than their poll lets them sleep, so each burst
+// pays the wake-ups. Arguments: tasks, rounds of busy work, pause in
+// microseconds, and 1 to post the burst at once (0: task by task).
+struct BurstTask {
+    uint64_t rounds;
+    std::atomic<int>* left;
+};
+
+void* RunBurstTask(void* arg) {
+    auto* task = static_cast<BurstTask*>(arg);
+    benchmark::DoNotOptimize(Spin(task->rounds));
+    task->left->fetch_sub(1, std::memory_order_acq_rel);
+    return arg;
+}
+
+void BM_PoolBurst(benchmark::State& state) {
+    const auto count = size_t(state.range(0));
+    const uint64_t rounds = uint64_t(state.range(1));
+    const auto pause = std::chrono::microseconds(state.range(2));
+    const bool atOnce = state.range(3) != 0;
+    swl::thread_pool pool;
+    if (pool.set_threads(count + 1) != count + 1) {
+        state.SkipWithError("no pool threads");
+        return;
+    }
+    std::atomic<int> left{0};
+    std::vector<BurstTask> tasks(count, BurstTask{rounds, &left});
+    std::vector<void*> args;
+    for (BurstTask& t : tasks) args.push_back(&t);
+    for (auto _ : state) {
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+        const auto start = std::chrono::steady_clock::now();
+        left.store(int(count), std::memory_order_relaxed);
+        if (atOnce) {
+            if (pool.add_tasks(RunBurstTask, args.data(), count) != count) state.SkipWithError("not queued");
+        } else {
+            for (void* a : args)
+                if (!pool.add_task(RunBurstTask, a)) state.SkipWithError("not queued");
+        }
+        // The posting thread works too, as the decoder's does.
+        benchmark::DoNotOptimize(Spin(rounds));
+        while (left.load(std::memory_order_acquire) != 0) _mm_pause();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+BENCHMARK(BM_PoolBurst)
+    ->ArgNames({"tasks", "rounds", "pause_us", "at_once"})
+    ->Args({7, 20000, 0, 0})
+    ->Args({7, 20000, 0, 1})
+    ->Args({7, 20000, 2000, 0})
+    ->Args({7, 20000, 2000, 1})
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,7 +11,7 @@
 #
 # Then, in as many rounds again: the 10-bit roads (1235 at 1920x1080 from
 # v210 and from 16-bit 10.6 on one thread, from the same photograph, set against tjbench and against
-# each other; 1271 at 3840x2160 encoded from and decoded into both layouts
+# each other; 1271 at 3840x2160 encoded from and decoded into both layouts (and decoded into 12.4)
 # on every hardware thread, in frames per second) and the generated busy
 # picture (1238 encoded and decoded on N threads against one thread), and
 # the thread scaling against what the machine allows at that moment. The
@@ -140,31 +140,34 @@ times_ms() {
 
 echo "host load before the 10-bit roads: $(uptime | sed 's/.*load average: //')"
 roads="$scratch/roads"
-printf '%-6s %9s %9s %9s %7s %7s %11s %11s %11s %11s %9s %9s\n' round tjbench "v210 1thr" "10.6 1thr" "v/tj" "v/10.6" \
-    "uhd enc v210" "uhd enc 10.6" "uhd dec v210" "uhd dec 10.6" "busy enc" "busy dec"
+printf '%-6s %9s %9s %9s %7s %7s %11s %11s %11s %11s %9s %9s %11s\n' round tjbench "v210 1thr" "10.6 1thr" "v/tj" "v/10.6" \
+    "uhd enc v210" "uhd enc 10.6" "uhd dec v210" "uhd dec 10.6" "busy enc" "busy dec" "uhd dec 12.4"
 for r in $(seq "$rounds"); do
     tj=$(tj_ms "$cpu" 1)
     read -r v1 s1 < <(times_ms 'BM_EncodeFrame/1235_(v210|yuv16)_photo/1/' "$cpu" '1235_v210_photo/' '1235_yuv16_photo/')
     read -r ev es < <(times_ms 'BM_EncodeFrame/1271_(v210|yuv16)_uhd/0/' "" '1271_v210_uhd/' '1271_yuv16_uhd/')
-    read -r dv ds < <(times_ms "BM_DecodeFrame/1271uhd/(v210|yuv16)/$threads/" "" '1271uhd/v210/' '1271uhd/yuv16/')
+    read -r dv ds d12 < <(times_ms "BM_DecodeFrame/1271uhd/(v210|yuv16|yuv12)/$threads/" "" '1271uhd/v210/' \
+        '1271uhd/yuv16/' '1271uhd/yuv12/')
     read -r be1 ben < <(times_ms 'BM_EncodeFrame/1238_uyvy8_busy/(1|0)/' "" '_busy/1/' '_busy/0/')
     read -r bd1 bdn < <(times_ms "BM_DecodeFrame/1238busy/uyvy8/(1|$threads)/" "" 'uyvy8/1/' "uyvy8/$threads/")
-    for v in "$tj" "$v1" "$s1" "$ev" "$es" "$dv" "$ds" "$be1" "$ben" "$bd1" "$bdn"; do
+    for v in "$tj" "$v1" "$s1" "$ev" "$es" "$dv" "$ds" "$be1" "$ben" "$bd1" "$bdn" "$d12"; do
         [ -n "$v" ] || { echo "round $r: a run gave no figure" >&2; exit 1; }
     done
     awk -v r="$r" -v tj="$tj" -v v1="$v1" -v s1="$s1" -v ev="$ev" -v es="$es" -v dv="$dv" -v ds="$ds" \
-        -v be1="$be1" -v ben="$ben" -v bd1="$bd1" -v bdn="$bdn" 'BEGIN {
-        printf "%-6s %9.2f %9.2f %9.2f %6.2fx %6.2fx %8.1f fps %8.1f fps %8.1f fps %8.1f fps %8.2fx %8.2fx\n",
-               r, tj, v1, s1, tj / v1, s1 / v1, 1000 / ev, 1000 / es, 1000 / dv, 1000 / ds, be1 / ben, bd1 / bdn
+        -v be1="$be1" -v ben="$ben" -v bd1="$bd1" -v bdn="$bdn" -v d12="$d12" 'BEGIN {
+        printf "%-6s %9.2f %9.2f %9.2f %6.2fx %6.2fx %8.1f fps %8.1f fps %8.1f fps %8.1f fps %8.2fx %8.2fx %8.1f fps\n",
+               r, tj, v1, s1, tj / v1, s1 / v1, 1000 / ev, 1000 / es, 1000 / dv, 1000 / ds, be1 / ben, bd1 / bdn,
+               1000 / d12
     }'
     awk -v tj="$tj" -v v1="$v1" -v s1="$s1" -v ev="$ev" -v es="$es" -v dv="$dv" -v ds="$ds" \
-        -v be1="$be1" -v ben="$ben" -v bd1="$bd1" -v bdn="$bdn" \
-        'BEGIN { print tj / v1, s1 / v1, 1000 / ev, 1000 / es, 1000 / dv, 1000 / ds, be1 / ben, bd1 / bdn }' >> "$roads"
+        -v be1="$be1" -v ben="$ben" -v bd1="$bd1" -v bdn="$bdn" -v d12="$d12" \
+        'BEGIN { print tj / v1, s1 / v1, 1000 / ev, 1000 / es, 1000 / dv, 1000 / ds, be1 / ben, bd1 / bdn, 1000 / d12 }' >> "$roads"
 done
 median_of() { cut -d' ' -f"$2" "$1" | sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 echo "medians: 1235 from v210 1 thr $(median_of "$roads" 1)x tjbench and $(median_of "$roads" 2)x from 10.6;" \
      "1271 3840x2160 all threads: encode from v210 $(median_of "$roads" 3) fps, from 10.6 $(median_of "$roads" 4) fps," \
-     "decode into v210 $(median_of "$roads" 5) fps, into 10.6 $(median_of "$roads" 6) fps ($threads thr);" \
+     "decode into v210 $(median_of "$roads" 5) fps, into 10.6 $(median_of "$roads" 6) fps," \
+     "into 12.4 $(median_of "$roads" 9) fps ($threads thr);" \
      "busy 1238: encode all threads $(median_of "$roads" 7)x one thread, decode $threads thr $(median_of "$roads" 8)x one thread"
 # The same scaling set against what the machine allows at this moment: N
 # one-thread coders at once against the N-thread one (share 1.0: the job

@@ -369,12 +369,13 @@ void VOGDecoder::PlanJobs(const PicturePlan& plan, uint32_t workers) {
     // The picture ends when its last job does. The costliest pairs go first
     // and the cheapest last, cut into single rows, so that the threads finish
     // within about one cheap row of each other. A row costs about its coded
-    // length plus a part that is the same for every row.
+    // length plus a part that is the same for every row. The costs are read
+    // once: the sorts run before any thread has a job.
+    rowCost_.resize(rows);
+    for (uint32_t r = 0; r < rows; ++r)
+        rowCost_[r] = kRowFixedBytes + RowBytes(plan.scanIndex, plan.dataBytes, r, rows);
     auto cost = [&](const decoder_row_job& job) {
-        size_t c = kRowFixedBytes * job.rows;
-        for (uint32_t r = job.first; r < job.first + job.rows; ++r)
-            c += RowBytes(plan.scanIndex, plan.dataBytes, r, rows);
-        return c;
+        return job.rows == 2 ? rowCost_[job.first] + rowCost_[job.first + 1] : rowCost_[job.first];
     };
     auto costlier = [&](const decoder_row_job& a, const decoder_row_job& b) {
         const size_t ca = cost(a), cb = cost(b);
@@ -452,14 +453,18 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
         // back the tasks that have not begun (on a busy machine a pool thread
         // may not run for milliseconds), so it waits only for the jobs still
         // being decoded.
+        void* args[MAX_THREADS_DECODE];  // n is at most the pool's thread count (32)
         for (uint32_t i = 1; i < n; ++i) {
             decoder_thread_params& s = slots_[i];
             // Posted once the slot is set up: a task still queued from an
             // earlier picture may take it as well as the one queued now.
             latch_.CountIn();
             s.claim.store(decoder_thread_params::kPosted, std::memory_order_release);
-            if (!pool_.add_task(RunWorkerTask, &s)) TakeBack(s);
+            args[i - 1] = &s;
         }
+        // All at once: one lock and one wake-up call for the whole burst.
+        const size_t queued = pool_.add_tasks(RunWorkerTask, args, n - 1);
+        for (uint32_t i = 1 + uint32_t(queued); i < n; ++i) TakeBack(slots_[i]);
         decoder_worker_func(&slots_[0]);
         for (uint32_t i = 1; i < n; ++i) TakeBack(slots_[i]);
         latch_.Wait();

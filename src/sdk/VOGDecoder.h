@@ -31,8 +31,10 @@ struct decoder_row_job {
 };
 
 // One resource slot: a row decoder, its status and work buffers, and the
-// job counter of the picture being decoded.
-struct decoder_thread_params {
+// job counter of the picture being decoded. A line of its own each: the
+// thread of a slot writes its status and claim while its neighbours' threads
+// read theirs.
+struct alignas(64) decoder_thread_params {
     std::shared_ptr<HDDecoder> decoder;
     int32_t status = 0;
     swl::memory::aligned_buffer<int16_t> coefficients;
@@ -123,6 +125,7 @@ private:
     _zelBool requestedFormatterFlag_ = 1, appliedFormatterFlag_ = 0;
     std::unique_ptr<decoder_thread_params[]> slots_;
     std::vector<decoder_row_job> jobs_;  // the picture's jobs in the order they are handed out
+    std::vector<size_t> rowCost_;        // PlanJobs' scratch: each row's estimated cost
     // Destroyed after the pool, whose threads count out through it.
     RunLatch latch_;
     swl::thread_pool pool_;

@@ -1,6 +1,7 @@
 // Task thread pool.
 #include "swl/thread_pool.h"
 
+#include <emmintrin.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -84,7 +85,10 @@ void thread_main(thread_wrapper* self) {
     for (;;) {
         std::shared_ptr<thread_task> task;
         {
-            std::unique_lock<std::mutex> lock(pool->m_mutex);
+            // A thread that polled its way here has seen a task queued.
+            if (pool->m_queued.load(std::memory_order_relaxed) != 0) pool->lock_for_task();
+            else pool->m_mutex.lock();
+            std::unique_lock<std::mutex> lock(pool->m_mutex, std::adopt_lock);
             pool->m_cond.wait(lock, [&] { return self->m_stop != 0 || !pool->m_queue.empty(); });
             // Stop before queue: a stopped thread leaves even when tasks wait;
             // the threads that remain serve them.
@@ -110,6 +114,14 @@ void thread_main(thread_wrapper* self) {
 // --- thread_pool --------------------------------------------------------------
 
 thread_pool::thread_pool() = default;
+
+void thread_pool::lock_for_task() {
+    for (int polls = 0; polls < 256; ++polls) {
+        if (m_mutex.try_lock()) return;
+        _mm_pause();
+    }
+    m_mutex.lock();
+}
 
 thread_pool::~thread_pool() { shrink_to(0); }
 
@@ -209,6 +221,34 @@ std::shared_ptr<thread_task> thread_pool::add_task(void* (*fn)(void*), void* arg
         return {};
     }
     return task;
+}
+
+size_t thread_pool::add_tasks(void* (*fn)(void*), void* const* args, size_t count) {
+    if (fn == nullptr || args == nullptr || count == 0) return 0;
+    std::vector<std::shared_ptr<thread_task>> made;
+    try {
+        made.reserve(count);
+        for (size_t i = 0; i < count; ++i) made.push_back(std::make_shared<thread_task>(fn, args[i]));
+    } catch (const std::bad_alloc&) {
+    }
+    size_t queued = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_serving != 0) {
+            try {
+                for (; queued < made.size(); ++queued) m_queue.push_back(made[queued]);
+            } catch (const std::bad_alloc&) {
+            }
+            m_queued.store(m_queue.size(), std::memory_order_relaxed);
+        }
+    }
+    // After the lock is let go: a woken thread's first step is to take it, and
+    // a waker put off its processor by the wake-up must not be holding it.
+    if (queued > 1) m_cond.notify_all();
+    else if (queued == 1) m_cond.notify_one();
+    // The tasks that did not make it end cancelled, so that nothing waits on them.
+    for (size_t i = queued; i < made.size(); ++i) made[i]->cancel();
+    return queued;
 }
 
 bool thread_pool::wait_all(std::vector<std::shared_ptr<thread_task>>& tasks) {

@@ -122,6 +122,14 @@ public:
     // not be queued (no thread to run it, or no memory).
     std::shared_ptr<thread_task> add_task(void* (*fn)(void*), void* arg);
 
+    // Queues fn(args[i]) for i = 0 .. count-1 under one lock and wakes the
+    // threads at once; answers how many were queued, always the first ones
+    // (0 when no thread serves the queue or memory ran out). A caller that
+    // hands out a burst this way meets the threads that take the tasks on
+    // the lock once, not once per task. No handles: the caller learns of the
+    // ends from the tasks themselves.
+    size_t add_tasks(void* (*fn)(void*), void* const* args, size_t count);
+
     // Waits for every task in vector order. True for an empty vector or when
     // every task ran; false when a handle is empty or a task did not run.
     bool wait_all(std::vector<std::shared_ptr<thread_task>>& tasks);
@@ -130,6 +138,10 @@ private:
     friend void thread_main(thread_wrapper* self);
 
     unsigned long grow(unsigned long k);
+    // Takes the queue's lock for a thread that has seen tasks queued: polls
+    // it a while before blocking, since the holder is most likely queuing or
+    // taking a task, and a thread put to sleep on the lock costs a wake-up.
+    void lock_for_task();
     void shrink_to(unsigned long n);
 
     unsigned long m_count = 0;

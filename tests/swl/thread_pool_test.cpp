@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -136,6 +138,112 @@ TEST(ThreadPool, ManyThreadsRunEveryTaskOnce) {
     for (auto& counter : counters) tasks.push_back(pool.add_task(Count, &counter));
     EXPECT_TRUE(pool.wait_all(tasks));
     for (auto& counter : counters) EXPECT_EQ(counter.load(), 1);
+}
+
+// Counts finished tasks and lets the test wait for a number of them.
+class Finished {
+public:
+    void add() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_count;
+        m_cond.notify_all();
+    }
+    // False when fewer than n finished within a generous while (a lost task).
+    bool wait_for(int n) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cond.wait_for(lock, std::chrono::seconds(20), [&] { return m_count >= n; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+    int m_count = 0;
+};
+
+TEST(ThreadPoolBurst, EveryTaskRunsOnceInQueueOrder) {
+    thread_pool pool;
+    ASSERT_EQ(pool.set_threads(1), 1u);
+    Gate gate;
+    Finished finished;
+    std::vector<int> order;  // written by the one pool thread only
+    struct Step {
+        std::vector<int>* order;
+        Finished* finished;
+        int value;
+    };
+    std::vector<Step> steps;
+    for (int i = 0; i < 40; ++i) steps.push_back({&order, &finished, i});
+    std::vector<void*> args;
+    for (Step& step : steps) args.push_back(&step);
+    auto record = [](void* arg) -> void* {
+        auto* step = static_cast<Step*>(arg);
+        step->order->push_back(step->value);
+        step->finished->add();
+        return arg;
+    };
+
+    TaskList held{pool.add_task(PassGate, &gate)};  // the burst queues behind it
+    EXPECT_EQ(pool.add_tasks(record, args.data(), 25), 25u);
+    EXPECT_EQ(pool.add_tasks(record, args.data() + 25, 15), 15u);
+    gate.open();
+    ASSERT_TRUE(finished.wait_for(40));
+    ASSERT_TRUE(pool.wait_all(held));
+    std::vector<int> expected;
+    for (int i = 0; i < 40; ++i) expected.push_back(i);
+    EXPECT_EQ(order, expected);
+}
+
+// Every task of a burst must be under way at the same time before any can
+// end: a burst that woke one sleeping thread instead of all would never end.
+TEST(ThreadPoolBurst, WakesEverySleepingThreadAtOnce) {
+    constexpr int kThreads = 6;
+    thread_pool pool;
+    ASSERT_EQ(pool.set_threads(kThreads), static_cast<unsigned long>(kThreads));
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable cond;
+        int arrived = 0;
+        bool allMet = true;
+        Finished finished;
+    } meeting;
+    auto meet = [](void* arg) -> void* {
+        auto* m = static_cast<Meeting*>(arg);
+        {
+            std::unique_lock<std::mutex> lock(m->mutex);
+            ++m->arrived;
+            m->cond.notify_all();
+            if (!m->cond.wait_for(lock, std::chrono::seconds(20), [m] { return m->arrived >= kThreads; }))
+                m->allMet = false;
+        }
+        m->finished.add();
+        return arg;
+    };
+    std::vector<void*> args(kThreads, &meeting);
+    for (int round = 0; round < 3; ++round) {
+        // Long enough for every thread to stop polling and go to sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            std::lock_guard<std::mutex> lock(meeting.mutex);
+            meeting.arrived = 0;
+        }
+        ASSERT_EQ(pool.add_tasks(meet, args.data(), args.size()), args.size());
+        ASSERT_TRUE(meeting.finished.wait_for(kThreads * (round + 1)));
+        std::lock_guard<std::mutex> lock(meeting.mutex);
+        EXPECT_TRUE(meeting.allMet) << "round " << round;
+    }
+}
+
+TEST(ThreadPoolBurst, QueuesNothingWithoutThreadsOrWork) {
+    thread_pool pool;
+    std::atomic<int> counter{0};
+    void* args[2] = {&counter, &counter};
+    EXPECT_EQ(pool.add_tasks(Count, args, 2), 0u);
+    ASSERT_EQ(pool.set_threads(2), 2u);
+    EXPECT_EQ(pool.add_tasks(nullptr, args, 2), 0u);
+    EXPECT_EQ(pool.add_tasks(Count, nullptr, 2), 0u);
+    EXPECT_EQ(pool.add_tasks(Count, args, 0), 0u);
+    pool.set_threads(0);  // joins the threads: nothing may have run
+    EXPECT_EQ(counter.load(), 0);
 }
 
 TEST(ThreadPool, PoolWithoutThreadsQueuesNothing) {
