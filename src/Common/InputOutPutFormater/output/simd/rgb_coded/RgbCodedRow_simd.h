@@ -45,14 +45,7 @@ int32_t WriteRow(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, const Ro
     }
     if (!outkit::RgbOrderWritten(f.componentOrder)) return kFmtSuccess;
     const uint32_t visible = outkit::Visible444(f, q.pixelLimit);
-    const bool streams = r == 1 && outkit::StreamsPicture(uint64_t(f.pitch) * Bytes * f.lines);
-    outkit::WalkRow444<Bytes>(f, o, reinterpret_cast<const uint16_t*>(mbData), dst, q.mbCount, visible,
-                              [&](const outkit::Rgb444Line& l) {
-                                  outkit::Rgb444Line s = l;
-                                  s.stream = streams && outkit::Aligned16(l.out);
-                                  line(s);
-                              });
-    outkit::EndStreamedRow(streams);
+    outkit::WalkRow444<Bytes>(f, o, reinterpret_cast<const uint16_t*>(mbData), dst, q.mbCount, visible, line);
     return kFmtSuccess;
 }
 

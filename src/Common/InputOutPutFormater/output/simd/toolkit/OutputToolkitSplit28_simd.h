@@ -14,7 +14,6 @@
 
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitColor_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/StreamingStores_simd.h"
 
 namespace vog {
 namespace outkit {
@@ -31,7 +30,6 @@ struct Split28MBLine {
     uint8_t* image = nullptr;
     uint8_t* plane = nullptr;
     bool order2 = false;
-    bool stream = false;  // whole macroblocks through streaming stores (image aligned)
 };
 
 // `pairs` pixel pairs of 16-bit lines into the two planes.
@@ -110,9 +108,7 @@ inline void PutSplit28Pair(uint8_t* image, uint8_t* plane, uint32_t y0, uint32_t
 }
 
 // Sixteen pixels of 10-bit codes (luma 0-7 and 8-15, chroma pairs 0-7 in
-// 16-bit lanes): 32 image bytes and 8 plane bytes, at any alignment with
-// the default store policy.
-template <class Store = CachedStores>
+// 16-bit lanes): 32 image bytes and 8 plane bytes, at any alignment.
 inline void StoreSplit28x16(uint8_t* image, uint8_t* plane, __m128i yLo, __m128i yHi, __m128i cb, __m128i cr,
                             bool order2) {
     const __m128i c0 = _mm_unpacklo_epi16(cb, cr), c1 = _mm_unpackhi_epi16(cb, cr);
@@ -124,8 +120,10 @@ inline void StoreSplit28x16(uint8_t* image, uint8_t* plane, __m128i yLo, __m128i
         v[0] = _mm_unpacklo_epi16(yLo, c0), v[1] = _mm_unpackhi_epi16(yLo, c0);
         v[2] = _mm_unpacklo_epi16(yHi, c1), v[3] = _mm_unpackhi_epi16(yHi, c1);
     }
-    Store::Put16(image, _mm_packus_epi16(_mm_srli_epi16(v[0], 2), _mm_srli_epi16(v[1], 2)));
-    Store::Put16(image + 16, _mm_packus_epi16(_mm_srli_epi16(v[2], 2), _mm_srli_epi16(v[3], 2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image),
+                     _mm_packus_epi16(_mm_srli_epi16(v[0], 2), _mm_srli_epi16(v[1], 2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(image + 16),
+                     _mm_packus_epi16(_mm_srli_epi16(v[2], 2), _mm_srli_epi16(v[3], 2)));
     // Low bits: two samples to a nibble, two nibbles to a byte, by
     // multiply-adds of the 2-bit values.
     const __m128i three = _mm_set1_epi16(3);
@@ -135,8 +133,6 @@ inline void StoreSplit28x16(uint8_t* image, uint8_t* plane, __m128i yLo, __m128i
     const __m128i b01 = _mm_madd_epi16(_mm_packs_epi32(n[0], n[1]), k116);
     const __m128i b23 = _mm_madd_epi16(_mm_packs_epi32(n[2], n[3]), k116);
     const __m128i w = _mm_packs_epi32(b01, b23);
-    // The plane's eight-byte pieces stay cached: streamed, they cost more
-    // than the reads they save.
     _mm_storel_epi64(reinterpret_cast<__m128i*>(plane), _mm_packus_epi16(w, w));
 }
 
@@ -144,16 +140,12 @@ inline void StoreSplit28x16(uint8_t* image, uint8_t* plane, __m128i yLo, __m128i
 // the last one's pairs one by one.
 template <class Codes>
 void Split28FromMB(const Split28MBLine& l) {
-    WithStores(l.stream, [&](auto store) {
-        for (uint32_t k = 0; k < l.fullMBs; ++k) {
-            const uint64_t off = uint64_t(k) * outwalk::kMB422Samples;
-            auto ld = [&](const uint16_t* p) {
-                return Codes::V(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off)));
-            };
-            StoreSplit28x16<decltype(store)>(l.image + 32ull * k, l.plane + 8ull * k, ld(l.left), ld(l.right),
-                                             ld(l.cb), ld(l.cr), l.order2);
-        }
-    });
+    for (uint32_t k = 0; k < l.fullMBs; ++k) {
+        const uint64_t off = uint64_t(k) * outwalk::kMB422Samples;
+        auto ld = [&](const uint16_t* p) { return Codes::V(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off))); };
+        StoreSplit28x16(l.image + 32ull * k, l.plane + 8ull * k, ld(l.left), ld(l.right), ld(l.cb), ld(l.cr),
+                        l.order2);
+    }
     const uint64_t off = uint64_t(l.fullMBs) * outwalk::kMB422Samples;
     for (uint32_t p = 0; p < l.tailPairs && p < 8; ++p) {
         const uint16_t* y = p < 4 ? l.left + off + 2 * p : l.right + off + 2 * p - 8;

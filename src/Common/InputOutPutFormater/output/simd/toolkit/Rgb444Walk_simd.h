@@ -11,7 +11,6 @@
 
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbPixelWriters_simd.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/StreamingStores_simd.h"
 
 namespace vog {
 namespace outkit {
@@ -29,7 +28,6 @@ struct Rgb444Line {
     uint32_t n = 8;            // samples per block row: 8 full, 4 half, 2 quarter resolution
     uint32_t order = 0;        // component order
     bool singlePixels = false; // every pixel through the scalar map
-    bool stream = false;       // whole macroblocks through streaming stores (out aligned)
 };
 
 // Pixels of a line: the picture width at the configured resolution, at
@@ -97,39 +95,18 @@ void RgbLine444(const Rgb444Line& l, const Map& m) {
     };
     const uint32_t full = l.singlePixels ? 0 : l.fullMBs;
     const uint64_t mbBytes = uint64_t(2 * n) * pixelBytes;
-    // A whole full-resolution macroblock of a layout whose eight-pixel
-    // groups are whole vectors (not the three-byte one's 24 bytes), through
-    // the store policy of `store`.
-    constexpr bool kWholeVectors = Bytes == 2 || RgbComponentsOf(Order) == 4;
-    auto wholeMB = [&](uint32_t k, auto store) {
-        using Store = decltype(store);
+    for (uint32_t k = 0; k < full; ++k) {
         const uint64_t off = uint64_t(k) * kStride;
         uint8_t* d = out + k * mbBytes;
-        __m128i v[4] = {};  // three-component orders leave v[3] unset
-        if constexpr (Bytes == 1 && RgbComponentsOf(Order) == 4) {
-            // Sixteen byte pixels from one packed vector per component.
-            auto join = [&](const uint16_t* lft, const uint16_t* rgt) { return m.Bytes16(ld8(lft + off), ld8(rgt + off)); };
-            RgbPixels16x8<Order>(join(rl, rr), join(gl, gr), join(bl, br), _mm_packus_epi16(a, a), v);
-            for (int i = 0; i < 4; ++i) Store::Put16(d + 16 * i, v[i]);
-        } else {
-            constexpr int kVectors = pixelBytes / 2;  // of eight pixels
-            RgbPixels8x16<Order>(m.V(ld8(rl + off)), m.V(ld8(gl + off)), m.V(ld8(bl + off)), a, v);
-            for (int i = 0; i < kVectors; ++i) Store::Put16(d + 16 * i, v[i]);
-            RgbPixels8x16<Order>(m.V(ld8(rr + off)), m.V(ld8(gr + off)), m.V(ld8(br + off)), a, v);
-            for (int i = 0; i < kVectors; ++i) Store::Put16(d + 16 * (kVectors + i), v[i]);
-        }
-    };
-    uint32_t mb = 0;
-    if constexpr (kWholeVectors) {
-        if (l.stream && n == 8)
-            for (; mb < full; ++mb) wholeMB(mb, StreamedStores());
-    }
-    for (; mb < full; ++mb) {
-        const uint64_t off = uint64_t(mb) * kStride;
-        uint8_t* d = out + mb * mbBytes;
         if constexpr (Bytes == 1 && RgbComponentsOf(Order) == 4) {
             if (n == 8) {
-                wholeMB(mb, CachedStores());
+                // Sixteen byte pixels from one packed vector per component.
+                auto join = [&](const uint16_t* lft, const uint16_t* rgt) {
+                    return m.Bytes16(ld8(lft + off), ld8(rgt + off));
+                };
+                __m128i v[4] = {};
+                RgbPixels16x8<Order>(join(rl, rr), join(gl, gr), join(bl, br), _mm_packus_epi16(a, a), v);
+                StoreRgbBytesN<64>(d, v);
                 continue;
             }
         }

@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/StreamingStores_simd.h"
 
 namespace vog {
 namespace outkit {
@@ -23,20 +22,19 @@ inline __m128i LoadU(const void* p) { return _mm_loadu_si128(static_cast<const _
 inline void StoreU(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
 // 16 pixels from their luma words (pixels 0-7, 8-15) and 8 Cb, 8 Cr words:
-// 64 bytes, through the store policy Store.
-template <class Store = CachedStores>
+// 64 bytes.
 inline void Store422Words16(uint8_t* d, __m128i y0, __m128i y1, __m128i cb, __m128i cr, bool order2) {
     const __m128i c0 = _mm_unpacklo_epi16(cb, cr), c1 = _mm_unpackhi_epi16(cb, cr);
     if (order2) {
-        Store::Put16(d, _mm_unpacklo_epi16(c0, y0));
-        Store::Put16(d + 16, _mm_unpackhi_epi16(c0, y0));
-        Store::Put16(d + 32, _mm_unpacklo_epi16(c1, y1));
-        Store::Put16(d + 48, _mm_unpackhi_epi16(c1, y1));
+        StoreU(d, _mm_unpacklo_epi16(c0, y0));
+        StoreU(d + 16, _mm_unpackhi_epi16(c0, y0));
+        StoreU(d + 32, _mm_unpacklo_epi16(c1, y1));
+        StoreU(d + 48, _mm_unpackhi_epi16(c1, y1));
     } else {
-        Store::Put16(d, _mm_unpacklo_epi16(y0, c0));
-        Store::Put16(d + 16, _mm_unpackhi_epi16(y0, c0));
-        Store::Put16(d + 32, _mm_unpacklo_epi16(y1, c1));
-        Store::Put16(d + 48, _mm_unpackhi_epi16(y1, c1));
+        StoreU(d, _mm_unpacklo_epi16(y0, c0));
+        StoreU(d + 16, _mm_unpackhi_epi16(y0, c0));
+        StoreU(d + 32, _mm_unpacklo_epi16(y1, c1));
+        StoreU(d + 48, _mm_unpackhi_epi16(y1, c1));
     }
 }
 inline void PutPair422Words(uint8_t* p, uint16_t y0, uint16_t y1, uint16_t cb, uint16_t cr, bool order2) {
@@ -135,20 +133,15 @@ struct SemiPlanar8Src {
 // One full-resolution line of a 4:2:2 macroblock row: whole macroblocks
 // through V, the partial one pair by pair through S (`widthEntry`) or VS.
 // `out` is the line start of macroblock 0; macroblock k lies 64 k bytes on.
-// `stream`: whole macroblocks go through streaming stores (out aligned).
 template <class W>
-void MBLine422Words(const RowLine& r, uint8_t* out, bool order2, bool widthEntry, const W& w, bool stream = false) {
+void MBLine422Words(const RowLine& r, uint8_t* out, bool order2, bool widthEntry, const W& w) {
     const outwalk::Line& ln = *r.ln;
     const uint16_t *left = ln.left[0], *right = ln.right[0], *cbRow = ln.cb, *crRow = ln.cr;
-    WithStores(stream, [&](auto store) {
-        using Store = decltype(store);
-        for (uint32_t k = 0; k < r.fullMBs; ++k) {
-            const uint64_t off = uint64_t(k) * outwalk::kMB422Samples;
-            Store422Words16<Store>(out + 64 * uint64_t(k), w.V(LoadU(left + off), true),
-                                   w.V(LoadU(right + off), true), w.V(LoadU(cbRow + off), false),
-                                   w.V(LoadU(crRow + off), false), order2);
-        }
-    });
+    for (uint32_t k = 0; k < r.fullMBs; ++k) {
+        const uint64_t off = uint64_t(k) * outwalk::kMB422Samples;
+        Store422Words16(out + 64 * uint64_t(k), w.V(LoadU(left + off), true), w.V(LoadU(right + off), true),
+                        w.V(LoadU(cbRow + off), false), w.V(LoadU(crRow + off), false), order2);
+    }
     const uint64_t off = uint64_t(r.fullMBs) * outwalk::kMB422Samples;
     uint8_t* d = out + 64 * uint64_t(r.fullMBs);
     for (uint32_t p = 0; p < r.tailPairs && p < 8; ++p) {

@@ -91,16 +91,13 @@ int32_t COptOutputFormatter_YUV_10Bit_2_8<CC>::ExtractInterleavedDataFromMBData(
     const bool order2 = componentOrder == 2;
     outwalk::WalkOptions w;
     w.stripAdvance = samplesPerMB;
-    const bool streams = outkit::StreamsPicture(uint64_t(pitch) * lines);
     outkit::WalkRow(*this, o, mb, mbCount, outkit::RowVisiblePixels(*this, true), w, [&](const outkit::RowLine& r) {
         outkit::Split28MBLine l;
         l.left = r.ln->left[0], l.right = r.ln->right[0], l.cb = r.ln->cb, l.cr = r.ln->cr;
         l.fullMBs = r.fullMBs, l.tailPairs = r.tailPairs, l.order2 = order2;
         outkit::Split28Rows(o.highBitsImage, o.lowBitsPlane, *r.ln, &l.image, &l.plane);
-        l.stream = streams && outkit::Aligned16(l.image);
         MBLine<CC>(l);
     });
-    outkit::EndStreamedRow(streams);
     return kFmtSuccess;
 }
 

@@ -26,7 +26,7 @@ enum class WordKind { k10_6, k12_4, k2_14 };
 
 // Level-4 line kernels (SSE4.1 clamps), YuvWordOutput_sse41.cpp.
 void YuvWordMBLine_SSE41(WordKind kind, const outwalk::Line& ln, uint32_t fullMBs, uint32_t tailPairs, uint8_t* out,
-                         bool order2, bool widthEntry, const Formatter& f, bool stream);
+                         bool order2, bool widthEntry, const Formatter& f);
 void YuvWordPlanar10Line_SSE41(WordKind kind, const uint16_t* y, const uint16_t* cb, const uint16_t* cr,
                                uint32_t pairs, bool order2, uint8_t* out, const Formatter& f);
 void YuvWord444MBLine_SSE41(const outwalk::Line& ln, uint32_t fullMBs, uint32_t tailPixels, uint8_t* out,

@@ -119,16 +119,13 @@ int32_t CYuvWordOutputFormatter<K, CC>::WriteMBRow(uint8_t* mbData, uint8_t* dst
     outwalk::WalkOptions w;
     w.stripAdvance = samplesPerMB;
     const yuvword::Words<K, CC> words(*this);
-    const bool streams = outkit::StreamsPicture(2ull * pitch * lines);
     outkit::WalkRow(*this, o, mb, mbCount, visible, w, [&](const outkit::RowLine& r) {
         uint8_t* out = dst + 2 * r.dst;
-        const bool stream = streams && outkit::Aligned16(out);
         if (CC == kClipSSE41)
-            YuvWordMBLine_SSE41(K, *r.ln, r.fullMBs, r.tailPairs, out, order2, widthEntry, *this, stream);
+            YuvWordMBLine_SSE41(K, *r.ln, r.fullMBs, r.tailPairs, out, order2, widthEntry, *this);
         else
-            outkit::MBLine422Words(r, out, order2, widthEntry, words, stream);
+            outkit::MBLine422Words(r, out, order2, widthEntry, words);
     });
-    outkit::EndStreamedRow(streams);
     return kFmtSuccess;
 }
 

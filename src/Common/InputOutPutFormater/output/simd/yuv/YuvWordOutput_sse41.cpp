@@ -22,13 +22,11 @@ outkit::RowLine Row(const outwalk::Line& ln, uint32_t fullMBs, uint32_t tailPair
 }  // namespace
 
 void YuvWordMBLine_SSE41(WordKind kind, const outwalk::Line& ln, uint32_t fullMBs, uint32_t tailPairs, uint8_t* out,
-                         bool order2, bool widthEntry, const Formatter& f, bool stream) {
+                         bool order2, bool widthEntry, const Formatter& f) {
     const outkit::RowLine r = Row(ln, fullMBs, tailPairs);
-    if (kind == WordKind::k2_14)
-        outkit::MBLine422Words(r, out, order2, widthEntry, outkit::Words2_14<C41>(f), stream);
-    else if (kind == WordKind::k12_4)
-        outkit::MBLine422Words(r, out, order2, widthEntry, outkit::Words12_4<C41>(f), stream);
-    else outkit::MBLine422Words(r, out, order2, widthEntry, outkit::Words10_6<C41>(f), stream);
+    if (kind == WordKind::k2_14) outkit::MBLine422Words(r, out, order2, widthEntry, outkit::Words2_14<C41>(f));
+    else if (kind == WordKind::k12_4) outkit::MBLine422Words(r, out, order2, widthEntry, outkit::Words12_4<C41>(f));
+    else outkit::MBLine422Words(r, out, order2, widthEntry, outkit::Words10_6<C41>(f));
 }
 
 void YuvWordPlanar10Line_SSE41(WordKind kind, const uint16_t* y, const uint16_t* cb, const uint16_t* cr,
