@@ -102,7 +102,7 @@ void RgbLine444(const Rgb444Line& l, const Map& m) {
             if (n == 8) {
                 // Sixteen byte pixels from one packed vector per component.
                 auto join = [&](const uint16_t* lft, const uint16_t* rgt) {
-                    return _mm_packus_epi16(m.V(ld8(lft + off)), m.V(ld8(rgt + off)));
+                    return m.Bytes16(ld8(lft + off), ld8(rgt + off));
                 };
                 __m128i v[4] = {};
                 RgbPixels16x8<Order>(join(rl, rr), join(gl, gr), join(bl, br), _mm_packus_epi16(a, a), v);

@@ -99,10 +99,20 @@ template <bool Clamp>
 struct Map8 {
     static constexpr uint16_t kAlpha = 0x00FF;
     __m128i V(__m128i s) const {
-        __m128i t = _mm_srli_epi16(_mm_add_epi16(s, _mm_set1_epi16(8)), 4);
-        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_set1_epi16(2)), 2);
+        __m128i t = Rounded(s);
         if (Clamp) t = _mm_max_epi16(_mm_min_epi16(t, _mm_set1_epi16(254)), _mm_set1_epi16(1));
         return t;
+    }
+    // Sixteen bytes: the lanes of a, then b. The rounded lanes lie in
+    // 0..1024, so clamping after the pack's limit to 255 gives V's bytes.
+    __m128i Bytes16(__m128i a, __m128i b) const {
+        __m128i t = _mm_packus_epi16(Rounded(a), Rounded(b));
+        if (Clamp) t = _mm_max_epu8(_mm_min_epu8(t, _mm_set1_epi8(char(254))), _mm_set1_epi8(1));
+        return t;
+    }
+    static __m128i Rounded(__m128i s) {
+        const __m128i t = _mm_srli_epi16(_mm_add_epi16(s, _mm_set1_epi16(8)), 4);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_set1_epi16(2)), 2);
     }
     uint16_t S(uint16_t s) const {
         const uint32_t a = uint32_t(s) + 32;
