@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/ChromaPrePass_simd.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
@@ -457,6 +458,38 @@ TEST(YuvUcharChromaPrePassConformance, MacroblockRowsFollowTheModel) {
                                 if (HasFailure()) return;
                             }
     }
+}
+
+// The reference class keeps its own pass (the shared scalar one, 8-bit
+// precision, and at half and quarter resolution in mode 32 too): its
+// macroblock rows in modes 8 and 32 rewrite the first macroblock as that
+// pass does and write what it writes in mode 1 from the rewritten data.
+TEST(YuvUcharChromaPrePassConformance, ReferenceClassKeepsTheSharedPass) {
+    std::mt19937 rng(vog_test::TestSeed());
+    for (uint32_t mode : {8u, 32u})
+        for (uint32_t res : {1u, 2u, 4u})
+            for (bool split : {false, true}) {
+                auto info = vog_test::OutputInfo(32, 16, 1, 2, res);
+                info.samplingMode = mode;
+                CBaseDCTOutputFormatter_YUV_UCHAR ref;
+                ASSERT_EQ(0, ref.OutputDataFormatSetParameters(&info));
+                auto mbs = vog_test::Macroblocks422(2, [&](int, int, int, int) { return uint16_t(rng() % 16384); });
+                std::vector<uint16_t> want = mbs;
+                outwalk::ChromaPrePass(want.data(), ref.blockOffsets, mode, res, split);
+                std::vector<uint8_t> got(64 * 16 + 64, kUntouched), expected(got);
+                OutPutFormattingStruct o;
+                o.splitChromaHalves = split ? 1 : 0;
+                ASSERT_EQ(0, ref.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mbs.data()), got.data(),
+                                                                  0, 2, &o));
+                EXPECT_EQ(want, mbs) << "mode " << mode << " res " << res << " split " << split;
+                info.samplingMode = 1;
+                CBaseDCTOutputFormatter_YUV_UCHAR plain;
+                ASSERT_EQ(0, plain.OutputDataFormatSetParameters(&info));
+                OutPutFormattingStruct o2;
+                ASSERT_EQ(0, plain.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(want.data()),
+                                                                    expected.data(), 0, 2, &o2));
+                EXPECT_EQ(expected, got) << "mode " << mode << " res " << res << " split " << split;
+            }
 }
 
 }  // namespace
