@@ -808,6 +808,193 @@ inline uint16_t Word(ycbcrrgb::Layout l, int64_t v, bool clamp, int black, int w
 
 }  // namespace planes8
 
+// Semi-planar lines (sampling modes 1 and 256) and 4:2:0 planes of 10-bit
+// words into 8-bit 4:2:2 YCbCr, with the optional Rec.601/709 correction.
+namespace yuv8planes {
+
+// One call: the configuration and options that shape it.
+struct Call {
+    uint32_t W = 0, mode = 1, res = 1, compact = 0, order = 2;
+    uint32_t colorSpace = 0;  // 8 or 4: corrected to that space; 0: no correction
+    uint64_t rowBytes = 0;    // as configured (0 kept)
+    uint8_t spacing = 1;
+    unsigned long n = 0;
+    bool perLine = false, phase = false, top = false, bottom = false;
+};
+
+inline uint8_t Clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+inline void PutPair(uint8_t* p, int y0, int y1, int cb, int cr, uint32_t order) {
+    if (order == 1) p[0] = uint8_t(y0), p[1] = uint8_t(cb), p[2] = uint8_t(y1), p[3] = uint8_t(cr);
+    else p[0] = uint8_t(cb), p[1] = uint8_t(y0), p[2] = uint8_t(cr), p[3] = uint8_t(y1);
+}
+
+// The correction of a chroma pair (8-bit codes): luma lowered by dY, chroma
+// raised by dCb, dCr; sums shifted with rounding towards minus infinity,
+// the sign of the space applied after.
+struct Correction {
+    int dY = 0, dCb = 0, dCr = 0;
+};
+inline Correction CorrectionOf(uint32_t space, int cbCode, int crCode) {
+    static const int k709[6] = {15145, 27255, 4886, 30046, 19674, 6639};
+    static const int k601[6] = {13017, 25126, 2660, 29007, 18993, 4352};
+    const int* k = space == 4 ? k601 : k709;
+    const int s = space == 4 ? -1 : 1, b = cbCode - 128, r = crCode - 128;
+    auto floorShift = [](int v, int n) { return v >= 0 ? v >> n : -((-v + (1 << n) - 1) >> n); };
+    return {s * floorShift(k[0] * b + k[1] * r + 65536, 17), s * floorShift(k[2] * b + k[3] * r + 131072, 18),
+            s * floorShift(k[4] * b + k[5] * r + 131072, 18)};
+}
+
+// One output line from a semi-planar luma line and the chroma lines a and b
+// (their rounded mean): every step-th pair; each luma sample corrected by
+// its own pair's chroma (with sampledPairs, by the sampled pair's).
+inline void SemiLine(const uint8_t* y, const uint8_t* ca, const uint8_t* cb, uint32_t step, uint32_t pairs,
+                     bool sampledPairs, const Call& c, uint8_t* out) {
+    auto chroma = [&](uint32_t k, int* b, int* r) {
+        *b = (ca[2 * k] + cb[2 * k] + 1) / 2;
+        *r = (ca[2 * k + 1] + cb[2 * k + 1] + 1) / 2;
+    };
+    for (uint32_t p = 0; p < pairs; ++p) {
+        const uint32_t x0 = 2 * step * p, x1 = x0 + step;
+        int b, r;
+        chroma(step * p, &b, &r);
+        int y0 = y[x0], y1 = y[x1];
+        if (c.colorSpace != 0) {
+            const Correction k0 = CorrectionOf(c.colorSpace, b, r);
+            int b1, r1;
+            chroma(sampledPairs ? step * p : x1 / 2, &b1, &r1);
+            const Correction k1 = CorrectionOf(c.colorSpace, b1, r1);
+            y0 -= k0.dY, y1 -= k1.dY, b += k0.dCb, r += k0.dCr;
+        }
+        PutPair(out + 4 * p, Clamp8(y0), Clamp8(y1), Clamp8(b), Clamp8(r), c.order);
+    }
+}
+
+// Chroma lines (a, b) of output line `row` of a semi-planar 4:2:0 call at
+// full or half resolution, or false for a line the call does not write.
+inline bool SemiChromaOf(const Call& c, uint32_t row, long* a, long* b) {
+    const long n = long(c.n), j = long(row);
+    if (c.perLine) {
+        if (j >= n) return false;
+        *a = *b = j;
+        if (c.phase) {
+            *a = j - 1;
+            if (c.bottom && j == n - 1) *a = *b = n - 2;
+        }
+        return true;
+    }
+    const long h = n / 2;
+    if (j >= 2 * h) return false;
+    const long k = j / 2;
+    *a = *b = k;
+    if (!c.phase && j % 2 == 1) *b = (c.bottom && k == h - 1) ? k : k + 1;
+    if (c.phase && j % 2 == 0) *a = (c.top && k == 0) ? 0 : k - 1;
+    return true;
+}
+
+// Semi-planar lines: luma lines from y, chroma lines from ch (line -1 before
+// it). Mode 1: luma and chroma lines 2 W16 apart (W16: the width rounded
+// down to 16) at full resolution, at half W16 when compact, at quarter W
+// when compact and 2 W otherwise, and at quarter resolution every second
+// line. Mode 256: luma lines 2 W16 apart and chroma lines W16 (one a line)
+// or 2 W16 (one a pair), at quarter resolution 4 W, W and 2 W. Pairs of the
+// whole 16-pixel groups (quarter: every eighth pixel), never past the row
+// bytes; rows 16 floor(row bytes / 16) x spacing apart, at quarter
+// resolution row bytes x spacing in mode 1 and where the width is not a
+// multiple of 32. Lines are written in ascending order.
+inline void Semi(const Call& c, const uint8_t* y, const uint8_t* ch, uint8_t* out) {
+    const uint32_t W = c.W, f = c.res, W16 = W & ~15u;
+    const uint64_t R = c.rowBytes, m = c.spacing;
+    uint32_t pairs = f == 1 ? W16 / 2 : f == 2 ? W16 / 4 : W / 8;
+    if (R != 0) pairs = std::min<uint32_t>(pairs, uint32_t(R / 4));
+    const uint64_t pitch16 = m * 16 * (R / 16);
+    if (c.mode == 1) {
+        const uint64_t lp = f == 1 ? 2 * W16 : f == 2 ? (c.compact ? W16 : 2 * W16) : (c.compact ? W : 2 * W);
+        const uint32_t count = f == 4 ? uint32_t(c.n / 2) : uint32_t(c.n);
+        for (uint32_t j = 0; j < count; ++j) {
+            const uint64_t at = (f == 4 ? 2 * j : j) * lp;
+            SemiLine(y + at, ch + at, ch + at, f, pairs, false, c, out + j * (f == 4 ? m * R : pitch16));
+        }
+        return;
+    }
+    if (f != 4) {
+        const int64_t cp = c.perLine ? W16 : 2 * W16;
+        for (uint32_t j = 0; j < c.n; ++j) {
+            long a, b;
+            if (!SemiChromaOf(c, j, &a, &b)) continue;
+            const uint8_t* cb = ch + b * cp;
+            const uint8_t* ca = f == 1 ? ch + a * cp : cb;
+            SemiLine(y + uint64_t(j) * 2 * W16, ca, cb, f, pairs, false, c, out + j * pitch16);
+        }
+        return;
+    }
+    const int64_t cp = c.perLine ? W : 2 * int64_t(W);
+    const uint64_t pitch = W % 32 ? m * R : pitch16;
+    for (uint32_t r = 0; r < c.n / 2; ++r) {
+        long a = c.perLine ? 2 * long(r) : long(r), b = a;
+        if (c.phase) a = (!c.perLine && r == 0 && c.top) ? 0 : b - 1;
+        SemiLine(y + uint64_t(r) * 4 * W, ch + a * cp, ch + b * cp, 4, pairs, c.phase, c, out + r * pitch);
+    }
+}
+
+// A 10-bit word as an 8-bit code: clamped to 4..1016 and rounded, or
+// rounded with the add saturating (the top words never wrap to black).
+inline uint8_t Code10(uint16_t v, bool clip) {
+    if (clip) return uint8_t((std::min<uint32_t>(std::max<uint32_t>(v, 4), 1016) + 2) >> 2);
+    return uint8_t(std::min<uint32_t>(std::min<uint32_t>(v + 2u, 0xFFFFu) >> 2, 255));
+}
+
+// Corrects a line triple of 10-bit words in place (W, W / 2, W / 2).
+using Correct10 = std::function<void(uint16_t* y, uint16_t* cb, uint16_t* cr)>;
+
+// 4:2:0 planes of 10-bit words: plane lines L apart (L = W16 at half
+// resolution, else W), chroma line j at plane line j (line -1 before the
+// chroma pointers); each row's chroma the rounded mean of its two lines,
+// corrected once, then every res-th sample. Full resolution: rows of the
+// paired plan from luma line r, orders 1 and 2 only; half: row r from luma
+// line 2r and one chroma line; quarter: row r from luma line 4r and chroma
+// line r. Rows 16 floor(row bytes / 16) x spacing apart (row bytes 0: the
+// natural 2 W / res).
+inline void Planes420Ten(const Call& c, bool clip, const uint16_t* y, const uint16_t* cb, const uint16_t* cr,
+                         const Correct10& correct, uint8_t* out) {
+    const uint32_t W = c.W, f = c.res;
+    const uint64_t R = c.rowBytes == 0 ? 2ull * W / f : 16 * (c.rowBytes / 16);
+    const uint64_t pitch = R * c.spacing;
+    const uint64_t L = f == 2 ? W & ~15u : W;
+    uint32_t pairs = f == 1 ? W / 2 : f == 2 ? uint32_t(L / 4) : W / 8;
+    pairs = std::min<uint32_t>(pairs, uint32_t(R / 4));
+    auto row = [&](uint64_t r, uint64_t lumaLine, long a, long b) {
+        std::vector<uint16_t> ly(y + lumaLine * L, y + lumaLine * L + W), lb(W / 2 + 1), lr(W / 2 + 1);
+        for (uint32_t i = 0; i < W / 2; ++i) {
+            lb[i] = uint16_t((cb[a * int64_t(L) + i] + cb[b * int64_t(L) + i] + 1u) >> 1);
+            lr[i] = uint16_t((cr[a * int64_t(L) + i] + cr[b * int64_t(L) + i] + 1u) >> 1);
+        }
+        if (c.colorSpace != 0) correct(ly.data(), lb.data(), lr.data());
+        for (uint32_t p = 0; p < pairs; ++p)
+            PutPair(out + r * pitch + 4 * p, Code10(ly[2 * f * p], clip), Code10(ly[2 * f * p + f], clip),
+                    Code10(lb[f * p], clip), Code10(lr[f * p], clip), c.order);
+    };
+    if (f == 1 && c.order != 1 && c.order != 2) return;
+    const long H = long(c.n / 2);
+    if (f == 1) {
+        for (long r = 0; r < 2 * H; ++r) {
+            const long k = r / 2;
+            long a = k, b = k;
+            if (!c.phase && r % 2 == 1 && !(c.bottom && k == H - 1)) b = k + 1;
+            if (c.phase && r % 2 == 0 && !(c.top && k == 0)) a = k - 1;
+            row(uint64_t(r), 2 * uint64_t(r), a, b);
+        }
+    } else if (f == 2) {
+        for (long r = 0; r < 2 * H; ++r) {
+            const long j = c.phase ? (r == 0 ? 0 : (r - 1) / 2) : r / 2;
+            row(uint64_t(r), 2 * uint64_t(r), j, j);
+        }
+    } else {
+        for (long r = 0; r < H; ++r) row(uint64_t(r), 4 * uint64_t(r), r, r);
+    }
+}
+
+}  // namespace yuv8planes
+
 }  // namespace models
 }  // namespace vog_test
 

@@ -17,6 +17,7 @@
 // in one place; paths follow the formatter folder as it stands).
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/factory/FactoryChoice.h"
+#include "Common/InputOutPutFormater/framework/ColorConversion.h"
 #include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "Common/InputOutPutFormater/framework/FormattingStructs.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
@@ -48,8 +49,9 @@ using vog::FactoryProduct;
 enum RoadBit : unsigned { kByCount = 1, kByWidth = 2, kPlanar = 4 };
 constexpr unsigned kAllRoads = kByCount | kByWidth | kPlanar;
 // Output from 8-bit planes (three, or luma and interleaved Cb, Cr pairs),
-// whole pictures of client planes with the edge flags of the call.
-enum PlaneRoadBit : unsigned { kPlanes8 = 8, kSemiPlanar8 = 16 };
+// whole pictures of client planes with the edge flags of the call; and from
+// 4:2:0 planes of 10-bit words.
+enum PlaneRoadBit : unsigned { kPlanes8 = 8, kSemiPlanar8 = 16, kPlanes10 = 32 };
 
 // ---- the families' models in the registry's form
 
@@ -457,7 +459,9 @@ void ModelRgbPlanes8(const OutputCall& c, uint8_t* expected) {
 // line plans; half: one chroma row, every second pixel pair; quarter: row r
 // from luma line 2r, every fourth pair. No correction here (the formatter's
 // own tests cover it).
+inline void ModelYuv8Semi(const OutputCall& c, uint8_t* expected);
 inline void ModelYuv8Planes420(const OutputCall& c, uint8_t* expected) {
+    if (c.road == kSemiPlanar8) return ModelYuv8Semi(c, expected);
     namespace p8 = fam::planes8;
     const FormatterInfo_t& i = *c.info;
     const vog::OutPutFormattingStruct& o = *c.options;
@@ -486,6 +490,38 @@ inline void ModelYuv8Planes420(const OutputCall& c, uint8_t* expected) {
             std::memcpy(out + 4 * k, v, 4);
         }
     }
+}
+
+// The call of a semi-planar or 10-bit 4:2:0 road as the 8-bit YCbCr plane
+// models take it: the correction runs when the switch is set, to the
+// configured colour space.
+inline fam::yuv8planes::Call Yuv8PlaneCall(const OutputCall& c) {
+    const FormatterInfo_t& i = *c.info;
+    const vog::OutPutFormattingStruct& o = *c.options;
+    fam::yuv8planes::Call k;
+    k.W = i.width, k.mode = i.samplingMode, k.res = i.resolution, k.compact = i.compactPlanes;
+    k.order = i.componentOrder, k.colorSpace = i.colorConversion != 0 ? i.colorSpace : 0;
+    k.rowBytes = i.dstRowBytes, k.spacing = o.rowSpacing, k.n = c.count;
+    k.perLine = o.chromaEveryRow == 1, k.phase = o.chromaOnOddRows != 0;
+    k.top = o.atPictureTop != 0, k.bottom = o.atPictureBottom != 0;
+    return k;
+}
+// Semi-planar lines: luma from planes8[0], the Cb, Cr pairs from planes8[1].
+inline void ModelYuv8Semi(const OutputCall& c, uint8_t* expected) {
+    fam::yuv8planes::Semi(Yuv8PlaneCall(c), c.planes8[0], c.planes8[1], expected);
+}
+// The 10-bit-input product: semi-planar lines as the main product writes
+// them, and 4:2:0 planes of 10-bit words corrected by the reference
+// converter of the same description.
+inline void ModelYuv8TenBitPlanes(const OutputCall& c, uint8_t* expected) {
+    if (c.road == kSemiPlanar8) return ModelYuv8Semi(c, expected);
+    vog::BaseColorConversion conv;
+    conv.SetParameters(c.info);
+    fam::yuv8planes::Planes420Ten(Yuv8PlaneCall(c), c.clip, c.planes[0], c.planes[1], c.planes[2],
+                                  [&](uint16_t* y, uint16_t* cb, uint16_t* cr) {
+                                      conv.PerformPlanarColorConversion_10Bit(y, cb, cr, y, cb, cr);
+                                  },
+                                  expected);
 }
 
 // ---- input products
@@ -688,7 +724,7 @@ inline const std::vector<OutputRow>& OutputRows() {
         {P::createOptDCTOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, false, &kOutYuv8, false,
          Lines::Eight, {1, 2, 4}, P::CBaseDCTOutputFormatter_YUV_UCHAR, kAllRoads, ModelYuv8Planes420, kAllRoads},
         {P::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, DF_COMPONENT_8BIT, k709, false, &kOutYuv8,
-         false, Lines::Ten, {}, P::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn, kPlanar, nullptr, kPlanar},
+         false, Lines::Ten, {}, P::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn, kPlanar, ModelYuv8TenBitPlanes, kPlanar},
         {P::createOptDCTRGBOutputFormatter_YUV_UCHAR, DF_COMPONENT_8BIT, k709, true, &kOutYuv8, true,
          Lines::None, {1, 2, 4}, P::CBaseDCTRGBOutputFormatter_YUV_UCHAR, 0, ModelRgbCodedYuv8,
          kByCount | kByWidth},
@@ -786,9 +822,10 @@ inline const std::vector<OutputRow>& OutputRows() {
 // in OutputRows() gives the request and the model.
 struct PlaneRow {
     FactoryProduct product;
-    unsigned roads;  // kPlanes8, kSemiPlanar8
+    unsigned roads;  // kPlanes8, kSemiPlanar8, kPlanes10
     std::vector<uint32_t> modes;
     std::vector<uint32_t> resolutions;
+    std::vector<uint32_t> semiModes = {};  // the semi-planar road's modes where they differ from `modes`
 };
 inline const std::vector<PlaneRow>& PlaneRows() {
     using P = FactoryProduct;
@@ -797,7 +834,8 @@ inline const std::vector<PlaneRow>& PlaneRows() {
         {P::createOptDCTOutputFormatter_RGB_UCHAR, kPlanes8 | kSemiPlanar8, {1, 256}, {1}},
         {P::createOptDCTOutputFormatter_RGB_USHORT_10_6, kPlanes8 | kSemiPlanar8, {1, 256}, {1}},
         {P::createOptOutputFormatter_RGB_USHORT_2_14, kPlanes8 | kSemiPlanar8, {1, 256}, {1}},
-        {P::createOptDCTOutputFormatter_YUV_UCHAR, kPlanes8, {256}, {1, 2, 4}},
+        {P::createOptDCTOutputFormatter_YUV_UCHAR, kPlanes8 | kSemiPlanar8, {256}, {1, 2, 4}, {1, 256}},
+        {P::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, kSemiPlanar8 | kPlanes10, {256}, {1, 2, 4}, {1, 256}},
     };
     return rows;
 }

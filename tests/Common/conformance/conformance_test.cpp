@@ -566,14 +566,125 @@ struct ClientPlane {
 
 const uint16_t kPlaneWidths[] = {16, 32, 40, 48, 72, 100, 720, 1000, 1001, 1920};
 
+// The 8-bit YCbCr products' semi-planar lines and 10-bit 4:2:0 planes:
+// the plane widths and one wider than any fixed line, line counts 0 to 6,
+// the edge flags (the 10-bit planes one chroma line a pair), mode 1 with and
+// without the compact-plane flag, the correction to either colour space or
+// none, row bytes natural, padded and 0, component orders 1, 2 and 3 turned
+// over the calls; planes with chroma line -1 before the chroma pointer, the
+// client buffer compared whole, its guard bytes checked; odd widths refused
+// before any write.
+struct Yuv8Variant {
+    uint32_t colorSpace;  // 0: no correction
+    uint32_t order;
+    uint8_t spacing;
+    int rowBytesExtra;  // added to the natural row bytes; -1: row bytes 0
+};
+const Yuv8Variant kYuv8Variants[] = {{0, 2, 1, 0}, {8, 1, 2, 0}, {4, 3, 1, -1}, {8, 2, 1, 24}};
+
+void RunYuv8PlaneRoad(const OutputRow& row, const PlaneRow& pr, unsigned road, int level, bool clip,
+                      std::mt19937& rng) {
+    const bool semi = road == kSemiPlanar8;
+    const std::vector<uint32_t>& modes = semi && !pr.semiModes.empty() ? pr.semiModes : pr.modes;
+    std::vector<uint16_t> widths(std::begin(kPlaneWidths), std::end(kPlaneWidths));
+    widths.push_back(4000);
+    const bool tenBitIn = row.lines == Lines::Ten;
+    unsigned turn = 0;
+    constexpr unsigned long kMaxLines = 6;
+    for (uint16_t W : widths) {
+        // One set of planes a width, enough for the longest call; chroma line
+        // -1 lies before the chroma pointers.
+        const size_t stride = 2 * size_t(W) + 32;
+        std::vector<uint8_t> y8(stride * (2 * kMaxLines + 4)), ch8(stride * (2 * kMaxLines + 6));
+        for (auto* p : {&y8, &ch8})
+            for (auto& x : *p) x = uint8_t(rng() % 8 == 0 ? (rng() % 2 ? 0 : 255) : rng());
+        static const uint16_t kEdges[] = {0, 1, 2, 3, 4, 5, 1016, 1017, 1018, 1023, 65535};
+        std::vector<uint16_t> y16(size_t(W) * (4 * kMaxLines + 4)), cb16(size_t(W) * (2 * kMaxLines + 6)),
+            cr16(cb16.size());
+        for (auto* p : {&y16, &cb16, &cr16})
+            for (auto& x : *p) x = rng() % 8 == 0 ? kEdges[rng() % 11] : uint16_t(rng() % 1024);
+        const std::vector<uint8_t> y8Before = y8, ch8Before = ch8;
+        const std::vector<uint16_t> y16Before = y16, cb16Before = cb16, cr16Before = cr16;
+        for (uint32_t mode : modes)
+            for (uint32_t res : pr.resolutions)
+                for (int plan = 0; plan < (mode == 256 ? 16 : 2); ++plan)
+                    for (unsigned long n = 0; n <= kMaxLines; ++n) {
+                        // Mode 1: plan 1 sets the compact-plane flag; 10-bit planes take one
+                        // chroma line a pair only.
+                        const bool perLine = mode == 256 && (plan & 1) != 0;
+                        if (!semi && perLine) continue;
+                        const bool phase = (plan & 2) != 0, top = (plan & 4) != 0, bottom = (plan & 8) != 0;
+                        const Yuv8Variant v = kYuv8Variants[turn++ % 4];
+                        auto info = OutputInfo(W, 16, 1, v.order, res);
+                        info.samplingMode = mode;
+                        info.compactPlanes = mode == 1 ? uint32_t(plan & 1) : 0;
+                        info.colorConversion = v.colorSpace != 0 ? 1 : 0;
+                        info.colorSpace = v.colorSpace != 0 ? v.colorSpace : 8;
+                        const uint32_t line = 2u * W / res;
+                        info.dstRowBytes = v.rowBytesExtra < 0 ? 0 : line + uint32_t(v.rowBytesExtra);
+                        const size_t pitch = line + 32;  // the buffer's row stride in messages
+                        const std::string at =
+                            Name(row.product) + " level " + std::to_string(level) + (clip ? " clamped" : " unclamped") +
+                            (semi ? " semi-planar" : " 10-bit planes") + " mode " + std::to_string(mode) +
+                            " resolution " + std::to_string(res) + " width " + std::to_string(W) + " plan " +
+                            std::to_string(plan) + " n " + std::to_string(n) + " space " +
+                            std::to_string(v.colorSpace) + " order " + std::to_string(v.order) + " row bytes " +
+                            std::to_string(info.dstRowBytes) + " spacing " + std::to_string(v.spacing);
+                        OutputUnderTest simd = MakeOutput(row, false, tenBitIn ? 1 : res, tenBitIn, clip, level);
+                        ASSERT_EQ(row.product, simd.choice.product) << at;
+                        ASSERT_NE(nullptr, simd.fmt) << at;
+                        ASSERT_EQ(0, simd.fmt->OutputDataFormatSetParameters(&info)) << at;
+
+                        OutPutFormattingStruct o;
+                        o.rowSpacing = v.spacing;
+                        o.chromaEveryRow = perLine ? 1 : 0;
+                        o.chromaOnOddRows = phase ? 1 : 0;
+                        o.atPictureTop = top, o.atPictureBottom = bottom;
+                        const size_t bytes = (n + 1) * v.spacing * (size_t(line) + 48) + 256;
+                        GuardedBuffer<uint8_t> got(bytes, kFill);
+                        std::vector<uint8_t> expected = got.Copy();
+                        OutputCall call{&info, nullptr, road, simd.choice.clip, pitch};
+                        call.count = n, call.options = &o;
+                        int32_t status;
+                        if (semi) {
+                            status = simd.fmt->ExtractInterleavedDataFromMixedPlanarData(
+                                y8.data(), ch8.data() + 2 * stride, got.data(), 0, n, &o);
+                            ASSERT_TRUE(y8 == y8Before && ch8 == ch8Before) << at << ": wrote into the planes";
+                            call.planes8[0] = y8.data(), call.planes8[1] = ch8.data() + 2 * stride;
+                        } else {
+                            // Chroma line -1 (plane lines -2 and -1) lies before the pointers.
+                            auto u8 = [](uint16_t* p) { return reinterpret_cast<uint8_t*>(p); };
+                            uint16_t* cb = cb16.data() + 2 * size_t(W);
+                            uint16_t* cr = cr16.data() + 2 * size_t(W);
+                            status = simd.fmt->ExtractInterleavedDataFromPlanarData(u8(y16.data()), u8(cb), u8(cr),
+                                                                                    got.data(), 7, n, &o);
+                            // The planes are read only: a chroma line serving two rows is corrected once.
+                            ASSERT_TRUE(y16 == y16Before && cb16 == cb16Before && cr16 == cr16Before)
+                                << at << ": wrote into the planes";
+                            call.planes[0] = y16.data(), call.planes[1] = cb, call.planes[2] = cr, call.first = 7;
+                        }
+                        if ((W & 1u) == 0) row.model(call, expected.data());
+                        ASSERT_EQ((W & 1u) != 0 ? kFmtOddWidth : kFmtSuccess, status) << at;
+                        ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
+                        CompareClient(got.Copy(), expected, pitch, at);
+                        if (testing::Test::HasFatalFailure()) return;
+                    }
+    }
+}
+
 // Every plane road of a product: line counts 1 to 5, the four line plans
 // with the edge flags on and off, the widths above, guard bytes after each
 // row and around the buffer, chroma planes exactly as long as the call's
 // rows plus a poisoned row before and after.
 void RunOutputPlanes(const OutputRow& row, const PlaneRow& pr, int level, bool clip, std::mt19937& rng) {
     unsigned turn = 0;  // turns orders, matrices and row spacing over the calls
-    for (unsigned road : {unsigned(kPlanes8), unsigned(kSemiPlanar8)}) {
+    for (unsigned road : {unsigned(kPlanes8), unsigned(kSemiPlanar8), unsigned(kPlanes10)}) {
         if ((pr.roads & road) == 0) continue;
+        if (row.layout == &kOutYuv8 && road != kPlanes8) {
+            RunYuv8PlaneRoad(row, pr, road, level, clip, rng);
+            if (testing::Test::HasFatalFailure()) return;
+            continue;
+        }
         const bool semi = road == kSemiPlanar8;
         for (uint32_t resolution : pr.resolutions)
             for (uint32_t mode : pr.modes)

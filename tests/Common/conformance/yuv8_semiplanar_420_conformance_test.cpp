@@ -1,10 +1,10 @@
-// Conformance of the 8-bit YCbCr output paths that take semi-planar lines
-// (sampling modes 1 and 256, every resolution, with the correction) and
-// 4:2:0 planes of 10-bit samples (full, half and quarter resolution),
-// against scalar models written from the rules of those paths, at SIMD
-// levels 3 and 4: widths 16, 40, 1000, 1001, 1920 and 4000 (wider than any
-// fixed line), short and odd calls, guard bytes, row bytes 0. Then the
-// faults these paths once had, one focused test each.
+// The special cases of the 8-bit YCbCr output paths that take semi-planar
+// lines and 4:2:0 planes of 10-bit samples (their random runs over every
+// mode, resolution, width, call shape and flag are rows of the conformance
+// registry): worked values of the correction and of the chroma lines, exact
+// planes under lines wider than any fixed scratch, the faults these paths
+// once had. Then the chroma pre-pass of the macroblock rows in sampling
+// modes 8 and 32, against its scalar model and worked values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,47 +13,25 @@
 #include <random>
 #include <vector>
 
-#include "Common/InputOutPutFormater/framework/ColorConversion.h"
 #include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/ChromaPrePass_simd.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitColor_simd.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "Common/OutputTestUtil.h"
-#include "Common/SimdInputModel.h"
+#include "Common/conformance/conformance_models.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using namespace vog;
 using Fmt = std::unique_ptr<CDCTOutputFormatter>;
+using vog_test::GuardedBuffer;
 using vog_test::ScopedSimdLevel;
+namespace yp = vog_test::models::yuv8planes;
+using yp::Clamp8;
 
 constexpr uint8_t kUntouched = 0xA5;
-const uint16_t kWidths[] = {16, 40, 1000, 1001, 1920, 4000};
-
-// Index of the first byte that differs, -1 when none does.
-long FirstDiff(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    const auto m = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return m.first == a.end() && m.second == b.end() ? -1 : long(m.first - a.begin());
-}
-
-uint8_t Clamp8(int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-void PutPair(uint8_t* p, int y0, int y1, int cb, int cr, uint32_t order) {
-    if (order == 1) p[0] = uint8_t(y0), p[1] = uint8_t(cb), p[2] = uint8_t(y1), p[3] = uint8_t(cr);
-    else p[0] = uint8_t(cb), p[1] = uint8_t(y0), p[2] = uint8_t(cr), p[3] = uint8_t(y1);
-}
-
-// Per-call options and configuration varied together (a table, not a product).
-struct Variant {
-    uint32_t colorSpace;   // 0: no correction
-    uint32_t order;
-    uint8_t spacing;
-    int rowBytesExtra;     // added to the natural row bytes; -1: row bytes 0
-};
-const Variant kVariants[] = {{0, 2, 1, 0}, {8, 1, 2, 0}, {4, 3, 1, -1}, {8, 2, 1, 24}};
 
 struct Flags {
     bool perLine, phase, top, bottom;
@@ -67,171 +45,6 @@ OutPutFormattingStruct Record(const Flags& fl, uint8_t spacing) {
     o.atPictureBottom = fl.bottom ? 1 : 0;
     o.rowSpacing = spacing;
     return o;
-}
-
-// ---- semi-planar lines: the model ------------------------------------------
-
-struct SemiCase {
-    uint32_t W, mode, res, compact, n;
-    Flags fl;
-    Variant v;
-};
-
-// One output line of a semi-planar line: chroma the rounded mean of lines a
-// and b, every sample corrected by its own pair before sampling (or, with
-// sampledPairs, both luma samples of an output pair by the sampled pair).
-void ModelSemiLine(const uint8_t* y, const uint8_t* ca, const uint8_t* cb, uint32_t step, uint32_t pairs,
-                   bool sampledPairs, const Variant& v, uint8_t* out) {
-    auto chroma = [&](uint32_t k, int* b, int* r) {
-        *b = (ca[2 * k] + cb[2 * k] + 1) / 2;
-        *r = (ca[2 * k + 1] + cb[2 * k + 1] + 1) / 2;
-    };
-    for (uint32_t p = 0; p < pairs; ++p) {
-        const uint32_t x0 = 2 * step * p, x1 = x0 + step;
-        int b, r;
-        chroma(step * p, &b, &r);
-        int y0 = y[x0], y1 = y[x1];
-        if (v.colorSpace != 0) {
-            const auto k0 = outkit::Correction8For(v.colorSpace, b, r);
-            int b1, r1;
-            chroma(sampledPairs ? step * p : x1 / 2, &b1, &r1);
-            const auto k1 = outkit::Correction8For(v.colorSpace, b1, r1);
-            y0 -= k0.dY, y1 -= k1.dY, b += k0.dCb, r += k0.dCr;
-        }
-        PutPair(out + 4 * p, Clamp8(y0), Clamp8(y1), Clamp8(b), Clamp8(r), v.order);
-    }
-}
-
-// Chroma lines (a, b) of output line `row` of a 4:2:0 call, or false for a
-// line the call does not write.
-bool ChromaOf(const SemiCase& c, uint32_t row, long* a, long* b) {
-    const long n = long(c.n), j = long(row);
-    if (c.fl.perLine) {
-        if (j >= n) return false;
-        *a = *b = j;
-        if (c.fl.phase) {
-            *a = j - 1;
-            if (c.fl.bottom && j == n - 1) *a = *b = n - 2;
-        }
-        return true;
-    }
-    const long h = n / 2;
-    if (j >= 2 * h) return false;
-    const long k = j / 2;
-    if (!c.fl.phase) {
-        *a = *b = k;
-        if (j % 2 == 1) *b = (c.fl.bottom && k == h - 1) ? k : k + 1;
-    } else {
-        *a = *b = k;
-        if (j % 2 == 0) *a = (c.fl.top && k == 0) ? 0 : k - 1;
-    }
-    return true;
-}
-
-uint64_t NaturalRowBytes(uint32_t W, uint32_t res, const Variant& v) {
-    return v.rowBytesExtra < 0 ? 0 : 2ull * W / res + uint64_t(v.rowBytesExtra);
-}
-
-void ModelSemi(const SemiCase& c, const uint8_t* y, const uint8_t* ch, uint8_t* out) {
-    const uint32_t W = c.W, f = c.res, W16 = W & ~15u;
-    const uint64_t R = NaturalRowBytes(W, f, c.v), m = c.v.spacing;
-    uint32_t pairs = f == 1 ? W16 / 2 : f == 2 ? W16 / 4 : W / 8;
-    if (R != 0) pairs = std::min<uint32_t>(pairs, uint32_t(R / 4));
-    const uint64_t pitch16 = m * 16 * (R / 16);
-    if (c.mode == 1) {
-        const uint64_t lp = f == 1 ? 2 * W16 : f == 2 ? (c.compact ? W16 : 2 * W16) : (c.compact ? W : 2 * W);
-        const uint32_t count = f == 4 ? c.n / 2 : c.n;
-        for (uint32_t j = 0; j < count; ++j) {
-            const uint64_t at = (f == 4 ? 2 * j : j) * lp;
-            ModelSemiLine(y + at, ch + at, ch + at, f, pairs, false, c.v, out + j * (f == 4 ? m * R : pitch16));
-        }
-        return;
-    }
-    if (f != 4) {
-        const int64_t cp = c.fl.perLine ? W16 : 2 * W16;
-        // Lines in ascending order: with row bytes 0 they all land on the
-        // first row and the last one stays.
-        for (uint32_t j = 0; j < c.n; ++j) {
-            long a, b;
-            if (!ChromaOf(c, j, &a, &b)) continue;
-            const uint8_t* cb = ch + b * cp;
-            const uint8_t* ca = f == 1 ? ch + a * cp : cb;
-            ModelSemiLine(y + uint64_t(j) * 2 * W16, ca, cb, f, pairs, false, c.v, out + j * pitch16);
-        }
-        return;
-    }
-    const int64_t cp = c.fl.perLine ? W : 2 * int64_t(W);
-    const uint64_t pitch = W % 32 ? m * R : pitch16;
-    for (uint32_t r = 0; r < c.n / 2; ++r) {
-        long a = c.fl.perLine ? 2 * long(r) : long(r), b = a;
-        if (c.fl.phase) a = (!c.fl.perLine && r == 0 && c.fl.top) ? 0 : b - 1;
-        ModelSemiLine(y + uint64_t(r) * 4 * W, ch + a * cp, ch + b * cp, 4, pairs, c.fl.phase, c.v, out + r * pitch);
-    }
-}
-
-// Random planes with extremes; chroma line -1 sits before the chroma pointer.
-struct SemiPlanes {
-    SemiPlanes(uint32_t W, uint32_t n, std::mt19937& rng) {
-        const size_t line = 2 * size_t(W) + 32;
-        y.resize(line * (2 * n + 4));
-        c.resize(line * (2 * n + 6));
-        for (auto* v : {&y, &c})
-            for (auto& x : *v) x = uint8_t(rng() % 8 == 0 ? (rng() % 2 ? 0 : 255) : rng());
-        c0 = c.data() + 2 * line;
-    }
-    std::vector<uint8_t> y, c;
-    uint8_t* c0;
-};
-
-TEST(YuvUcharSemiPlanarConformance, EveryModeResolutionAndWidthMatchesTheModel) {
-    const uint32_t seed = vog_test::TestSeed();
-    const Flags kFlags[] = {{false, false, false, false}, {false, false, false, true}, {false, true, false, false},
-                            {false, true, true, false},   {true, false, false, false}, {true, true, false, false},
-                            {true, true, false, true},    {true, true, true, true}};
-    for (int level : vog_test::SimdLevels()) {
-        ScopedSimdLevel forced(level);
-        std::mt19937 rng(seed + level);
-        size_t runs = 0;
-        for (uint16_t W : kWidths)
-            for (uint32_t mode : {1u, 256u})
-                for (uint32_t res : {1u, 2u, 4u})
-                    for (uint32_t k = 0; k < (mode == 1 ? 2u : 8u); ++k)
-                        for (uint32_t n : {0u, 1u, 2u, 5u, 6u}) {
-                            SemiCase c{W, mode, res, mode == 1 ? k : 0, n, mode == 1 ? kFlags[0] : kFlags[k],
-                                       kVariants[(runs++) % 4]};
-                            auto info = vog_test::OutputInfo(W, 16, 1, c.v.order, res);
-                            info.samplingMode = mode;
-                            info.compactPlanes = c.compact;
-                            info.colorConversion = c.v.colorSpace != 0 ? 1 : 0;
-                            info.colorSpace = c.v.colorSpace != 0 ? c.v.colorSpace : 8;
-                            info.dstRowBytes = uint32_t(NaturalRowBytes(W, res, c.v));
-                            // The 10-bit-input classes inherit the operation: the cases alternate.
-                            {
-                                auto create = (runs / 4) % 2 == 0 ? createOptDCTOutputFormatter_YUV_UCHAR
-                                                            : createOptDCTOutputFormatter_YUV_UCHAR_10BitIn;
-                                const bool clip = runs % 3 == 0;
-                                Fmt f(create(level, clip));
-                                ASSERT_NE(nullptr, f);
-                                ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
-                                SemiPlanes p(W, n, rng);
-                                const size_t bytes = (2 * size_t(n) + 2) * (4 * size_t(W) + 64) * c.v.spacing + 256;
-                                std::vector<uint8_t> got(bytes, kUntouched), want(bytes, kUntouched);
-                                OutPutFormattingStruct o = Record(c.fl, c.v.spacing);
-                                const int32_t s =
-                                    f->ExtractInterleavedDataFromMixedPlanarData(p.y.data(), p.c0, got.data(), 0, n, &o);
-                                if (W & 1u) {
-                                    ASSERT_EQ(-5, s);
-                                } else {
-                                    ASSERT_EQ(0, s);
-                                    ModelSemi(c, p.y.data(), p.c0, want.data());
-                                }
-                                ASSERT_EQ(-1, FirstDiff(want, got)) << "level " << level << " W " << W << " mode " << mode
-                                                     << " res " << res << " k " << k << " n " << n << " space "
-                                                     << c.v.colorSpace << " order " << c.v.order << " R "
-                                                     << info.dstRowBytes << " spacing " << int(c.v.spacing);
-                            }
-                        }
-    }
 }
 
 // Worked values of the correction on a semi-planar pair, and the pass-through
@@ -259,186 +72,14 @@ TEST(YuvUcharSemiPlanarConformance, CorrectionWorkedValues) {
         ASSERT_EQ(0, f->ExtractInterleavedDataFromMixedPlanarData(y.data(), c.data(), out.data(), 0, 1, &o));
         for (int p = 0; p < 8; ++p)
             EXPECT_EQ(std::vector<uint8_t>(k.want, k.want + 4), std::vector<uint8_t>(out.begin() + 4 * p, out.begin() + 4 * p + 4));
-    }
-}
-
-// ---- 10-bit 4:2:0 planes: the model -----------------------------------------
-
-uint8_t Code10(uint16_t v, bool clip) {
-    if (clip) return uint8_t((std::min<uint32_t>(std::max<uint32_t>(v, 4), 1016) + 2) >> 2);
-    // The rounding add saturates: the top words never wrap to black.
-    return uint8_t(std::min<uint32_t>(std::min<uint32_t>(v + 2u, 0xFFFFu) >> 2, 255));
-}
-
-struct Planes10 {
-    Planes10(uint32_t W, uint32_t n, std::mt19937& rng) : W(W) {
-        const uint16_t extremes[] = {0, 1, 2, 3, 4, 5, 1016, 1017, 1018, 1023, 65535};
-        y.resize(size_t(W) * (4 * n + 4));
-        cb.resize(size_t(W) * (2 * n + 6));
-        cr.resize(cb.size());
-        for (auto* v : {&y, &cb, &cr})
-            for (auto& x : *v) x = rng() % 8 == 0 ? extremes[rng() % 11] : uint16_t(rng() % 1024);
-    }
-    // Chroma line -1 (plane lines -2 and -1) lies before these.
-    uint16_t* Cb() { return cb.data() + 2 * size_t(W); }
-    uint16_t* Cr() { return cr.data() + 2 * size_t(W); }
-    uint32_t W;
-    std::vector<uint16_t> y, cb, cr;
-};
-
-struct Case10 {
-    uint32_t W, res, n;
-    Flags fl;
-    Variant v;
-    bool clip;
-};
-
-uint64_t RowBytes10(const Case10& c) { return c.v.rowBytesExtra < 0 ? 0 : 2ull * c.W / c.res + c.v.rowBytesExtra; }
-
-// Rows of a 4:2:0 call: means first, corrected once (by the reference
-// converter), then every res-th sample.
-void Model10(const Case10& c, const FormatterInfo_t& info, const uint16_t* y, const uint16_t* cb, const uint16_t* cr,
-             uint8_t* out) {
-    const uint32_t W = c.W, f = c.res;
-    const uint64_t R = c.v.rowBytesExtra < 0 ? 2ull * W / f : 16 * (RowBytes10(c) / 16);
-    const uint64_t pitch = R * c.v.spacing;
-    const uint64_t L = f == 2 ? W & ~15u : W;
-    uint32_t pairs = f == 1 ? W / 2 : f == 2 ? uint32_t(L / 4) : W / 8;
-    pairs = std::min<uint32_t>(pairs, uint32_t(R / 4));
-    BaseColorConversion conv;
-    conv.SetParameters(&info);
-    auto row = [&](uint64_t r, uint64_t lumaLine, long a, long b) {
-        std::vector<uint16_t> ly(y + lumaLine * L, y + lumaLine * L + W), lb(W / 2 + 1), lr(W / 2 + 1);
-        for (uint32_t i = 0; i < W / 2; ++i) {
-            lb[i] = uint16_t((cb[a * int64_t(L) + i] + cb[b * int64_t(L) + i] + 1u) >> 1);
-            lr[i] = uint16_t((cr[a * int64_t(L) + i] + cr[b * int64_t(L) + i] + 1u) >> 1);
+        // The model of the registry gives the same pair.
+        if (k.space != 0) {
+            const yp::Correction m = yp::CorrectionOf(k.space, k.in[1], k.in[3]);
+            EXPECT_EQ(k.want[0], Clamp8(k.in[0] - m.dY));
+            EXPECT_EQ(k.want[1], Clamp8(k.in[1] + m.dCb));
+            EXPECT_EQ(k.want[3], Clamp8(k.in[3] + m.dCr));
         }
-        if (info.colorConversion != 0)
-            conv.PerformPlanarColorConversion_10Bit(ly.data(), lb.data(), lr.data(), ly.data(), lb.data(), lr.data());
-        for (uint32_t p = 0; p < pairs; ++p)
-            PutPair(out + r * pitch + 4 * p, Code10(ly[2 * f * p], c.clip), Code10(ly[2 * f * p + f], c.clip),
-                    Code10(lb[f * p], c.clip), Code10(lr[f * p], c.clip), c.v.order);
-    };
-    // Full resolution writes orders 1 and 2 only; reduced rows any other as 2.
-    if (f == 1 && c.v.order != 1 && c.v.order != 2) return;
-    const long H = long(c.n / 2);
-    if (f == 1) {
-        for (long r = 0; r < 2 * H; ++r) {
-            const long k = r / 2;
-            long a = k, b = k;
-            if (!c.fl.phase && r % 2 == 1 && !(c.fl.bottom && k == H - 1)) b = k + 1;
-            if (c.fl.phase && r % 2 == 0 && !(c.fl.top && k == 0)) a = k - 1;
-            row(r, 2 * r, a, b);
-        }
-    } else if (f == 2) {
-        for (long r = 0; r < 2 * H; ++r) {
-            const long j = c.fl.phase ? (r == 0 ? 0 : (r - 1) / 2) : r / 2;
-            row(r, 2 * r, j, j);
-        }
-    } else {
-        for (long r = 0; r < H; ++r) row(r, 4 * r, r, r);
     }
-}
-
-TEST(YuvUchar10BitIn420Conformance, FullHalfAndQuarterResolutionMatchTheModel) {
-    const uint32_t seed = vog_test::TestSeed();
-    const Flags kFlags[] = {{false, false, false, false}, {false, false, false, true}, {false, true, false, false},
-                            {false, true, true, false}};
-    for (int level : vog_test::SimdLevels()) {
-        ScopedSimdLevel forced(level);
-        std::mt19937 rng(seed + level);
-        size_t runs = 0;
-        for (uint16_t W : kWidths)
-            for (uint32_t res : {1u, 2u, 4u})
-                for (const Flags& fl : kFlags)
-                    for (uint32_t n : {0u, 1u, 2u, 3u, 6u})
-                        for (bool clip : {false, true}) {
-                            const Variant v = kVariants[(runs++) % 4];
-                            // Short calls with an edge flag set read before or after the call's lines only
-                            // where those lines exist, which the planes provide.
-                            Case10 c{W, res, n, fl, v, clip};
-                            auto info = vog_test::OutputInfo(W, 16, 1, v.order, res);
-                            info.samplingMode = 256;
-                            info.colorConversion = v.colorSpace != 0 ? 1 : 0;
-                            info.colorSpace = v.colorSpace != 0 ? v.colorSpace : 8;
-                            info.dstRowBytes = uint32_t(RowBytes10(c));
-                            Fmt f(createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(level, clip));
-                            ASSERT_NE(nullptr, f);
-                            ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
-                            Planes10 p(W, n, rng);
-                            const Planes10 before = p;
-                            const size_t bytes = (2 * size_t(n) + 2) * (2 * size_t(W) + 64) * v.spacing + 256;
-                            std::vector<uint8_t> got(bytes, kUntouched), want(bytes, kUntouched);
-                            OutPutFormattingStruct o = Record(fl, v.spacing);
-                            const int32_t s = f->ExtractInterleavedDataFromPlanarData(
-                                reinterpret_cast<uint8_t*>(p.y.data()), reinterpret_cast<uint8_t*>(p.Cb()),
-                                reinterpret_cast<uint8_t*>(p.Cr()), got.data(), 7, n, &o);
-                            if (W & 1u) {
-                                ASSERT_EQ(-5, s);
-                            } else {
-                                ASSERT_EQ(0, s);
-                                Model10(c, info, before.y.data(), before.cb.data() + 2 * size_t(W),
-                                        before.cr.data() + 2 * size_t(W), want.data());
-                            }
-                            ASSERT_EQ(-1, FirstDiff(want, got)) << "level " << level << " W " << W << " res " << res << " n " << n
-                                                 << " phase " << fl.phase << " top " << fl.top << " bottom "
-                                                 << fl.bottom << " clip " << clip << " space " << v.colorSpace
-                                                 << " R " << info.dstRowBytes;
-                            // The planes are read only: a chroma line serving two rows is corrected once.
-                            ASSERT_TRUE(before.y == p.y && before.cb == p.cb && before.cr == p.cr);
-                        }
-    }
-}
-
-// ---- chroma pre-passes -------------------------------------------------------
-
-// The vector pre-pass gives the shared scalar pass's bytes on every mode,
-// resolution and split flag, for any 16-bit sample (negative and above the
-// 14-bit range included), and touches only the four chroma blocks.
-TEST(YuvUcharChromaPrePassConformance, VectorPassEqualsTheScalarPass) {
-    std::mt19937 rng(vog_test::TestSeed());
-    const uint16_t extremes[] = {0, 63, 64, 16383, 16384, 16320, 0x7FFF, 0x8000, 0xFFFF, 32};
-    auto info = vog_test::OutputInfo(32, 16);
-    Formatter layout;
-    layout.SetParameters(&info);
-    for (int trial = 0; trial < 200; ++trial)
-        for (uint32_t mode : {8u, 32u, 2u})
-            for (uint32_t res : {1u, 2u, 4u, 3u})
-                for (bool split : {false, true}) {
-                    std::vector<uint16_t> mb(512 * 2 + 64);
-                    for (auto& v : mb) v = rng() % 4 == 0 ? extremes[rng() % 10] : uint16_t(rng());
-                    std::vector<uint16_t> want = mb, got = mb;
-                    outwalk::ChromaPrePass(want.data() + 32, layout.blockOffsets, mode, res, split);
-                    outkit::ChromaPrePass(got.data() + 32, layout.blockOffsets, mode, res, split);
-                    ASSERT_EQ(want, got) << "mode " << mode << " res " << res << " split " << split;
-                }
-}
-
-// Through the macroblock rows: the SIMD class writes its twin's bytes in
-// sampling modes 8 and 32 (the pre-pass runs on the first macroblock).
-TEST(YuvUcharChromaPrePassConformance, MacroblockRowsMatchTheTwin) {
-    std::mt19937 rng(vog_test::TestSeed());
-    for (int level : vog_test::SimdLevels())
-        for (uint32_t mode : {8u, 32u})
-            for (uint32_t res : {1u, 2u, 4u}) {
-                ScopedSimdLevel forced(level);
-                auto info = vog_test::OutputInfo(32, 16, 1, 2, res);
-                info.samplingMode = mode;
-                Fmt f(createOptDCTOutputFormatter_YUV_UCHAR(level, false));
-                CBaseDCTOutputFormatter_YUV_UCHAR twin;
-                ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
-                ASSERT_EQ(0, twin.OutputDataFormatSetParameters(&info));
-                auto mbs = vog_test::Macroblocks422(2, [&](int, int, int, int) { return uint16_t(rng() % 16384); });
-                auto mbs2 = mbs;
-                std::vector<uint8_t> got(64 * 16 + 64, kUntouched), want(got);
-                OutPutFormattingStruct o1, o2;
-                ASSERT_EQ(0, f->ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mbs.data()), got.data(),
-                                                                 0, 2, &o1));
-                ASSERT_EQ(0, twin.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mbs2.data()),
-                                                                   want.data(), 0, 2, &o2));
-                EXPECT_EQ(want, got) << "mode " << mode << " res " << res;
-                EXPECT_EQ(mbs2, mbs);
-            }
 }
 
 // ---- worked chroma lines and the faults once found ------------------------
@@ -556,8 +197,8 @@ TEST(YuvUcharSemiPlanarConformance, ExactPlanesAndWideLinesAtEveryResolution) {
             const uint32_t pairs = res == 1 ? (W & ~15u) / 2 : res == 2 ? (W & ~15u) / 4 : W / 8;
             // The last pair of the first line, corrected by the scalar formula.
             const uint32_t p = pairs - 1, x0 = 2 * res * p, x1 = x0 + res;
-            const auto k0 = outkit::Correction8For(4, c[res * p * 2], c[res * p * 2 + 1]);
-            const auto k1 = outkit::Correction8For(4, c[x1 / 2 * 2], c[x1 / 2 * 2 + 1]);
+            const auto k0 = yp::CorrectionOf(4, c[res * p * 2], c[res * p * 2 + 1]);
+            const auto k1 = yp::CorrectionOf(4, c[x1 / 2 * 2], c[x1 / 2 * 2 + 1]);
             EXPECT_EQ(Clamp8(y[x0] - k0.dY), out[4 * p]) << W << " " << res;
             EXPECT_EQ(Clamp8(c[2 * res * p] + k0.dCb), out[4 * p + 1]);
             EXPECT_EQ(Clamp8(y[x1] - k1.dY), out[4 * p + 2]);
@@ -617,6 +258,238 @@ TEST(YuvUcharSemiPlanarConformance, OddWidthRefusedBeforeAnyWrite) {
             }
             EXPECT_EQ(std::vector<uint8_t>(out.size(), kUntouched), out) << mode << " " << res;
         }
+}
+
+
+// ---- chroma pre-pass of the macroblock rows (sampling modes 8 and 32) ----
+
+// The pass sample by sample: c(x) = x >> 6, means (a + b + 1) >> 1 of
+// unsigned words, T(x) = x with its 6 low bits cleared. Half resolution
+// (mode 8): Cr rebuilt from the four rows of its upper block, Cb from the
+// four rows of the Cr lower block; quarter: the first two rows of each Cb
+// block. Full resolution: the Cr blocks from the lines of the Cr upper
+// block, the Cb blocks from those of the Cb upper block (the second phase
+// in mode 8).
+void PrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool edge) {
+    uint16_t* cbT = mb + 8 * bo[4];
+    uint16_t* cbB = mb + 8 * bo[5];
+    uint16_t* crT = mb + 8 * bo[6];
+    uint16_t* crB = mb + 8 * bo[7];
+    auto c = [](uint16_t x) { return uint16_t(x >> 6); };
+    auto A = [](uint32_t a, uint32_t b) { return uint16_t((a + b + 1) >> 1); };
+    auto T = [](uint32_t x) { return uint16_t(x & 0xFFC0u); };
+    if (mode == 8 && res == 2) {
+        uint16_t r[4][4], s[4][4];
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) r[i][k] = c(crT[4 * i + k]), s[i][k] = c(crB[4 * i + k]);
+        for (int k = 0; k < 4; ++k) {
+            const uint16_t cr[8] = {r[0][k], A(r[0][k], r[1][k]), r[1][k], A(r[1][k], r[2][k]),
+                                    r[2][k], A(r[2][k], r[3][k]), r[3][k], r[3][k]};
+            const uint16_t cb[8] = {s[0][k], s[0][k], A(s[0][k], s[1][k]), s[1][k],
+                                    A(s[1][k], s[2][k]), s[2][k], A(s[2][k], s[3][k]), s[3][k]};
+            for (int i = 0; i < 8; ++i) {
+                (i < 4 ? crT : crB)[4 * (i % 4) + k] = uint16_t(cr[i] << 6);
+                (i < 4 ? cbT : cbB)[4 * (i % 4) + k] = uint16_t(cb[i] << 6);
+            }
+        }
+    } else if (mode == 8 && res == 4) {
+        for (int k = 0; k < 2; ++k) {
+            const uint16_t a = c(cbT[k]), b = c(cbT[2 + k]), a2 = c(cbB[k]), b2 = c(cbB[2 + k]);
+            cbT[k] = uint16_t(A(a, b) << 6), cbT[2 + k] = uint16_t(b << 6);
+            cbB[k] = cbB[2 + k] = uint16_t(A(a2, b2) << 6);
+        }
+    } else if (res == 1 && (mode == 8 || mode == 32)) {
+        uint16_t* const halves[2][2] = {{crT, crB}, {cbT, cbB}};
+        for (int h = 0; h < 2; ++h) {
+            uint16_t* top = halves[h][0];
+            uint16_t* bottom = halves[h][1];
+            uint16_t L[8][8];
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k) {
+                    L[j][k] = top[8 * j + k], L[j][4 + k] = top[8 * (j + 4) + k];
+                    L[4 + j][k] = top[8 * (3 - j) + 4 + k], L[4 + j][4 + k] = top[8 * (7 - j) + 4 + k];
+                }
+            uint16_t out[16][8];
+            for (int k = 0; k < 8; ++k) {
+                if (mode == 8) {
+                    auto l = [&](int j) { return L[j][k]; };
+                    auto m = [&](int i, int j) { return A(L[i][k], L[j][k]); };
+                    const uint16_t first[16] = {l(0), l(1), m(0, 2), m(1, 3), l(2), l(3), m(2, 4), m(3, 5),
+                                                l(4), l(5), m(4, 6), m(5, 7), l(6), l(7), l(6), l(7)};
+                    const uint16_t second[16] = {l(0), l(1), l(0), l(1), m(0, 2), m(1, 3), l(2), l(3),
+                                                 m(2, 4), m(3, 5), l(4), l(5), m(4, 6), m(5, 7), l(6), l(7)};
+                    for (int i = 0; i < 16; ++i) out[i][k] = h == 0 ? first[i] : second[i];
+                } else {
+                    const uint16_t* g = L[k];  // line k: its halves widen into rows k and 8 + k
+                    const uint16_t e = edge ? g[3] : A(g[3], g[4]);
+                    const uint16_t w[16] = {g[0], A(g[0], g[1]), g[1], A(g[1], g[2]), g[2], A(g[2], g[3]), g[3], e,
+                                            g[4], A(g[4], g[5]), g[5], A(g[5], g[6]), g[6], A(g[6], g[7]), g[7], g[7]};
+                    for (int i = 0; i < 8; ++i) out[k][i] = w[i], out[8 + k][i] = w[8 + i];
+                }
+            }
+            for (int i = 0; i < 8; ++i)
+                for (int k = 0; k < 8; ++k) top[8 * i + k] = T(out[i][k]), bottom[8 * i + k] = T(out[8 + i][k]);
+        }
+    }
+}
+
+// The vector pass gives the model's samples for any 16-bit word, in every
+// mode, resolution and edge flag, with the block offsets of layout types 7
+// and 3, and touches nothing but the four chroma blocks of its macroblock
+// (the next macroblock's words stay as they were).
+TEST(YuvUcharChromaPrePassConformance, VectorPassEqualsTheModel) {
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    const uint16_t extremes[] = {0, 63, 64, 16383, 16384, 16320, 0x7FFF, 0x8000, 0xFFFF, 0xFFC0, 32};
+    for (uint32_t layoutType : {7u, 3u}) {
+        auto info = vog_test::OutputInfo(32, 16);
+        info.blockLayoutType = layoutType;
+        Formatter layout;
+        layout.SetParameters(&info);
+        for (int trial = 0; trial < 200; ++trial)
+            for (uint32_t mode : {8u, 32u, 2u})
+                for (uint32_t res : {1u, 2u, 4u, 3u})
+                    for (bool edge : {false, true}) {
+                        std::vector<uint16_t> mb(1024);
+                        for (auto& v : mb) v = rng() % 4 == 0 ? extremes[rng() % 11] : uint16_t(rng());
+                        std::vector<uint16_t> want = mb, got = mb;
+                        PrePassModel(want.data(), layout.blockOffsets, mode, res, edge);
+                        outkit::ChromaPrePass(got.data(), layout.blockOffsets, mode, res, edge);
+                        ASSERT_EQ(want, got) << "seed " << seed << " layout " << layoutType << " mode " << mode
+                                             << " res " << res << " edge " << edge;
+                        ASSERT_TRUE(std::equal(mb.begin() + 512, mb.end(), got.begin() + 512));
+                    }
+    }
+}
+
+// Worked values: Cr rows 10, 20, 30, 40 (8-bit terms) at half resolution
+// give the Cr blocks 10, 15, 20, 25 and 30, 35, 40, 40, and Cb is rebuilt
+// from the Cr lower block's rows; with the edge flag, each widened first
+// half ends on its fourth sample, without it on the mean with the fifth.
+TEST(YuvUcharChromaPrePassConformance, WorkedValues) {
+    auto info = vog_test::OutputInfo(16, 16);
+    Formatter layout;
+    layout.SetParameters(&info);
+    const uint16_t* bo = layout.blockOffsets;
+    auto at = [&](std::vector<uint16_t>& mb, int entry, int i) -> uint16_t& { return mb[8 * bo[entry] + i]; };
+
+    std::vector<uint16_t> mb(512, 0);
+    const int cr[4] = {10, 20, 30, 40}, lower[4] = {100, 110, 120, 140};
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 4; ++k) at(mb, 6, 4 * r + k) = uint16_t(cr[r] << 6 | 17), at(mb, 7, 4 * r + k) = uint16_t(lower[r] << 6);
+    outkit::ChromaPrePass(mb.data(), bo, 8, 2, false);
+    const int wantCr[8] = {10, 15, 20, 25, 30, 35, 40, 40};
+    const int wantCb[8] = {100, 100, 105, 110, 115, 120, 130, 140};
+    for (int r = 0; r < 8; ++r)
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(wantCr[r] << 6, at(mb, r < 4 ? 6 : 7, 4 * (r % 4) + k)) << "Cr row " << r;
+            EXPECT_EQ(wantCb[r] << 6, at(mb, r < 4 ? 4 : 5, 4 * (r % 4) + k)) << "Cb row " << r;
+        }
+
+    for (bool edge : {false, true}) {
+        std::vector<uint16_t> w(512, 0);
+        // Cr upper row j holds 64 (8 j + k) in sample k: line 0 is row 0's first
+        // four samples, then row 4's.
+        for (int j = 0; j < 8; ++j)
+            for (int k = 0; k < 8; ++k) at(w, 6, 8 * j + k) = uint16_t(64 * (8 * j + k));
+        outkit::ChromaPrePass(w.data(), bo, 32, 1, edge);
+        const int g3 = 64 * 3, g4 = 64 * 32;  // line 0: samples 3 of row 0 and 0 of row 4
+        EXPECT_EQ(edge ? g3 : ((g3 + g4 + 1) >> 1) & 0xFFC0, at(w, 6, 7)) << edge;
+        EXPECT_EQ(g3, at(w, 6, 6));
+        EXPECT_EQ(64 * 35, at(w, 7, 7));  // the second half repeats its last sample
+        EXPECT_EQ(64 * 35, at(w, 7, 6));
+    }
+}
+
+// Through the macroblock rows of both classes of the family, at every
+// level, clamped and not: in modes 8 and 32 the first macroblock's chroma is
+// rewritten as the model says (and nothing else of the row), and the output
+// is what the reference class writes from the rewritten macroblocks in mode
+// 1. Rows of one macroblock are exactly 1024 bytes (a pass reaching past
+// them is caught by the sanitizers); a call of no macroblocks changes
+// nothing.
+TEST(YuvUcharChromaPrePassConformance, MacroblockRowsFollowTheModel) {
+    const uint32_t seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    for (int level : vog_test::SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (bool tenBitIn : {false, true})
+            for (bool clip : {false, true})
+                for (uint32_t mode : {8u, 32u})
+                    for (uint32_t res : {1u, 2u, 4u})
+                        for (uint32_t count : {0u, 1u, 2u})
+                            for (bool edge : {false, true}) {
+                                auto info = vog_test::OutputInfo(uint16_t(16 * std::max(count, 1u)), 16, 1, 2, res);
+                                info.samplingMode = mode;
+                                Fmt f(tenBitIn ? createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(level, clip)
+                                               : createOptDCTOutputFormatter_YUV_UCHAR(level, clip));
+                                ASSERT_NE(nullptr, f);
+                                ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
+                                auto mbs = vog_test::Macroblocks422(std::max(count, 1u), [&](int, int, int, int) {
+                                    return uint16_t(rng() % 8 == 0 ? (rng() % 2 ? 0 : 16383) : rng() % 16384);
+                                });
+                                std::vector<uint16_t> want = mbs;
+                                if (count != 0) PrePassModel(want.data(), f->blockOffsets, mode, res, edge);
+                                const size_t bytes = 64 * 16 * 2 + 64;
+                                GuardedBuffer<uint8_t> got(bytes, kUntouched), expected(bytes, kUntouched);
+                                OutPutFormattingStruct o;
+                                o.splitChromaHalves = edge ? 1 : 0;
+                                const std::string at = "level " + std::to_string(level) + " tenBitIn " +
+                                                       std::to_string(tenBitIn) + " clip " + std::to_string(clip) +
+                                                       " mode " + std::to_string(mode) + " res " +
+                                                       std::to_string(res) + " count " + std::to_string(count) +
+                                                       " edge " + std::to_string(edge) + " seed " + std::to_string(seed);
+                                ASSERT_EQ(0, f->ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mbs.data()),
+                                                                                 got.data(), 0, count, &o))
+                                    << at;
+                                EXPECT_EQ(want, mbs) << at;
+                                // The reference class in mode 1 from the rewritten macroblocks (clamped:
+                                // from samples limited to those of the codes 1..254).
+                                info.samplingMode = 1;
+                                CBaseDCTOutputFormatter_YUV_UCHAR twin;
+                                ASSERT_EQ(0, twin.OutputDataFormatSetParameters(&info));
+                                if (clip)
+                                    for (auto& s : want) s = std::min<uint16_t>(std::max<uint16_t>(s, 32), 16287);
+                                OutPutFormattingStruct o2;
+                                ASSERT_EQ(0, twin.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(want.data()),
+                                                                                   expected.data(), 0, count, &o2));
+                                EXPECT_TRUE(got.GuardsIntact()) << at;
+                                EXPECT_EQ(expected.Copy(), got.Copy()) << at;
+                                if (HasFailure()) return;
+                            }
+    }
+}
+
+// The reference class keeps its own pass (the shared scalar one, 8-bit
+// precision, and at half and quarter resolution in mode 32 too): its
+// macroblock rows in modes 8 and 32 rewrite the first macroblock as that
+// pass does and write what it writes in mode 1 from the rewritten data.
+TEST(YuvUcharChromaPrePassConformance, ReferenceClassKeepsTheSharedPass) {
+    std::mt19937 rng(vog_test::TestSeed());
+    for (uint32_t mode : {8u, 32u})
+        for (uint32_t res : {1u, 2u, 4u})
+            for (bool split : {false, true}) {
+                auto info = vog_test::OutputInfo(32, 16, 1, 2, res);
+                info.samplingMode = mode;
+                CBaseDCTOutputFormatter_YUV_UCHAR ref;
+                ASSERT_EQ(0, ref.OutputDataFormatSetParameters(&info));
+                auto mbs = vog_test::Macroblocks422(2, [&](int, int, int, int) { return uint16_t(rng() % 16384); });
+                std::vector<uint16_t> want = mbs;
+                outwalk::ChromaPrePass(want.data(), ref.blockOffsets, mode, res, split);
+                std::vector<uint8_t> got(64 * 16 + 64, kUntouched), expected(got);
+                OutPutFormattingStruct o;
+                o.splitChromaHalves = split ? 1 : 0;
+                ASSERT_EQ(0, ref.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mbs.data()), got.data(),
+                                                                  0, 2, &o));
+                EXPECT_EQ(want, mbs) << "mode " << mode << " res " << res << " split " << split;
+                info.samplingMode = 1;
+                CBaseDCTOutputFormatter_YUV_UCHAR plain;
+                ASSERT_EQ(0, plain.OutputDataFormatSetParameters(&info));
+                OutPutFormattingStruct o2;
+                ASSERT_EQ(0, plain.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(want.data()),
+                                                                    expected.data(), 0, 2, &o2));
+                EXPECT_EQ(expected, got) << "mode " << mode << " res " << res << " split " << split;
+            }
 }
 
 }  // namespace
