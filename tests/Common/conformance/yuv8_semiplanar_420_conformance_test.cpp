@@ -282,16 +282,21 @@ void PrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res,
         uint16_t r[4][4], s[4][4];
         for (int i = 0; i < 4; ++i)
             for (int k = 0; k < 4; ++k) r[i][k] = c(crT[4 * i + k]), s[i][k] = c(crB[4 * i + k]);
+        // Rows 0-3 of the results go to the upper blocks, rows 4-7 to the
+        // lower ones.
+        uint16_t cr[8][4], cb[8][4];
         for (int k = 0; k < 4; ++k) {
-            const uint16_t cr[8] = {r[0][k], A(r[0][k], r[1][k]), r[1][k], A(r[1][k], r[2][k]),
-                                    r[2][k], A(r[2][k], r[3][k]), r[3][k], r[3][k]};
-            const uint16_t cb[8] = {s[0][k], s[0][k], A(s[0][k], s[1][k]), s[1][k],
-                                    A(s[1][k], s[2][k]), s[2][k], A(s[2][k], s[3][k]), s[3][k]};
-            for (int i = 0; i < 8; ++i) {
-                (i < 4 ? crT : crB)[4 * (i % 4) + k] = uint16_t(cr[i] << 6);
-                (i < 4 ? cbT : cbB)[4 * (i % 4) + k] = uint16_t(cb[i] << 6);
-            }
+            const uint16_t crColumn[8] = {r[0][k], A(r[0][k], r[1][k]), r[1][k], A(r[1][k], r[2][k]),
+                                          r[2][k], A(r[2][k], r[3][k]), r[3][k], r[3][k]};
+            const uint16_t cbColumn[8] = {s[0][k], s[0][k], A(s[0][k], s[1][k]), s[1][k],
+                                          A(s[1][k], s[2][k]), s[2][k], A(s[2][k], s[3][k]), s[3][k]};
+            for (int i = 0; i < 8; ++i) cr[i][k] = uint16_t(crColumn[i] << 6), cb[i][k] = uint16_t(cbColumn[i] << 6);
         }
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) {
+                crT[4 * i + k] = cr[i][k], crB[4 * i + k] = cr[4 + i][k];
+                cbT[4 * i + k] = cb[i][k], cbB[4 * i + k] = cb[4 + i][k];
+            }
     } else if (mode == 8 && res == 4) {
         for (int k = 0; k < 2; ++k) {
             const uint16_t a = c(cbT[k]), b = c(cbT[2 + k]), a2 = c(cbB[k]), b2 = c(cbB[2 + k]);
