@@ -79,14 +79,8 @@ int32_t WriteRow(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, const Ro
                                     l.yl = ln.left[0], l.yr = ln.right[0], l.cb = ln.cb, l.cr = ln.cr;
                                     l.out = out + ln.dst * Bytes;
                                     l.n = px / 2, l.order = order, l.rec601 = f.matrixSelector != 0;
-                                    uint64_t full = (visible - col) / px;
-                                    if (full > count) full = count;
-                                    l.full = uint32_t(full);
-                                    if (full < count) {
-                                        const uint64_t c = col + full * px;
-                                        const uint64_t left = visible > c ? visible - c : 0;
-                                        l.tail = uint32_t(left < px ? left : px);
-                                    }
+                                    const outkit::LineCover c = outkit::CoverLine(visible, col, px, count);
+                                    l.full = c.fullMBs, l.tail = c.tailPixels;
                                     line(l);
                                 });
     }

@@ -39,6 +39,25 @@ inline uint32_t Visible444(const CDCTOutputFormatter& f, uint64_t pixelLimit) {
     return uint32_t(v);
 }
 
+// How a line starting at pixel `column` covers a run of mbCount
+// macroblocks of px pixels: macroblocks written whole, then the visible
+// pixels of the next one.
+struct LineCover {
+    uint32_t fullMBs = 0, tailPixels = 0;
+};
+inline LineCover CoverLine(uint32_t visible, uint64_t column, uint32_t px, uint64_t mbCount) {
+    LineCover c;
+    uint64_t full = visible > column ? (visible - column) / px : 0;
+    if (full > mbCount) full = mbCount;
+    c.fullMBs = uint32_t(full);
+    if (full < mbCount) {
+        const uint64_t at = column + full * px;
+        const uint64_t left = visible > at ? visible - at : 0;
+        c.tailPixels = uint32_t(left < px ? left : px);
+    }
+    return c;
+}
+
 // Calls fn(line) for every line of a row of mbCount macroblocks that the
 // stepping selects, placed as the reference walk places macroblock 0.
 // Bytes: bytes per output sample.
@@ -55,15 +74,8 @@ void WalkRow444(const CDCTOutputFormatter& f, const OutPutFormattingStruct& o, c
         r.out = dst + ln.dst * Bytes;
         r.n = px / 2;
         r.order = f.componentOrder;
-        const uint32_t col = ln.column;
-        uint64_t full = visible > col ? (visible - col) / px : 0;
-        if (full > mbCount) full = mbCount;
-        r.fullMBs = uint32_t(full);
-        if (full < mbCount) {
-            const uint64_t c = col + full * px;
-            const uint64_t left = visible > c ? visible - c : 0;
-            r.tailPixels = uint32_t(left < px ? left : px);
-        }
+        const LineCover c = CoverLine(visible, ln.column, px, mbCount);
+        r.fullMBs = c.fullMBs, r.tailPixels = c.tailPixels;
         fn(r);
     });
 }

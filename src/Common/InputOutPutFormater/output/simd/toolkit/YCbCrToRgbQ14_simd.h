@@ -17,6 +17,9 @@
 #ifndef VOG_OUTKIT_ISA
 #define VOG_OUTKIT_ISA sse2
 #endif
+#ifndef VOG_OUTKIT_INLINE
+#define VOG_OUTKIT_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace vog {
 namespace outkit {
@@ -217,49 +220,57 @@ struct Rgb8 {
 };
 
 namespace q14detail {
-// High parts floor(W / 65536) of sixteen pixels' terms W as words, from the
-// pairs' terms a (pairs 0..3) and b (4..7) already holding W of the even
-// pixels: an odd pixel's W is the floor of the mean, rounded up when `up`
-// holds 1 (a negated term), which folds into one shift of the pair's sum.
-inline void PixelTermsHigh(__m128i a, __m128i b, __m128i up, __m128i out[2]) {
-    const __m128i nextA = _mm_or_si128(_mm_srli_si128(a, 4), _mm_slli_si128(b, 12));
-    const __m128i nextB = _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 3, 2, 1));
-    const __m128i even = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
-    const __m128i odd = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(a, nextA), up), 17),
-                                        _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(b, nextB), up), 17));
-    out[0] = _mm_unpacklo_epi16(even, odd), out[1] = _mm_unpackhi_epi16(even, odd);
+// The chroma each pixel's terms are taken from, on the centred 16-bit
+// scale, as pixels 0..7 (out[0]) and 8..15 (out[1]): an even pixel its
+// pair's sample, an odd pixel the mean of its pair's and the next pair's
+// (the last pair is its own neighbour). The samples are even, so the mean is
+// exact and the mean of two 32-bit terms is the term of the mean: chroma is
+// interpolated before the products, which then fill 16-bit lanes.
+VOG_OUTKIT_INLINE void PixelChroma(__m128i c, __m128i out[2]) {
+    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
+    const __m128i u = _mm_xor_si128(c, flip);
+    const __m128i next = _mm_shufflehi_epi16(_mm_srli_si128(u, 2), _MM_SHUFFLE(2, 2, 1, 0));
+    const __m128i odd = _mm_xor_si128(_mm_avg_epu16(u, next), flip);
+    out[0] = _mm_unpacklo_epi16(c, odd), out[1] = _mm_unpackhi_epi16(c, odd);
+}
+// floor((e * k + 8192) / 65536) in 16 bits: the high part of the product,
+// plus the carry of the rounding out of the low part (its top three bits set).
+VOG_OUTKIT_INLINE __m128i TermHigh(__m128i e, __m128i k) {
+    const __m128i carry = _mm_cmpeq_epi16(_mm_srai_epi16(_mm_mullo_epi16(e, k), 13), _mm_set1_epi32(-1));
+    return _mm_sub_epi16(_mm_mulhi_epi16(e, k), carry);
+}
+// floor((8192 - (eb * kGb + er * kGr)) / 65536) of eight pixels.
+VOG_OUTKIT_INLINE __m128i TermHighG(__m128i eb, __m128i er, __m128i k) {
+    const __m128i bias = _mm_set1_epi32(8192);
+    const __m128i a = _mm_srai_epi32(_mm_sub_epi32(bias, _mm_madd_epi16(_mm_unpacklo_epi16(eb, er), k)), 16);
+    const __m128i b = _mm_srai_epi32(_mm_sub_epi32(bias, _mm_madd_epi16(_mm_unpackhi_epi16(eb, er), k)), 16);
+    return _mm_packs_epi32(a, b);
 }
 // Bytes of sixteen pixels: (luma + 32 + term) >> 6, limited to 0..255.
-inline __m128i FinishBytes(const __m128i yb[2], const __m128i t[2]) {
-    return _mm_packus_epi16(_mm_srai_epi16(_mm_add_epi16(yb[0], t[0]), 6),
-                            _mm_srai_epi16(_mm_add_epi16(yb[1], t[1]), 6));
+VOG_OUTKIT_INLINE __m128i FinishBytes(const __m128i yb[2], __m128i t0, __m128i t1) {
+    return _mm_packus_epi16(_mm_srai_epi16(_mm_add_epi16(yb[0], t0), 6), _mm_srai_epi16(_mm_add_epi16(yb[1], t1), 6));
 }
 }  // namespace q14detail
 
 // The conversion with each component rounded to the nearest multiple of 256
 // (halves up) and limited to 0..255, as bytes: the same values as
 // YCbCrToRgbQ14 followed by that rounding, for luma on the 16-bit scale that
-// is a multiple of 4 (every input form but FromScaled16). The 16-bit value
-// (y * 2^14 + 8192 + W) >> 14 rounded that way is (y / 4 + 32 + ((W + 8192)
-// >> 16)) >> 6, and each part fits in 16 bits; the chroma terms stay 32-bit
-// up to that shift.
+// is a multiple of 4 and even chroma (every input form but FromScaled16).
+// The 16-bit value (y * 2^14 + 8192 + W) >> 14 rounded that way is
+// (y / 4 + 32 + ((W + 8192) >> 16)) >> 6, each part fitting in 16 bits; W,
+// the chroma term of 32 bits, is exact as the product of the pixel's
+// interpolated chroma and its weight, so only its high part
+// ((W + 8192) >> 16) is formed.
 inline Rgb8 YCbCrToRgbQ14Bytes(const YCbCr16& in, const Q14Vectors& k) {
     using namespace q14detail;
-    const __m128i bias = _mm_set1_epi32(8192), z = _mm_setzero_si128(), one = _mm_set1_epi32(1);
-    const __m128i rl = _mm_mullo_epi16(in.cr, k.r), rh = _mm_mulhi_epi16(in.cr, k.r);
-    const __m128i bl = _mm_mullo_epi16(in.cb, k.b), bh = _mm_mulhi_epi16(in.cb, k.b);
-    // G is subtracted: its terms are negated (8192 - g) before the mean, whose
-    // floor then becomes a ceiling.
-    __m128i tr[2], tg[2], tb[2];
-    PixelTermsHigh(_mm_add_epi32(_mm_unpacklo_epi16(rl, rh), bias), _mm_add_epi32(_mm_unpackhi_epi16(rl, rh), bias), z,
-                   tr);
-    PixelTermsHigh(_mm_add_epi32(_mm_unpacklo_epi16(bl, bh), bias), _mm_add_epi32(_mm_unpackhi_epi16(bl, bh), bias), z,
-                   tb);
-    PixelTermsHigh(_mm_sub_epi32(bias, _mm_madd_epi16(_mm_unpacklo_epi16(in.cb, in.cr), k.g)),
-                   _mm_sub_epi32(bias, _mm_madd_epi16(_mm_unpackhi_epi16(in.cb, in.cr), k.g)), one, tg);
+    __m128i cb[2], cr[2];
+    PixelChroma(in.cb, cb);
+    PixelChroma(in.cr, cr);
     const __m128i y32 = _mm_set1_epi16(32);
     const __m128i yb[2] = {_mm_add_epi16(_mm_srli_epi16(in.y0, 2), y32), _mm_add_epi16(_mm_srli_epi16(in.y1, 2), y32)};
-    return Rgb8{FinishBytes(yb, tr), FinishBytes(yb, tg), FinishBytes(yb, tb)};
+    return Rgb8{FinishBytes(yb, TermHigh(cr[0], k.r), TermHigh(cr[1], k.r)),
+                FinishBytes(yb, TermHighG(cb[0], cr[0], k.g), TermHighG(cb[1], cr[1], k.g)),
+                FinishBytes(yb, TermHigh(cb[0], k.b), TermHigh(cb[1], k.b))};
 }
 
 }  // inline namespace VOG_OUTKIT_ISA
