@@ -239,11 +239,12 @@ VOG_OUTKIT_INLINE __m128i TermHigh(__m128i e, __m128i k) {
     const __m128i carry = _mm_cmpeq_epi16(_mm_srai_epi16(_mm_mullo_epi16(e, k), 13), _mm_set1_epi32(-1));
     return _mm_sub_epi16(_mm_mulhi_epi16(e, k), carry);
 }
-// floor((8192 - (eb * kGb + er * kGr)) / 65536) of eight pixels.
-VOG_OUTKIT_INLINE __m128i TermHighG(__m128i eb, __m128i er, __m128i k) {
+// floor((8192 - (eb * kGb + er * kGr)) / 65536) of eight pixels, from the
+// negated weights (-kGb, -kGr).
+VOG_OUTKIT_INLINE __m128i TermHighG(__m128i eb, __m128i er, __m128i negK) {
     const __m128i bias = _mm_set1_epi32(8192);
-    const __m128i a = _mm_srai_epi32(_mm_sub_epi32(bias, _mm_madd_epi16(_mm_unpacklo_epi16(eb, er), k)), 16);
-    const __m128i b = _mm_srai_epi32(_mm_sub_epi32(bias, _mm_madd_epi16(_mm_unpackhi_epi16(eb, er), k)), 16);
+    const __m128i a = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(eb, er), negK), bias), 16);
+    const __m128i b = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(eb, er), negK), bias), 16);
     return _mm_packs_epi32(a, b);
 }
 // Bytes of sixteen pixels: (luma + 32 + term) >> 6, limited to 0..255.
@@ -263,13 +264,14 @@ VOG_OUTKIT_INLINE __m128i FinishBytes(const __m128i yb[2], __m128i t0, __m128i t
 // ((W + 8192) >> 16) is formed.
 inline Rgb8 YCbCrToRgbQ14Bytes(const YCbCr16& in, const Q14Vectors& k) {
     using namespace q14detail;
+    const __m128i negG = _mm_sub_epi16(_mm_setzero_si128(), k.g);
     __m128i cb[2], cr[2];
     PixelChroma(in.cb, cb);
     PixelChroma(in.cr, cr);
     const __m128i y32 = _mm_set1_epi16(32);
     const __m128i yb[2] = {_mm_add_epi16(_mm_srli_epi16(in.y0, 2), y32), _mm_add_epi16(_mm_srli_epi16(in.y1, 2), y32)};
     return Rgb8{FinishBytes(yb, TermHigh(cr[0], k.r), TermHigh(cr[1], k.r)),
-                FinishBytes(yb, TermHighG(cb[0], cr[0], k.g), TermHighG(cb[1], cr[1], k.g)),
+                FinishBytes(yb, TermHighG(cb[0], cr[0], negG), TermHighG(cb[1], cr[1], negG)),
                 FinishBytes(yb, TermHigh(cb[0], k.b), TermHigh(cb[1], k.b))};
 }
 
