@@ -1,6 +1,6 @@
 // SIMD output of YCbCr-coded macroblock rows into the RGB layouts: the Q14
 // kernel (words and rounded bytes) against its scalar twin in its three
-// input forms and at full-swing edges, the worked values
+// input forms, at full-swing edges and for every chroma code, the worked values
 // of each layout, the four-component orders (also of the reference classes
 // on both of their roads), half and quarter resolution of the 8-bit class,
 // unaligned destinations and row bytes, rows of many macroblocks (walked in
@@ -128,6 +128,32 @@ TEST(RgbQ14Kernel, FullSwingEdgesMatchTheTwin) {
                             ExpectSameAsTwin(outkit::FromMacroblockRows<8>(yl, yr, cb, cr), s, rec601, "full swing");
                             if (HasFatalFailure()) return;
                         }
+}
+
+// Every 14-bit chroma code in every pair, as Cb and as Cr, beside a
+// neighbour that walks the whole range at another pace: the byte kernel
+// takes only the high parts of the chroma terms, and the rounding carried
+// out of the low part must match the 32-bit terms for every product.
+TEST(RgbQ14Kernel, EveryChromaCodeMatchesTheTwin) {
+    for (bool rec601 : {false, true})
+        for (uint32_t v = 0; v < 16384; ++v) {
+            uint16_t yl[8], yr[8], cb[8], cr[8];
+            for (uint32_t i = 0; i < 8; ++i) {
+                cb[i] = uint16_t(i % 2 == 0 ? v : (v * 7 + 1361 * i) % 16384);
+                cr[i] = uint16_t(i % 2 == 1 ? v : (v * 5 + 977 * i) % 16384);
+                yl[i] = uint16_t((v * 3 + 2053 * i) % 16384), yr[i] = uint16_t((v * 11 + 4099 * i) % 16384);
+            }
+            outkit::YCbCr16Scalar s;
+            for (unsigned j = 0; j < 8; ++j) {
+                const uint16_t* ys = j < 4 ? yl : yr;
+                outkit::PutMacroblockPairScalar(s, j, ys[2 * (j % 4)], ys[2 * (j % 4) + 1], cb[j], cr[j]);
+            }
+            ExpectSameAsTwin(outkit::FromMacroblockRows<8>(yl, yr, cb, cr), s, rec601, "every chroma code");
+            if (HasFatalFailure()) {
+                ADD_FAILURE() << "code " << v << (rec601 ? " (601)" : " (709)");
+                return;
+            }
+        }
 }
 
 // Worst-case sums: full-swing chroma against black and white luma saturate
