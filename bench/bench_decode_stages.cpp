@@ -125,7 +125,9 @@ void BM_Decode1270Stages(benchmark::State& state, const char* layoutName) {
 // one lookup, the end of a block, or the table-by-table road, the last
 // split by why the one-lookup entry could not serve it (an escape, a level
 // code with its sign longer than the index, a level whose run code ends
-// beyond the index). Shares of all AC symbols and ends of block, in percent.
+// beyond the index). Shares of all AC symbols and ends of block, in percent;
+// "alone%": the share that the row-pair parse takes on one row alone, once
+// the shorter row of its pair has ended.
 void BM_Decode1270Roads(benchmark::State& state) {
     constexpr uint32_t kId = 1270, kW = 1920, kH = 1080;
     if (VOG_Initialize() != 0) {
@@ -152,10 +154,13 @@ void BM_Decode1270Roads(benchmark::State& state) {
     fast.Sync(t);
     const uint32_t* f = fast.Entries();
     constexpr unsigned kBits = vog::FastAcTable::kIndexBits;
-    uint64_t quick = 0, ends = 0, escapes = 0, longCodes = 0, longRuns = 0, other = 0;
+    uint64_t quick = 0, ends = 0, escapes = 0, longCodes = 0, longRuns = 0, other = 0, alone = 0;
     for (auto _ : state) {
-        quick = ends = escapes = longCodes = longRuns = other = 0;
+        quick = ends = escapes = longCodes = longRuns = other = alone = 0;
+        uint64_t pairStart = 0;
         for (uint32_t r = 0; r < rows; ++r) {
+            const uint64_t rowStart = quick + ends + escapes + longCodes + longRuns + other;
+            if (r % 2 == 0) pairStart = rowStart;
             const size_t start = parser.ScanIndexEntry(r) & ~3u;
             const size_t end = r + 1 < rows ? parser.ScanIndexEntry(r + 1) & ~3u : dataBytes;
             vog::RowBitReader br(data + start, end - start);
@@ -195,6 +200,11 @@ void BM_Decode1270Roads(benchmark::State& state) {
                     }
                 }
             }
+            if (r % 2 == 1) {
+                const uint64_t second = quick + ends + escapes + longCodes + longRuns + other - rowStart;
+                const uint64_t first = rowStart - pairStart;
+                alone += first > second ? first - second : second - first;
+            }
         }
     }
     const double all = double(quick + ends + escapes + longCodes + longRuns + other) / 100;
@@ -204,6 +214,7 @@ void BM_Decode1270Roads(benchmark::State& state) {
     state.counters["long code%"] = double(longCodes) / all;
     state.counters["long run%"] = double(longRuns) / all;
     state.counters["other slow%"] = double(other) / all;
+    state.counters["alone%"] = double(alone) / all;
 }
 BENCHMARK(BM_Decode1270Roads)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -279,6 +279,19 @@ VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Si
 // 3.49 ms against 2.98 ms here. The block switch by data adds about ten
 // operations to every symbol, some 160 per block, which costs more than the
 // one misprediction per block it saves.
+//
+// Also measured and left: two symbols per lookup was not built, as its table
+// would take 64 KB, twice the first-level room that already made a 14-bit
+// index slower than 13. The block ends take about half of the two-row
+// parse's samples (the misprediction, the next block's set-up, its DC code,
+// refills). On the RGB-coded photograph at full rate (1270) 91% of the
+// codes take one lookup, 4.7% end a block and 4% take the table-by-table
+// road: escapes (16-bit codes, 2.6%), other codes that do not fit the index
+// with their sign (1.1%), runs ending past it (0.3%); so that road is inline
+// and free of branches between its tables and on escapes. Leaving the
+// block loop on separate branches for block ends and slow symbols (so that
+// no second branch picks between them) was measured slower: 9% more parse
+// time on 1270, 2-5% on 1238.
 template <class Sink>
 VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsigned k, Sink& sink) {
     const uint32_t* const fast = t.fast;
