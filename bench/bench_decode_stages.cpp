@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
+#include "decoder/FastAcTable.h"
+#include "decoder/RowSyntax.h"
+#include "format/VOGParser.h"
+#include "sdk/tables/ProfileTable.h"
 #include "support/TestPicture.h"
 #include "sdk/VOGDecoder.h"
 #include "transform/InverseDCT.h"
@@ -116,6 +120,103 @@ void BM_Decode1270Stages(benchmark::State& state, const char* layoutName) {
     state.counters["idct ms"] = 1000 * transform / frames;
     state.counters["coded bytes"] = double(coded.size());
 }
+
+// Which road the parse's symbols take on the photograph coded as 1270:
+// one lookup, the end of a block, or the table-by-table road, the last
+// split by why the one-lookup entry could not serve it (an escape, a level
+// code with its sign longer than the index, a level whose run code ends
+// beyond the index). Shares of all AC symbols and ends of block, in percent;
+// "alone%": the share that the row-pair parse takes on one row alone, once
+// the shorter row of its pair has ended.
+void BM_Decode1270Roads(benchmark::State& state) {
+    constexpr uint32_t kId = 1270, kW = 1920, kH = 1080;
+    if (VOG_Initialize() != 0) {
+        state.SkipWithError("VOG_Initialize failed");
+        return;
+    }
+    static const std::vector<uint8_t> coded = vogbench::CodeFrame(kId, kW, kH, 64, "argb16", true);
+    const vog::struct_vc_id* entry = vog::find_vcid_struct(uint16_t(kId));
+    if (coded.empty() || entry == nullptr) {
+        state.SkipWithError("the picture could not be coded");
+        return;
+    }
+    const uint32_t rows = (kH + 15) / 16, columns = (kW + 15) / 16;
+    vog::VOGParser parser;
+    parser.SetPictureStart(coded.data(), coded.size());
+    if (parser.ParsePictureHeader(entry->height, rows) != 0) {
+        state.SkipWithError("header not parsed");
+        return;
+    }
+    const unsigned char* data = parser.MacroblockData();
+    const size_t dataBytes = coded.size() - parser.HeaderSize() - 4;
+    vog::RowCodeTables t = vog::RowCodeTables::Of(*entry);
+    vog::FastAcTable fast;
+    fast.Sync(t);
+    const uint32_t* f = fast.Entries();
+    constexpr unsigned kBits = vog::FastAcTable::kIndexBits;
+    uint64_t quick = 0, ends = 0, escapes = 0, longCodes = 0, longRuns = 0, other = 0, alone = 0;
+    for (auto _ : state) {
+        quick = ends = escapes = longCodes = longRuns = other = alone = 0;
+        uint64_t pairStart = 0;
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint64_t rowStart = quick + ends + escapes + longCodes + longRuns + other;
+            if (r % 2 == 0) pairStart = rowStart;
+            const size_t start = parser.ScanIndexEntry(r) & ~3u;
+            const size_t end = r + 1 < rows ? parser.ScanIndexEntry(r + 1) & ~3u : dataBytes;
+            vog::RowBitReader br(data + start, end - start);
+            vog::rowsyntax::WalkSink walk;
+            int16_t predictor = 0;
+            for (uint32_t m = 0; m < columns; ++m) {
+                br.Refill();
+                br.Skip(12);
+                for (unsigned b = 0; b < 12; ++b) {
+                    if (vog::rowsyntax::DecodeDc(br, t, predictor, walk) != 0) return state.SkipWithError("bad DC");
+                    unsigned k = 0;
+                    for (;;) {
+                        br.Refill();
+                        const uint32_t e = f[br.Peek(kBits)];
+                        if ((e & vog::FastAcTable::kSpecial) == 0) {
+                            ++quick;
+                            br.SkipLow6(e);
+                            k += (e >> vog::FastAcTable::kStepShift) & vog::FastAcTable::kStepMask;
+                            continue;
+                        }
+                        if (e & vog::FastAcTable::kEndOfBlock) {
+                            ++ends;
+                            br.SkipLow6(e);
+                            break;
+                        }
+                        const uint32_t p = br.Peek(16);
+                        const uint16_t level = (p >> 8) <= t.limit1   ? t.ac1[p >> 8]
+                                               : (p >> 4) <= t.limit2 ? t.ac2[(p >> 4) & 0xFFu]
+                                                                      : t.ac3[p & 0x1FFu];
+                        if (level & vog::rowsyntax::kAcEscape) ++escapes;
+                        else if ((level & 0x1Fu) + 1 > kBits) ++longCodes;
+                        else if (level & vog::rowsyntax::kAcRun) ++longRuns;
+                        else ++other;
+                        const int32_t s = vog::rowsyntax::DecodeAcSymbolSlow(br, t, k, walk);
+                        if (s == 0) break;
+                        if (s < 0) return state.SkipWithError("bad AC");
+                    }
+                }
+            }
+            if (r % 2 == 1) {
+                const uint64_t second = quick + ends + escapes + longCodes + longRuns + other - rowStart;
+                const uint64_t first = rowStart - pairStart;
+                alone += first > second ? first - second : second - first;
+            }
+        }
+    }
+    const double all = double(quick + ends + escapes + longCodes + longRuns + other) / 100;
+    state.counters["one lookup%"] = double(quick) / all;
+    state.counters["block end%"] = double(ends) / all;
+    state.counters["escape%"] = double(escapes) / all;
+    state.counters["long code%"] = double(longCodes) / all;
+    state.counters["long run%"] = double(longRuns) / all;
+    state.counters["other slow%"] = double(other) / all;
+    state.counters["alone%"] = double(alone) / all;
+}
+BENCHMARK(BM_Decode1270Roads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Into 8-bit ARGB (the 10-bit inverse transform) and 12.4 RGB (the 12-bit one).
 BENCHMARK_CAPTURE(BM_Decode1270Stages, argb8, "argb8")->Unit(benchmark::kMillisecond);

@@ -69,6 +69,15 @@ public:
         return v;
     }
 
+    // Read for any n from 0 to 32 (never more than are valid), without a
+    // branch on n == 0.
+    inline uint32_t ReadUpTo32(unsigned n) {
+        const uint32_t v = uint32_t((window_ >> 1) >> (63 - n));
+        window_ <<= n;
+        bits_ -= n;
+        return v;
+    }
+
     // Bits consumed since the row start.
     uint64_t Consumed() const { return (uint64_t(next_ - start_) + zeros_) * 8 - (bits_ & 63); }
     // True once a consumed bit lay beyond the row.

@@ -22,6 +22,8 @@
 
 namespace vog {
 
+// Tables of the profiles' sizes: 256, 256 and 512 level entries, 1024 run
+// entries, 128 DC entries (every lookup may load from any of them).
 struct RowCodeTables {
     const uint16_t* ac1 = nullptr;
     const uint16_t* ac2 = nullptr;
@@ -172,28 +174,30 @@ inline int16_t Signed(int32_t v, uint32_t negative) {
 // 1 when a coefficient was found (k is then its scan index), kSuccessful at
 // the end of the block and a negative status for a damaged code.
 template <class Sink>
-inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsigned& k, Sink& sink) {
+inline __attribute__((always_inline)) int32_t DecodeAcSymbolSlowInline(RowBitReader& br, const RowCodeTables& t,
+                                                                       unsigned& k, Sink& sink) {
     const uint32_t p = br.Peek(16);
-    uint16_t e;
-    if ((p >> 8) <= t.limit1) {
-        e = t.ac1[p >> 8];
-        if (e != kAcFiller && (e & kAcEndOfBlock) != 0) {
-            const unsigned length = e & 0x1Fu;
-            if (length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
-            br.Skip(length);
-            return kSuccessful;
-        }
-    } else if ((p >> 4) <= t.limit2) {
-        e = t.ac2[(p >> 4) & 0xFFu];
-    } else {
-        e = t.ac3[p & 0x1FFu];
+    // All three entries loaded and one chosen without a branch: the codes
+    // that come here (escapes and other long codes) fall in the second and
+    // third tables about as often, so a branch between them would mispredict.
+    const uint16_t e1 = t.ac1[p >> 8], e2 = t.ac2[(p >> 4) & 0xFFu], e3 = t.ac3[p & 0x1FFu];
+    const bool first = (p >> 8) <= t.limit1;
+    const uint16_t e = first ? e1 : (p >> 4) <= t.limit2 ? e2 : e3;
+    if (first && e != kAcFiller && (e & kAcEndOfBlock) != 0) {
+        const unsigned length = e & 0x1Fu;
+        if (length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
+        br.Skip(length);
+        return kSuccessful;
     }
     const unsigned length = e & 0x1Fu;
     if (e == kAcFiller || length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
     br.Skip(length);
     const uint32_t negative = 0u - br.Read(1);
     uint32_t magnitude = e >> 9;
-    if (e & kAcEscape) magnitude += br.Read(t.escapeBits) << 6;
+    // Escaped or not without a branch: the two are mixed on full-rate
+    // pictures, and a branch between them would mispredict.
+    static_assert(kAcEscape == 1u << 6, "the escape flag is bit 6");
+    magnitude += br.ReadUpTo32(t.escapeBits & (0u - ((e >> 6) & 1u))) << 6;
     unsigned next = k + 1;
     if (e & kAcRun) {
         // A level, its sign, escape bits and run code may take more bits
@@ -210,6 +214,11 @@ inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsi
     k = next;
     if (Sink::kWantsValues) sink.Ac(k, magnitude, negative);
     return 1;
+}
+
+template <class Sink>
+inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsigned& k, Sink& sink) {
+    return DecodeAcSymbolSlowInline(br, t, k, sink);
 }
 
 // The DC part of a block: refills, decodes the difference into `predictor`
@@ -270,6 +279,19 @@ VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Si
 // 3.49 ms against 2.98 ms here. The block switch by data adds about ten
 // operations to every symbol, some 160 per block, which costs more than the
 // one misprediction per block it saves.
+//
+// Also measured and left: two symbols per lookup was not built, as its table
+// would take 64 KB, twice the first-level room that already made a 14-bit
+// index slower than 13. The block ends take about half of the two-row
+// parse's samples (the misprediction, the next block's set-up, its DC code,
+// refills). On the RGB-coded photograph at full rate (1270) 91% of the
+// codes take one lookup, 4.7% end a block and 4% take the table-by-table
+// road: escapes (16-bit codes, 2.6%), other codes that do not fit the index
+// with their sign (1.1%), runs ending past it (0.3%); so that road is inline
+// and free of branches between its tables and on escapes. Leaving the
+// block loop on separate branches for block ends and slow symbols (so that
+// no second branch picks between them) was measured slower: 9% more parse
+// time on 1270, 2-5% on 1238.
 template <class Sink>
 VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsigned k, Sink& sink) {
     const uint32_t* const fast = t.fast;
@@ -398,19 +420,12 @@ struct RowCursor {
         return BeginBlock(br, k);
     }
 
-    // One symbol by the table-by-table road, out of line on a copy of the
-    // reader: it is rare.
-    __attribute__((noinline)) int32_t SlowSymbolOf(RowBitReader* br, unsigned* k) {
-        br->Refill();
-        return DecodeAcSymbolSlow(*br, t, *k, sink);
-    }
+    // One symbol by the table-by-table road, inline: on full-rate pictures
+    // nearly one symbol per block takes it (escapes and long codes), and a
+    // call that stays out of line would pass the reader through memory.
     VOG_ROW_INLINE int32_t SlowSymbol(RowBitReader& br, unsigned& k) {
-        RowBitReader copy = br;
-        unsigned kk = k;
-        const int32_t s = SlowSymbolOf(&copy, &kk);
-        br = copy;
-        k = kk;
-        return s;
+        br.Refill();
+        return DecodeAcSymbolSlowInline(br, t, k, sink);
     }
 
     // A symbol the one-lookup entry `f` marks special (the reader still
