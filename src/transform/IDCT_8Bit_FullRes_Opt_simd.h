@@ -30,6 +30,17 @@ namespace {
 
 using namespace idct;
 
+// The two-block transform is one long straight-line body. GCC allocates its
+// registers in source order and spills some sixty vectors per pair of
+// blocks; scheduling for register pressure before allocation keeps nearly
+// all of them in registers (about 10% fewer cycles per block at level 4 on
+// a picture's blocks). Other compilers are left to schedule on their own.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VOG_IDCT8_SCHEDULED __attribute__((optimize("schedule-insns", "sched-pressure")))
+#else
+#define VOG_IDCT8_SCHEDULED
+#endif
+
 template <int Level>
 struct AlwaysFalse {
     static constexpr bool value = false;
@@ -219,7 +230,7 @@ private:
     // once: independent chains of dependent steps keep more SIMD units busy
     // than one.
     template <unsigned N>
-    void Full(const int16_t* in, int16_t* out, const uint16_t* index) const {
+    VOG_IDCT8_SCHEDULED void Full(const int16_t* in, int16_t* out, const uint16_t* index) const {
         __m128i p[N][8], y[N][8];
         for (unsigned j = 0; j < N; ++j) Prepare(in + 64 * size_t(index[j]), p[j]);
         for (unsigned j = 0; j < N; ++j) Butterfly<Level>(p[j], y[j]);
@@ -388,5 +399,7 @@ inline int32_t InverseDCT8FullRes(const CInverseDCT& t, int16_t* in, int16_t* ou
 }  // namespace
 }  // namespace idct8
 }  // namespace vog
+
+#undef VOG_IDCT8_SCHEDULED
 
 #endif

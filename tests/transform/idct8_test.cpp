@@ -868,6 +868,68 @@ TEST(IDCT8Simd, DecoderShapesMatchModel) {
     }
 }
 
+// The decoder's configuration on worst-case legal pictures, where the
+// 16-bit intermediates run closest to their limits: full-swing two-level
+// patterns (checkerboards, stripes and squares of every period and phase),
+// hard edges at every position and direction, single extreme samples, and
+// flat extremes; each forward-transformed as it is and at three times the
+// gain (coefficients the clamp cuts). An odd block count in one call runs
+// both the paired and the single-block road, separate and in place.
+TEST(IDCT8Simd, DecoderWorstCasePicturesMatchModel) {
+    using Pattern = std::function<bool(int, int)>;  // sample (y, x) at the high level
+    std::vector<Pattern> patterns;
+    for (int period : {1, 2, 4})
+        for (int phase = 0; phase < 2; ++phase) {
+            patterns.push_back([=](int y, int x) { return ((x / period + y / period + phase) & 1) != 0; });
+            patterns.push_back([=](int, int x) { return ((x / period + phase) & 1) != 0; });
+            patterns.push_back([=](int y, int) { return ((y / period + phase) & 1) != 0; });
+        }
+    for (int edge = 1; edge < 8; ++edge) {
+        patterns.push_back([=](int, int x) { return x >= edge; });
+        patterns.push_back([=](int y, int) { return y >= edge; });
+        patterns.push_back([=](int y, int x) { return x + y >= edge; });
+        patterns.push_back([=](int y, int x) { return x - y >= edge - 4; });
+    }
+    for (int at : {0, 7, 27, 63}) patterns.push_back([=](int y, int x) { return 8 * y + x == at; });
+    patterns.push_back([](int, int) { return true; });
+    patterns.push_back([](int, int) { return false; });
+
+    std::vector<int16_t> words;
+    for (const Pattern& pattern : patterns)
+        for (bool inverted : {false, true})
+            for (double gain : {1.0, 3.0}) {
+                double samples[8][8];
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x) samples[y][x] = pattern(y, x) != inverted ? 127 : -128;
+                int16_t block[64];
+                ForwardDct(samples, block, gain);
+                words.insert(words.end(), block, block + 64);
+            }
+    if ((words.size() / 64) % 2 == 0) words.insert(words.end(), words.begin(), words.begin() + 64);
+    const int n = int(words.size() / 64);
+
+    for (int level : SimdLevels()) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
+        const DCTInfo_t info = DecoderInfo(1);
+        auto t = Configured(createIDCT_8Bit_IEEE(false, DF_RES_FULL), info);
+        IDCTStruct pl;
+        GuardedBuffer in(64 * n), out(64 * n), inPlace(64 * n);
+        std::copy(words.begin(), words.end(), in.data());
+        std::copy(words.begin(), words.end(), inPlace.data());
+        std::vector<int16_t> expected(64 * size_t(n));
+        FullModel::Call(info, pl, in.data(), n, kTypes422, expected.data());
+        ASSERT_EQ(t->InverseDCT(in.data(), out.data(), uint16_t(n), kTypes422, &pl), 0);
+        ASSERT_EQ(t->InverseDCT(inPlace.data(), inPlace.data(), uint16_t(n), kTypes422, &pl), 0);
+        for (GuardedBuffer* run : {&out, &inPlace}) {
+            const long diff = FirstDifference(run->data(), expected.data(), size_t(64) * n);
+            ASSERT_EQ(diff, -1) << (run == &out ? "separate" : "in place") << ": block " << diff / 64 << " word "
+                                << diff % 64 << ": " << (*run)[diff] << " vs " << expected[diff];
+            EXPECT_TRUE(run->GuardsIntact());
+        }
+    }
+}
+
 TEST(IDCT8Simd, HalfQuartResMatchesModel) {
     std::vector<ModelMode> modes;
     for (uint32_t res : {2u, 4u}) {
