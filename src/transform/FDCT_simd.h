@@ -5,10 +5,11 @@
 // Layout: a block is eight registers. Rows are transposed first so the row
 // pass runs on eight rows at once (lanes = rows); its 32-bit results are
 // transposed back so the column pass runs on four horizontal frequencies
-// per register (lanes = k), in two halves (k 0-3 and 4-7, or for the second
-// 8-bit algorithm the frequencies without and with class B). Every 16-bit cut
-// is a two's complement cut and every 32-bit operation wraps, exactly as in
-// FDCT_Reference.cpp.
+// per register (lanes = k), in two halves (k 0-3 and 4-7). The zig-zag
+// outputs of the second 8-bit algorithm and of the 10- and 12-bit transforms
+// run on batches of eight blocks, one block per lane, instead. Every 16-bit
+// cut is a two's complement cut and every 32-bit operation wraps, exactly as
+// in FDCT_Reference.cpp.
 #ifndef VOG_TRANSFORM_FDCT_SIMD_H
 #define VOG_TRANSFORM_FDCT_SIMD_H
 
@@ -113,16 +114,12 @@ inline __m128i MulLo32(__m128i x, __m128i k) {
 }
 
 // Sets of four horizontal frequencies a column pass can run on: the low
-// and high halves, or the frequencies without and with class B, on which
-// the wide column pass needs no per-lane choice.
-enum LaneSet { kLowHalf, kHighHalf, kClassA, kClassB };
-constexpr int LaneK(LaneSet s, int lane) {
-    switch (s) {
-        case kClassA: return lane < 2 ? lane : lane == 2 ? 4 : 7;
-        case kClassB: return lane < 2 ? lane + 2 : lane + 3;
-        default: return 4 * int(s) + lane;
-    }
-}
+// and high halves, or with OnlyK(k) frequency k in every lane (a lane per
+// block, as the batches run), where the wide column pass needs no per-lane
+// choice.
+enum LaneSet : int { kLowHalf, kHighHalf, kOnlyK0 };
+constexpr LaneSet OnlyK(int k) { return LaneSet(kOnlyK0 + k); }
+constexpr int LaneK(LaneSet s, int lane) { return s >= kOnlyK0 ? int(s) - kOnlyK0 : 4 * int(s) + lane; }
 
 // Per-lane values for the horizontal frequencies of S.
 template <LaneSet S>
@@ -164,13 +161,11 @@ inline void StoreNaturalTimes8(const __m128i F[8], int16_t* out) {
 // Register layouts of a finished block (word w of register r):
 //   Rows        row r, frequency w
 //   Quadrants   rows 2p and 2p + 1 of the frequencies 4h .. 4h + 3 (r = 2p + h)
-//   SplitRows   row r, the frequencies of class A then of class B
-enum class BlockLayout { Rows, Quadrants, SplitRows };
+enum class BlockLayout { Rows, Quadrants };
 
 constexpr int NaturalIndexOf(BlockLayout layout, int reg, int word) {
     switch (layout) {
         case BlockLayout::Rows: return 8 * reg + word;
-        case BlockLayout::SplitRows: return 8 * reg + LaneK(word < 4 ? kClassA : kClassB, word % 4);
         default: return 8 * (2 * (reg / 2) + word / 4) + 4 * (reg % 2) + word % 4;
     }
 }
@@ -385,7 +380,9 @@ inline RowPairs RowButterflies(const __m128i c[8]) {
 // registers with their halves swapped, which spares the transpose's last
 // stage. In place of e01, w0 and w4 get 4 (e0 + e1) and 4 (e0 - e1) of
 // all eight lanes, cut to 16 bits (see Type2LowColumnPass).
-template <int L>
+// With kPairs, e01 gets the word pairs (e0, e1) as RowR reads them instead,
+// and w0, w4 are left alone (the wide transforms' batches).
+template <int L, bool kPairs = false>
 inline RowPairs Type2RowButterflies(const __m128i q[8], __m128i& w0, __m128i& w4) {
     RowPairs rp{};
     __m128i e[2];
@@ -405,6 +402,10 @@ inline RowPairs Type2RowButterflies(const __m128i q[8], __m128i& w0, __m128i& w4
         }
 #endif
         rp.e23[h] = _mm_unpacklo_epi16(_mm_shuffle_epi32(f, 0x4E), f);
+    }
+    if constexpr (kPairs) {
+        for (int h = 0; h < 2; ++h) rp.e01[h] = _mm_unpacklo_epi16(e[h], _mm_unpackhi_epi64(e[h], e[h]));
+        return rp;
     }
     const __m128i e0 = _mm_unpacklo_epi64(e[0], e[1]), e1 = _mm_unpackhi_epi64(e[0], e[1]);
     w0 = _mm_slli_epi16(Add16(e0, e1), 2);
@@ -513,10 +514,10 @@ inline __m128i PairShifted(__m128i xLo, __m128i xHi) {
     return Pair16<L>(_mm_srai_epi32(xLo, N), _mm_srai_epi32(xHi, N));
 }
 
-// Row pass of row y of the eight blocks at `in`, one block per lane.
-template <int L, bool Aligned>
-inline __attribute__((always_inline)) void Type2RowPass(const int16_t* in, int y, Type2Slots& slots) {
-    __m128i r[8], q[8];
+// q[4h + j]: samples 2j and 2j + 1 of row y of the blocks 4h .. 4h + 3 at `in`.
+template <bool Aligned>
+inline __attribute__((always_inline)) void Type2RowSamples(const int16_t* in, int y, __m128i q[8]) {
+    __m128i r[8];
     auto load = [in, y](int b) {
         const __m128i* at = reinterpret_cast<const __m128i*>(in + 64 * b + 8 * y);
         // Aligned loads can be the memory operands of the unpacks below.
@@ -533,6 +534,13 @@ inline __attribute__((always_inline)) void Type2RowPass(const int16_t* in, int y
         q[4 * h + 2] = _mm_unpacklo_epi32(a[1], a[3]);
         q[4 * h + 3] = _mm_unpackhi_epi32(a[1], a[3]);
     }
+}
+
+// Row pass of row y of the eight blocks at `in`, one block per lane.
+template <int L, bool Aligned>
+inline __attribute__((always_inline)) void Type2RowPass(const int16_t* in, int y, Type2Slots& slots) {
+    __m128i q[8];
+    Type2RowSamples<Aligned>(in, y, q);
     __m128i w0, w4;
     const RowPairs rp = Type2RowButterflies<L>(q, w0, w4);
     slots[y][0][0] = w0;
@@ -825,8 +833,8 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
                            WideFin<L, 13>(Add32(Sub32(a, b), _mm_set1_epi32(4096)), c4));
 }
 
-// The block in rows F[u] whose words are the frequencies of S0 then of S1:
-// the layout Rows for the halves, SplitRows for the classes.
+// The block in rows F[u] whose words are the frequencies of S0 then of S1
+// (the layout Rows for the halves).
 template <int L, LaneSet S0, LaneSet S1, int SumRound, int SumShift, int DiffRound, int DiffShift>
 inline void WideBlock(const int16_t* in, __m128i F[8]) {
     __m128i c[8], lo[8], hi[8], Flo[8], Fhi[8];
