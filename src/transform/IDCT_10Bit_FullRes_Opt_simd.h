@@ -5,6 +5,7 @@
 
 #include "transform/IDCT_10Bit.h"
 #include "transform/IDCT_Common.h"
+#include "transform/IDCT_Lee16_simd.h"
 #include "transform/IDCT_Lee32_simd.h"
 #include "transform/IDCT_simd.h"
 #include "transform/IDCT_Tables.h"
@@ -78,17 +79,17 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         // left by 4 it is clamp(v, 0, 32767) >> 1 with the low four bits
         // cleared: one 16-bit shift after the pack instead of two 32-bit
         // ones before it.
+        // `c` is the output row clamped to 0..32767.
+        auto storeClamped = [&](int m, __m128i c) {
+            Store(base + m * step,
+                  planar ? _mm_srli_epi16(c, 5) : _mm_and_si128(_mm_srli_epi16(c, 1), Splat16(~15)));
+        };
         auto emit = [&](const __m128i* ol, const __m128i* oh) {
             for (int m = 0; m < 8; ++m) {
-                __m128i v;
-                if (isSigned) {
-                    v = PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5));
-                } else if (planar) {
-                    v = _mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 5);
-                } else {
-                    v = _mm_and_si128(_mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 1), Splat16(~15));
-                }
-                Store(base + m * step, v);
+                if (isSigned)
+                    Store(base + m * step, PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)));
+                else
+                    storeClamped(m, PackClamp15<Level>(ol[m], oh[m]));
             }
         };
 
@@ -97,6 +98,20 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             // value per row, the passes' own results.
             FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias, emit);
         } else {
+#if defined(__SSE4_1__)
+            if constexpr (Level == 4) {
+                auto firstPass32 = [&](__m128i (&p)[8], __m128i (&q)[8]) {
+                    __m128i ev[8], od[8];
+                    FirstPassRows<Level>(p, q, ev, od);
+                    SecondPass32<Level>(ev, od, outputBias, emit);
+                };
+                auto emitClamped = [&](const __m128i* c) {
+                    for (int m = 0; m < 8; ++m) storeClamped(m, c[m]);
+                };
+                Block16(src, prescale, outputBias, !isSigned, firstPass32, emit, emitClamped);
+                continue;
+            }
+#endif
             __m128i ev[8], od[8];
             FirstPass<Level>(src, prescale, ev, od);
             SecondPass32<Level>(ev, od, outputBias, emit);

@@ -5,6 +5,7 @@
 
 #include "transform/IDCT_12Bit.h"
 #include "transform/IDCT_Common.h"
+#include "transform/IDCT_Lee16_simd.h"
 #include "transform/IDCT_Lee32_simd.h"
 #include "transform/IDCT_simd.h"
 #include "transform/IDCT_Tables.h"
@@ -61,9 +62,12 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         // low two bits cleared: one 16-bit shift after the pack instead of
         // two 32-bit ones before it.
         int16_t* dst = out + 64 * size_t(b);
+        // `c` is the output row clamped to 0..32767.
+        auto storeClamped = [&](int m, __m128i c) {
+            Store(dst + 8 * m, _mm_and_si128(_mm_srli_epi16(c, 1), Splat16(~3)));
+        };
         auto emit = [&](const __m128i* ol, const __m128i* oh) {
-            for (int m = 0; m < 8; ++m)
-                Store(dst + 8 * m, _mm_and_si128(_mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 1), Splat16(~3)));
+            for (int m = 0; m < 8; ++m) storeClamped(m, PackClamp15<Level>(ol[m], oh[m]));
         };
 
         // Level shift 2048 at the internal scale plus rounding: 0x4003 on
@@ -74,6 +78,20 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             // value per row, the passes' own results.
             FlatSecondPass(Sat16(FlatFirstPass(src[0], IWeights_88) >> 1), kBias, emit);
         } else {
+#if defined(__SSE4_1__)
+            if constexpr (Level == 4) {
+                auto firstPass32 = [&](__m128i (&p)[8], __m128i (&q)[8]) {
+                    __m128i ev[8], od[8];
+                    FirstPassRows<Level>(p, q, ev, od);
+                    SecondPass16<Level>(ev, od, kBias, emit);
+                };
+                auto emitClamped = [&](const __m128i* c) {
+                    for (int m = 0; m < 8; ++m) storeClamped(m, c[m]);
+                };
+                Block16(src, prescale, kBias, true, firstPass32, emit, emitClamped);
+                continue;
+            }
+#endif
             // First pass, halved (rounded by the pre-scale) and saturated to
             // 16 bits by the pack before the transpose.
             __m128i ev[8], od[8];
