@@ -100,15 +100,15 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         } else {
 #if defined(__SSE4_1__)
             if constexpr (Level == 4) {
-                auto firstPass32 = [&](__m128i (&p)[8], __m128i (&q)[8]) {
+                auto firstPass32 = [&] {
                     __m128i ev[8], od[8];
-                    FirstPassRows<Level>(p, q, ev, od);
+                    FirstPass<Level>(src, prescale, ev, od);
                     SecondPass32<Level>(ev, od, outputBias, emit);
                 };
                 auto emitClamped = [&](const __m128i* c) {
                     for (int m = 0; m < 8; ++m) storeClamped(m, c[m]);
                 };
-                Block16(src, prescale, outputBias, !isSigned, firstPass32, emit, emitClamped);
+                Block16(src, IWeights_88, outputBias, !isSigned, firstPass32, emit, emitClamped);
                 continue;
             }
 #endif

@@ -119,12 +119,12 @@ static inline __m128i HalfSumRounded16(__m128i a, __m128i b) {
     return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, k), _mm_xor_si128(b, k)), k);
 }
 
-// One block of the 10- or 12-bit full-resolution transform, pre-scaled with
-// MakePreScaleWeights(w, 1), on the 16-bit road wherever it fits:
+// One block of the 10- or 12-bit full-resolution transform, pre-scaled by
+// `weights` as MakePreScaleWeights(weights, 1) does, on the 16-bit road
+// wherever it fits:
 // - first pass in 16 bits when rows 1-7 of the pre-scaled block are within
-//   the bound and row 0 fits 16 bits, otherwise `firstPass32(p, q)` gets the
-//   pre-scaled even and odd columns (as PreScaleRows leaves them) and does
-//   the rest of the block on the 32-bit road;
+//   the bound and row 0 fits 16 bits, otherwise `firstPass32()` does the
+//   block on the 32-bit road;
 // - then the second pass in 16 bits when columns 1-7 of the first pass are
 //   within the bound, otherwise in 32 bits from the (exact 16-bit) first
 //   pass, with `bias` added to every output as SecondPass does.
@@ -134,20 +134,31 @@ static inline __m128i HalfSumRounded16(__m128i a, __m128i b) {
 // `emitClamped(v)` with v[m] the output row m clamped to 0..32767 (what
 // PackClamp15 makes of it).
 template <class FirstPass32, class Emit, class EmitClamped>
-static inline void Block16(const int16_t* src, const PreScaleWeights& w, int32_t bias, bool clamped,
+static inline void Block16(const int16_t* src, const int16_t* weights, int32_t bias, bool clamped,
                            FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
-    __m128i pe[8], po[8];
-    PreScaleRows<false>(src, w, pe);
-    PreScaleRows<true>(src, w, po);
-    // Lanes hold the columns 0, 2, 4, 6, 1, 3, 5, 7: the pass does not mind,
-    // and the transpose below reads them in that order.
     __m128i r[8];
-    for (int k = 0; k < 8; ++k) r[k] = _mm_packs_epi32(pe[k], po[k]);
+    {
+        // Row 0 from the full products, (c w + 1024 + 2048) >> 11, its
+        // extremes saturated by the pack.
+        const __m128i c = Load(src), w = Load(weights);
+        const __m128i lo = _mm_mullo_epi16(c, w), hi = _mm_mulhi_epi16(c, w), round = Splat32(1024 + 2048);
+        r[0] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 11),
+                               _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 11));
+    }
+    // Rows 1-7: (c w + 1024) >> 11 is mulhrs(16 c, w) while 16 c fits 16
+    // bits. Where it does not, the saturated 16 c (+-32767 or -32768) gives
+    // a magnitude of at least w / 2 >= 8192 (every weight of these rows is
+    // at least 16384), beyond the bound: the block leaves the road.
+    for (int k = 1; k < 8; ++k) {
+        __m128i x = Load(src + 8 * k);
+        for (int i = 0; i < 4; ++i) x = _mm_adds_epi16(x, x);
+        r[k] = _mm_mulhrs_epi16(x, Load(weights + 8 * k));
+    }
     // Row 0 carries the rounding 1 of the halving: r[0] - 1 must be exact,
     // so the saturated ends are left to the 32-bit road.
     const __m128i dcOver = _mm_subs_epu16(_mm_abs_epi16(r[0]), Splat16(32766));
     if (!Lee16Fits(r) || _mm_testz_si128(dcOver, dcOver) == 0) {
-        firstPass32(pe, po);
+        firstPass32();
         return;
     }
     __m128i y[8];
@@ -155,10 +166,9 @@ static inline void Block16(const int16_t* src, const PreScaleWeights& w, int32_t
     const __m128i dc = _mm_sub_epi16(r[0], Splat16(1));
     __m128i z[8];
     for (int n = 0; n < 8; ++n) z[n] = HalfSumRounded16(dc, y[n]);
+    // Columns of the first pass, lanes the sample positions 0..7.
     Transpose8x16(z);
-    // z[i] is column 2i for i < 4 and 2(i - 4) + 1 above; lanes are the
-    // sample positions 0..7.
-    const __m128i col[8] = {z[0], z[4], z[1], z[5], z[2], z[6], z[3], z[7]};
+    const __m128i (&col)[8] = z;
     if (!Lee16Fits(col)) {
         __m128i wide[2][8];
         for (int j = 0; j < 8; ++j) {

@@ -135,25 +135,19 @@ static inline void PreScaleRows(const int16_t* src, const PreScaleWeights& w, __
     }
 }
 
-// The first pass of a block from its pre-scaled even (p) and odd (q)
-// columns, pre-scaled with MakePreScaleWeights(w, 1) so that its halving
-// rounds: ev[n] and od[n] are the halved outputs of sample position n, for
-// the even and the odd columns.
-template <int Level>
-static inline void FirstPassRows(__m128i (&p)[8], __m128i (&q)[8], __m128i (&ev)[8], __m128i (&od)[8]) {
-    LeePair<Level, LeePass::kFirst>(p, q, ev, od);
-    for (int n = 0; n < 8; ++n) {
-        ev[n] = _mm_srai_epi32(ev[n], 1);
-        od[n] = _mm_srai_epi32(od[n], 1);
-    }
-}
-
+// The first pass of a block, pre-scaled with MakePreScaleWeights(w, 1) so
+// that its halving rounds: ev[n] and od[n] are the halved outputs of sample
+// position n, for the even and the odd columns.
 template <int Level>
 static inline void FirstPass(const int16_t* src, const PreScaleWeights& w, __m128i (&ev)[8], __m128i (&od)[8]) {
     __m128i p[8], q[8];
     PreScaleRows<false>(src, w, p);
     PreScaleRows<true>(src, w, q);
-    FirstPassRows<Level>(p, q, ev, od);
+    LeePair<Level, LeePass::kFirst>(p, q, ev, od);
+    for (int n = 0; n < 8; ++n) {
+        ev[n] = _mm_srai_epi32(ev[n], 1);
+        od[n] = _mm_srai_epi32(od[n], 1);
+    }
 }
 
 // The second pass on both halves of the columns: z[h][j] (lane x = output

@@ -113,6 +113,17 @@ TEST(IDCTLee16, BoundIsTheLargestThatKeepsEveryValueIn16Bits) {
     }
 }
 
+// Rows 1-7 are pre-scaled on the road as mulhrs(16 c, w) with 16 c
+// saturated: a saturated word must land beyond the bound, which needs every
+// weight of those rows to be large enough.
+TEST(IDCTLee16, SaturatedRowWordsLandBeyondTheBound) {
+    for (int i = 8; i < 64; ++i) {
+        const int w = vog::IWeights_88[i];
+        EXPECT_GT((32767 * w + 16384) >> 15, vog::idct::kLee16Bound) << "weight " << i;
+        EXPECT_LT((-32768 * w + 16384) >> 15, -vog::idct::kLee16Bound) << "weight " << i;
+    }
+}
+
 // ---- blocks at the bound ------------------------------------------------
 
 // A coefficient whose pre-scaled value at (row, column) is `target`, or the
