@@ -5,9 +5,9 @@
 //
 // Row 0 of a pass input (p[0]) enters every output of its column once with
 // a plus sign and takes part in no product, so a pass is run here on rows
-// 1-7 with p[0] taken as zero and p[0] added afterwards, where the results
-// are widened. Rows 1-7 hold the AC terms, small on natural pictures; row 0
-// holds the large DC.
+// 1-7 with p[0] taken as zero and p[0] added exactly afterwards (before the
+// first pass's halving, which is not linear). Rows 1-7 hold the AC terms,
+// small on natural pictures; row 0 holds the large DC.
 //
 // Why 16 bits are exact. Every product is (x c + 2^(s-1)) >> s with
 // 16384 <= c < 32768 and s in {13, 14, 15}. pmulhrsw gives
@@ -22,8 +22,8 @@
 // butterfly forms is an affine form sum a_k p_k + sum b_i e_i, where each
 // rounding (and each halving of the second form) adds one error e_i of at
 // most 1/2. Its magnitude is at most B sum |a_k| + 1/2 sum |b_i|. Taken
-// through every intermediate of both forms (kLee16Bound in
-// tests/transform/idct_lee16_test.cpp recomputes it), the largest is F + h
+// through every intermediate of both forms (the transform tests recompute
+// it from the butterflies), the largest is F + h
 // with sum |a_k| = 5.0273 (y3 and y4 follow at 4.8694): at B = 6517 it is
 // at most 32764.7 in either form, at B = 6518 it may reach 32769.7. So for
 // |p[k]| <= 6517 every intermediate, product input, halving input and
