@@ -67,18 +67,19 @@ static inline __m128i RoundMul16(__m128i x) {
 // read): y[n] is output n less p[0].
 template <LeePass Pass>
 static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8]) {
-    auto add = [](__m128i x, __m128i v) { return _mm_add_epi16(x, v); };
-    auto sub = [](__m128i x, __m128i v) { return _mm_sub_epi16(x, v); };
-    auto half = [](__m128i x) { return _mm_srai_epi16(x, 1); };
-    const __m128i a = RoundMul16<23170, 15>(add(p[5], p[6]));
-    const __m128i s = add(p[4], p[6]);
-    const __m128i b = RoundMul16<23170, 15>(add(p[2], p[3]));
-    const __m128i c = RoundMul16<23170, 15>(add(add(p[5], p[7]), s));
-    const __m128i e0 = p[1], e1 = sub(_mm_setzero_si128(), p[1]);
-    const __m128i d = RoundMul16<21407, 14>(sub(p[2], b));
-    const __m128i F = add(p[4], a), f = sub(p[4], a);
-    const __m128i q = RoundMul16<21407, 14>(sub(s, c));
-    __m128i g, h, O0, O1;
+    using T = __m128i;
+    auto add = [](T x, T v) { return _mm_add_epi16(x, v); };
+    auto sub = [](T x, T v) { return _mm_sub_epi16(x, v); };
+    auto half = [](T x) { return _mm_srai_epi16(x, 1); };
+    const T a = RoundMul16<23170, 15>(add(p[5], p[6]));
+    const T s = add(p[4], p[6]);
+    const T b = RoundMul16<23170, 15>(add(p[2], p[3]));
+    const T c = RoundMul16<23170, 15>(add(add(p[5], p[7]), s));
+    const T e0 = p[1], e1 = sub(_mm_setzero_si128(), p[1]);
+    const T d = RoundMul16<21407, 14>(sub(p[2], b));
+    const T F = add(p[4], a), f = sub(p[4], a);
+    const T q = RoundMul16<21407, 14>(sub(s, c));
+    T g, h, O0, O1;
     if constexpr (Pass == LeePass::kFirst) {
         g = RoundMul16<17734, 15>(add(p[2], b));
         h = RoundMul16<17734, 15>(add(s, c));
@@ -90,9 +91,9 @@ static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8]) {
         O0 = RoundMul16<16705, 14>(half(add(F, h)));
         O1 = RoundMul16<19705, 14>(half(add(f, q)));
     }
-    const __m128i O3 = RoundMul16<20995, 13>(sub(F, h));
-    const __m128i O2 = RoundMul16<29490, 15>(sub(f, q));
-    const __m128i E0 = add(e0, g), E3 = sub(e0, g), E1 = add(e1, d), E2 = sub(e1, d);
+    const T O3 = RoundMul16<20995, 13>(sub(F, h));
+    const T O2 = RoundMul16<29490, 15>(sub(f, q));
+    const T E0 = add(e0, g), E3 = sub(e0, g), E1 = add(e1, d), E2 = sub(e1, d);
     y[0] = add(E0, O0);
     y[1] = add(E1, O1);
     y[2] = add(E2, O2);
@@ -119,24 +120,10 @@ static inline __m128i HalfSumRounded16(__m128i a, __m128i b) {
     return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, k), _mm_xor_si128(b, k)), k);
 }
 
-// One block of the 10- or 12-bit full-resolution transform, pre-scaled by
-// `weights` as MakePreScaleWeights(weights, 1) does, on the 16-bit road
-// wherever it fits:
-// - first pass in 16 bits when rows 1-7 of the pre-scaled block are within
-//   the bound and row 0 fits 16 bits, otherwise `firstPass32()` does the
-//   block on the 32-bit road;
-// - then the second pass in 16 bits when columns 1-7 of the first pass are
-//   within the bound, otherwise in 32 bits from the (exact 16-bit) first
-//   pass, with `bias` added to every output as SecondPass does.
-// The 16-bit first pass's outputs (p[0] + y + 1) >> 1 always fit 16 bits,
-// so they equal those of the 32-bit road with or without its saturation.
-// Outputs: `emit(ol, oh)` as SecondPass hands them, or, when `clamped`,
-// `emitClamped(v)` with v[m] the output row m clamped to 0..32767 (what
-// PackClamp15 makes of it).
-template <class FirstPass32, class Emit, class EmitClamped>
-static inline void Block16(const int16_t* src, const int16_t* weights, int32_t bias, bool clamped,
-                           FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
-    __m128i r[8];
+// Rows of a block pre-scaled by `weights` as MakePreScaleWeights(weights, 1)
+// does, into r; true when the first pass may take the 16-bit road: rows
+// 1-7 within the bound and row 0 within +-32766.
+static inline bool PreScale16(const int16_t* src, const int16_t* weights, __m128i (&r)[8]) {
     {
         // Row 0 from the full products, (c w + 1024 + 2048) >> 11, its
         // extremes saturated by the pack.
@@ -157,30 +144,28 @@ static inline void Block16(const int16_t* src, const int16_t* weights, int32_t b
     // Row 0 carries the rounding 1 of the halving: r[0] - 1 must be exact,
     // so the saturated ends are left to the 32-bit road.
     const __m128i dcOver = _mm_subs_epu16(_mm_abs_epi16(r[0]), Splat16(32766));
-    if (!Lee16Fits(r) || _mm_testz_si128(dcOver, dcOver) == 0) {
-        firstPass32();
-        return;
-    }
+    return Lee16Fits(r) && _mm_testz_si128(dcOver, dcOver) != 0;
+}
+
+// The 16-bit first pass of a block that PreScale16 let through: z gets its
+// columns (lanes the sample positions 0..7). Its outputs (p[0] + y + 1) >> 1
+// always fit 16 bits, so they equal those of the 32-bit road with or
+// without its saturation.
+static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
     __m128i y[8];
     Lee16<LeePass::kFirst>(r, y);
     const __m128i dc = _mm_sub_epi16(r[0], Splat16(1));
-    __m128i z[8];
     for (int n = 0; n < 8; ++n) z[n] = HalfSumRounded16(dc, y[n]);
-    // Columns of the first pass, lanes the sample positions 0..7.
     Transpose8x16(z);
-    const __m128i (&col)[8] = z;
-    if (!Lee16Fits(col)) {
-        __m128i wide[2][8];
-        for (int j = 0; j < 8; ++j) {
-            wide[0][j] = _mm_cvtepi16_epi32(col[j]);
-            wide[1][j] = _mm_cvtepi16_epi32(_mm_srli_si128(col[j], 8));
-        }
-        SecondPass<4>(wide, bias, emit);
-        return;
-    }
-    __m128i o[8];
-    Lee16<LeePass::kSecond>(col, o);
-    // Every output is col[0] + bias + o[m], plus 1 on rows 1 and 4.
+}
+
+// Outputs of the 16-bit second pass `o` of columns `col`: every output is
+// col[0] + bias + o[m], plus 1 on rows 1 and 4. Handed to `emit(ol, oh)` as
+// SecondPass hands them, or, when `clamped`, to `emitClamped(v)` with v[m]
+// the output row m clamped to 0..32767 (what PackClamp15 makes of it).
+template <class Emit, class EmitClamped>
+static inline void Output16(const __m128i (&col)[8], __m128i (&o)[8], int32_t bias, bool clamped, Emit emit,
+                            EmitClamped emitClamped) {
     if (clamped) {
         // clamp(x + K, 0, 32767) for 0 <= K < 32767 is max(sat(sat(x) + K), 0)
         // with sat the signed 16-bit saturation: where x itself saturates,
@@ -200,6 +185,43 @@ static inline void Block16(const int16_t* src, const int16_t* weights, int32_t b
         oh[m] = _mm_add_epi32(_mm_add_epi32(hi0, one), _mm_cvtepi16_epi32(_mm_srli_si128(o[m], 8)));
     }
     emit(ol, oh);
+}
+
+// The second pass of one block's 16-bit first pass `col`: in 16 bits when
+// columns 1-7 are within the bound, otherwise in 32 bits from the (exact)
+// first pass, with `bias` added to every output as SecondPass does.
+template <class Emit, class EmitClamped>
+static inline void SecondPassOf16(const __m128i (&col)[8], int32_t bias, bool clamped, Emit emit,
+                                  EmitClamped emitClamped) {
+    if (!Lee16Fits(col)) {
+        __m128i wide[2][8];
+        for (int j = 0; j < 8; ++j) {
+            wide[0][j] = _mm_cvtepi16_epi32(col[j]);
+            wide[1][j] = _mm_cvtepi16_epi32(_mm_srli_si128(col[j], 8));
+        }
+        SecondPass<4>(wide, bias, emit);
+        return;
+    }
+    __m128i o[8];
+    Lee16<LeePass::kSecond>(col, o);
+    Output16(col, o, bias, clamped, emit, emitClamped);
+}
+
+// One block of the 10- or 12-bit full-resolution transform, pre-scaled by
+// `weights` as MakePreScaleWeights(weights, 1) does, on the 16-bit road
+// wherever it fits, otherwise `firstPass32()` does the block on the 32-bit
+// road. Outputs as Output16 hands them.
+template <class FirstPass32, class Emit, class EmitClamped>
+static inline void Block16(const int16_t* src, const int16_t* weights, int32_t bias, bool clamped,
+                           FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+    __m128i r[8];
+    if (!PreScale16(src, weights, r)) {
+        firstPass32();
+        return;
+    }
+    __m128i z[8];
+    FirstPass16(r, z);
+    SecondPassOf16(z, bias, clamped, emit, emitClamped);
 }
 
 }  // namespace idct
