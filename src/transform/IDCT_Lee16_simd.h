@@ -224,6 +224,38 @@ static inline void Block16(const int16_t* src, const int16_t* weights, int32_t b
     SecondPassOf16(z, bias, clamped, emit, emitClamped);
 }
 
+// Two blocks as Block16 does them, their steps side by side. The callbacks
+// take the block index (0 or 1) first.
+template <class FirstPass32, class Emit, class EmitClamped>
+static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const int16_t* weights, int32_t bias,
+                               bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+    __m128i r0[8], r1[8];
+    const bool fit0 = PreScale16(src0, weights, r0);
+    const bool fit1 = PreScale16(src1, weights, r1);
+    auto emitOf = [&](int i) { return [&emit, i](const __m128i* ol, const __m128i* oh) { emit(i, ol, oh); }; };
+    auto emitClampedOf = [&](int i) { return [&emitClamped, i](const __m128i* v) { emitClamped(i, v); }; };
+    __m128i z0[8], z1[8];
+    if (fit0 && fit1) {
+        FirstPass16(r0, z0);
+        FirstPass16(r1, z1);
+        SecondPassOf16(z0, bias, clamped, emitOf(0), emitClampedOf(0));
+        SecondPassOf16(z1, bias, clamped, emitOf(1), emitClampedOf(1));
+        return;
+    }
+    if (fit0) {
+        FirstPass16(r0, z0);
+        SecondPassOf16(z0, bias, clamped, emitOf(0), emitClampedOf(0));
+    } else {
+        firstPass32(0);
+    }
+    if (fit1) {
+        FirstPass16(r1, z1);
+        SecondPassOf16(z1, bias, clamped, emitOf(1), emitClampedOf(1));
+    } else {
+        firstPass32(1);
+    }
+}
+
 }  // namespace idct
 }  // namespace vog
 
