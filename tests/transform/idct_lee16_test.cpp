@@ -307,4 +307,73 @@ TEST(IDCTLee16, WorstCasePicturesMatchTheWideRoad) {
     }
 }
 
+// Level 4 takes its 16-bit road in pairs of blocks and holds a block back
+// for its partner. Every order of blocks of each road (16-bit, first pass
+// too wide, second pass too wide, flat), runs of odd and even length and
+// skipped blocks between them: level 4 against level 3 (and the reference
+// class at 10 bits where no block is skipped), skipped slots untouched.
+TEST(IDCTLee16, EveryMixOfRoadsInACallMatchesTheWideRoad) {
+    if (!vog_test::Level4Available()) GTEST_SKIP() << "no level 4 on this processor";
+    const uint32_t seed = TestSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    // Pre-scaled, the small words stay far inside the bound in both passes
+    // and the DC word inside row 0's range; one word of 30000 in rows 1-7
+    // saturates, one of -2000 in row 0 puts a first-pass column past it.
+    std::uniform_int_distribution<int> small(-60, 60), dc(-1000, 1000);
+    auto makeBlock = [&](int kind, int16_t* block) {
+        std::fill(block, block + 64, int16_t(0));
+        block[0] = int16_t(dc(rng));
+        if (kind == 3) return;  // flat
+        for (int k = 1; k < 64; ++k) block[k] = int16_t(small(rng) / (1 + k / 8));
+        if (kind == 1) block[8 * 3 + 5] = 30000;
+        if (kind == 2) block[6] = -2000;
+    };
+    // Blocks 1 and 5 of every eight are skipped on the second run.
+    const uint8_t withSkips[8] = {1, 0, 1, 1, 2, 0, 3, 3};
+    for (Depth d : {Depth::kTenBit, Depth::kTwelveBit}) {
+        SCOPED_TRACE(d == Depth::kTenBit ? "10-bit" : "12-bit");
+        std::vector<std::unique_ptr<CInverseDCT>> classes;
+        const DCTInfo_t info = DecoderInfo(1);
+        if (d == Depth::kTenBit) {
+            classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, 4), info));
+            classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, 3), info));
+            classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(true, DF_RES_FULL, 0), info));
+        } else {
+            classes.push_back(Configured(vog::createInverseDCT12Bit(DF_RES_FULL, 4), info));
+            classes.push_back(Configured(vog::createInverseDCT12Bit(DF_RES_FULL, 3), info));
+        }
+        IDCTStruct pl;
+        for (int length = 1; length <= 5; ++length) {
+            int orders = 1;
+            for (int i = 0; i < length; ++i) orders *= 4;
+            for (int order = 0; order < orders; ++order) {
+                std::vector<int16_t> blocks(64 * length);
+                for (int i = 0, o = order; i < length; ++i, o /= 4) makeBlock(o % 4, &blocks[64 * i]);
+                for (const uint8_t* types : {kTypes422, withSkips}) {
+                    std::vector<std::vector<int16_t>> outs;
+                    for (auto& t : classes) {
+                        GuardedBuffer in(64 * length), out(64 * length, 0x5555);
+                        std::copy(blocks.begin(), blocks.end(), in.data());
+                        ASSERT_EQ(t->InverseDCT(in.data(), out.data(), uint16_t(length), types, &pl), 0);
+                        ASSERT_TRUE(in.GuardsIntact() && out.GuardsIntact());
+                        outs.push_back(out.Copy());
+                    }
+                    // The reference class does not skip blocks: compared where none is.
+                    const size_t compared = types == withSkips ? 2 : outs.size();
+                    for (size_t c = 1; c < compared; ++c) {
+                        const long diff = FirstDifference(outs[0].data(), outs[c].data(), 64 * length);
+                        ASSERT_EQ(diff, -1) << "order " << order << " of " << length << ", class " << c
+                                            << ", word " << diff << ": " << outs[0][diff] << " vs " << outs[c][diff];
+                    }
+                    if (types != withSkips) continue;
+                    for (int i = 1; i < length; i += 4) {
+                        for (int k = 0; k < 64; ++k) ASSERT_EQ(outs[0][64 * i + k], 0x5555) << "skipped block " << i;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
