@@ -24,6 +24,9 @@
 #include "sdk/VOGDecoder.h"
 #include "VOG_SDK.h"
 #include "threads/CpuDetect.h"
+#include "transform/IDCT_Common.h"
+#include "transform/IDCT_Lee16_simd.h"
+#include "transform/IDCT_Tables.h"
 #include "transform/InverseDCT.h"
 
 namespace {
@@ -99,11 +102,44 @@ double Share(const PhotoRows& p, unsigned rowMask, unsigned columnMask) {
     return blocks != 0 ? double(hits) / double(blocks) : 0.0;
 }
 
+// Shares of the blocks of `p` (DC-only blocks left out, they take their own
+// road) whose first pass, and whose first and second passes, the 10- and
+// 12-bit transforms take on their 16-bit road at level 4: pre-scaled rows
+// 1-7 and then the first pass's columns 1-7 within the bound.
+std::pair<double, double> Road16Shares(const PhotoRows& p) {
+    using namespace vog::idct;
+    const size_t blocks = size_t(p.rows) * p.blocksPerRow;
+    size_t first = 0, both = 0;
+    for (size_t b = 0; b < blocks; ++b) {
+        const int16_t* c = p.coefficients.data() + 64 * b;
+        bool flat = true;
+        for (int i = 1; i < 64 && flat; ++i) flat = c[i] == 0;
+        if (flat) continue;
+        bool fits = true;
+        int32_t t[8][8];  // first pass, halved: t[n][j]
+        for (int j = 0; j < 8 && fits; ++j) {
+            int32_t col[8], y[8];
+            for (int k = 0; k < 8; ++k) col[k] = PreScale11(c[8 * k + j], vog::IWeights_88[8 * k + j]) + (k == 0);
+            for (int k = 1; k < 8; ++k) fits = fits && std::abs(col[k]) <= kLee16Bound;
+            fits = fits && std::abs(col[0]) <= 32766;
+            Lee32<LeePass::kFirst>(col, y);
+            for (int n = 0; n < 8; ++n) t[n][j] = y[n] >> 1;
+        }
+        if (!fits) continue;
+        ++first;
+        for (int n = 0; n < 8 && fits; ++n)
+            for (int j = 1; j < 8; ++j) fits = fits && std::abs(t[n][j]) <= kLee16Bound;
+        both += fits ? 1 : 0;
+    }
+    const double all = blocks != 0 ? double(blocks) : 1.0;
+    return {double(first) / all, double(both) / all};
+}
+
 // Times `t` on every row of `p`, with the type bytes of `blocksPerMB`-block
 // macroblocks; `flatOnly` adds the share of blocks that hold the DC word
 // alone, `lowShares` also those with words only in rows and columns 0 and 4.
 void TimeRows(benchmark::State& state, const PhotoRows& p, vog::CInverseDCT* t, uint32_t blocksPerMB,
-              bool lowShares) {
+              bool lowShares, bool road16 = false) {
     static const uint8_t kTypes422[8] = {1, 1, 1, 1, 2, 2, 3, 3};
     static const uint8_t kTypes444[12] = {4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6};
     DCTInfo_t info;
@@ -141,6 +177,11 @@ void TimeRows(benchmark::State& state, const PhotoRows& p, vog::CInverseDCT* t, 
     const double flat = Share(p, 0x01, 0x01);
     state.counters["flat%"] = 100 * flat;
     if (lowShares) state.counters["low%"] = 100 * (Share(p, 0x11, 0x11) - flat);
+    if (road16) {
+        const std::pair<double, double> road = Road16Shares(p);
+        state.counters["first16%"] = 100 * road.first;
+        state.counters["both16%"] = 100 * road.second;
+    }
 }
 
 bool Usable(benchmark::State& state, const PhotoRows& p) {
@@ -165,7 +206,7 @@ void BM_IDCT10Photo1235(benchmark::State& state) {
     static const PhotoRows p = Parse(1235, "yuv16", "yuv16", 8);
     if (!Usable(state, p)) return;
     std::unique_ptr<vog::CInverseDCT> t(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, long(state.range(0))));
-    TimeRows(state, p, t.get(), 8, false);
+    TimeRows(state, p, t.get(), 8, false, true);
 }
 
 // The 10-bit transform on 1270's RGB blocks (decoded into 8-bit ARGB).
@@ -173,7 +214,7 @@ void BM_IDCT10Photo1270(benchmark::State& state) {
     static const PhotoRows p = Parse(1270, "argb16", "argb8", 12);
     if (!Usable(state, p)) return;
     std::unique_ptr<vog::CInverseDCT> t(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, long(state.range(0))));
-    TimeRows(state, p, t.get(), 12, false);
+    TimeRows(state, p, t.get(), 12, false, true);
 }
 
 // The 12-bit transform on 1270's RGB blocks (decoded into 12.4 RGB).
@@ -181,7 +222,7 @@ void BM_IDCT12Photo1270(benchmark::State& state) {
     static const PhotoRows p = Parse(1270, "argb16", "argb12", 12);
     if (!Usable(state, p)) return;
     std::unique_ptr<vog::CInverseDCT> t(vog::createInverseDCT12Bit(DF_RES_FULL, long(state.range(0))));
-    TimeRows(state, p, t.get(), 12, false);
+    TimeRows(state, p, t.get(), 12, false, true);
 }
 
 const bool kRegistered = vogbench::RegisterPerSimdLevel("BM_IDCT8Photo", BM_IDCT8Photo) &&

@@ -5,6 +5,7 @@
 
 #include "transform/IDCT_10Bit.h"
 #include "transform/IDCT_Common.h"
+#include "transform/IDCT_Lee16_simd.h"
 #include "transform/IDCT_Lee32_simd.h"
 #include "transform/IDCT_simd.h"
 #include "transform/IDCT_Tables.h"
@@ -41,6 +42,44 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     // The output rounding: 15 on every row, 16 on rows 1 and 4.
     const int outputBias = isSigned ? 15 : 16384 + 15;
 
+    // Where output row m of a block goes: the block's slot, or its place in
+    // the planes.
+    struct Dest {
+        uint8_t* base;
+        ptrdiff_t step;
+    };
+    // clamp(v >> 5, 0, 1023) is clamp(v, 0, 32767) >> 5, and shifted left
+    // by 4 it is clamp(v, 0, 32767) >> 1 with the low four bits cleared:
+    // one 16-bit shift after the pack instead of two 32-bit ones before it.
+    // `c` is output row m clamped to 0..32767.
+    auto storeClamped = [&](const Dest& d, int m, __m128i c) {
+        Store(d.base + m * d.step, planar ? _mm_srli_epi16(c, 5) : _mm_and_si128(_mm_srli_epi16(c, 1), Splat16(~15)));
+    };
+    auto emitAt = [&](const Dest& d, const __m128i* ol, const __m128i* oh) {
+        for (int m = 0; m < 8; ++m) {
+            if (isSigned)
+                Store(d.base + m * d.step, PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)));
+            else
+                storeClamped(d, m, PackClamp15<Level>(ol[m], oh[m]));
+        }
+    };
+#if defined(__SSE4_1__)
+    auto emitClampedAt = [&](const Dest& d, const __m128i* c) {
+        for (int m = 0; m < 8; ++m) storeClamped(d, m, c[m]);
+    };
+    auto firstPass32At = [&](const int16_t* src, const Dest& d) {
+        __m128i ev[8], od[8];
+        FirstPass<Level>(src, prescale, ev, od);
+        SecondPass32<Level>(ev, od, outputBias, [&](const __m128i* ol, const __m128i* oh) { emitAt(d, ol, oh); });
+    };
+    // A level-4 block waiting for its partner (see BlockPair16): the order
+    // of the writes does not matter, every block writes only its own place.
+    struct {
+        const int16_t* src = nullptr;
+        Dest dest;
+    } pending;
+#endif
+
     unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {
         const uint8_t type = blockTypes[phase];
@@ -62,8 +101,6 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
-        // Where output row m goes: the block's slot, or its place in the
-        // planes.
         uint8_t* base;
         ptrdiff_t step;
         if (planar) {
@@ -74,34 +111,50 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             base = reinterpret_cast<uint8_t*>(out + 64 * size_t(b));
             step = 16;
         }
-        // clamp(v >> 5, 0, 1023) is clamp(v, 0, 32767) >> 5, and shifted
-        // left by 4 it is clamp(v, 0, 32767) >> 1 with the low four bits
-        // cleared: one 16-bit shift after the pack instead of two 32-bit
-        // ones before it.
-        auto emit = [&](const __m128i* ol, const __m128i* oh) {
-            for (int m = 0; m < 8; ++m) {
-                __m128i v;
-                if (isSigned) {
-                    v = PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5));
-                } else if (planar) {
-                    v = _mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 5);
-                } else {
-                    v = _mm_and_si128(_mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 1), Splat16(~15));
-                }
-                Store(base + m * step, v);
-            }
-        };
+        const Dest dest{base, step};
+        auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); };
 
         if (OnlyDcWord(src)) {
             // Flat blocks are common in smooth areas; their outputs are one
             // value per row, the passes' own results.
             FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias, emit);
         } else {
+#if defined(__SSE4_1__)
+            if constexpr (Level == 4) {
+                if (!reorder) {
+                    if (!pending.src) {
+                        pending = {src, dest};
+                        continue;
+                    }
+                    const int16_t* const srcs[2] = {pending.src, src};
+                    const Dest dests[2] = {pending.dest, dest};
+                    pending.src = nullptr;
+                    BlockPair16(
+                        srcs[0], srcs[1], IWeights_88, outputBias, !isSigned,
+                        [&](int i) { firstPass32At(srcs[i], dests[i]); },
+                        [&](int i, const __m128i* ol, const __m128i* oh) { emitAt(dests[i], ol, oh); },
+                        [&](int i, const __m128i* c) { emitClampedAt(dests[i], c); });
+                    continue;
+                }
+                Block16(src, IWeights_88, outputBias, !isSigned, [&] { firstPass32At(src, dest); }, emit,
+                        [&](const __m128i* c) { emitClampedAt(dest, c); });
+                continue;
+            }
+#endif
             __m128i ev[8], od[8];
             FirstPass<Level>(src, prescale, ev, od);
             SecondPass32<Level>(ev, od, outputBias, emit);
         }
     }
+#if defined(__SSE4_1__)
+    if constexpr (Level == 4) {
+        if (pending.src)
+            Block16(
+                pending.src, IWeights_88, outputBias, !isSigned, [&] { firstPass32At(pending.src, pending.dest); },
+                [&](const __m128i* ol, const __m128i* oh) { emitAt(pending.dest, ol, oh); },
+                [&](const __m128i* c) { emitClampedAt(pending.dest, c); });
+    }
+#endif
     return kIdctOk;
 }
 

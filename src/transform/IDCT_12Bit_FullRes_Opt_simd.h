@@ -5,6 +5,7 @@
 
 #include "transform/IDCT_12Bit.h"
 #include "transform/IDCT_Common.h"
+#include "transform/IDCT_Lee16_simd.h"
 #include "transform/IDCT_Lee32_simd.h"
 #include "transform/IDCT_simd.h"
 #include "transform/IDCT_Tables.h"
@@ -33,6 +34,32 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     // The first pass's halving rounds by adding 1 to its outputs.
     const PreScaleWeights prescale = MakePreScaleWeights(IWeights_88, 1);
 
+    // Level shift 2048 at the internal scale plus rounding: 0x4003 on every
+    // row, 0x4004 on rows 1 and 4.
+    constexpr int32_t kBias = 0x4003;
+    // clamp(v >> 3, 0, 4095) << 2 is clamp(v, 0, 32767) >> 1 with the low
+    // two bits cleared: one 16-bit shift after the pack instead of two
+    // 32-bit ones before it. `c` is output row m clamped to 0..32767.
+    auto storeClamped = [](int16_t* dst, int m, __m128i c) {
+        Store(dst + 8 * m, _mm_and_si128(_mm_srli_epi16(c, 1), Splat16(~3)));
+    };
+    auto emitAt = [&](int16_t* dst, const __m128i* ol, const __m128i* oh) {
+        for (int m = 0; m < 8; ++m) storeClamped(dst, m, PackClamp15<Level>(ol[m], oh[m]));
+    };
+#if defined(__SSE4_1__)
+    auto emitClampedAt = [&](int16_t* dst, const __m128i* c) {
+        for (int m = 0; m < 8; ++m) storeClamped(dst, m, c[m]);
+    };
+    auto firstPass32At = [&](const int16_t* src, int16_t* dst) {
+        __m128i ev[8], od[8];
+        FirstPass<Level>(src, prescale, ev, od);
+        SecondPass16<Level>(ev, od, kBias, [&](const __m128i* ol, const __m128i* oh) { emitAt(dst, ol, oh); });
+    };
+    // A level-4 block waiting for its partner (see BlockPair16): the order
+    // of the writes does not matter, every block writes only its own slot.
+    const int16_t* pendingSrc = nullptr;
+    int16_t* pendingDst = nullptr;
+#endif
     unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {
         const uint8_t type = blockTypes[phase];
@@ -57,23 +84,36 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
-        // clamp(v >> 3, 0, 4095) << 2 is clamp(v, 0, 32767) >> 1 with the
-        // low two bits cleared: one 16-bit shift after the pack instead of
-        // two 32-bit ones before it.
         int16_t* dst = out + 64 * size_t(b);
-        auto emit = [&](const __m128i* ol, const __m128i* oh) {
-            for (int m = 0; m < 8; ++m)
-                Store(dst + 8 * m, _mm_and_si128(_mm_srli_epi16(PackClamp15<Level>(ol[m], oh[m]), 1), Splat16(~3)));
-        };
+        auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dst, ol, oh); };
 
-        // Level shift 2048 at the internal scale plus rounding: 0x4003 on
-        // every row, 0x4004 on rows 1 and 4.
-        constexpr int32_t kBias = 0x4003;
         if (OnlyDcWord(src)) {
             // Flat blocks are common in smooth areas; their outputs are one
             // value per row, the passes' own results.
             FlatSecondPass(Sat16(FlatFirstPass(src[0], IWeights_88) >> 1), kBias, emit);
         } else {
+#if defined(__SSE4_1__)
+            if constexpr (Level == 4) {
+                if (src != prepared) {
+                    if (!pendingSrc) {
+                        pendingSrc = src;
+                        pendingDst = dst;
+                        continue;
+                    }
+                    const int16_t* const srcs[2] = {pendingSrc, src};
+                    int16_t* const dsts[2] = {pendingDst, dst};
+                    pendingSrc = nullptr;
+                    BlockPair16(
+                        srcs[0], srcs[1], IWeights_88, kBias, true, [&](int i) { firstPass32At(srcs[i], dsts[i]); },
+                        [&](int i, const __m128i* ol, const __m128i* oh) { emitAt(dsts[i], ol, oh); },
+                        [&](int i, const __m128i* c) { emitClampedAt(dsts[i], c); });
+                    continue;
+                }
+                Block16(src, IWeights_88, kBias, true, [&] { firstPass32At(src, dst); }, emit,
+                        [&](const __m128i* c) { emitClampedAt(dst, c); });
+                continue;
+            }
+#endif
             // First pass, halved (rounded by the pre-scale) and saturated to
             // 16 bits by the pack before the transpose.
             __m128i ev[8], od[8];
@@ -81,6 +121,15 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             SecondPass16<Level>(ev, od, kBias, emit);
         }
     }
+#if defined(__SSE4_1__)
+    if constexpr (Level == 4) {
+        if (pendingSrc)
+            Block16(
+                pendingSrc, IWeights_88, kBias, true, [&] { firstPass32At(pendingSrc, pendingDst); },
+                [&](const __m128i* ol, const __m128i* oh) { emitAt(pendingDst, ol, oh); },
+                [&](const __m128i* c) { emitClampedAt(pendingDst, c); });
+    }
+#endif
     return kIdctOk;
 }
 

@@ -1,0 +1,263 @@
+// The butterflies of IDCT_Lee32_simd.h on eight 16-bit lanes (all eight
+// columns of a block in one vector), for the blocks whose values allow it,
+// and the block road around them. Level 4 only (the products need SSSE3's
+// rounding high multiply); level 3 keeps the 32-bit road.
+//
+// Row 0 of a pass input (p[0]) enters every output of its column once with
+// a plus sign and takes part in no product, so a pass is run here on rows
+// 1-7 with p[0] taken as zero and p[0] added exactly afterwards (before the
+// first pass's halving, which is not linear). Rows 1-7 hold the AC terms,
+// small on natural pictures; row 0 holds the large DC.
+//
+// Why 16 bits are exact. Every product is (x c + 2^(s-1)) >> s with
+// 16384 <= c < 32768 and s in {13, 14, 15}. pmulhrsw gives
+// (x k + 2^14) >> 15 exactly for 16-bit x and k; with c = 16384 + r:
+//   s = 15: mulhrs(x, c)
+//   s = 14: x + mulhrs(x, 2r)        (x 2^14 is a multiple of 2^14)
+//   s = 13: 2x + mulhrs(x, 4r)       (2r, 4r < 32768 for every c used)
+// so a product is exact whenever its input and its result fit 16 bits; the
+// 16-bit sums wrap modulo 2^16, which is harmless where the true value fits.
+//
+// The bound. With p[0] = 0 and |p[k]| <= B for k = 1..7, every value the
+// butterfly forms is an affine form sum a_k p_k + sum b_i e_i, where each
+// rounding (and each halving of the second form) adds one error e_i of at
+// most 1/2. Its magnitude is at most B sum |a_k| + 1/2 sum |b_i|. Taken
+// through every intermediate of both forms (the transform tests recompute
+// it from the butterflies), the largest is F + h
+// with sum |a_k| = 5.0273 (y3 and y4 follow at 4.8694): at B = 6517 it is
+// at most 32764.7 in either form, at B = 6518 it may reach 32769.7. So for
+// |p[k]| <= 6517 every intermediate, product input, halving input and
+// output fits 16 bits, and the 16-bit road equals the 32-bit one (which
+// cannot wrap there either) lane for lane.
+#ifndef VOG_TRANSFORM_IDCT_LEE16SIMD_H
+#define VOG_TRANSFORM_IDCT_LEE16SIMD_H
+
+#include "transform/IDCT_Lee32_simd.h"
+
+namespace vog {
+namespace idct {
+
+// The largest magnitude of rows 1-7 of a pass input for the 16-bit road.
+constexpr int kLee16Bound = 6517;
+
+}  // namespace idct
+}  // namespace vog
+
+#if defined(__SSE4_1__)
+#include <tmmintrin.h>
+
+namespace vog {
+namespace idct {
+
+// (x c + 2^(S-1)) >> S on 16-bit lanes (see the top of the file).
+template <int C, int S>
+static inline __m128i RoundMul16(__m128i x) {
+    static_assert(C >= 16384 && C < 32768 && S >= 13 && S <= 15, "products of the butterflies only");
+    if constexpr (S == 15) {
+        return _mm_mulhrs_epi16(x, Splat16(C));
+    } else {
+        constexpr int k = (C - 16384) << (15 - S);
+        static_assert(k < 32768, "the remainder must stay a 16-bit multiplier");
+        const __m128i m = _mm_mulhrs_epi16(x, Splat16(k));
+        return _mm_add_epi16(S == 14 ? x : _mm_add_epi16(x, x), m);
+    }
+}
+
+// Lee32's butterflies on 16-bit lanes, with p[0] taken as zero (p[0] is not
+// read): y[n] is output n less p[0].
+template <LeePass Pass>
+static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8]) {
+    using T = __m128i;
+    auto add = [](T x, T v) { return _mm_add_epi16(x, v); };
+    auto sub = [](T x, T v) { return _mm_sub_epi16(x, v); };
+    auto half = [](T x) { return _mm_srai_epi16(x, 1); };
+    const T a = RoundMul16<23170, 15>(add(p[5], p[6]));
+    const T s = add(p[4], p[6]);
+    const T b = RoundMul16<23170, 15>(add(p[2], p[3]));
+    const T c = RoundMul16<23170, 15>(add(add(p[5], p[7]), s));
+    const T e0 = p[1], e1 = sub(_mm_setzero_si128(), p[1]);
+    const T d = RoundMul16<21407, 14>(sub(p[2], b));
+    const T F = add(p[4], a), f = sub(p[4], a);
+    const T q = RoundMul16<21407, 14>(sub(s, c));
+    T g, h, O0, O1;
+    if constexpr (Pass == LeePass::kFirst) {
+        g = RoundMul16<17734, 15>(add(p[2], b));
+        h = RoundMul16<17734, 15>(add(s, c));
+        O0 = RoundMul16<16705, 15>(add(F, h));
+        O1 = RoundMul16<19705, 15>(add(f, q));
+    } else {
+        g = RoundMul16<17734, 14>(half(add(p[2], b)));
+        h = RoundMul16<17734, 14>(half(add(s, c)));
+        O0 = RoundMul16<16705, 14>(half(add(F, h)));
+        O1 = RoundMul16<19705, 14>(half(add(f, q)));
+    }
+    const T O3 = RoundMul16<20995, 13>(sub(F, h));
+    const T O2 = RoundMul16<29490, 15>(sub(f, q));
+    const T E0 = add(e0, g), E3 = sub(e0, g), E1 = add(e1, d), E2 = sub(e1, d);
+    y[0] = add(E0, O0);
+    y[1] = add(E1, O1);
+    y[2] = add(E2, O2);
+    y[3] = add(E3, O3);
+    y[4] = sub(E3, O3);
+    y[5] = sub(E2, O2);
+    y[6] = sub(E1, O1);
+    y[7] = sub(E0, O0);
+}
+
+// True when rows 1-7 of `p` are within +-kLee16Bound. The absolute values
+// are compared unsigned, so -32768 counts as 32768.
+static inline bool Lee16Fits(const __m128i (&p)[8]) {
+    __m128i m = _mm_abs_epi16(p[1]);
+    for (int k = 2; k < 8; ++k) m = _mm_max_epu16(m, _mm_abs_epi16(p[k]));
+    const __m128i over = _mm_subs_epu16(m, Splat16(kLee16Bound));
+    return _mm_testz_si128(over, over) != 0;
+}
+
+// (a + b + 1) >> 1 of signed 16-bit lanes, exact: the unsigned average of
+// the lanes offset by 2^15.
+static inline __m128i HalfSumRounded16(__m128i a, __m128i b) {
+    const __m128i k = Splat16(-32768);
+    return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, k), _mm_xor_si128(b, k)), k);
+}
+
+// Rows of a block pre-scaled by `weights` as MakePreScaleWeights(weights, 1)
+// does, into r; true when the first pass may take the 16-bit road: rows
+// 1-7 within the bound and row 0 within +-32766.
+static inline bool PreScale16(const int16_t* src, const int16_t* weights, __m128i (&r)[8]) {
+    {
+        // Row 0 from the full products, (c w + 1024 + 2048) >> 11, its
+        // extremes saturated by the pack.
+        const __m128i c = Load(src), w = Load(weights);
+        const __m128i lo = _mm_mullo_epi16(c, w), hi = _mm_mulhi_epi16(c, w), round = Splat32(1024 + 2048);
+        r[0] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 11),
+                               _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 11));
+    }
+    // Rows 1-7: (c w + 1024) >> 11 is mulhrs(16 c, w) while 16 c fits 16
+    // bits. Where it does not, the saturated 16 c (+-32767 or -32768) gives
+    // a magnitude of at least w / 2 >= 8192 (every weight of these rows is
+    // at least 16384), beyond the bound: the block leaves the road.
+    for (int k = 1; k < 8; ++k) {
+        __m128i x = Load(src + 8 * k);
+        for (int i = 0; i < 4; ++i) x = _mm_adds_epi16(x, x);
+        r[k] = _mm_mulhrs_epi16(x, Load(weights + 8 * k));
+    }
+    // Row 0 carries the rounding 1 of the halving: r[0] - 1 must be exact,
+    // so the saturated ends are left to the 32-bit road.
+    const __m128i dcOver = _mm_subs_epu16(_mm_abs_epi16(r[0]), Splat16(32766));
+    return Lee16Fits(r) && _mm_testz_si128(dcOver, dcOver) != 0;
+}
+
+// The 16-bit first pass of a block that PreScale16 let through: z gets its
+// columns (lanes the sample positions 0..7). Its outputs (p[0] + y + 1) >> 1
+// always fit 16 bits, so they equal those of the 32-bit road with or
+// without its saturation.
+static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
+    __m128i y[8];
+    Lee16<LeePass::kFirst>(r, y);
+    const __m128i dc = _mm_sub_epi16(r[0], Splat16(1));
+    for (int n = 0; n < 8; ++n) z[n] = HalfSumRounded16(dc, y[n]);
+    Transpose8x16(z);
+}
+
+// Outputs of the 16-bit second pass `o` of columns `col`: every output is
+// col[0] + bias + o[m], plus 1 on rows 1 and 4. Handed to `emit(ol, oh)` as
+// SecondPass hands them, or, when `clamped`, to `emitClamped(v)` with v[m]
+// the output row m clamped to 0..32767 (what PackClamp15 makes of it).
+template <class Emit, class EmitClamped>
+static inline void Output16(const __m128i (&col)[8], __m128i (&o)[8], int32_t bias, bool clamped, Emit emit,
+                            EmitClamped emitClamped) {
+    if (clamped) {
+        // clamp(x + K, 0, 32767) for 0 <= K < 32767 is max(sat(sat(x) + K), 0)
+        // with sat the signed 16-bit saturation: where x itself saturates,
+        // x + K is beyond the same end of the clamp.
+        const __m128i K = Splat16(bias), K1 = Splat16(bias + 1), zero = _mm_setzero_si128();
+        for (int m = 0; m < 8; ++m)
+            o[m] = _mm_max_epi16(_mm_adds_epi16(_mm_adds_epi16(col[0], o[m]), m == 1 || m == 4 ? K1 : K), zero);
+        emitClamped(o);
+        return;
+    }
+    const __m128i lo0 = _mm_add_epi32(_mm_cvtepi16_epi32(col[0]), Splat32(bias));
+    const __m128i hi0 = _mm_add_epi32(_mm_cvtepi16_epi32(_mm_srli_si128(col[0], 8)), Splat32(bias));
+    __m128i ol[8], oh[8];
+    for (int m = 0; m < 8; ++m) {
+        const __m128i one = Splat32(m == 1 || m == 4 ? 1 : 0);
+        ol[m] = _mm_add_epi32(_mm_add_epi32(lo0, one), _mm_cvtepi16_epi32(o[m]));
+        oh[m] = _mm_add_epi32(_mm_add_epi32(hi0, one), _mm_cvtepi16_epi32(_mm_srli_si128(o[m], 8)));
+    }
+    emit(ol, oh);
+}
+
+// The second pass of one block's 16-bit first pass `col`: in 16 bits when
+// columns 1-7 are within the bound, otherwise in 32 bits from the (exact)
+// first pass, with `bias` added to every output as SecondPass does.
+template <class Emit, class EmitClamped>
+static inline void SecondPassOf16(const __m128i (&col)[8], int32_t bias, bool clamped, Emit emit,
+                                  EmitClamped emitClamped) {
+    if (!Lee16Fits(col)) {
+        __m128i wide[2][8];
+        for (int j = 0; j < 8; ++j) {
+            wide[0][j] = _mm_cvtepi16_epi32(col[j]);
+            wide[1][j] = _mm_cvtepi16_epi32(_mm_srli_si128(col[j], 8));
+        }
+        SecondPass<4>(wide, bias, emit);
+        return;
+    }
+    __m128i o[8];
+    Lee16<LeePass::kSecond>(col, o);
+    Output16(col, o, bias, clamped, emit, emitClamped);
+}
+
+// One block of the 10- or 12-bit full-resolution transform, pre-scaled by
+// `weights` as MakePreScaleWeights(weights, 1) does, on the 16-bit road
+// wherever it fits, otherwise `firstPass32()` does the block on the 32-bit
+// road. Outputs as Output16 hands them.
+template <class FirstPass32, class Emit, class EmitClamped>
+static inline void Block16(const int16_t* src, const int16_t* weights, int32_t bias, bool clamped,
+                           FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+    __m128i r[8];
+    if (!PreScale16(src, weights, r)) {
+        firstPass32();
+        return;
+    }
+    __m128i z[8];
+    FirstPass16(r, z);
+    SecondPassOf16(z, bias, clamped, emit, emitClamped);
+}
+
+// Two blocks as Block16 does them, their steps side by side. The callbacks
+// take the block index (0 or 1) first.
+template <class FirstPass32, class Emit, class EmitClamped>
+static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const int16_t* weights, int32_t bias,
+                               bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+    __m128i r0[8], r1[8];
+    const bool fit0 = PreScale16(src0, weights, r0);
+    const bool fit1 = PreScale16(src1, weights, r1);
+    auto emitOf = [&](int i) { return [&emit, i](const __m128i* ol, const __m128i* oh) { emit(i, ol, oh); }; };
+    auto emitClampedOf = [&](int i) { return [&emitClamped, i](const __m128i* v) { emitClamped(i, v); }; };
+    __m128i z0[8], z1[8];
+    if (fit0 && fit1) {
+        FirstPass16(r0, z0);
+        FirstPass16(r1, z1);
+        SecondPassOf16(z0, bias, clamped, emitOf(0), emitClampedOf(0));
+        SecondPassOf16(z1, bias, clamped, emitOf(1), emitClampedOf(1));
+        return;
+    }
+    if (fit0) {
+        FirstPass16(r0, z0);
+        SecondPassOf16(z0, bias, clamped, emitOf(0), emitClampedOf(0));
+    } else {
+        firstPass32(0);
+    }
+    if (fit1) {
+        FirstPass16(r1, z1);
+        SecondPassOf16(z1, bias, clamped, emitOf(1), emitClampedOf(1));
+    } else {
+        firstPass32(1);
+    }
+}
+
+}  // namespace idct
+}  // namespace vog
+
+#endif
+#endif
