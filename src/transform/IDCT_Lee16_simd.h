@@ -67,19 +67,18 @@ static inline __m128i RoundMul16(__m128i x) {
 // read): y[n] is output n less p[0].
 template <LeePass Pass>
 static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8]) {
-    using T = __m128i;
-    auto add = [](T x, T v) { return _mm_add_epi16(x, v); };
-    auto sub = [](T x, T v) { return _mm_sub_epi16(x, v); };
-    auto half = [](T x) { return _mm_srai_epi16(x, 1); };
-    const T a = RoundMul16<23170, 15>(add(p[5], p[6]));
-    const T s = add(p[4], p[6]);
-    const T b = RoundMul16<23170, 15>(add(p[2], p[3]));
-    const T c = RoundMul16<23170, 15>(add(add(p[5], p[7]), s));
-    const T e0 = p[1], e1 = sub(_mm_setzero_si128(), p[1]);
-    const T d = RoundMul16<21407, 14>(sub(p[2], b));
-    const T F = add(p[4], a), f = sub(p[4], a);
-    const T q = RoundMul16<21407, 14>(sub(s, c));
-    T g, h, O0, O1;
+    auto add = [](__m128i x, __m128i v) { return _mm_add_epi16(x, v); };
+    auto sub = [](__m128i x, __m128i v) { return _mm_sub_epi16(x, v); };
+    auto half = [](__m128i x) { return _mm_srai_epi16(x, 1); };
+    const __m128i a = RoundMul16<23170, 15>(add(p[5], p[6]));
+    const __m128i s = add(p[4], p[6]);
+    const __m128i b = RoundMul16<23170, 15>(add(p[2], p[3]));
+    const __m128i c = RoundMul16<23170, 15>(add(add(p[5], p[7]), s));
+    const __m128i e0 = p[1], e1 = sub(_mm_setzero_si128(), p[1]);
+    const __m128i d = RoundMul16<21407, 14>(sub(p[2], b));
+    const __m128i F = add(p[4], a), f = sub(p[4], a);
+    const __m128i q = RoundMul16<21407, 14>(sub(s, c));
+    __m128i g, h, O0, O1;
     if constexpr (Pass == LeePass::kFirst) {
         g = RoundMul16<17734, 15>(add(p[2], b));
         h = RoundMul16<17734, 15>(add(s, c));
@@ -91,9 +90,9 @@ static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8]) {
         O0 = RoundMul16<16705, 14>(half(add(F, h)));
         O1 = RoundMul16<19705, 14>(half(add(f, q)));
     }
-    const T O3 = RoundMul16<20995, 13>(sub(F, h));
-    const T O2 = RoundMul16<29490, 15>(sub(f, q));
-    const T E0 = add(e0, g), E3 = sub(e0, g), E1 = add(e1, d), E2 = sub(e1, d);
+    const __m128i O3 = RoundMul16<20995, 13>(sub(F, h));
+    const __m128i O2 = RoundMul16<29490, 15>(sub(f, q));
+    const __m128i E0 = add(e0, g), E3 = sub(e0, g), E1 = add(e1, d), E2 = sub(e1, d);
     y[0] = add(E0, O0);
     y[1] = add(E1, O1);
     y[2] = add(E2, O2);

@@ -152,6 +152,22 @@ enum class Depth { kTenBit, kTwelveBit };
 
 // Every block through level 4 against level 3 (and, for 10 bits, the
 // reference class), in the decoder's output form, four blocks per call.
+// The classes compared at a depth: level 4 (the 16-bit road), level 3 (the
+// 32-bit road) and, at 10 bits, the reference class.
+std::vector<std::unique_ptr<CInverseDCT>> ClassesFor(Depth depth) {
+    std::vector<std::unique_ptr<CInverseDCT>> classes;
+    const DCTInfo_t info = DecoderInfo(1);
+    if (depth == Depth::kTenBit) {
+        classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, 4), info));
+        classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, 3), info));
+        classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(true, DF_RES_FULL, 0), info));
+    } else {
+        classes.push_back(Configured(vog::createInverseDCT12Bit(DF_RES_FULL, 4), info));
+        classes.push_back(Configured(vog::createInverseDCT12Bit(DF_RES_FULL, 3), info));
+    }
+    return classes;
+}
+
 struct Compare {
     Depth depth;
     std::vector<int16_t> blocks;  // 64 words each
@@ -159,16 +175,7 @@ struct Compare {
     void Run() const {
         if (!vog_test::Level4Available()) GTEST_SKIP() << "no level 4 on this processor";
         const size_t count = blocks.size() / 64;
-        std::vector<std::unique_ptr<CInverseDCT>> classes;
-        const DCTInfo_t info = DecoderInfo(1);
-        if (depth == Depth::kTenBit) {
-            classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, 4), info));
-            classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, 3), info));
-            classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(true, DF_RES_FULL, 0), info));
-        } else {
-            classes.push_back(Configured(vog::createInverseDCT12Bit(DF_RES_FULL, 4), info));
-            classes.push_back(Configured(vog::createInverseDCT12Bit(DF_RES_FULL, 3), info));
-        }
+        const std::vector<std::unique_ptr<CInverseDCT>> classes = ClassesFor(depth);
         IDCTStruct pl;
         for (size_t b = 0; b < count; b += 8) {
             const size_t n = std::min<size_t>(8, count - b);
@@ -333,16 +340,7 @@ TEST(IDCTLee16, EveryMixOfRoadsInACallMatchesTheWideRoad) {
     const uint8_t withSkips[8] = {1, 0, 1, 1, 2, 0, 3, 3};
     for (Depth d : {Depth::kTenBit, Depth::kTwelveBit}) {
         SCOPED_TRACE(d == Depth::kTenBit ? "10-bit" : "12-bit");
-        std::vector<std::unique_ptr<CInverseDCT>> classes;
-        const DCTInfo_t info = DecoderInfo(1);
-        if (d == Depth::kTenBit) {
-            classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, 4), info));
-            classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, 3), info));
-            classes.push_back(Configured(vog::createIDCT_10Bit_IEEE(true, DF_RES_FULL, 0), info));
-        } else {
-            classes.push_back(Configured(vog::createInverseDCT12Bit(DF_RES_FULL, 4), info));
-            classes.push_back(Configured(vog::createInverseDCT12Bit(DF_RES_FULL, 3), info));
-        }
+        const std::vector<std::unique_ptr<CInverseDCT>> classes = ClassesFor(d);
         IDCTStruct pl;
         for (int length = 1; length <= 5; ++length) {
             int orders = 1;
