@@ -228,12 +228,13 @@ inline int32_t DecodeAcSymbolSlow(RowBitReader& br, const RowCodeTables& t, unsi
 // symbol's shift would then wait for a store and a load.
 #define VOG_ROW_INLINE inline __attribute__((always_inline))
 
-// The DC difference of `size` (1..13) amplitude bits: amplitudes with the
+// The DC difference of `size` (0..13) amplitude bits: amplitudes with the
 // top bit set are the difference itself, the others count down from
-// -(2^size - 1). Worked out rather than read from the 32 KB amplitude table,
-// which would share the first-level cache with the one-lookup entries.
+// -(2^size - 1); size 0 is no difference. Worked out rather than read from
+// the 32 KB amplitude table, which would share the first-level cache with
+// the one-lookup entries; size 0 needs no branch of its own (its mask is 0).
 inline int32_t DcDifference(uint32_t amplitude, unsigned size) {
-    const uint32_t below = ((amplitude >> (size - 1)) - 1u) & ((1u << size) - 1u);
+    const uint32_t below = (((amplitude << 1) >> size) - 1u) & ((1u << size) - 1u);
     return int32_t(amplitude - below);
 }
 
@@ -245,7 +246,9 @@ VOG_ROW_INLINE int32_t DecodeDc(RowBitReader& br, const RowCodeTables& t, int16_
     const unsigned dcSize = dcEntry >> 4;
     if (dcLength == 0 || dcLength > t.dcBits || dcSize > 13) return kErrHuffmanDecode;
     br.Skip(dcLength);
-    if (dcSize != 0) predictor = int16_t(uint16_t(predictor) + uint16_t(DcDifference(br.Read(dcSize), dcSize)));
+    // No branch on an empty difference: on busy pictures it comes often
+    // enough to mispredict, and it sits on every block's start.
+    predictor = int16_t(uint16_t(predictor) + uint16_t(DcDifference(br.ReadUpTo32(dcSize), dcSize)));
     sink.Dc(predictor);
     return kSuccessful;
 }

@@ -258,9 +258,11 @@ TEST(RowBitReader, SameAsBitByBitModel) {
 }
 
 // The DC difference worked out from its amplitude bits is the amplitude
-// table's entry for every size and amplitude.
+// table's entry for every size and amplitude; no amplitude bits are no
+// difference.
 TEST(DcDifference, SameAsAmplitudeTable) {
     BuildDCAmpVal();
+    EXPECT_EQ(rowsyntax::DcDifference(0, 0), 0);
     for (unsigned size = 1; size <= 13; ++size)
         for (uint32_t amplitude = 0; amplitude < (1u << size); ++amplitude)
             ASSERT_EQ(rowsyntax::DcDifference(amplitude, size), DCAmpVal[(1u << size) - 1 + amplitude])
