@@ -78,6 +78,14 @@ public:
         return v;
     }
 
+    // The n bits (0..32) that follow the next `offset` bits (offset + n
+    // never more than are valid, offset below 64), without consuming them:
+    // a symbol's later fields read from the window it started with, so that
+    // the whole symbol is consumed by one shift.
+    inline uint32_t PeekAt(unsigned offset, unsigned n) const {
+        return uint32_t(((window_ << offset) >> 1) >> (63 - n));
+    }
+
     // Bits consumed since the row start.
     uint64_t Consumed() const { return (uint64_t(next_ - start_) + zeros_) * 8 - (bits_ & 63); }
     // True once a consumed bit lay beyond the row.

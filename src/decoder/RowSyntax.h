@@ -191,13 +191,16 @@ inline __attribute__((always_inline)) int32_t DecodeAcSymbolSlowInline(RowBitRea
     }
     const unsigned length = e & 0x1Fu;
     if (e == kAcFiller || length == 0 || length > kMaxAcCodeBits) return kErrHuffmanDecode;
-    br.Skip(length);
-    const uint32_t negative = 0u - br.Read(1);
-    uint32_t magnitude = e >> 9;
     // Escaped or not without a branch: the two are mixed on full-rate
     // pictures, and a branch between them would mispredict.
     static_assert(kAcEscape == 1u << 6, "the escape flag is bit 6");
-    magnitude += br.ReadUpTo32(t.escapeBits & (0u - ((e >> 6) & 1u))) << 6;
+    const unsigned escape = t.escapeBits & (0u - ((e >> 6) & 1u));
+    // Sign and escape bits read where they stand and the code, sign and
+    // escape bits consumed by one shift: one step on the chain of the bit
+    // position instead of three.
+    const uint32_t negative = 0u - br.PeekAt(length, 1);
+    const uint32_t magnitude = (e >> 9) + (br.PeekAt(length + 1, escape) << 6);
+    br.Skip(length + 1 + escape);
     unsigned next = k + 1;
     if (e & kAcRun) {
         // A level, its sign, escape bits and run code may take more bits
@@ -245,10 +248,12 @@ VOG_ROW_INLINE int32_t DecodeDc(RowBitReader& br, const RowCodeTables& t, int16_
     const unsigned dcLength = dcEntry & 0x0Fu;
     const unsigned dcSize = dcEntry >> 4;
     if (dcLength == 0 || dcLength > t.dcBits || dcSize > 13) return kErrHuffmanDecode;
-    br.Skip(dcLength);
     // No branch on an empty difference: on busy pictures it comes often
-    // enough to mispredict, and it sits on every block's start.
-    predictor = int16_t(uint16_t(predictor) + uint16_t(DcDifference(br.ReadUpTo32(dcSize), dcSize)));
+    // enough to mispredict, and it sits on every block's start. Code and
+    // amplitude are consumed by one shift.
+    const uint32_t amplitude = br.PeekAt(dcLength, dcSize);
+    br.Skip(dcLength + dcSize);
+    predictor = int16_t(uint16_t(predictor) + uint16_t(DcDifference(amplitude, dcSize)));
     sink.Dc(predictor);
     return kSuccessful;
 }

@@ -246,6 +246,14 @@ TEST(RowBitReader, SameAsBitByBitModel) {
                 uint32_t expected = 0;
                 for (unsigned i = 0; i < n; ++i) expected = expected << 1 | bit(pos + i);
                 ASSERT_EQ(br.Peek(n), expected) << bytes << " bytes at bit " << pos;
+                // Fields further on (none at all included), as a symbol's
+                // sign and extra bits are read before it is consumed.
+                const unsigned offset = rng() % 25, m = rng() % 33;
+                if (offset + m <= RowBitReader::kRefillBits) {
+                    uint32_t field = 0;
+                    for (unsigned i = 0; i < m; ++i) field = field << 1 | bit(pos + offset + i);
+                    ASSERT_EQ(br.PeekAt(offset, m), field) << bytes << " bytes at bit " << pos << " + " << offset;
+                }
                 const unsigned skip = rng() % 36;
                 if (trial % 2 == 0) br.Skip(skip);
                 else br.SkipLow6(skip | (uint32_t(rng()) << 6));  // only the low six bits count
