@@ -154,9 +154,9 @@ void BM_Decode1270Roads(benchmark::State& state) {
     fast.Sync(t);
     const uint32_t* f = fast.Entries();
     constexpr unsigned kBits = vog::FastAcTable::kIndexBits;
-    uint64_t quick = 0, ends = 0, escapes = 0, longCodes = 0, longRuns = 0, other = 0, alone = 0;
+    uint64_t quick = 0, ends = 0, escapes = 0, longCodes = 0, longRuns = 0, other = 0, alone = 0, endsWithDc = 0;
     for (auto _ : state) {
-        quick = ends = escapes = longCodes = longRuns = other = alone = 0;
+        quick = ends = escapes = longCodes = longRuns = other = alone = endsWithDc = 0;
         uint64_t pairStart = 0;
         for (uint32_t r = 0; r < rows; ++r) {
             const uint64_t rowStart = quick + ends + escapes + longCodes + longRuns + other;
@@ -183,6 +183,7 @@ void BM_Decode1270Roads(benchmark::State& state) {
                         }
                         if (e & vog::FastAcTable::kEndOfBlock) {
                             ++ends;
+                            endsWithDc += ((e >> vog::FastAcTable::kDcTotalShift) & vog::FastAcTable::kDcFieldMask) != 0;
                             br.SkipLow6(e);
                             break;
                         }
@@ -210,6 +211,7 @@ void BM_Decode1270Roads(benchmark::State& state) {
     const double all = double(quick + ends + escapes + longCodes + longRuns + other) / 100;
     state.counters["one lookup%"] = double(quick) / all;
     state.counters["block end%"] = double(ends) / all;
+    state.counters["ends with DC%"] = ends != 0 ? 100.0 * double(endsWithDc) / double(ends) : 0.0;
     state.counters["escape%"] = double(escapes) / all;
     state.counters["long code%"] = double(longCodes) / all;
     state.counters["long run%"] = double(longRuns) / all;

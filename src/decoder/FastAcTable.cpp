@@ -53,18 +53,37 @@ uint16_t RunEntry(const RowCodeTables& t, uint32_t prefix, unsigned used) {
 }  // namespace
 
 void FastAcTable::Sync(const RowCodeTables& t) {
-    if (built_ && limit1_ == t.limit1 && limit2_ == t.limit2 && std::memcmp(ac1_, t.ac1, sizeof ac1_) == 0 &&
-        std::memcmp(ac2_, t.ac2, sizeof ac2_) == 0 && std::memcmp(ac3_, t.ac3, sizeof ac3_) == 0 &&
-        std::memcmp(run_, t.run, sizeof run_) == 0)
+    // No DC table: the ends of block carry no DC code.
+    uint8_t dc[sizeof dc_] = {};
+    if (t.dc != nullptr) std::memcpy(dc, t.dc, sizeof dc);
+    const unsigned dcBits = t.dc != nullptr ? t.dcBits : 0u;
+    if (built_ && limit1_ == t.limit1 && limit2_ == t.limit2 && dcBits_ == dcBits &&
+        std::memcmp(ac1_, t.ac1, sizeof ac1_) == 0 && std::memcmp(ac2_, t.ac2, sizeof ac2_) == 0 &&
+        std::memcmp(ac3_, t.ac3, sizeof ac3_) == 0 && std::memcmp(run_, t.run, sizeof run_) == 0 &&
+        std::memcmp(dc_, dc, sizeof dc_) == 0)
         return;
     std::memcpy(ac1_, t.ac1, sizeof ac1_);
     std::memcpy(ac2_, t.ac2, sizeof ac2_);
     std::memcpy(ac3_, t.ac3, sizeof ac3_);
     std::memcpy(run_, t.run, sizeof run_);
+    std::memcpy(dc_, dc, sizeof dc_);
     limit1_ = t.limit1;
     limit2_ = t.limit2;
+    dcBits_ = dcBits;
     Build(t);
     built_ = true;
+}
+
+uint32_t FastAcTable::DcAfterEnd(uint32_t prefix, unsigned used) const {
+    // Only a DC code whose whole index lies inside this one, with an entry
+    // the DC decoding accepts (the others take the DC lookup and its
+    // refusal).
+    if (dcBits_ == 0 || dcBits_ > 7 || used + dcBits_ > kIndexBits) return 0;
+    const uint8_t entry = dc_[(prefix >> (kIndexBits - used - dcBits_)) & ((1u << dcBits_) - 1u)];
+    const unsigned codeLength = entry & 0x0Fu, size = entry >> 4;
+    if (codeLength == 0 || codeLength > dcBits_ || size > 13) return 0;
+    const unsigned amplitudeAt = used + codeLength;
+    return ((amplitudeAt + size) << kDcTotalShift) | (amplitudeAt << kDcAmplitudeShift) | (size << kDcSizeShift);
 }
 
 void FastAcTable::Build(const RowCodeTables& t) {
@@ -81,7 +100,7 @@ void FastAcTable::Build(const RowCodeTables& t) {
         const uint32_t e = found & 0xFFFFu;
         const unsigned length = e & 0x1Fu;
         if (found & 0x10000u) {
-            if (length <= kIndexBits) out = kSpecial | kEndOfBlock | length;
+            if (length <= kIndexBits) out = kSpecial | kEndOfBlock | length | DcAfterEnd(prefix, length);
             continue;
         }
         const unsigned used = length + 1;  // code and sign

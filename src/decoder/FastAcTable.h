@@ -35,6 +35,18 @@ public:
     static constexpr unsigned kMagnitudeShift = 16;
     static constexpr uint32_t kMagnitudeMask = 0x7FFF;
     static constexpr uint32_t kNegative = 0x80000000u;
+    // An end of block whose index also holds the DC code that follows it
+    // (when a block of the same macroblock follows) carries that code too:
+    // the bits of end, DC code and amplitude together in bits 8..15 (zero:
+    // no DC code known), the end and DC code alone in bits 16..23 (where the
+    // amplitude starts), the amplitude's size in bits 24..28. The next
+    // block's start then needs no lookup of its own on the chain of the bit
+    // position.
+    static constexpr unsigned kDcTotalShift = 8;
+    static constexpr unsigned kDcAmplitudeShift = 16;
+    static constexpr unsigned kDcSizeShift = 24;
+    static constexpr uint32_t kDcFieldMask = 0xFF;
+    static constexpr uint32_t kDcSizeMask = 0x1F;
 
     // Rebuilds the entries unless they already serve exactly these tables.
     void Sync(const RowCodeTables& t);
@@ -42,11 +54,15 @@ public:
 
 private:
     void Build(const RowCodeTables& t);
+    // The DC fields of an end of block that takes `used` bits of `prefix`.
+    uint32_t DcAfterEnd(uint32_t prefix, unsigned used) const;
 
     bool built_ = false;
     uint32_t limit1_ = 0, limit2_ = 0;
+    unsigned dcBits_ = 0;
     // The tables the entries serve.
     uint16_t ac1_[256] = {}, ac2_[256] = {}, ac3_[512] = {}, run_[1024] = {};
+    uint8_t dc_[128] = {};
     uint32_t entries_[1u << kIndexBits] = {};
     static_assert(kLengthMask == 63, "SkipLow6 takes the length field as it is");
 };

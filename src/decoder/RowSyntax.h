@@ -398,6 +398,12 @@ struct RowCursor {
             const int32_t s = StartMacroblock(br.Read(12));
             if (s != kSuccessful) return s;
         }
+        k = 0;
+        return DecodeDc(br, t, predictors[SetUpBlock()], sink);
+    }
+
+    // Tells the sink where block b goes; answers its DC predictor.
+    VOG_ROW_INLINE unsigned SetUpBlock() {
         unsigned storage, predictor;
         bool chroma;
         if (layout.BlocksPerMacroblock() == 12) {
@@ -410,8 +416,7 @@ struct RowCursor {
             chroma = predictor != 0;
         }
         sink.Block(storage, chroma);
-        k = 0;
-        return DecodeDc(br, t, predictors[predictor], sink);
+        return predictor;
     }
 
     // After the end of the block in hand: starts the next one. kRowDone when
@@ -436,6 +441,29 @@ struct RowCursor {
         return DecodeAcSymbolSlowInline(br, t, k, sink);
     }
 
+    // The end of block of the one-lookup entry `f` (the reader still before
+    // it), and the start of the next block. When the entry carries the DC
+    // code that follows and a block of the same macroblock follows, end, DC
+    // code and amplitude are consumed by one shift without a lookup.
+    VOG_ROW_INLINE int32_t EndBlock(RowBitReader& br, unsigned& k, uint32_t f) {
+        const uint32_t total = (f >> FastAcTable::kDcTotalShift) & FastAcTable::kDcFieldMask;
+        if (total != 0 && b + 1 != layout.BlocksPerMacroblock()) {
+            ++b;
+            br.Refill();
+            const unsigned size = (f >> FastAcTable::kDcSizeShift) & FastAcTable::kDcSizeMask;
+            const uint32_t amplitude =
+                br.PeekAt((f >> FastAcTable::kDcAmplitudeShift) & FastAcTable::kDcFieldMask, size);
+            br.Skip(total);
+            int16_t& predictor = predictors[SetUpBlock()];
+            k = 0;
+            predictor = int16_t(uint16_t(predictor) + uint16_t(DcDifference(amplitude, size)));
+            sink.Dc(predictor);
+            return kSuccessful;
+        }
+        br.SkipLow6(f);
+        return NextBlock(br, k);
+    }
+
     // A symbol the one-lookup entry `f` marks special (the reader still
     // before it): the end of the block, which starts the next, or a symbol
     // for the table-by-table road. kSuccessful, kRowDone or a negative status.
@@ -443,10 +471,9 @@ struct RowCursor {
         if ((f & FastAcTable::kEndOfBlock) == 0) {
             const int32_t s = SlowSymbol(br, k);
             if (s != kSuccessful) return s == 1 ? kSuccessful : s;
-        } else {
-            br.SkipLow6(f);
+            return NextBlock(br, k);
         }
-        return NextBlock(br, k);
+        return EndBlock(br, k, f);
     }
 
     // Parses the rest of the row. kSuccessful or a negative status.
