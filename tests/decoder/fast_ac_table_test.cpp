@@ -104,19 +104,85 @@ TEST(FastAcTable, SameAsThreeTableLookupOnDamagedTables) {
 }
 
 // A table object follows the tables it is given, also when the same storage
-// changes between calls.
+// changes between calls: the AC tables, and the DC table and its index width
+// (the ends of block carry DC codes).
 TEST(FastAcTable, RebuildsWhenTablesChange) {
     const struct_vc_id* e = find_vcid_struct(1238);
     ASSERT_NE(e, nullptr);
     struct_vc_id entry = *e;
     FastAcTable fast;
     fast.Sync(RowCodeTables::Of(entry));
-    std::vector<uint32_t> before(fast.Entries(), fast.Entries() + (1u << FastAcTable::kIndexBits));
+    const std::vector<uint32_t> before(fast.Entries(), fast.Entries() + (1u << FastAcTable::kIndexBits));
+    auto changed = [&] {
+        fast.Sync(RowCodeTables::Of(entry));
+        bool any = false;
+        for (uint32_t i = 0; i < before.size(); ++i) any |= before[i] != fast.Entries()[i];
+        return any;
+    };
     std::fill(std::begin(entry.acDecode1), std::end(entry.acDecode1), uint16_t(0xFFFF));
-    fast.Sync(RowCodeTables::Of(entry));
-    bool changed = false;
-    for (uint32_t i = 0; i < before.size(); ++i) changed |= before[i] != fast.Entries()[i];
-    EXPECT_TRUE(changed);
+    EXPECT_TRUE(changed());
+    entry = *e;
+    EXPECT_FALSE(changed());
+    std::fill(std::begin(entry.dcDecode), std::end(entry.dcDecode), uint8_t(0));
+    EXPECT_TRUE(changed());
+    entry = *e;
+    entry.dcIndexBits = uint16_t(entry.dcIndexBits == 7 ? 6 : 7);
+    EXPECT_TRUE(changed());
+}
+
+// An end of block carries the DC code that follows it exactly when the DC
+// index lies inside the one-lookup index and the DC table accepts the entry
+// there; its fields are then that entry's (where the amplitude starts, its
+// size, the bits of end, code and amplitude). Designed tables of every
+// profile, and damaged DC tables of every index width, whose refused entries
+// must leave the DC lookup (and its refusal) to the row parse.
+TEST(FastAcTable, EndsOfBlockCarryTheDcCodeThatFollows) {
+    constexpr unsigned kBits = FastAcTable::kIndexBits;
+    auto check = [](const struct_vc_id& entry, unsigned& carried) {
+        const RowCodeTables t = RowCodeTables::Of(entry);
+        FastAcTable fast;
+        fast.Sync(t);
+        for (uint32_t prefix = 0; prefix < (1u << kBits); ++prefix) {
+            const uint32_t f = fast.Entries()[prefix];
+            if ((f & FastAcTable::kEndOfBlock) == 0) continue;
+            const unsigned used = f & FastAcTable::kLengthMask;
+            const uint32_t total = (f >> FastAcTable::kDcTotalShift) & FastAcTable::kDcFieldMask;
+            const uint32_t at = (f >> FastAcTable::kDcAmplitudeShift) & FastAcTable::kDcFieldMask;
+            const uint32_t size = (f >> FastAcTable::kDcSizeShift) & FastAcTable::kDcSizeMask;
+            uint32_t wantTotal = 0, wantAt = 0, wantSize = 0;
+            if (used + t.dcBits <= kBits) {
+                const uint8_t dc = t.dc[(prefix >> (kBits - used - t.dcBits)) & ((1u << t.dcBits) - 1u)];
+                const unsigned length = dc & 0x0Fu;
+                if (length != 0 && length <= t.dcBits && (dc >> 4) <= 13) {
+                    wantAt = used + length;
+                    wantSize = dc >> 4;
+                    wantTotal = wantAt + wantSize;
+                }
+            }
+            ASSERT_EQ(total, wantTotal) << "prefix " << prefix;
+            ASSERT_EQ(at, wantAt) << "prefix " << prefix;
+            ASSERT_EQ(size, wantSize) << "prefix " << prefix;
+            carried += total != 0;
+        }
+    };
+    unsigned carried = 0;
+    for (uint32_t id : valid_comp_ids) {
+        SCOPED_TRACE(id);
+        const struct_vc_id* e = find_vcid_struct(uint16_t(id));
+        ASSERT_NE(e, nullptr);
+        check(*e, carried);
+    }
+    EXPECT_GT(carried, 0u);  // the designed ends of block are short enough to carry one
+    const struct_vc_id* e = find_vcid_struct(1238);
+    ASSERT_NE(e, nullptr);
+    std::mt19937 rng(11);
+    for (unsigned bits = 1; bits <= 7; ++bits) {
+        SCOPED_TRACE(bits);
+        struct_vc_id damaged = *e;
+        damaged.dcIndexBits = uint16_t(bits);
+        for (auto& d : damaged.dcDecode) d = uint8_t(rng());
+        check(damaged, carried);
+    }
 }
 
 // Every index-wide window start, as the AC symbol right after a DC code, with
