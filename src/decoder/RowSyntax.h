@@ -300,6 +300,14 @@ VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Si
 // block loop on separate branches for block ends and slow symbols (so that
 // no second branch picks between them) was measured slower: 9% more parse
 // time on 1270, 2-5% on 1238.
+//
+// Measured on 1270 too: storing no values at all (a walk) takes about 16%
+// off the parse, so dequantisation and stores are not the main cost; every
+// block written into one scratch block instead of the row changed nothing,
+// so the stores do not push the one-lookup entries out of the cache; the
+// row-wide memset in the frame decode's profile is the benchmark's set-up,
+// not the parse. The single-row Finish given the pair's end-of-block road
+// (the DC code from the end's entry) gained nothing (+0.1%) and is left.
 template <class Sink>
 VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsigned k, Sink& sink) {
     const uint32_t* const fast = t.fast;
