@@ -72,12 +72,7 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         FirstPass<Level>(src, prescale, ev, od);
         SecondPass32<Level>(ev, od, outputBias, [&](const __m128i* ol, const __m128i* oh) { emitAt(d, ol, oh); });
     };
-    // A level-4 block waiting for its partner (see BlockPair16): the order
-    // of the writes does not matter, every block writes only its own place.
-    struct {
-        const int16_t* src = nullptr;
-        Dest dest;
-    } pending;
+    auto pairs = MakeBlockPairs16<Dest>(IWeights_88, outputBias, !isSigned, firstPass32At, emitAt, emitClampedAt);
 #endif
 
     unsigned phase = 0;  // b mod period, without a division per block
@@ -121,23 +116,12 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         } else {
 #if defined(__SSE4_1__)
             if constexpr (Level == 4) {
-                if (!reorder) {
-                    if (!pending.src) {
-                        pending = {src, dest};
-                        continue;
-                    }
-                    const int16_t* const srcs[2] = {pending.src, src};
-                    const Dest dests[2] = {pending.dest, dest};
-                    pending.src = nullptr;
-                    BlockPair16(
-                        srcs[0], srcs[1], IWeights_88, outputBias, !isSigned,
-                        [&](int i) { firstPass32At(srcs[i], dests[i]); },
-                        [&](int i, const __m128i* ol, const __m128i* oh) { emitAt(dests[i], ol, oh); },
-                        [&](int i, const __m128i* c) { emitClampedAt(dests[i], c); });
-                    continue;
-                }
-                Block16(src, IWeights_88, outputBias, !isSigned, [&] { firstPass32At(src, dest); }, emit,
-                        [&](const __m128i* c) { emitClampedAt(dest, c); });
+                // A reordered block lives in `prepared` only for this pass
+                // of the loop.
+                if (reorder)
+                    pairs.Alone(src, dest);
+                else
+                    pairs.Add(src, dest);
                 continue;
             }
 #endif
@@ -147,13 +131,7 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         }
     }
 #if defined(__SSE4_1__)
-    if constexpr (Level == 4) {
-        if (pending.src)
-            Block16(
-                pending.src, IWeights_88, outputBias, !isSigned, [&] { firstPass32At(pending.src, pending.dest); },
-                [&](const __m128i* ol, const __m128i* oh) { emitAt(pending.dest, ol, oh); },
-                [&](const __m128i* c) { emitClampedAt(pending.dest, c); });
-    }
+    if constexpr (Level == 4) pairs.Flush();
 #endif
     return kIdctOk;
 }

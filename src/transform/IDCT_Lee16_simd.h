@@ -255,6 +255,77 @@ static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const i
     }
 }
 
+// The level-4 blocks of one transform call, taken two at a time by
+// BlockPair16: a block waits for the next one, and the last one left goes
+// alone on Flush(). The order of the writes does not matter, every block
+// writes only its own place. `Place` says where a block's outputs go; the
+// callbacks take it first: firstPass32(src, place) does the block on the
+// 32-bit road, emit(place, ol, oh) and emitClamped(place, v) as Output16.
+template <class Place, class FirstPass32, class Emit, class EmitClamped>
+class BlockPairs16 {
+public:
+    BlockPairs16(const int16_t* weights, int32_t bias, bool clamped, FirstPass32 firstPass32, Emit emit,
+                 EmitClamped emitClamped)
+        : weights_(weights),
+          bias_(bias),
+          clamped_(clamped),
+          firstPass32_(firstPass32),
+          emit_(emit),
+          emitClamped_(emitClamped) {}
+
+    // A block whose words stay in place until Flush(): done now with the
+    // one waiting, or left waiting.
+    void Add(const int16_t* src, const Place& place) {
+        if (!pendingSrc_) {
+            pendingSrc_ = src;
+            pending_ = place;
+            return;
+        }
+        // The places by address: a copy of a place written field by field
+        // is read back as one vector, which waits for the stores (measured:
+        // 4% on the 10-bit photo transform).
+        const int16_t* const srcs[2] = {pendingSrc_, src};
+        const Place* const places[2] = {&pending_, &place};
+        pendingSrc_ = nullptr;
+        BlockPair16(
+            srcs[0], srcs[1], weights_, bias_, clamped_, [&](int i) { firstPass32_(srcs[i], *places[i]); },
+            [&](int i, const __m128i* ol, const __m128i* oh) { emit_(*places[i], ol, oh); },
+            [&](int i, const __m128i* v) { emitClamped_(*places[i], v); });
+    }
+
+    // A block done at once, alone (its words may not outlive the call).
+    void Alone(const int16_t* src, const Place& place) {
+        Block16(
+            src, weights_, bias_, clamped_, [&] { firstPass32_(src, place); },
+            [&](const __m128i* ol, const __m128i* oh) { emit_(place, ol, oh); },
+            [&](const __m128i* v) { emitClamped_(place, v); });
+    }
+
+    // The block left waiting, if any.
+    void Flush() {
+        if (!pendingSrc_) return;
+        const int16_t* const src = pendingSrc_;
+        pendingSrc_ = nullptr;
+        Alone(src, pending_);
+    }
+
+private:
+    const int16_t* weights_;
+    int32_t bias_;
+    bool clamped_;
+    FirstPass32 firstPass32_;
+    Emit emit_;
+    EmitClamped emitClamped_;
+    const int16_t* pendingSrc_ = nullptr;
+    Place pending_{};
+};
+
+template <class Place, class FirstPass32, class Emit, class EmitClamped>
+static inline BlockPairs16<Place, FirstPass32, Emit, EmitClamped> MakeBlockPairs16(
+    const int16_t* weights, int32_t bias, bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+    return {weights, bias, clamped, firstPass32, emit, emitClamped};
+}
+
 }  // namespace idct
 }  // namespace vog
 
