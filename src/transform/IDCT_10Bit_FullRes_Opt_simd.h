@@ -63,20 +63,38 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
                 storeClamped(d, m, PackClamp15<Level>(ol[m], oh[m]));
         }
     };
+    // A block as one word, its index and below it its type byte's index:
+    // a block waiting for its partner is then kept and read back in one
+    // piece (a place written field by field and read back as one vector
+    // waits for the stores; measured, 6% of the time).
+    auto destOf = [&](uint64_t slot) {
+        const unsigned b = unsigned(slot >> 32);
+        if (planar) {
+            const BlockPlace place = planes.Place(b, blockTypes[uint32_t(slot)]);
+            return Dest{reinterpret_cast<uint8_t*>(out) + place.offset, ptrdiff_t(place.rowStep)};
+        }
+        return Dest{reinterpret_cast<uint8_t*>(out + 64 * size_t(b)), 16};
+    };
 #if defined(__SSE4_1__)
-    auto emitClampedAt = [&](const Dest& d, const __m128i* c) {
-        for (int m = 0; m < 8; ++m) storeClamped(d, m, c[m]);
-    };
-    auto firstPass32At = [&](const int16_t* src, const Dest& d) {
-        __m128i ev[8], od[8];
-        FirstPass<Level>(src, prescale, ev, od);
-        SecondPass32<Level>(ev, od, outputBias, [&](const __m128i* ol, const __m128i* oh) { emitAt(d, ol, oh); });
-    };
-    auto pairs = MakeBlockPairs16<Dest>(IWeights_88, outputBias, !isSigned, firstPass32At, emitAt, emitClampedAt);
+    auto pairs = MakeBlockPairs16<uint64_t>(
+        IWeights_88, outputBias, !isSigned,
+        [&](const int16_t* src, uint64_t slot) {
+            const Dest d = destOf(slot);
+            __m128i ev[8], od[8];
+            FirstPass<Level>(src, prescale, ev, od);
+            SecondPass32<Level>(ev, od, outputBias,
+                                [&](const __m128i* ol, const __m128i* oh) { emitAt(d, ol, oh); });
+        },
+        [&](uint64_t slot, const __m128i* ol, const __m128i* oh) { emitAt(destOf(slot), ol, oh); },
+        [&](uint64_t slot, const __m128i* c) {
+            const Dest d = destOf(slot);
+            for (int m = 0; m < 8; ++m) storeClamped(d, m, c[m]);
+        });
 #endif
 
     unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {
+        const uint64_t slot = uint64_t(b) << 32 | phase;
         const uint8_t type = blockTypes[phase];
         if (++phase == period) phase = 0;
         if (type == kBlockSkip) continue;
@@ -96,35 +114,26 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
-        uint8_t* base;
-        ptrdiff_t step;
-        if (planar) {
-            const BlockPlace place = planes.Place(b, type);
-            base = reinterpret_cast<uint8_t*>(out) + place.offset;
-            step = ptrdiff_t(place.rowStep);
-        } else {
-            base = reinterpret_cast<uint8_t*>(out + 64 * size_t(b));
-            step = 16;
-        }
-        const Dest dest{base, step};
-        auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); };
-
         if (OnlyDcWord(src)) {
             // Flat blocks are common in smooth areas; their outputs are one
             // value per row, the passes' own results.
-            FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias, emit);
+            const Dest dest = destOf(slot);
+            FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias,
+                           [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); });
         } else {
 #if defined(__SSE4_1__)
             if constexpr (Level == 4) {
                 // A reordered block lives in `prepared` only for this pass
                 // of the loop.
                 if (reorder)
-                    pairs.Alone(src, dest);
+                    pairs.Alone(src, slot);
                 else
-                    pairs.Add(src, dest);
+                    pairs.Add(src, slot);
                 continue;
             }
 #endif
+            const Dest dest = destOf(slot);
+            auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); };
             __m128i ev[8], od[8];
             FirstPass<Level>(src, prescale, ev, od);
             SecondPass32<Level>(ev, od, outputBias, emit);

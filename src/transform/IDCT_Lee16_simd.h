@@ -40,6 +40,15 @@ namespace idct {
 // The largest magnitude of rows 1-7 of a pass input for the 16-bit road.
 constexpr int kLee16Bound = 6517;
 
+// The largest word magnitude t whose pre-scaled value (t w + 1024) >> 11
+// stays within the bound, for a weight w > 0 (the pre-scale of -t is never
+// larger in magnitude), and at most 2047 so that 16 t fits 16 bits.
+constexpr int Lee16WordLimit(int w) {
+    if (w <= 0) return 0;
+    const int t = ((kLee16Bound + 1) * 2048 - 1025) / w;
+    return t < 2047 ? t : 2047;
+}
+
 }  // namespace idct
 }  // namespace vog
 
@@ -119,31 +128,47 @@ static inline __m128i HalfSumRounded16(__m128i a, __m128i b) {
     return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, k), _mm_xor_si128(b, k)), k);
 }
 
-// Rows of a block pre-scaled by `weights` as MakePreScaleWeights(weights, 1)
-// does, into r; true when the first pass may take the 16-bit road: rows
+// The weights of the pre-scale and, for rows 1-7, the word limits that keep
+// the pre-scaled rows within the bound (Lee16WordLimit of each weight).
+struct Lee16Weights {
+    const int16_t* weights;
+    __m128i limit[8];  // rows 1-7; limit[0] unused
+};
+static inline Lee16Weights MakeLee16Weights(const int16_t* weights) {
+    Lee16Weights w;
+    w.weights = weights;
+    alignas(16) int16_t limits[64] = {};
+    for (int i = 8; i < 64; ++i) limits[i] = int16_t(Lee16WordLimit(weights[i]));
+    for (int k = 0; k < 8; ++k) w.limit[k] = Load(limits + 8 * k);
+    return w;
+}
+
+// Rows of a block pre-scaled by `w.weights` as MakePreScaleWeights(weights,
+// 1) does, into r; true when the first pass may take the 16-bit road: rows
 // 1-7 within the bound and row 0 within +-32766.
-static inline bool PreScale16(const int16_t* src, const int16_t* weights, __m128i (&r)[8]) {
+static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i (&r)[8]) {
+    __m128i over;
     {
         // Row 0 from the full products, (c w + 1024 + 2048) >> 11, its
-        // extremes saturated by the pack.
-        const __m128i c = Load(src), w = Load(weights);
-        const __m128i lo = _mm_mullo_epi16(c, w), hi = _mm_mulhi_epi16(c, w), round = Splat32(1024 + 2048);
+        // extremes saturated by the pack. It carries the rounding 1 of the
+        // halving: r[0] - 1 must be exact, so the saturated ends are left
+        // to the 32-bit road.
+        const __m128i c = Load(src), w0 = Load(w.weights);
+        const __m128i lo = _mm_mullo_epi16(c, w0), hi = _mm_mulhi_epi16(c, w0), round = Splat32(1024 + 2048);
         r[0] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 11),
                                _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 11));
+        over = _mm_subs_epu16(_mm_abs_epi16(r[0]), Splat16(32766));
     }
-    // Rows 1-7: (c w + 1024) >> 11 is mulhrs(16 c, w) while 16 c fits 16
-    // bits. Where it does not, the saturated 16 c (+-32767 or -32768) gives
-    // a magnitude of at least w / 2 >= 8192 (every weight of these rows is
-    // at least 16384), beyond the bound: the block leaves the road.
+    // Rows 1-7: the words are held to their limits before the products, so
+    // the test waits for no product, and within them (c w + 1024) >> 11 is
+    // mulhrs(16 c, w) with 16 c exact. The absolute values are compared
+    // unsigned, so -32768 counts as 32768.
     for (int k = 1; k < 8; ++k) {
-        __m128i x = Load(src + 8 * k);
-        for (int i = 0; i < 4; ++i) x = _mm_adds_epi16(x, x);
-        r[k] = _mm_mulhrs_epi16(x, Load(weights + 8 * k));
+        const __m128i x = Load(src + 8 * k);
+        over = _mm_or_si128(over, _mm_subs_epu16(_mm_abs_epi16(x), w.limit[k]));
+        r[k] = _mm_mulhrs_epi16(_mm_slli_epi16(x, 4), Load(w.weights + 8 * k));
     }
-    // Row 0 carries the rounding 1 of the halving: r[0] - 1 must be exact,
-    // so the saturated ends are left to the 32-bit road.
-    const __m128i dcOver = _mm_subs_epu16(_mm_abs_epi16(r[0]), Splat16(32766));
-    return Lee16Fits(r) && _mm_testz_si128(dcOver, dcOver) != 0;
+    return _mm_testz_si128(over, over) != 0;
 }
 
 // The 16-bit first pass of a block that PreScale16 let through: z gets its
@@ -206,12 +231,12 @@ static inline void SecondPassOf16(const __m128i (&col)[8], int32_t bias, bool cl
     Output16(col, o, bias, clamped, emit, emitClamped);
 }
 
-// One block of the 10- or 12-bit full-resolution transform, pre-scaled by
-// `weights` as MakePreScaleWeights(weights, 1) does, on the 16-bit road
+// One block of the 10- or 12-bit full-resolution transform, pre-scaled by the
+// weights of `weights` as MakePreScaleWeights does them, on the 16-bit road
 // wherever it fits, otherwise `firstPass32()` does the block on the 32-bit
 // road. Outputs as Output16 hands them.
 template <class FirstPass32, class Emit, class EmitClamped>
-static inline void Block16(const int16_t* src, const int16_t* weights, int32_t bias, bool clamped,
+static inline void Block16(const int16_t* src, const Lee16Weights& weights, int32_t bias, bool clamped,
                            FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
     __m128i r[8];
     if (!PreScale16(src, weights, r)) {
@@ -226,7 +251,7 @@ static inline void Block16(const int16_t* src, const int16_t* weights, int32_t b
 // Two blocks as Block16 does them, their steps side by side. The callbacks
 // take the block index (0 or 1) first.
 template <class FirstPass32, class Emit, class EmitClamped>
-static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const int16_t* weights, int32_t bias,
+static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const Lee16Weights& weights, int32_t bias,
                                bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
     __m128i r0[8], r1[8];
     const bool fit0 = PreScale16(src0, weights, r0);
@@ -266,7 +291,7 @@ class BlockPairs16 {
 public:
     BlockPairs16(const int16_t* weights, int32_t bias, bool clamped, FirstPass32 firstPass32, Emit emit,
                  EmitClamped emitClamped)
-        : weights_(weights),
+        : weights_(MakeLee16Weights(weights)),
           bias_(bias),
           clamped_(clamped),
           firstPass32_(firstPass32),
@@ -310,7 +335,7 @@ public:
     }
 
 private:
-    const int16_t* weights_;
+    Lee16Weights weights_;
     int32_t bias_;
     bool clamped_;
     FirstPass32 firstPass32_;
