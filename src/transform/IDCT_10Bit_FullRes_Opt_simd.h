@@ -51,17 +51,29 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     // clamp(v >> 5, 0, 1023) is clamp(v, 0, 32767) >> 5, and shifted left
     // by 4 it is clamp(v, 0, 32767) >> 1 with the low four bits cleared:
     // one 16-bit shift after the pack instead of two 32-bit ones before it.
-    // `c` is output row m clamped to 0..32767.
-    auto storeClamped = [&](const Dest& d, int m, __m128i c) {
-        Store(d.base + m * d.step, planar ? _mm_srli_epi16(c, 5) : _mm_and_si128(_mm_srli_epi16(c, 1), Splat16(~15)));
-    };
-    auto emitAt = [&](const Dest& d, const __m128i* ol, const __m128i* oh) {
-        for (int m = 0; m < 8; ++m) {
-            if (isSigned)
-                Store(d.base + m * d.step, PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)));
-            else
-                storeClamped(d, m, PackClamp15<Level>(ol[m], oh[m]));
+    // `c[m]` is output row m clamped to 0..32767. The place and the layout
+    // are read before the stores, which may alias anything and would have
+    // them read again for every row.
+    auto storeClamped = [&](const Dest& dest, const __m128i* c) {
+        uint8_t* const base = dest.base;
+        const ptrdiff_t step = dest.step;
+        if (planar) {
+            for (int m = 0; m < 8; ++m) Store(base + m * step, _mm_srli_epi16(c[m], 5));
+        } else {
+            for (int m = 0; m < 8; ++m) Store(base + m * step, _mm_and_si128(_mm_srli_epi16(c[m], 1), Splat16(~15)));
         }
+    };
+    auto emitAt = [&](const Dest& dest, const __m128i* ol, const __m128i* oh) {
+        if (isSigned) {
+            uint8_t* const base = dest.base;
+            const ptrdiff_t step = dest.step;
+            for (int m = 0; m < 8; ++m)
+                Store(base + m * step, PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)));
+            return;
+        }
+        __m128i c[8];
+        for (int m = 0; m < 8; ++m) c[m] = PackClamp15<Level>(ol[m], oh[m]);
+        storeClamped(dest, c);
     };
     // A block as one word, its index and below it its type byte's index:
     // a block waiting for its partner is then kept and read back in one
@@ -86,10 +98,7 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
                                 [&](const __m128i* ol, const __m128i* oh) { emitAt(d, ol, oh); });
         },
         [&](uint64_t slot, const __m128i* ol, const __m128i* oh) { emitAt(destOf(slot), ol, oh); },
-        [&](uint64_t slot, const __m128i* c) {
-            const Dest d = destOf(slot);
-            for (int m = 0; m < 8; ++m) storeClamped(d, m, c[m]);
-        });
+        [&](uint64_t slot, const __m128i* c) { storeClamped(destOf(slot), c); });
 #endif
 
     unsigned phase = 0;  // b mod period, without a division per block

@@ -128,23 +128,27 @@ static inline __m128i HalfSumRounded16(__m128i a, __m128i b) {
     return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, k), _mm_xor_si128(b, k)), k);
 }
 
-// The weights of the pre-scale and, for rows 1-7, the word limits that keep
-// the pre-scaled rows within the bound (Lee16WordLimit of each weight).
+// The rows of the pre-scale weights and, for rows 1-7, the word limits that
+// keep the pre-scaled rows within the bound (Lee16WordLimit of each
+// weight), made once per call: aligned, the products and the tests take
+// them straight from memory.
 struct Lee16Weights {
-    const int16_t* weights;
+    __m128i weight[8];
     __m128i limit[8];  // rows 1-7; limit[0] unused
 };
 static inline Lee16Weights MakeLee16Weights(const int16_t* weights) {
     Lee16Weights w;
-    w.weights = weights;
     alignas(16) int16_t limits[64] = {};
     for (int i = 8; i < 64; ++i) limits[i] = int16_t(Lee16WordLimit(weights[i]));
-    for (int k = 0; k < 8; ++k) w.limit[k] = Load(limits + 8 * k);
+    for (int k = 0; k < 8; ++k) {
+        w.weight[k] = Load(weights + 8 * k);
+        w.limit[k] = Load(limits + 8 * k);
+    }
     return w;
 }
 
-// Rows of a block pre-scaled by `w.weights` as MakePreScaleWeights(weights,
-// 1) does, into r; true when the first pass may take the 16-bit road: rows
+// Rows of a block pre-scaled by the weights of `w` as MakePreScaleWeights
+// does them (row-zero bias 1), into r; true when the first pass may take the 16-bit road: rows
 // 1-7 within the bound and row 0 within +-32766.
 static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i (&r)[8]) {
     __m128i over;
@@ -153,7 +157,7 @@ static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i
         // extremes saturated by the pack. It carries the rounding 1 of the
         // halving: r[0] - 1 must be exact, so the saturated ends are left
         // to the 32-bit road.
-        const __m128i c = Load(src), w0 = Load(w.weights);
+        const __m128i c = Load(src), w0 = w.weight[0];
         const __m128i lo = _mm_mullo_epi16(c, w0), hi = _mm_mulhi_epi16(c, w0), round = Splat32(1024 + 2048);
         r[0] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 11),
                                _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 11));
@@ -166,7 +170,7 @@ static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i
     for (int k = 1; k < 8; ++k) {
         const __m128i x = Load(src + 8 * k);
         over = _mm_or_si128(over, _mm_subs_epu16(_mm_abs_epi16(x), w.limit[k]));
-        r[k] = _mm_mulhrs_epi16(_mm_slli_epi16(x, 4), Load(w.weights + 8 * k));
+        r[k] = _mm_mulhrs_epi16(_mm_slli_epi16(x, 4), w.weight[k]);
     }
     return _mm_testz_si128(over, over) != 0;
 }
