@@ -73,9 +73,10 @@ static inline __m128i RoundMul16(__m128i x) {
 }
 
 // Lee32's butterflies on 16-bit lanes, with p[0] taken as zero (p[0] is not
-// read): y[n] is output n less p[0].
+// read): y[n] is output n less p[0], plus `offset` (modulo 2^16), which
+// costs one addition: p[1] enters every output once, with either sign.
 template <LeePass Pass>
-static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8]) {
+static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8], __m128i offset = _mm_setzero_si128()) {
     auto add = [](__m128i x, __m128i v) { return _mm_add_epi16(x, v); };
     auto sub = [](__m128i x, __m128i v) { return _mm_sub_epi16(x, v); };
     auto half = [](__m128i x) { return _mm_srai_epi16(x, 1); };
@@ -83,7 +84,7 @@ static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8]) {
     const __m128i s = add(p[4], p[6]);
     const __m128i b = RoundMul16<23170, 15>(add(p[2], p[3]));
     const __m128i c = RoundMul16<23170, 15>(add(add(p[5], p[7]), s));
-    const __m128i e0 = p[1], e1 = sub(_mm_setzero_si128(), p[1]);
+    const __m128i e0 = add(offset, p[1]), e1 = sub(offset, p[1]);
     const __m128i d = RoundMul16<21407, 14>(sub(p[2], b));
     const __m128i F = add(p[4], a), f = sub(p[4], a);
     const __m128i q = RoundMul16<21407, 14>(sub(s, c));
@@ -119,13 +120,6 @@ static inline bool Lee16Fits(const __m128i (&p)[8]) {
     for (int k = 2; k < 8; ++k) m = _mm_max_epu16(m, _mm_abs_epi16(p[k]));
     const __m128i over = _mm_subs_epu16(m, Splat16(kLee16Bound));
     return _mm_testz_si128(over, over) != 0;
-}
-
-// (a + b + 1) >> 1 of signed 16-bit lanes, exact: the unsigned average of
-// the lanes offset by 2^15.
-static inline __m128i HalfSumRounded16(__m128i a, __m128i b) {
-    const __m128i k = Splat16(-32768);
-    return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, k), _mm_xor_si128(b, k)), k);
 }
 
 // The rows of the pre-scale weights and, for rows 1-7, the word limits that
@@ -179,11 +173,16 @@ static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i
 // columns (lanes the sample positions 0..7). Its outputs (p[0] + y + 1) >> 1
 // always fit 16 bits, so they equal those of the 32-bit road with or
 // without its saturation.
+//
+// (a + b + 1) >> 1 of signed 16-bit lanes a = p[0] - 1 and b = y, exact, is
+// the unsigned average of the lanes offset by 2^15; the butterflies add
+// that offset to y on their way.
 static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
+    const __m128i k = Splat16(-32768);
     __m128i y[8];
-    Lee16<LeePass::kFirst>(r, y);
-    const __m128i dc = _mm_sub_epi16(r[0], Splat16(1));
-    for (int n = 0; n < 8; ++n) z[n] = HalfSumRounded16(dc, y[n]);
+    Lee16<LeePass::kFirst>(r, y, k);
+    const __m128i dc = _mm_add_epi16(r[0], Splat16(32767));  // p[0] - 1 + 2^15
+    for (int n = 0; n < 8; ++n) z[n] = _mm_xor_si128(_mm_avg_epu16(dc, y[n]), k);
     Transpose8x16(z);
 }
 
