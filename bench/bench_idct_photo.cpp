@@ -181,6 +181,13 @@ void TimeRows(benchmark::State& state, const PhotoRows& p, vog::CInverseDCT* t, 
         const std::pair<double, double> road = Road16Shares(p);
         state.counters["first16%"] = 100 * road.first;
         state.counters["both16%"] = 100 * road.second;
+        // Shapes a shorter 16-bit pass could take, to judge whether one
+        // would pay: words only in row 0 or only in column 0 (one pass is
+        // then trivial), and words only in the four lowest frequencies of
+        // both directions (rows and columns 0, 2, 4, 6 of the working order).
+        state.counters["row0%"] = 100 * (Share(p, 0x01, 0xFF) - flat);
+        state.counters["col0%"] = 100 * (Share(p, 0xFF, 0x01) - flat);
+        state.counters["low4x4%"] = 100 * (Share(p, 0x55, 0x55) - flat);
     }
 }
 

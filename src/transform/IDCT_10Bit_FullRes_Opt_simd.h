@@ -51,37 +51,59 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     // clamp(v >> 5, 0, 1023) is clamp(v, 0, 32767) >> 5, and shifted left
     // by 4 it is clamp(v, 0, 32767) >> 1 with the low four bits cleared:
     // one 16-bit shift after the pack instead of two 32-bit ones before it.
-    // `c` is output row m clamped to 0..32767.
-    auto storeClamped = [&](const Dest& d, int m, __m128i c) {
-        Store(d.base + m * d.step, planar ? _mm_srli_epi16(c, 5) : _mm_and_si128(_mm_srli_epi16(c, 1), Splat16(~15)));
-    };
-    auto emitAt = [&](const Dest& d, const __m128i* ol, const __m128i* oh) {
-        for (int m = 0; m < 8; ++m) {
-            if (isSigned)
-                Store(d.base + m * d.step, PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)));
-            else
-                storeClamped(d, m, PackClamp15<Level>(ol[m], oh[m]));
+    // `c[m]` is output row m clamped to 0..32767. The place and the layout
+    // are read before the stores, which may alias anything and would have
+    // them read again for every row.
+    auto storeClamped = [&](const Dest& dest, const __m128i* c) {
+        uint8_t* const base = dest.base;
+        const ptrdiff_t step = dest.step;
+        if (planar) {
+            for (int m = 0; m < 8; ++m) Store(base + m * step, _mm_srli_epi16(c[m], 5));
+        } else {
+            for (int m = 0; m < 8; ++m) Store(base + m * step, _mm_and_si128(_mm_srli_epi16(c[m], 1), Splat16(~15)));
         }
     };
+    auto emitAt = [&](const Dest& dest, const __m128i* ol, const __m128i* oh) {
+        if (isSigned) {
+            uint8_t* const base = dest.base;
+            const ptrdiff_t step = dest.step;
+            for (int m = 0; m < 8; ++m)
+                Store(base + m * step, PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)));
+            return;
+        }
+        __m128i c[8];
+        for (int m = 0; m < 8; ++m) c[m] = PackClamp15<Level>(ol[m], oh[m]);
+        storeClamped(dest, c);
+    };
+    // A block as one word, its index and below it its type byte's index:
+    // a block waiting for its partner is then kept and read back in one
+    // piece (a place written field by field and read back as one vector
+    // waits for the stores; measured, 6% of the time).
+    auto destOf = [&](uint64_t slot) {
+        const unsigned b = unsigned(slot >> 32);
+        if (planar) {
+            const BlockPlace place = planes.Place(b, blockTypes[uint32_t(slot)]);
+            return Dest{reinterpret_cast<uint8_t*>(out) + place.offset, ptrdiff_t(place.rowStep)};
+        }
+        return Dest{reinterpret_cast<uint8_t*>(out + 64 * size_t(b)), 16};
+    };
 #if defined(__SSE4_1__)
-    auto emitClampedAt = [&](const Dest& d, const __m128i* c) {
-        for (int m = 0; m < 8; ++m) storeClamped(d, m, c[m]);
-    };
-    auto firstPass32At = [&](const int16_t* src, const Dest& d) {
-        __m128i ev[8], od[8];
-        FirstPass<Level>(src, prescale, ev, od);
-        SecondPass32<Level>(ev, od, outputBias, [&](const __m128i* ol, const __m128i* oh) { emitAt(d, ol, oh); });
-    };
-    // A level-4 block waiting for its partner (see BlockPair16): the order
-    // of the writes does not matter, every block writes only its own place.
-    struct {
-        const int16_t* src = nullptr;
-        Dest dest;
-    } pending;
+    auto pairs = MakeBlockPairs16<uint64_t>(
+        IWeights_88, outputBias, !isSigned,
+        [&](const int16_t* src, uint64_t slot) {
+            const Dest d = destOf(slot);
+            __m128i ev[8], od[8];
+            FirstPass<Level>(src, prescale, ev, od);
+            SecondPass32<Level>(ev, od, outputBias,
+                                [&](const __m128i* ol, const __m128i* oh) { emitAt(d, ol, oh); });
+        },
+        [&](uint64_t slot, const __m128i* ol, const __m128i* oh) { emitAt(destOf(slot), ol, oh); },
+        [&](uint64_t slot, const __m128i* c) { storeClamped(destOf(slot), c); });
 #endif
 
     unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {
+        const uint64_t slot = uint64_t(b) << 32 | phase;
         const uint8_t type = blockTypes[phase];
         if (++phase == period) phase = 0;
         if (type == kBlockSkip) continue;
@@ -101,59 +123,33 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             src = prepared;
         }
 
-        uint8_t* base;
-        ptrdiff_t step;
-        if (planar) {
-            const BlockPlace place = planes.Place(b, type);
-            base = reinterpret_cast<uint8_t*>(out) + place.offset;
-            step = ptrdiff_t(place.rowStep);
-        } else {
-            base = reinterpret_cast<uint8_t*>(out + 64 * size_t(b));
-            step = 16;
-        }
-        const Dest dest{base, step};
-        auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); };
-
         if (OnlyDcWord(src)) {
             // Flat blocks are common in smooth areas; their outputs are one
             // value per row, the passes' own results.
-            FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias, emit);
+            const Dest dest = destOf(slot);
+            FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias,
+                           [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); });
         } else {
 #if defined(__SSE4_1__)
             if constexpr (Level == 4) {
-                if (!reorder) {
-                    if (!pending.src) {
-                        pending = {src, dest};
-                        continue;
-                    }
-                    const int16_t* const srcs[2] = {pending.src, src};
-                    const Dest dests[2] = {pending.dest, dest};
-                    pending.src = nullptr;
-                    BlockPair16(
-                        srcs[0], srcs[1], IWeights_88, outputBias, !isSigned,
-                        [&](int i) { firstPass32At(srcs[i], dests[i]); },
-                        [&](int i, const __m128i* ol, const __m128i* oh) { emitAt(dests[i], ol, oh); },
-                        [&](int i, const __m128i* c) { emitClampedAt(dests[i], c); });
-                    continue;
-                }
-                Block16(src, IWeights_88, outputBias, !isSigned, [&] { firstPass32At(src, dest); }, emit,
-                        [&](const __m128i* c) { emitClampedAt(dest, c); });
+                // A reordered block lives in `prepared` only for this pass
+                // of the loop.
+                if (reorder)
+                    pairs.Alone(src, slot);
+                else
+                    pairs.Add(src, slot);
                 continue;
             }
 #endif
+            const Dest dest = destOf(slot);
+            auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); };
             __m128i ev[8], od[8];
             FirstPass<Level>(src, prescale, ev, od);
             SecondPass32<Level>(ev, od, outputBias, emit);
         }
     }
 #if defined(__SSE4_1__)
-    if constexpr (Level == 4) {
-        if (pending.src)
-            Block16(
-                pending.src, IWeights_88, outputBias, !isSigned, [&] { firstPass32At(pending.src, pending.dest); },
-                [&](const __m128i* ol, const __m128i* oh) { emitAt(pending.dest, ol, oh); },
-                [&](const __m128i* c) { emitClampedAt(pending.dest, c); });
-    }
+    if constexpr (Level == 4) pairs.Flush();
 #endif
     return kIdctOk;
 }

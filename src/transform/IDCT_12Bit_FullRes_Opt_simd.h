@@ -55,10 +55,7 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         FirstPass<Level>(src, prescale, ev, od);
         SecondPass16<Level>(ev, od, kBias, [&](const __m128i* ol, const __m128i* oh) { emitAt(dst, ol, oh); });
     };
-    // A level-4 block waiting for its partner (see BlockPair16): the order
-    // of the writes does not matter, every block writes only its own slot.
-    const int16_t* pendingSrc = nullptr;
-    int16_t* pendingDst = nullptr;
+    auto pairs = MakeBlockPairs16<int16_t*>(IWeights_88, kBias, true, firstPass32At, emitAt, emitClampedAt);
 #endif
     unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {
@@ -94,23 +91,12 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         } else {
 #if defined(__SSE4_1__)
             if constexpr (Level == 4) {
-                if (src != prepared) {
-                    if (!pendingSrc) {
-                        pendingSrc = src;
-                        pendingDst = dst;
-                        continue;
-                    }
-                    const int16_t* const srcs[2] = {pendingSrc, src};
-                    int16_t* const dsts[2] = {pendingDst, dst};
-                    pendingSrc = nullptr;
-                    BlockPair16(
-                        srcs[0], srcs[1], IWeights_88, kBias, true, [&](int i) { firstPass32At(srcs[i], dsts[i]); },
-                        [&](int i, const __m128i* ol, const __m128i* oh) { emitAt(dsts[i], ol, oh); },
-                        [&](int i, const __m128i* c) { emitClampedAt(dsts[i], c); });
-                    continue;
-                }
-                Block16(src, IWeights_88, kBias, true, [&] { firstPass32At(src, dst); }, emit,
-                        [&](const __m128i* c) { emitClampedAt(dst, c); });
+                // A reordered block lives in `prepared` only for this pass
+                // of the loop.
+                if (src == prepared)
+                    pairs.Alone(src, dst);
+                else
+                    pairs.Add(src, dst);
                 continue;
             }
 #endif
@@ -122,13 +108,7 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         }
     }
 #if defined(__SSE4_1__)
-    if constexpr (Level == 4) {
-        if (pendingSrc)
-            Block16(
-                pendingSrc, IWeights_88, kBias, true, [&] { firstPass32At(pendingSrc, pendingDst); },
-                [&](const __m128i* ol, const __m128i* oh) { emitAt(pendingDst, ol, oh); },
-                [&](const __m128i* c) { emitClampedAt(pendingDst, c); });
-    }
+    if constexpr (Level == 4) pairs.Flush();
 #endif
     return kIdctOk;
 }

@@ -40,6 +40,15 @@ namespace idct {
 // The largest magnitude of rows 1-7 of a pass input for the 16-bit road.
 constexpr int kLee16Bound = 6517;
 
+// The largest word magnitude t whose pre-scaled value (t w + 1024) >> 11
+// stays within the bound, for a weight w > 0 (the pre-scale of -t is never
+// larger in magnitude), and at most 2047 so that 16 t fits 16 bits.
+constexpr int Lee16WordLimit(int w) {
+    if (w <= 0) return 0;
+    const int t = ((kLee16Bound + 1) * 2048 - 1025) / w;
+    return t < 2047 ? t : 2047;
+}
+
 }  // namespace idct
 }  // namespace vog
 
@@ -64,9 +73,10 @@ static inline __m128i RoundMul16(__m128i x) {
 }
 
 // Lee32's butterflies on 16-bit lanes, with p[0] taken as zero (p[0] is not
-// read): y[n] is output n less p[0].
+// read): y[n] is output n less p[0], plus `offset` (modulo 2^16), which
+// costs one addition: p[1] enters every output once, with either sign.
 template <LeePass Pass>
-static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8]) {
+static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8], __m128i offset = _mm_setzero_si128()) {
     auto add = [](__m128i x, __m128i v) { return _mm_add_epi16(x, v); };
     auto sub = [](__m128i x, __m128i v) { return _mm_sub_epi16(x, v); };
     auto half = [](__m128i x) { return _mm_srai_epi16(x, 1); };
@@ -74,7 +84,7 @@ static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8]) {
     const __m128i s = add(p[4], p[6]);
     const __m128i b = RoundMul16<23170, 15>(add(p[2], p[3]));
     const __m128i c = RoundMul16<23170, 15>(add(add(p[5], p[7]), s));
-    const __m128i e0 = p[1], e1 = sub(_mm_setzero_si128(), p[1]);
+    const __m128i e0 = add(offset, p[1]), e1 = sub(offset, p[1]);
     const __m128i d = RoundMul16<21407, 14>(sub(p[2], b));
     const __m128i F = add(p[4], a), f = sub(p[4], a);
     const __m128i q = RoundMul16<21407, 14>(sub(s, c));
@@ -112,49 +122,67 @@ static inline bool Lee16Fits(const __m128i (&p)[8]) {
     return _mm_testz_si128(over, over) != 0;
 }
 
-// (a + b + 1) >> 1 of signed 16-bit lanes, exact: the unsigned average of
-// the lanes offset by 2^15.
-static inline __m128i HalfSumRounded16(__m128i a, __m128i b) {
-    const __m128i k = Splat16(-32768);
-    return _mm_xor_si128(_mm_avg_epu16(_mm_xor_si128(a, k), _mm_xor_si128(b, k)), k);
+// The rows of the pre-scale weights and, for rows 1-7, the word limits that
+// keep the pre-scaled rows within the bound (Lee16WordLimit of each
+// weight), made once per call: aligned, the products and the tests take
+// them straight from memory.
+struct Lee16Weights {
+    __m128i weight[8];
+    __m128i limit[8];  // rows 1-7; limit[0] unused
+};
+static inline Lee16Weights MakeLee16Weights(const int16_t* weights) {
+    Lee16Weights w;
+    alignas(16) int16_t limits[64] = {};
+    for (int i = 8; i < 64; ++i) limits[i] = int16_t(Lee16WordLimit(weights[i]));
+    for (int k = 0; k < 8; ++k) {
+        w.weight[k] = Load(weights + 8 * k);
+        w.limit[k] = Load(limits + 8 * k);
+    }
+    return w;
 }
 
-// Rows of a block pre-scaled by `weights` as MakePreScaleWeights(weights, 1)
-// does, into r; true when the first pass may take the 16-bit road: rows
+// Rows of a block pre-scaled by the weights of `w` as MakePreScaleWeights
+// does them (row-zero bias 1), into r; true when the first pass may take the 16-bit road: rows
 // 1-7 within the bound and row 0 within +-32766.
-static inline bool PreScale16(const int16_t* src, const int16_t* weights, __m128i (&r)[8]) {
+static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i (&r)[8]) {
+    __m128i over;
     {
         // Row 0 from the full products, (c w + 1024 + 2048) >> 11, its
-        // extremes saturated by the pack.
-        const __m128i c = Load(src), w = Load(weights);
-        const __m128i lo = _mm_mullo_epi16(c, w), hi = _mm_mulhi_epi16(c, w), round = Splat32(1024 + 2048);
+        // extremes saturated by the pack. It carries the rounding 1 of the
+        // halving: r[0] - 1 must be exact, so the saturated ends are left
+        // to the 32-bit road.
+        const __m128i c = Load(src), w0 = w.weight[0];
+        const __m128i lo = _mm_mullo_epi16(c, w0), hi = _mm_mulhi_epi16(c, w0), round = Splat32(1024 + 2048);
         r[0] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 11),
                                _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 11));
+        over = _mm_subs_epu16(_mm_abs_epi16(r[0]), Splat16(32766));
     }
-    // Rows 1-7: (c w + 1024) >> 11 is mulhrs(16 c, w) while 16 c fits 16
-    // bits. Where it does not, the saturated 16 c (+-32767 or -32768) gives
-    // a magnitude of at least w / 2 >= 8192 (every weight of these rows is
-    // at least 16384), beyond the bound: the block leaves the road.
+    // Rows 1-7: the words are held to their limits before the products, so
+    // the test waits for no product, and within them (c w + 1024) >> 11 is
+    // mulhrs(16 c, w) with 16 c exact. The absolute values are compared
+    // unsigned, so -32768 counts as 32768.
     for (int k = 1; k < 8; ++k) {
-        __m128i x = Load(src + 8 * k);
-        for (int i = 0; i < 4; ++i) x = _mm_adds_epi16(x, x);
-        r[k] = _mm_mulhrs_epi16(x, Load(weights + 8 * k));
+        const __m128i x = Load(src + 8 * k);
+        over = _mm_or_si128(over, _mm_subs_epu16(_mm_abs_epi16(x), w.limit[k]));
+        r[k] = _mm_mulhrs_epi16(_mm_slli_epi16(x, 4), w.weight[k]);
     }
-    // Row 0 carries the rounding 1 of the halving: r[0] - 1 must be exact,
-    // so the saturated ends are left to the 32-bit road.
-    const __m128i dcOver = _mm_subs_epu16(_mm_abs_epi16(r[0]), Splat16(32766));
-    return Lee16Fits(r) && _mm_testz_si128(dcOver, dcOver) != 0;
+    return _mm_testz_si128(over, over) != 0;
 }
 
 // The 16-bit first pass of a block that PreScale16 let through: z gets its
 // columns (lanes the sample positions 0..7). Its outputs (p[0] + y + 1) >> 1
 // always fit 16 bits, so they equal those of the 32-bit road with or
 // without its saturation.
+//
+// (a + b + 1) >> 1 of signed 16-bit lanes a = p[0] - 1 and b = y, exact, is
+// the unsigned average of the lanes offset by 2^15; the butterflies add
+// that offset to y on their way.
 static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
+    const __m128i k = Splat16(-32768);
     __m128i y[8];
-    Lee16<LeePass::kFirst>(r, y);
-    const __m128i dc = _mm_sub_epi16(r[0], Splat16(1));
-    for (int n = 0; n < 8; ++n) z[n] = HalfSumRounded16(dc, y[n]);
+    Lee16<LeePass::kFirst>(r, y, k);
+    const __m128i dc = _mm_add_epi16(r[0], Splat16(32767));  // p[0] - 1 + 2^15
+    for (int n = 0; n < 8; ++n) z[n] = _mm_xor_si128(_mm_avg_epu16(dc, y[n]), k);
     Transpose8x16(z);
 }
 
@@ -206,12 +234,12 @@ static inline void SecondPassOf16(const __m128i (&col)[8], int32_t bias, bool cl
     Output16(col, o, bias, clamped, emit, emitClamped);
 }
 
-// One block of the 10- or 12-bit full-resolution transform, pre-scaled by
-// `weights` as MakePreScaleWeights(weights, 1) does, on the 16-bit road
+// One block of the 10- or 12-bit full-resolution transform, pre-scaled by the
+// weights of `weights` as MakePreScaleWeights does them, on the 16-bit road
 // wherever it fits, otherwise `firstPass32()` does the block on the 32-bit
 // road. Outputs as Output16 hands them.
 template <class FirstPass32, class Emit, class EmitClamped>
-static inline void Block16(const int16_t* src, const int16_t* weights, int32_t bias, bool clamped,
+static inline void Block16(const int16_t* src, const Lee16Weights& weights, int32_t bias, bool clamped,
                            FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
     __m128i r[8];
     if (!PreScale16(src, weights, r)) {
@@ -226,7 +254,7 @@ static inline void Block16(const int16_t* src, const int16_t* weights, int32_t b
 // Two blocks as Block16 does them, their steps side by side. The callbacks
 // take the block index (0 or 1) first.
 template <class FirstPass32, class Emit, class EmitClamped>
-static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const int16_t* weights, int32_t bias,
+static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const Lee16Weights& weights, int32_t bias,
                                bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
     __m128i r0[8], r1[8];
     const bool fit0 = PreScale16(src0, weights, r0);
@@ -253,6 +281,77 @@ static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const i
     } else {
         firstPass32(1);
     }
+}
+
+// The level-4 blocks of one transform call, taken two at a time by
+// BlockPair16: a block waits for the next one, and the last one left goes
+// alone on Flush(). The order of the writes does not matter, every block
+// writes only its own place. `Place` says where a block's outputs go; the
+// callbacks take it first: firstPass32(src, place) does the block on the
+// 32-bit road, emit(place, ol, oh) and emitClamped(place, v) as Output16.
+template <class Place, class FirstPass32, class Emit, class EmitClamped>
+class BlockPairs16 {
+public:
+    BlockPairs16(const int16_t* weights, int32_t bias, bool clamped, FirstPass32 firstPass32, Emit emit,
+                 EmitClamped emitClamped)
+        : weights_(MakeLee16Weights(weights)),
+          bias_(bias),
+          clamped_(clamped),
+          firstPass32_(firstPass32),
+          emit_(emit),
+          emitClamped_(emitClamped) {}
+
+    // A block whose words stay in place until Flush(): done now with the
+    // one waiting, or left waiting.
+    void Add(const int16_t* src, const Place& place) {
+        if (!pendingSrc_) {
+            pendingSrc_ = src;
+            pending_ = place;
+            return;
+        }
+        // The places by address: a copy of a place written field by field
+        // is read back as one vector, which waits for the stores (measured:
+        // 4% on the 10-bit photo transform).
+        const int16_t* const srcs[2] = {pendingSrc_, src};
+        const Place* const places[2] = {&pending_, &place};
+        pendingSrc_ = nullptr;
+        BlockPair16(
+            srcs[0], srcs[1], weights_, bias_, clamped_, [&](int i) { firstPass32_(srcs[i], *places[i]); },
+            [&](int i, const __m128i* ol, const __m128i* oh) { emit_(*places[i], ol, oh); },
+            [&](int i, const __m128i* v) { emitClamped_(*places[i], v); });
+    }
+
+    // A block done at once, alone (its words may not outlive the call).
+    void Alone(const int16_t* src, const Place& place) {
+        Block16(
+            src, weights_, bias_, clamped_, [&] { firstPass32_(src, place); },
+            [&](const __m128i* ol, const __m128i* oh) { emit_(place, ol, oh); },
+            [&](const __m128i* v) { emitClamped_(place, v); });
+    }
+
+    // The block left waiting, if any.
+    void Flush() {
+        if (!pendingSrc_) return;
+        const int16_t* const src = pendingSrc_;
+        pendingSrc_ = nullptr;
+        Alone(src, pending_);
+    }
+
+private:
+    Lee16Weights weights_;
+    int32_t bias_;
+    bool clamped_;
+    FirstPass32 firstPass32_;
+    Emit emit_;
+    EmitClamped emitClamped_;
+    const int16_t* pendingSrc_ = nullptr;
+    Place pending_{};
+};
+
+template <class Place, class FirstPass32, class Emit, class EmitClamped>
+static inline BlockPairs16<Place, FirstPass32, Emit, EmitClamped> MakeBlockPairs16(
+    const int16_t* weights, int32_t bias, bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+    return {weights, bias, clamped, firstPass32, emit, emitClamped};
 }
 
 }  // namespace idct

@@ -113,15 +113,26 @@ TEST(IDCTLee16, BoundIsTheLargestThatKeepsEveryValueIn16Bits) {
     }
 }
 
-// Rows 1-7 are pre-scaled on the road as mulhrs(16 c, w) with 16 c
-// saturated: a saturated word must land beyond the bound, which needs every
-// weight of those rows to be large enough.
-TEST(IDCTLee16, SaturatedRowWordsLandBeyondTheBound) {
-    for (int i = 8; i < 64; ++i) {
-        const int w = vog::IWeights_88[i];
-        EXPECT_GT((32767 * w + 16384) >> 15, vog::idct::kLee16Bound) << "weight " << i;
-        EXPECT_LT((-32768 * w + 16384) >> 15, -vog::idct::kLee16Bound) << "weight " << i;
+// Rows 1-7 are held on the road to word limits (the test runs on the words,
+// before their products) and pre-scaled as mulhrs(16 c, w) with 16 c
+// unsaturated: every word within the limit of its weight must pre-scale
+// within the bound with 16 c exact, and the word just past the limit beyond
+// it (else a block that fits would leave the road for nothing).
+TEST(IDCTLee16, WordLimitsAreTheLargestWordsThatPreScaleWithinTheBound) {
+    auto preScaled = [](int c, int w) { return (c * w + 1024) >> 11; };
+    const int B = vog::idct::kLee16Bound;
+    std::vector<int> weights(vog::IWeights_88 + 8, vog::IWeights_88 + 64);
+    for (int w : {1, 1000, 8192, 16383, 16384, 23168, 32767}) weights.push_back(w);
+    for (int w : weights) {
+        const int t = vog::idct::Lee16WordLimit(w);
+        SCOPED_TRACE("weight " + std::to_string(w) + ", limit " + std::to_string(t));
+        ASSERT_LE(16 * t, 32767);
+        for (int c = -t; c <= t; ++c) ASSERT_LE(std::abs(preScaled(c, w)), B) << "word " << c;
+        if (t < 2047) {
+            EXPECT_GT(preScaled(t + 1, w), B);
+        }
     }
+    for (int i = 8; i < 64; ++i) EXPECT_GT(vog::idct::Lee16WordLimit(vog::IWeights_88[i]), 0) << "weight " << i;
 }
 
 // ---- blocks at the bound ------------------------------------------------
