@@ -36,9 +36,12 @@ struct ClampU16SSE2 {
 template <class C>
 struct Map12_4 {
     static constexpr uint16_t kAlpha = 0xFFFF;
+    // The clamped form limits the 12-bit value (0..16383 here, so the signed
+    // SSE2 limits serve) before the shift: the same words as clamping them.
     __m128i V(__m128i s) const {
         const __m128i t = _mm_srli_epi16(_mm_adds_epu16(s, _mm_set1_epi16(2)), 2);
-        return C::V(_mm_slli_epi16(_mm_min_epi16(t, _mm_set1_epi16(4095)), 4), kBounds16Of10);
+        if (C::kOn) return _mm_slli_epi16(_mm_max_epi16(_mm_min_epi16(t, _mm_set1_epi16(4064)), _mm_set1_epi16(16)), 4);
+        return _mm_slli_epi16(_mm_min_epi16(t, _mm_set1_epi16(4095)), 4);
     }
     uint16_t S(uint16_t s) const {
         uint32_t t = (uint32_t(s) + 2) >> 2;
@@ -105,8 +108,14 @@ struct Map8 {
     }
     // Sixteen bytes: the lanes of a, then b. The rounded lanes lie in
     // 0..1024, so clamping after the pack's limit to 255 gives V's bytes.
+    // The pack lets one add and shift do both roundings: (u + 32) >> 6 with
+    // u = s + 8 wrapped equals Rounded, and where the saturating add stops
+    // it at 1023 instead of 1024 both pack to 255.
     __m128i Bytes16(__m128i a, __m128i b) const {
-        __m128i t = _mm_packus_epi16(Rounded(a), Rounded(b));
+        auto rounded = [](__m128i s) {
+            return _mm_srli_epi16(_mm_adds_epu16(_mm_add_epi16(s, _mm_set1_epi16(8)), _mm_set1_epi16(32)), 6);
+        };
+        __m128i t = _mm_packus_epi16(rounded(a), rounded(b));
         if (Clamp) t = _mm_max_epu8(_mm_min_epu8(t, _mm_set1_epi8(char(254))), _mm_set1_epi8(1));
         return t;
     }
