@@ -1,6 +1,6 @@
-// The shortened vector forms of the RGB sample maps on every 16-bit sample:
-// the 8-bit map's sixteen-byte form against its eight lanes packed, the
-// 12.4 map's clamp-before-shift form against its scalar form.
+// Vector forms of the RGB sample maps on every 16-bit sample: the 8-bit
+// map's sixteen-byte form (clamped after the pack) against its eight lanes
+// packed, the 12.4 map's clamp-before-shift form against its scalar form.
 #include <gtest/gtest.h>
 
 #include <emmintrin.h>

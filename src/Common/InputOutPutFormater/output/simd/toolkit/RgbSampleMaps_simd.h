@@ -108,14 +108,8 @@ struct Map8 {
     }
     // Sixteen bytes: the lanes of a, then b. The rounded lanes lie in
     // 0..1024, so clamping after the pack's limit to 255 gives V's bytes.
-    // The pack lets one add and shift do both roundings: (u + 32) >> 6 with
-    // u = s + 8 wrapped equals Rounded, and where the saturating add stops
-    // it at 1023 instead of 1024 both pack to 255.
     __m128i Bytes16(__m128i a, __m128i b) const {
-        auto rounded = [](__m128i s) {
-            return _mm_srli_epi16(_mm_adds_epu16(_mm_add_epi16(s, _mm_set1_epi16(8)), _mm_set1_epi16(32)), 6);
-        };
-        __m128i t = _mm_packus_epi16(rounded(a), rounded(b));
+        __m128i t = _mm_packus_epi16(Rounded(a), Rounded(b));
         if (Clamp) t = _mm_max_epu8(_mm_min_epu8(t, _mm_set1_epi8(char(254))), _mm_set1_epi8(1));
         return t;
     }
