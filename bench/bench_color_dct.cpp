@@ -1,6 +1,7 @@
 // DCT-domain colour transform throughput: one 1920-sample row of RGB-coded
 // 4:4:4 macroblocks (120 macroblocks of 12 blocks) per call, reported as
-// macroblocks per second. The SIMD form is one SSE2 class for levels 3 and 4.
+// macroblocks per second. The SIMD forward form is one SSE2 form for levels 3
+// and 4; the inverse has an SSE4.1 form at level 4.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,10 +16,11 @@ using namespace vog;
 
 constexpr unsigned short kMacroblocks = 120;
 
-void BM_ColorDCT(benchmark::State& state, bool simd, bool forward) {
+// level: 0 the reference, 3 or 4 the SIMD form.
+void BM_ColorDCT(benchmark::State& state, int level, bool forward) {
     std::unique_ptr<ColorConversionDCT> form;
-    if (simd)
-        form.reset(new OptColorConversionDCT);
+    if (level != 0)
+        form.reset(new OptColorConversionDCT(level));
     else
         form.reset(new BaseColorConversionDCT);
     std::vector<short> in(kMacroblocks * dctcolor::kCoefficientsPerMB), out(in.size());
@@ -37,10 +39,11 @@ void BM_ColorDCT(benchmark::State& state, bool simd, bool forward) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kMacroblocks);
 }
 
-// (SIMD form, forward)
-BENCHMARK_CAPTURE(BM_ColorDCT, forward_reference, false, true);
-BENCHMARK_CAPTURE(BM_ColorDCT, forward_simd_levels3and4, true, true);
-BENCHMARK_CAPTURE(BM_ColorDCT, inverse_reference, false, false);
-BENCHMARK_CAPTURE(BM_ColorDCT, inverse_simd_levels3and4, true, false);
+// (level, forward)
+BENCHMARK_CAPTURE(BM_ColorDCT, forward_reference, 0, true);
+BENCHMARK_CAPTURE(BM_ColorDCT, forward_simd_levels3and4, 3, true);
+BENCHMARK_CAPTURE(BM_ColorDCT, inverse_reference, 0, false);
+BENCHMARK_CAPTURE(BM_ColorDCT, inverse_simd_levels3and4, 3, false);
+BENCHMARK_CAPTURE(BM_ColorDCT, inverse_simd_level4, 4, false);
 
 }  // namespace

@@ -99,9 +99,20 @@ void BM_OutputFrame_RgbCoded_ARGB12_4(benchmark::State& s) {
     RunFrame(s, {[] { return createOptDCTRGBOutputFormatter_RGB_USHORT_12_4(Level(), true); }, 4, 4, 8 * kWidth});
 }
 
+// The level-3 (SSE2) classes of the same layouts, which must not lose speed
+// to level-4 work.
+void BM_OutputFrame_Split2_8_Level3(benchmark::State& s) {
+    RunFrame(s, {[] { return createOptOutputFormatter_YUV_10Bit_2_8(3, true); }, 1, 2, 2 * kWidth, true});
+}
+void BM_OutputFrame_RgbCoded_ARGB12_4_Level3(benchmark::State& s) {
+    RunFrame(s, {[] { return createOptDCTRGBOutputFormatter_RGB_USHORT_12_4(3, true); }, 4, 4, 8 * kWidth});
+}
+
 BENCHMARK(BM_OutputFrame_Yuv10_6)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OutputFrame_Split2_8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OutputFrame_RgbCoded_ARGB8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OutputFrame_RgbCoded_ARGB12_4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutputFrame_Split2_8_Level3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutputFrame_RgbCoded_ARGB12_4_Level3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

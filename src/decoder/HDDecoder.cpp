@@ -51,7 +51,7 @@ HDDecoder::HDDecoder(const UncompInfo_t* buffer, const CompInfo_t* profile, cons
     if (comp.codingFamily == kCodingFamilyRGB444) {
         mode_ = kDecodeModeRGB444;
         if (simdLevel_ != 0) {
-            colorTransform_ = new OptColorConversionDCT;
+            colorTransform_ = new OptColorConversionDCT(int(simdLevel_));
         } else {
             colorTransform_ = new BaseColorConversionDCT;
         }

@@ -53,7 +53,9 @@ struct Form {
 };
 const Form kForms[] = {
     {"reference", [] { return std::unique_ptr<ColorConversionDCT>(new BaseColorConversionDCT); }},
-    {"SIMD", [] { return std::unique_ptr<ColorConversionDCT>(new OptColorConversionDCT); }},
+    {"SIMD level 3", [] { return std::unique_ptr<ColorConversionDCT>(new OptColorConversionDCT(3)); }},
+    {"SIMD level 4 (3 without SSE4.1)",
+     [] { return std::unique_ptr<ColorConversionDCT>(new OptColorConversionDCT(vog_test::Level4Available() ? 4 : 3)); }},
 };
 
 // ---- behaviour of both forms -----------------------------------------------
@@ -272,84 +274,87 @@ const SimdCase kSimdCases[] = {
      }},
 };
 
-// One SSE2 form serves SIMD levels 3 and 4, so one run covers both.
+// Level 4 has its own inverse; the forward form is the same at both levels.
 TEST(OptColorConversionDct, MatchesTheReferenceExceptAtHalves) {
     const uint32_t seed = TestSeed();
     RecordProperty("seed", std::to_string(seed));
     SCOPED_TRACE(testing::Message() << "seed " << seed);
-    size_t halvesSeen = 0;
-    for (const SimdCase& sc : kSimdCases) {
-        for (bool forward : {true, false}) {
-            SCOPED_TRACE(testing::Message() << sc.name << (forward ? ", forward" : ", inverse"));
-            std::mt19937 rng(seed);
-            const size_t words = sc.mbCount * kCoefficientsPerMB;
-            Macroblocks input(sc.mbCount);
-            for (size_t mb = 0; mb < sc.mbCount; ++mb)
-                for (int area = 0; area < 4; ++area)
-                    for (int i = 0; i < 64; ++i) {
-                        short v[3];
-                        sc.position(rng, forward, v);
-                        for (int c = 0; c < 3; ++c) input.at(mb, area, c, i) = v[c];
-                    }
-            std::vector<_zelBool> flags(sc.mbCount);
-            for (auto& f : flags) f = forward ? 9 : Uniform(rng, 0, 1);
-            std::vector<_zelBool> simdFlags = flags, refFlags = flags;
-
-            const auto source = input.Copy();
-            Macroblocks simdIn(sc.mbCount), simdOut(sc.mbCount), refOut(sc.mbCount);
-            simdIn.Assign(source);
-            simdOut.Fill(77);
-            refOut.Fill(77);
-            Macroblocks& simdDst = sc.inPlace ? simdIn : simdOut;
-            OptColorConversionDCT simd;
-            BaseColorConversionDCT ref;
-            if (forward) {
-                simd.RGB2YCbCr_enc(simdIn.data(), simdDst.data(), sc.mbCount, simdFlags.data());
-                ref.RGB2YCbCr_enc(input.data(), refOut.data(), sc.mbCount, refFlags.data());
-            } else {
-                simd.YCbCr2RGB_dec(simdIn.data(), simdDst.data(), sc.mbCount, simdFlags.data());
-                ref.YCbCr2RGB_dec(input.data(), refOut.data(), sc.mbCount, refFlags.data());
-            }
-            ASSERT_TRUE(simdIn.GuardsIntact() && simdOut.GuardsIntact() && refOut.GuardsIntact());
-            const auto simdResult = simdDst.Copy(), refResult = refOut.Copy();
-            ASSERT_EQ(simdResult.size(), words);
-
-            for (size_t mb = 0; mb < sc.mbCount; ++mb) {
-                bool simdClipped = false, refClipped = false;
-                for (int area = 0; area < 4; ++area)
-                    for (int i = 0; i < 64; ++i) {
-                        size_t at[3];
-                        for (int c = 0; c < 3; ++c) at[c] = mb * kCoefficientsPerMB + ComponentOffset(area, c) + i;
-                        const int64_t a = source[at[0]], b = source[at[1]], c3 = source[at[2]];
-                        if (!forward && flags[mb] == 0) {
-                            for (int c = 0; c < 3; ++c) {
-                                ASSERT_EQ(simdResult[at[c]], sc.inPlace ? source[at[c]] : 77);
-                                ASSERT_EQ(refResult[at[c]], 77);
-                            }
-                            continue;
+    for (int level : vog_test::SimdLevels()) {
+        SCOPED_TRACE(testing::Message() << "SIMD level " << level);
+        size_t halvesSeen = 0;
+        for (const SimdCase& sc : kSimdCases) {
+            for (bool forward : {true, false}) {
+                SCOPED_TRACE(testing::Message() << sc.name << (forward ? ", forward" : ", inverse"));
+                std::mt19937 rng(seed);
+                const size_t words = sc.mbCount * kCoefficientsPerMB;
+                Macroblocks input(sc.mbCount);
+                for (size_t mb = 0; mb < sc.mbCount; ++mb)
+                    for (int area = 0; area < 4; ++area)
+                        for (int i = 0; i < 64; ++i) {
+                            short v[3];
+                            sc.position(rng, forward, v);
+                            for (int c = 0; c < 3; ++c) input.at(mb, area, c, i) = v[c];
                         }
-                        const Expected e = forward ? Forward(a, b, c3, simdClipped, refClipped) : Inverse(a, b, c3);
-                        for (int c = 0; c < 3; ++c) {
-                            SCOPED_TRACE(testing::Message() << "macroblock " << mb << ", area " << area
-                                                            << ", index " << i << ", component " << c);
-                            ASSERT_EQ(simdResult[at[c]], e.simd[c]);
-                            ASSERT_EQ(refResult[at[c]], e.reference[c]);
-                            if (e.half[c])
-                                ++halvesSeen;
-                            else
-                                ASSERT_EQ(simdResult[at[c]], refResult[at[c]]);
-                        }
-                    }
+                std::vector<_zelBool> flags(sc.mbCount);
+                for (auto& f : flags) f = forward ? 9 : Uniform(rng, 0, 1);
+                std::vector<_zelBool> simdFlags = flags, refFlags = flags;
+
+                const auto source = input.Copy();
+                Macroblocks simdIn(sc.mbCount), simdOut(sc.mbCount), refOut(sc.mbCount);
+                simdIn.Assign(source);
+                simdOut.Fill(77);
+                refOut.Fill(77);
+                Macroblocks& simdDst = sc.inPlace ? simdIn : simdOut;
+                OptColorConversionDCT simd(level);
+                BaseColorConversionDCT ref;
                 if (forward) {
-                    EXPECT_EQ(simdFlags[mb], simdClipped ? 1 : 0) << mb;
-                    EXPECT_EQ(refFlags[mb], refClipped ? 1 : 0) << mb;
+                    simd.RGB2YCbCr_enc(simdIn.data(), simdDst.data(), sc.mbCount, simdFlags.data());
+                    ref.RGB2YCbCr_enc(input.data(), refOut.data(), sc.mbCount, refFlags.data());
                 } else {
-                    EXPECT_EQ(simdFlags[mb], flags[mb]);
+                    simd.YCbCr2RGB_dec(simdIn.data(), simdDst.data(), sc.mbCount, simdFlags.data());
+                    ref.YCbCr2RGB_dec(input.data(), refOut.data(), sc.mbCount, refFlags.data());
+                }
+                ASSERT_TRUE(simdIn.GuardsIntact() && simdOut.GuardsIntact() && refOut.GuardsIntact());
+                const auto simdResult = simdDst.Copy(), refResult = refOut.Copy();
+                ASSERT_EQ(simdResult.size(), words);
+
+                for (size_t mb = 0; mb < sc.mbCount; ++mb) {
+                    bool simdClipped = false, refClipped = false;
+                    for (int area = 0; area < 4; ++area)
+                        for (int i = 0; i < 64; ++i) {
+                            size_t at[3];
+                            for (int c = 0; c < 3; ++c) at[c] = mb * kCoefficientsPerMB + ComponentOffset(area, c) + i;
+                            const int64_t a = source[at[0]], b = source[at[1]], c3 = source[at[2]];
+                            if (!forward && flags[mb] == 0) {
+                                for (int c = 0; c < 3; ++c) {
+                                    ASSERT_EQ(simdResult[at[c]], sc.inPlace ? source[at[c]] : 77);
+                                    ASSERT_EQ(refResult[at[c]], 77);
+                                }
+                                continue;
+                            }
+                            const Expected e = forward ? Forward(a, b, c3, simdClipped, refClipped) : Inverse(a, b, c3);
+                            for (int c = 0; c < 3; ++c) {
+                                SCOPED_TRACE(testing::Message() << "macroblock " << mb << ", area " << area
+                                                                << ", index " << i << ", component " << c);
+                                ASSERT_EQ(simdResult[at[c]], e.simd[c]);
+                                ASSERT_EQ(refResult[at[c]], e.reference[c]);
+                                if (e.half[c])
+                                    ++halvesSeen;
+                                else
+                                    ASSERT_EQ(simdResult[at[c]], refResult[at[c]]);
+                            }
+                        }
+                    if (forward) {
+                        EXPECT_EQ(simdFlags[mb], simdClipped ? 1 : 0) << mb;
+                        EXPECT_EQ(refFlags[mb], refClipped ? 1 : 0) << mb;
+                    } else {
+                        EXPECT_EQ(simdFlags[mb], flags[mb]);
+                    }
                 }
             }
         }
+        EXPECT_GT(halvesSeen, 100u);  // the rounding rules were exercised
     }
-    EXPECT_GT(halvesSeen, 100u);  // the rounding rules were exercised
 }
 
 }  // namespace

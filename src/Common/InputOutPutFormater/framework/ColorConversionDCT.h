@@ -6,7 +6,8 @@
 // inverse DCT.
 //
 // The engines build the object themselves: OptColorConversionDCT at SIMD
-// level 3 or 4 (it uses SSE2 only), BaseColorConversionDCT at level 0.
+// level 3 or 4 (SSE2, and an SSE4.1 inverse at level 4),
+// BaseColorConversionDCT at level 0.
 #ifndef VOG_COMMON_COLORCONVERSIONDCT_H
 #define VOG_COMMON_COLORCONVERSIONDCT_H
 
@@ -102,14 +103,24 @@ public:
     void YCbCr2RGB_dec(const short* in, short* out, unsigned short mbCount, const _zelBool* flags) override;
 };
 
-// SSE2 form, eight positions of the three components per step. Equal to the
-// reference except where the exact result lies halfway between integers:
-// there the forward results and the inverse R and B round up, the inverse G
-// down.
+// Level-4 inverse (ColorConversionDCT_sse41.cpp): the SSE2 inverse's
+// results with fewer instructions. Never called below level 4.
+namespace dctcolor {
+void YCbCr2RGB_SSE41(const short* in, short* out, unsigned short mbCount, const _zelBool* flags);
+}
+
+// SIMD form, eight positions of the three components per step; the inverse
+// runs its SSE4.1 form when built for level 4. Equal to the reference
+// except where the exact result lies halfway between integers: there the
+// forward results and the inverse R and B round up, the inverse G down.
 class OptColorConversionDCT final : public ColorConversionDCT {
 public:
+    explicit OptColorConversionDCT(int simdLevel = 3) : level4_(simdLevel >= 4) {}
     void RGB2YCbCr_enc(const short* in, short* out, unsigned short mbCount, _zelBool* flags) override;
     void YCbCr2RGB_dec(const short* in, short* out, unsigned short mbCount, const _zelBool* flags) override;
+
+private:
+    bool level4_;
 };
 
 }  // namespace vog

@@ -1,4 +1,5 @@
-// SSE2 form of the DCT-domain colour transform (both SIMD levels).
+// SSE2 form of the DCT-domain colour transform (both SIMD levels; the
+// inverse hands over to its SSE4.1 form at level 4).
 #include <emmintrin.h>
 
 #include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
@@ -63,6 +64,7 @@ void OptColorConversionDCT::RGB2YCbCr_enc(const short* in, short* out, unsigned 
 void OptColorConversionDCT::YCbCr2RGB_dec(const short* in, short* out, unsigned short mbCount,
                                           const _zelBool* flags) {
     if (in == nullptr || out == nullptr || flags == nullptr) return;
+    if (level4_) return YCbCr2RGB_SSE41(in, out, mbCount, flags);
     const __m128i red = Load(mmx_RedCoeffs_709), green = Load(GreenCoeffs709), blue = Load(mmx_BlueCoeffs_709);
     const Bounds bounds;
     for (size_t mb = 0; mb < mbCount; ++mb) {

@@ -136,15 +136,19 @@ inline void StoreSplit28x16(uint8_t* image, uint8_t* plane, __m128i yLo, __m128i
     _mm_storel_epi64(reinterpret_cast<__m128i*>(plane), _mm_packus_epi16(w, w));
 }
 
-// A macroblock-row line of decoded samples: whole macroblocks with vectors,
-// the last one's pairs one by one.
-template <class Codes>
-void Split28FromMB(const Split28MBLine& l) {
-    for (uint32_t k = 0; k < l.fullMBs; ++k) {
+// A macroblock-row line of decoded samples: group(k, y0, y1, cb, cr) with the
+// raw sample vectors of every whole macroblock k, then the last one's pairs
+// one by one through Codes.
+template <class Codes, class Group>
+void Split28FromMBWith(const Split28MBLine& l, Group group) {
+    // Local copies: the byte stores could alias l, which would be read again
+    // after every group.
+    const uint16_t *left = l.left, *right = l.right, *cb = l.cb, *cr = l.cr;
+    const uint32_t fullMBs = l.fullMBs;
+    for (uint32_t k = 0; k < fullMBs; ++k) {
         const uint64_t off = uint64_t(k) * outwalk::kMB422Samples;
-        auto ld = [&](const uint16_t* p) { return Codes::V(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off))); };
-        StoreSplit28x16(l.image + 32ull * k, l.plane + 8ull * k, ld(l.left), ld(l.right), ld(l.cb), ld(l.cr),
-                        l.order2);
+        auto ld = [&](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + off)); };
+        group(k, ld(left), ld(right), ld(cb), ld(cr));
     }
     const uint64_t off = uint64_t(l.fullMBs) * outwalk::kMB422Samples;
     for (uint32_t p = 0; p < l.tailPairs && p < 8; ++p) {
@@ -152,6 +156,15 @@ void Split28FromMB(const Split28MBLine& l) {
         PutSplit28Pair(l.image + 32ull * l.fullMBs + 4 * p, l.plane + 8ull * l.fullMBs + p, Codes::S(y[0]),
                        Codes::S(y[1]), Codes::S(l.cb[off + p]), Codes::S(l.cr[off + p]), l.order2);
     }
+}
+
+// The same line with whole macroblocks through StoreSplit28x16.
+template <class Codes>
+void Split28FromMB(const Split28MBLine& l) {
+    Split28FromMBWith<Codes>(l, [&](uint32_t k, __m128i y0, __m128i y1, __m128i cb, __m128i cr) {
+        StoreSplit28x16(l.image + 32ull * k, l.plane + 8ull * k, Codes::V(y0), Codes::V(y1), Codes::V(cb),
+                        Codes::V(cr), l.order2);
+    });
 }
 
 // A line of 16-bit planar words: groups of sixteen pixels within the line,
@@ -183,11 +196,15 @@ void ForRgbCodedLine(const Split28RgbLine& l, Group group, Pair pair) {
         b = _mm_sub_epi32(_mm_and_si128(b, low), bias);
         return _mm_xor_si128(_mm_packs_epi32(a, b), _mm_set1_epi16(int16_t(0x8000)));
     };
-    for (uint32_t m = 0; m < l.fullMBs; ++m) {
+    // Local copies, which the stores cannot alias.
+    const uint16_t* const left[3] = {l.left[0], l.left[1], l.left[2]};
+    const uint16_t* const right[3] = {l.right[0], l.right[1], l.right[2]};
+    const uint32_t fullMBs = l.fullMBs;
+    for (uint32_t m = 0; m < fullMBs; ++m) {
         const uint64_t off = uint64_t(m) * kStride;
         __m128i y[2], cb[2], cr[2];
         for (int h = 0; h < 2; ++h) {
-            const uint16_t* const* c = h == 0 ? l.left : l.right;
+            const uint16_t* const* c = h == 0 ? left : right;
             auto ld = [&](int i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(c[i] + off)); };
             RgbToYCbCr16V(ld(0), ld(1), ld(2), k, &y[h], &cb[h], &cr[h]);
         }

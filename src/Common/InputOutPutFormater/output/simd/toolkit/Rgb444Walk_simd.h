@@ -80,6 +80,10 @@ void WalkRow444(const CDCTOutputFormatter& f, const OutPutFormattingStruct& o, c
     });
 }
 
+// How far ahead of its stores the 16-bit line writer prefetches
+// (measured: 2 KB and 4 KB both pay on the 12.4 layout, 4 KB more).
+constexpr uint64_t kStorePrefetchBytes = 4096;
+
 inline namespace VOG_OUTKIT_ISA {
 
 // One line in one order. Map: V (eight lanes), S (one sample), kAlpha.
@@ -110,6 +114,14 @@ void RgbLine444(const Rgb444Line& l, const Map& m) {
     for (uint32_t k = 0; k < full; ++k) {
         const uint64_t off = uint64_t(k) * kStride;
         uint8_t* d = out + k * mbBytes;
+        if constexpr (Bytes == 2) {
+            // The 16-bit layouts write twice the bytes of the 8-bit one and
+            // wait on the store misses: the lines 4 KB ahead are asked for
+            // early (a prefetch never faults, past the buffer too).
+            for (uint64_t q = 0; q < mbBytes; q += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(d) + kStorePrefetchBytes + q),
+                             _MM_HINT_T0);
+        }
         if constexpr (Bytes == 1 && RgbComponentsOf(Order) == 4) {
             if (n == 8) {
                 // Sixteen byte pixels from one packed vector per component.

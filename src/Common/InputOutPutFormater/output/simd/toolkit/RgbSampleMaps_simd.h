@@ -36,9 +36,12 @@ struct ClampU16SSE2 {
 template <class C>
 struct Map12_4 {
     static constexpr uint16_t kAlpha = 0xFFFF;
+    // The clamped form limits the 12-bit value (0..16383 here, so the signed
+    // SSE2 limits serve) before the shift: the same words as clamping them.
     __m128i V(__m128i s) const {
         const __m128i t = _mm_srli_epi16(_mm_adds_epu16(s, _mm_set1_epi16(2)), 2);
-        return C::V(_mm_slli_epi16(_mm_min_epi16(t, _mm_set1_epi16(4095)), 4), kBounds16Of10);
+        if (C::kOn) return _mm_slli_epi16(_mm_max_epi16(_mm_min_epi16(t, _mm_set1_epi16(4064)), _mm_set1_epi16(16)), 4);
+        return _mm_slli_epi16(_mm_min_epi16(t, _mm_set1_epi16(4095)), 4);
     }
     uint16_t S(uint16_t s) const {
         uint32_t t = (uint32_t(s) + 2) >> 2;
