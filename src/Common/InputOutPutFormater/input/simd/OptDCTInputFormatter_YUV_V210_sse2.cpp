@@ -278,22 +278,22 @@ public:
                 Put(b, j, out);
             }
         };
-        for (uint64_t t = 0; t < blocks; ++t) {
-            if (t + 1 < blocks)
+        static_assert(kMBBytes == 1024, "the level-4 kernel places macroblocks 1024 bytes apart");
+        if (level4_) {
+            v210::BlocksToMacroblocks_sse41(lines, count, blocks, k4_, dst, offsets);
+        } else {
+            for (uint64_t t = 0; t < blocks; ++t) {
+                if (t + 1 < blocks)
+                    for (unsigned i = 0; i < count; ++i) {
+                        const char* next = reinterpret_cast<const char*>(lines[i].main) + 128 * (t + 1);
+                        _mm_prefetch(next, _MM_HINT_T0);
+                        _mm_prefetch(next + 64, _MM_HINT_T0);
+                    }
                 for (unsigned i = 0; i < count; ++i) {
-                    const char* next = reinterpret_cast<const char*>(lines[i].main) + 128 * (t + 1);
-                    _mm_prefetch(next, _MM_HINT_T0);
-                    _mm_prefetch(next + 64, _MM_HINT_T0);
+                    V210Block b;
+                    Block(lines[i].main + 128 * t, b);
+                    put(b, i, t, 3);
                 }
-            for (unsigned i = 0; i < count; ++i) {
-                if (level4_) {
-                    v210::BlockToMacroblocks_sse41(lines[i].main + 128 * t, k4_, dst + std::size_t(3 * t) * kMBBytes,
-                                                   offsets[i]);
-                    continue;
-                }
-                V210Block b;
-                Block(lines[i].main + 128 * t, b);
-                put(b, i, t, 3);
             }
         }
         if (3 * blocks < whole)

@@ -10,6 +10,9 @@
 #include <cstdint>
 
 namespace vog {
+namespace inputwalk {
+struct SourceLine;
+}
 namespace v210 {
 
 // Constants of one call, filled from the formatter by the caller: the
@@ -20,11 +23,14 @@ struct Vectors {
     bool eight;
 };
 
-// One line's 128 bytes at `src` (eight whole groups) converted as the
-// level-3 path converts them, into the line's rows of three macroblocks:
-// macroblock j at dst + 1024 j, its Y left, Y right, Cb and Cr rows at
-// offsets[0..3] from there.
-void BlockToMacroblocks_sse41(const uint8_t* src, const Vectors& k, uint8_t* dst, const std::size_t offsets[4]);
+// Blocks 0 .. blocks - 1 (128 bytes, eight whole groups each) of the lines
+// `lines[0 .. count)` converted as the level-3 path converts them, into
+// their rows of three macroblocks: block t of line i gives macroblocks
+// 3t .. 3t + 2 at dst + 1024 (3t + j), their Y left, Y right, Cb and Cr rows
+// at offsets[i][0..3] from there. One call a macroblock row, so the
+// constants stay in registers; the next block of every line is prefetched.
+void BlocksToMacroblocks_sse41(const inputwalk::SourceLine* lines, unsigned count, std::uint64_t blocks,
+                               const Vectors& k, uint8_t* dst, const std::size_t (*offsets)[4]);
 
 }  // namespace v210
 }  // namespace vog

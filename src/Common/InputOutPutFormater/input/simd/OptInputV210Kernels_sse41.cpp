@@ -3,6 +3,10 @@
 
 #include "Common/InputOutPutFormater/input/simd/OptInputV210Kernels.h"
 
+#include <xmmintrin.h>
+
+#include "Common/InputOutPutFormater/input/reference/InputFormatterWalk.h"
+
 namespace vog {
 namespace v210 {
 
@@ -95,23 +99,37 @@ inline void Macroblock(const __m128i g[8], const Limits& luma, const Limits& chr
 }
 
 template <bool Eight>
-inline void Block(const uint8_t* src, const Vectors& k, uint8_t* dst, const std::size_t offsets[4]) {
+void Blocks(const inputwalk::SourceLine* lines, unsigned count, std::uint64_t blocks, const Vectors& k, uint8_t* dst,
+            const std::size_t (*offsets)[4]) {
     const Limits luma{k.lumaLo, k.lumaHi, k.shift}, chroma{k.chromaLo, k.chromaHi, k.shift};
-    const std::size_t at[4] = {offsets[0], offsets[1], offsets[2], offsets[3]};
-    __m128i g[8];
-    for (int i = 0; i < 8; ++i) g[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * i));
-    Macroblock<Eight, 0>(g, luma, chroma, dst, at);
-    Macroblock<Eight, 1>(g, luma, chroma, dst + 1024, at);
-    Macroblock<Eight, 2>(g, luma, chroma, dst + 2048, at);
+    for (std::uint64_t t = 0; t < blocks; ++t) {
+        if (t + 1 < blocks)
+            for (unsigned i = 0; i < count; ++i) {
+                const char* next = reinterpret_cast<const char*>(lines[i].main) + 128 * (t + 1);
+                _mm_prefetch(next, _MM_HINT_T0);
+                _mm_prefetch(next + 64, _MM_HINT_T0);
+            }
+        uint8_t* mb = dst + std::size_t(3 * t) * 1024;
+        for (unsigned i = 0; i < count; ++i) {
+            const uint8_t* src = lines[i].main + 128 * t;
+            __m128i g[8];
+            for (int j = 0; j < 8; ++j) g[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * j));
+            const std::size_t* at = offsets[i];
+            Macroblock<Eight, 0>(g, luma, chroma, mb, at);
+            Macroblock<Eight, 1>(g, luma, chroma, mb + 1024, at);
+            Macroblock<Eight, 2>(g, luma, chroma, mb + 2048, at);
+        }
+    }
 }
 
 }  // namespace
 
-void BlockToMacroblocks_sse41(const uint8_t* src, const Vectors& k, uint8_t* dst, const std::size_t offsets[4]) {
+void BlocksToMacroblocks_sse41(const inputwalk::SourceLine* lines, unsigned count, std::uint64_t blocks,
+                               const Vectors& k, uint8_t* dst, const std::size_t (*offsets)[4]) {
     if (k.eight)
-        Block<true>(src, k, dst, offsets);
+        Blocks<true>(lines, count, blocks, k, dst, offsets);
     else
-        Block<false>(src, k, dst, offsets);
+        Blocks<false>(lines, count, blocks, k, dst, offsets);
 }
 
 }  // namespace v210
