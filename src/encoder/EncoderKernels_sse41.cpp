@@ -150,10 +150,14 @@ template <bool kHighAll, bool kShift>
 inline unsigned BlockList(const int16_t* coefs, unsigned last, const CountMultipliers& m, __m128i shift, __m128i maxv,
                           unsigned base, uint16_t* indexes, uint16_t* positions) {
     const uint8_t* beyond = kListBounds.beyond[last < 63 ? last : 63];
-    unsigned n = 0;
-    n = PackPair<kHighAll, kShift, 0>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    unsigned n = PackPair<kHighAll, kShift, 0>(coefs, m, beyond, shift, maxv, base, indexes, positions, 0);
+    // Pairs wholly past the block's last position list nothing: most blocks
+    // end in their first three, so the branches pay for their mispredictions.
+    if (last < 16) return n;
     n = PackPair<kHighAll, kShift, 1>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    if (last < 32) return n;
     n = PackPair<kHighAll, kShift, 2>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
+    if (last < 48) return n;
     return PackPair<kHighAll, kShift, 3>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
 }
 

@@ -203,10 +203,12 @@ TEST(EncoderKernels, SignedCodeListMatchesIndexesAndMask) {
         unsigned maxMagnitude, stride;
     };
     const Book books[] = {{1024, 1025}, {4096, 4097}};
-    const unsigned lasts[] = {0, 1, 7, 8, 15, 16, 33, 62, 63, 64, 255};
+    // Both sides of every sixteen-position boundary, where the kernel stops.
+    const unsigned lasts[] = {0, 1, 7, 8, 15, 16, 31, 32, 33, 47, 48, 62, 63, 64, 255};
+    constexpr unsigned kLasts = sizeof lasts / sizeof lasts[0];
     const vog::CoderBlockKernels kernels = vog::CoderBlockKernelsFor(4);
     std::uniform_int_distribution<size_t> anyCase(0, cases.size() - 1);
-    std::uniform_int_distribution<unsigned> anyLast(0, 10), anyCount(1, 12);
+    std::uniform_int_distribution<unsigned> anyLast(0, kLasts - 1), anyCount(1, 12);
     for (size_t round = 0; round < 2 * cases.size(); ++round) {
         // A macroblock of up to 12 blocks, the first of them case `round / 2`,
         // the rest any; luma blocks take the first's multipliers, chroma ones
@@ -217,7 +219,7 @@ TEST(EncoderKernels, SignedCodeListMatchesIndexesAndMask) {
         std::vector<size_t> blockCase(count);
         for (unsigned p = 0; p < count; ++p) {
             blockCase[p] = p == 0 ? lumaCase : anyCase(rng);
-            blocks[p] = {cases[blockCase[p]].coefs.data(), lasts[p == 0 ? round / 2 % 11 : anyLast(rng)],
+            blocks[p] = {cases[blockCase[p]].coefs.data(), lasts[p == 0 ? round / 2 % kLasts : anyLast(rng)],
                          uint32_t(p == 0 ? 0 : rng() % 2)};
         }
         const int16_t* kindMults[2] = {cases[lumaCase].multipliers.data(), cases[chromaCase].multipliers.data()};
