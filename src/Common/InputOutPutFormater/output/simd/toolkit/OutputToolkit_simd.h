@@ -19,12 +19,7 @@
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/ChromaRowPlan420.h"
 
-// Everything inline lives in a namespace named after the instruction set the
-// including unit is built for, so the SSE4.1 unit's copies of shared helpers
-// never stand in for the baseline ones at link time.
-#ifndef VOG_OUTKIT_ISA
-#define VOG_OUTKIT_ISA sse2
-#endif
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutkitIsa.h"
 
 namespace vog {
 namespace outkit {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutkitIsa.h"
+
 // Hot per-group helpers are inlined whatever the inliner's budget says.
 #ifndef VOG_OUTKIT_INLINE
 #define VOG_OUTKIT_INLINE inline __attribute__((always_inline))

@@ -14,9 +14,7 @@
 #include <cstdint>
 #include <cstring>
 
-#ifndef VOG_OUTKIT_ISA
-#define VOG_OUTKIT_ISA sse2
-#endif
+#include "Common/InputOutPutFormater/output/simd/toolkit/OutkitIsa.h"
 #ifndef VOG_OUTKIT_INLINE
 #define VOG_OUTKIT_INLINE inline __attribute__((always_inline))
 #endif
