@@ -33,6 +33,20 @@ struct Planes {
     explicit Planes(uint32_t mbs) : image(32 * size_t(mbs) + 32, 0x11), plane(8 * size_t(mbs) + 8, 0x22) {}
 };
 
+// Runs both kernels on one line description and compares both planes and
+// the guards around them.
+template <class Line, class Sse2Kernel, class Level4Kernel>
+void ExpectKernelsAgree(Line l, uint32_t mbs, Sse2Kernel sse2, Level4Kernel level4) {
+    Planes want(mbs), got(mbs);
+    l.image = want.image.data(), l.plane = want.plane.data();
+    sse2(l);
+    l.image = got.image.data(), l.plane = got.plane.data();
+    level4(l);
+    ASSERT_EQ(got.image.Copy(), want.image.Copy());
+    ASSERT_EQ(got.plane.Copy(), want.plane.Copy());
+    ASSERT_TRUE(got.image.GuardsIntact() && got.plane.GuardsIntact());
+}
+
 TEST(Split28Kernels, MacroblockLineMatchesTheSse2Kernel) {
     if (!vog_test::Level4Available()) GTEST_SKIP() << "no SSE4.1";
     const uint32_t seed = vog_test::TestSeed();
@@ -44,7 +58,6 @@ TEST(Split28Kernels, MacroblockLineMatchesTheSse2Kernel) {
                 SCOPED_TRACE(testing::Message() << full << " macroblocks, " << tail << " pairs, order2 " << order2);
                 std::vector<uint16_t> mb((full + 1) * size_t(outwalk::kMB422Samples));
                 for (auto& s : mb) s = Sample(rng);
-                Planes want(full + 1), got(full + 1);
                 outkit::Split28MBLine l;
                 l.left = mb.data() + 64;
                 l.right = mb.data() + 136;
@@ -53,13 +66,9 @@ TEST(Split28Kernels, MacroblockLineMatchesTheSse2Kernel) {
                 l.fullMBs = full;
                 l.tailPairs = tail;
                 l.order2 = order2;
-                l.image = want.image.data(), l.plane = want.plane.data();
-                outkit::Split28FromMB<outkit::Codes14SSE2>(l);
-                l.image = got.image.data(), l.plane = got.plane.data();
-                outkit::Split28MBLine_SSE41(l);
-                ASSERT_EQ(got.image.Copy(), want.image.Copy());
-                ASSERT_EQ(got.plane.Copy(), want.plane.Copy());
-                ASSERT_TRUE(got.image.GuardsIntact() && got.plane.GuardsIntact());
+                ExpectKernelsAgree(
+                    l, full + 1, [](const outkit::Split28MBLine& x) { outkit::Split28FromMB<outkit::Codes14SSE2>(x); },
+                    [](const outkit::Split28MBLine& x) { outkit::Split28MBLine_SSE41(x); });
             }
 }
 
@@ -76,7 +85,6 @@ TEST(Split28Kernels, RgbCodedLineMatchesTheSse2Kernel) {
                                                     << ", matrix " << matrix);
                     std::vector<uint16_t> mb((full + 1) * size_t(outwalk::kMB444Samples));
                     for (auto& s : mb) s = Sample(rng);
-                    Planes want(full + 1), got(full + 1);
                     outkit::Split28RgbLine l;
                     for (int c = 0; c < 3; ++c) {
                         l.left[c] = mb.data() + 128 * c + 8;
@@ -86,13 +94,10 @@ TEST(Split28Kernels, RgbCodedLineMatchesTheSse2Kernel) {
                     l.tailPairs = tail;
                     l.matrixSelector = matrix;
                     l.order2 = order2;
-                    l.image = want.image.data(), l.plane = want.plane.data();
-                    outkit::Split28FromRgb<outkit::Codes16SSE2>(l);
-                    l.image = got.image.data(), l.plane = got.plane.data();
-                    outkit::Split28RgbLine_SSE41(l);
-                    ASSERT_EQ(got.image.Copy(), want.image.Copy());
-                    ASSERT_EQ(got.plane.Copy(), want.plane.Copy());
-                    ASSERT_TRUE(got.image.GuardsIntact() && got.plane.GuardsIntact());
+                    ExpectKernelsAgree(
+                        l, full + 1,
+                        [](const outkit::Split28RgbLine& x) { outkit::Split28FromRgb<outkit::Codes16SSE2>(x); },
+                        [](const outkit::Split28RgbLine& x) { outkit::Split28RgbLine_SSE41(x); });
                 }
 }
 
