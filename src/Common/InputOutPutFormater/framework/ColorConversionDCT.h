@@ -26,13 +26,15 @@ namespace dctcolor {
 // same order. Coefficient i of a block meets only coefficient i of the two
 // other components of its area.
 constexpr size_t kCoefficientsPerMB = 12 * 64;
-constexpr size_t ComponentOffset(int area, int component) {
+// Internal linkage: the SSE4.1 unit must not share an out-of-line copy with
+// the baseline units (unoptimised builds keep it out of line).
+static constexpr size_t ComponentOffset(int area, int component) {
     return size_t(64) * size_t((area < 2 ? area : area + 4) + 2 * component);
 }
 // Calls visit(c0, c1, c2) with the offsets of components 0, 1 and 2 of each
 // 8x8 area of macroblock mb.
 template <class Visit>
-void ForEachArea(size_t mb, Visit visit) {
+static void ForEachArea(size_t mb, Visit visit) {
     const size_t base = mb * kCoefficientsPerMB;
     for (int area = 0; area < 4; ++area)
         visit(base + ComponentOffset(area, 0), base + ComponentOffset(area, 1), base + ComponentOffset(area, 2));

@@ -22,7 +22,9 @@ static_assert(2 * kRRest < 32768 && 2 * kBRest < 32768, "rounding multiply facto
 
 void YCbCr2RGB_SSE41(const short* in, short* out, unsigned short mbCount, const _zelBool* flags) {
     const __m128i rRest = _mm_set1_epi16(2 * kRRest), bRest = _mm_set1_epi16(2 * kBRest);
-    const __m128i green = _mm_load_si128(reinterpret_cast<const __m128i*>(GreenCoeffs709.data()));
+    // Built here rather than loaded from the shared table, whose accessors
+    // would be inline code shared with the baseline units.
+    const __m128i green = _mm_set1_epi32(int32_t(uint32_t(kGCr) << 16 | uint16_t(kGCb)));
     const __m128i round = _mm_set1_epi32(kRound);
     const __m128i low = _mm_set1_epi16(kMin), high = _mm_set1_epi16(kMax);
     auto clamp = [&](__m128i v) { return _mm_min_epi16(_mm_max_epi16(v, low), high); };
