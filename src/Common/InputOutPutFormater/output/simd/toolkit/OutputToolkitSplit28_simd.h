@@ -219,20 +219,24 @@ void ForRgbCodedLine(const Split28RgbLine& l, Group group, Pair pair) {
     for (uint32_t p = 0; p < l.tailPairs && p < 8; ++p) pair(p, pixel(2 * p), pixel(2 * p + 1));
 }
 
-// A line of RGB-coded macroblocks into the two planes, as 16-bit codes
-// through Codes (a 16-bit map).
+// A line of RGB-coded macroblocks into the two planes: group(m, y0, y1,
+// cb, cr) stores whole macroblock m from its 16-bit YCbCr vectors, the last
+// one's pairs go one by one through Codes (a 16-bit map).
+template <class Codes, class Group>
+void Split28FromRgbWith(const Split28RgbLine& l, Group group) {
+    ForRgbCodedLine(l, group, [&](uint32_t p, const YCbCr16& a, const YCbCr16& b) {
+        PutSplit28Pair(l.image + 32ull * l.fullMBs + 4 * p, l.plane + 8ull * l.fullMBs + p, Codes::S(a.y),
+                       Codes::S(b.y), Codes::S(a.cb), Codes::S(a.cr), l.order2);
+    });
+}
+
+// The same line with whole macroblocks through StoreSplit28x16.
 template <class Codes>
 void Split28FromRgb(const Split28RgbLine& l) {
-    ForRgbCodedLine(
-        l,
-        [&](uint32_t m, __m128i y0, __m128i y1, __m128i cb, __m128i cr) {
-            StoreSplit28x16(l.image + 32ull * m, l.plane + 8ull * m, Codes::V(y0), Codes::V(y1), Codes::V(cb),
-                            Codes::V(cr), l.order2);
-        },
-        [&](uint32_t p, const YCbCr16& a, const YCbCr16& b) {
-            PutSplit28Pair(l.image + 32ull * l.fullMBs + 4 * p, l.plane + 8ull * l.fullMBs + p, Codes::S(a.y),
-                           Codes::S(b.y), Codes::S(a.cb), Codes::S(a.cr), l.order2);
-        });
+    Split28FromRgbWith<Codes>(l, [&](uint32_t m, __m128i y0, __m128i y1, __m128i cb, __m128i cr) {
+        StoreSplit28x16(l.image + 32ull * m, l.plane + 8ull * m, Codes::V(y0), Codes::V(y1), Codes::V(cb),
+                        Codes::V(cr), l.order2);
+    });
 }
 
 // The rounded mean (a + b + 1) >> 1 of two lines of n words.

@@ -61,16 +61,9 @@ template <bool Order2>
 void RgbLineTop(const Split28RgbLine& l) {
     using C = Codes16SSE41;
     uint8_t *const image = l.image, *const plane = l.plane;
-    ForRgbCodedLine(
-        l,
-        [=](uint32_t m, __m128i y0, __m128i y1, __m128i cb, __m128i cr) {
-            StoreSplit28Top16<Order2>(image + 32ull * m, plane + 8ull * m, C::Top(y0), C::Top(y1), C::Top(cb),
-                                      C::Top(cr));
-        },
-        [&](uint32_t p, const YCbCr16& a, const YCbCr16& b) {
-            PutSplit28Pair(l.image + 32ull * l.fullMBs + 4 * p, l.plane + 8ull * l.fullMBs + p, C::S(a.y),
-                           C::S(b.y), C::S(a.cb), C::S(a.cr), l.order2);
-        });
+    Split28FromRgbWith<C>(l, [=](uint32_t m, __m128i y0, __m128i y1, __m128i cb, __m128i cr) {
+        StoreSplit28Top16<Order2>(image + 32ull * m, plane + 8ull * m, C::Top(y0), C::Top(y1), C::Top(cb), C::Top(cr));
+    });
 }
 }  // namespace
 
