@@ -380,9 +380,11 @@ inline RowPairs RowButterflies(const __m128i c[8]) {
 // registers with their halves swapped, which spares the transpose's last
 // stage. In place of e01, w0 and w4 get 4 (e0 + e1) and 4 (e0 - e1) of
 // all eight lanes, cut to 16 bits (see Type2LowColumnPass).
-// With kPairs, e01 gets the word pairs (e0, e1) as RowR reads them instead,
-// and w0, w4 are left alone (the wide transforms' batches).
-template <int L, bool kPairs = false>
+// With E01Form::Pairs, e01 gets the word pairs (e0, e1) as RowR reads them
+// instead, and w0, w4 are left alone; with E01Form::Raw, w0 and w4 get e0
+// and e1 of all eight lanes (the wide transforms' batches).
+enum class E01Form { Sums4, Pairs, Raw };
+template <int L, E01Form Form = E01Form::Sums4>
 inline RowPairs Type2RowButterflies(const __m128i q[8], __m128i& w0, __m128i& w4) {
     RowPairs rp{};
     __m128i e[2];
@@ -403,11 +405,16 @@ inline RowPairs Type2RowButterflies(const __m128i q[8], __m128i& w0, __m128i& w4
 #endif
         rp.e23[h] = _mm_unpacklo_epi16(_mm_shuffle_epi32(f, 0x4E), f);
     }
-    if constexpr (kPairs) {
+    if constexpr (Form == E01Form::Pairs) {
         for (int h = 0; h < 2; ++h) rp.e01[h] = _mm_unpacklo_epi16(e[h], _mm_unpackhi_epi64(e[h], e[h]));
         return rp;
     }
     const __m128i e0 = _mm_unpacklo_epi64(e[0], e[1]), e1 = _mm_unpackhi_epi64(e[0], e[1]);
+    if constexpr (Form == E01Form::Raw) {
+        w0 = e0;
+        w4 = e1;
+        return rp;
+    }
     w0 = _mm_slli_epi16(Add16(e0, e1), 2);
     w4 = _mm_slli_epi16(Sub16(e0, e1), 2);
     return rp;
@@ -794,6 +801,25 @@ inline __m128i RoundHalf16(__m128i h) {
 // The rows a wide column pass leaves as WideFinHigh gives them.
 constexpr bool IsWideFinHighRow(int u) { return u == 0 || u == 2 || u == 3 || u == 4 || u == 6; }
 
+// Rows 1, 2, 3, 5, 6 and 7 of a wide column pass from a, b, c, d (the
+// halved rotations of the differences) and the word pairs pe = (e2, e3).
+template <int L, LaneSet S>
+inline __attribute__((always_inline)) void WideColumnRest(__m128i a, __m128i b, __m128i c, __m128i d, __m128i pe,
+                                                          __m128i F[8]) {
+    const __m128i mR = Weights32<L, S>(OddWeight);
+    const __m128i c4 = MulK<L>(kC4);
+    F[2] = WideFinHigh<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
+    F[6] = WideFinHigh<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
+    const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
+    const __m128i p = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(pA, 4096), c4), 1), pA);
+    const __m128i q = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(qA, 4096), c4), 1), qA);
+    F[1] = Rsh<17>(Add32(p, q), 0x10000);
+    F[7] = Rsh<17>(Sub32(q, p), 0x10000);
+    F[3] = WideFinHigh<L, 13>(Add32(Sub32(c, d), _mm_set1_epi32(4096)), mR);
+    F[5] = SelectClassB<S>(Rsh<17>(Sub32(a, b), 0x10000),
+                           WideFin<L, 13>(Add32(Sub32(a, b), _mm_set1_epi32(4096)), c4));
+}
+
 template <int L, LaneSet S, int SumRound, int SumShift, int DiffRound, int DiffShift>
 inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i s07 = Rsh<SumShift>(Add32(P[0], P[7]), SumRound);
@@ -813,25 +839,14 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i a = Rsh<1>(MAdd(pa, kC3, kS3), 1), c = Rsh<1>(MAdd(pa, -kS3, kC3), 1);
     const __m128i b = Rsh<1>(MAdd(pb, kC1, -kS1), 1), d = Rsh<1>(MAdd(pb, kS1, kC1), 1);
 
-    const __m128i mE = Weights32<L, S>(EvenWeight), mR = Weights32<L, S>(OddWeight);
-    const __m128i c4 = MulK<L>(kC4);
-
+    const __m128i mE = Weights32<L, S>(EvenWeight);
     // The rounding of F[0] and F[4] added once (wrapping sums agree in any order).
     const __m128i t0r = Add32(t0, _mm_set1_epi32(1024));
     F[0] = WideFinHigh<L, 11>(Add32(t0r, t1), mE);
     F[4] = WideFinHigh<L, 11>(Sub32(t0r, t1), mE);
-    const __m128i pe = PairShifted<L, 14>(e2, e3);
-    F[2] = WideFinHigh<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
-    F[6] = WideFinHigh<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
-    const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
-    const __m128i p = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(pA, 4096), c4), 1), pA);
-    const __m128i q = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(qA, 4096), c4), 1), qA);
-    F[1] = Rsh<17>(Add32(p, q), 0x10000);
-    F[7] = Rsh<17>(Sub32(q, p), 0x10000);
-    F[3] = WideFinHigh<L, 13>(Add32(Sub32(c, d), _mm_set1_epi32(4096)), mR);
-    F[5] = SelectClassB<S>(Rsh<17>(Sub32(a, b), 0x10000),
-                           WideFin<L, 13>(Add32(Sub32(a, b), _mm_set1_epi32(4096)), c4));
+    WideColumnRest<L, S>(a, b, c, d, PairShifted<L, 14>(e2, e3), F);
 }
+
 
 // The block in rows F[u] whose words are the frequencies of S0 then of S1
 // (the layout Rows for the halves).

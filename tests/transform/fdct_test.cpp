@@ -558,6 +558,45 @@ struct SampleCase {
 
 int16_t Uniform(std::mt19937& rng, int lo, int hi) { return int16_t(std::uniform_int_distribution<int>(lo, hi)(rng)); }
 
+// Blocks whose row butterflies e0 = x0 + x3 + x4 + x7 and e1 = x1 + x2 + x5 + x6
+// sit on the edges of the range the 10-bit transform's 16-bit road admits,
+// [-2048, 2047], or just past them, in batches of eight blocks:
+//   0-7    the admitted extremes: all e at -2048 (DC sum -32768); e at 2047
+//          in rows 0, 3, 4, 7 and -2048 in the others (F(4, 0) sum 32760);
+//          e0 at 2047 and e1 at -2048 (frequency 4, sum 32760); random sides
+//   8-15   the same, rotated
+//   16-23  one block with every e at 2048 (its sums overflow 16 bits),
+//          zero blocks
+//   24-31  one block with every e at -2048 but one at -2049 (DC sum -32769,
+//          where a wider 16-bit sum would wrap), zero blocks
+int16_t GuardEdgeSample(std::mt19937& r, size_t i) {
+    const size_t block = i / 64 % 32, y = i % 64 / 8, x = i % 8;
+    const bool e0Side = x == 0 || x == 3 || x == 4 || x == 7;
+    const bool oddOne = x == 2 || x == 3;  // one sample on each side
+    enum Kind { kLow, kHigh, kPastHigh, kPastLow };
+    Kind kind;
+    if (block == 18) {
+        kind = kPastHigh;
+    } else if (block == 29) {
+        kind = y == 5 && e0Side ? kPastLow : kLow;
+    } else if (block >= 16) {
+        return 0;  // the one block past the edge decides its batch's road
+    } else {
+        switch ((block + block / 8) % 4) {
+            case 0: kind = kLow; break;
+            case 1: kind = (y == 0 || y == 3 || y == 4 || y == 7) ? kHigh : kLow; break;
+            case 2: kind = e0Side ? kHigh : kLow; break;
+            default: kind = Uniform(r, 0, 1) ? kHigh : kLow; break;
+        }
+    }
+    switch (kind) {
+        case kLow: return -512;
+        case kHigh: return int16_t(oddOne ? 511 : 512);  // 2047
+        case kPastHigh: return 512;
+        default: return int16_t(oddOne ? -513 : -512);  // -2049
+    }
+}
+
 const SampleCase kSampleCases[] = {
     {"random", 8, 16, false, [](std::mt19937& r, int d, size_t) { return Uniform(r, SampleMin(d), SampleMax(d)); }},
     {"random, in place, 12 per macroblock", 12, 3, true,
@@ -589,6 +628,9 @@ const SampleCase kSampleCases[] = {
      [](std::mt19937& r, int d, size_t) { return Uniform(r, SampleMin(d), SampleMax(d)); }, true},
     {"whole 16-bit range, misaligned, in place", 8, 3, true,
      [](std::mt19937& r, int, size_t) { return Uniform(r, -32768, 32767); }, true},
+    // Where the 10-bit transform leaves its 16-bit road for the 32-bit one.
+    {"row butterflies at the 16-bit road's edges", 8, 4, false,
+     [](std::mt19937& r, int, size_t i) { return GuardEdgeSample(r, i); }},
     // Blocks are transformed in batches: a block count that is no multiple
     // of the batch, in place, with a different worst-case pattern in each
     // block so that a block mixed up with its neighbour shows.
