@@ -810,9 +810,12 @@ inline __attribute__((always_inline)) void WideColumnRest(__m128i a, __m128i b, 
     const __m128i c4 = MulK<L>(kC4);
     F[2] = WideFinHigh<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
     F[6] = WideFinHigh<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
-    const __m128i pA = _mm_srai_epi32(Add32(a, b), 1), qA = _mm_srai_epi32(Add32(d, c), 1);
-    const __m128i p = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(pA, 4096), c4), 1), pA);
-    const __m128i q = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<13>(qA, 4096), c4), 1), qA);
+    // Class B takes ((x >> 1) + 4096) >> 13 as (x + 8192) >> 14 (floors
+    // nest), x = a + b or d + c: |a|, |c| <= 2^15 (kC3 + kS3) / 2 and |b|,
+    // |d| <= 2^15 (kC1 + kS1) / 2, so x + 8192 never wraps.
+    const __m128i ab = Add32(a, b), dc = Add32(d, c);
+    const __m128i p = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<14>(ab, 8192), c4), 1), _mm_srai_epi32(ab, 1));
+    const __m128i q = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<14>(dc, 8192), c4), 1), _mm_srai_epi32(dc, 1));
     F[1] = Rsh<17>(Add32(p, q), 0x10000);
     F[7] = Rsh<17>(Sub32(q, p), 0x10000);
     F[3] = WideFinHigh<L, 13>(Add32(Sub32(c, d), _mm_set1_epi32(4096)), mR);
