@@ -101,7 +101,9 @@ inline void PutCodes(Put& put, size_t from, size_t n, const MacroblockCodes& mb)
         // Each code goes right by the lengths before it; the sums' low bytes
         // are those lengths while the four fit 56 bits. Shifts take them
         // unmasked (x86 reads the low 6 bits of a count anyway). Pairs are
-        // joined as they come, so that fewer words wait in registers.
+        // joined as they come, so that fewer words wait in registers. (Two
+        // puts of a pair each, or the split out of line looking its codes up
+        // again, measured slower: the compiler then keeps more in memory.)
         uint64_t w0, w1, w2, w3;
         const uint64_t sum0 = CodeAt<kPacked>(mb, i, w0);
         const uint64_t sum1 = CodeAt<kPacked>(mb, i + 1, w1);

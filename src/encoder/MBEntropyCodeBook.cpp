@@ -123,6 +123,9 @@ void MBCodeBook::CountLevelsWithDC(const int16_t* mb, uint32_t dcBits, unsigned 
             std::copy_n(visits[g].last, m_t.blocks - first, lastCoef + first);
         wide |= visits[g].wide << first;
     }
+    // (Listing wide blocks too, magnitudes held at 127, and mending their
+    // large codes afterwards measured no faster: they are the dense blocks,
+    // whose visits cost the walk about what this road costs.)
     if (wide != 0) {
         fillLevels();
         CountByIndexes(mb, wide, levels, count, lastCoef, ac);
