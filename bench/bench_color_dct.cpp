@@ -47,3 +47,26 @@ BENCHMARK_CAPTURE(BM_ColorDCT, inverse_simd_levels3and4, 3, false);
 BENCHMARK_CAPTURE(BM_ColorDCT, inverse_simd_level4, 4, false);
 
 }  // namespace
+
+namespace {
+
+// The inverse in place, as the decoder calls it (the row's coefficients are
+// both read and written), at level 4.
+void BM_ColorDCTInverseInPlace(benchmark::State& state) {
+    OptColorConversionDCT form(4);
+    std::vector<short> row(kMacroblocks * dctcolor::kCoefficientsPerMB);
+    std::mt19937 rng(1);
+    std::uniform_int_distribution<int> coefficient(-2048, 2047);
+    for (auto& c : row) c = short(coefficient(rng));
+    std::vector<_zelBool> flags(kMacroblocks, 1);
+    // The values drift towards the clamp from call to call; the transform
+    // has no branch on them, so its time does not.
+    for (auto _ : state) {
+        form.YCbCr2RGB_dec(row.data(), row.data(), kMacroblocks, flags.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kMacroblocks);
+}
+BENCHMARK(BM_ColorDCTInverseInPlace);
+
+}  // namespace

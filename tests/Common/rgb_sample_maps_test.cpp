@@ -1,6 +1,7 @@
 // Vector forms of the RGB sample maps on every 16-bit sample: the 8-bit
 // map's sixteen-byte form (clamped after the pack) against its eight lanes
-// packed, the 12.4 map's clamp-before-shift form against its scalar form.
+// packed and its lanes against the two roundings written out, the 12.4
+// map's clamp-before-shift form against its scalar form.
 #include <gtest/gtest.h>
 
 #include <emmintrin.h>
@@ -30,6 +31,24 @@ void ExpectBytes16MatchesPackedLanes(const Map& m) {
 TEST(RgbSampleMaps, EightBitSixteenByteFormMatchesItsLanes) {
     ExpectBytes16MatchesPackedLanes(Map8<false>());
     ExpectBytes16MatchesPackedLanes(Map8<true>());
+}
+
+// The 8-bit lanes against the two roundings written out (to 10 bits, then
+// to 8, the first add wrapping) on every sample, then the clamp.
+TEST(RgbSampleMaps, EightBitLanesRoundTwiceOnEverySample) {
+    for (uint32_t s0 = 0; s0 < 65536; s0 += 8) {
+        alignas(16) uint16_t in[8], plain[8], clamped[8];
+        for (int i = 0; i < 8; ++i) in[i] = uint16_t(s0 + i);
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_store_si128(reinterpret_cast<__m128i*>(plain), Map8<false>().V(v));
+        _mm_store_si128(reinterpret_cast<__m128i*>(clamped), Map8<true>().V(v));
+        for (int i = 0; i < 8; ++i) {
+            const uint32_t ten = uint16_t(in[i] + 8) >> 4;
+            const uint32_t eight = (ten + 2) >> 2;
+            ASSERT_EQ(plain[i], eight) << "sample " << in[i];
+            ASSERT_EQ(clamped[i], eight > 254 ? 254 : eight < 1 ? 1 : eight) << "sample " << in[i];
+        }
+    }
 }
 
 template <class Map>
