@@ -850,7 +850,6 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     WideColumnRest<L, S>(a, b, c, d, PairShifted<L, 14>(e2, e3), F);
 }
 
-
 // The block in rows F[u] whose words are the frequencies of S0 then of S1
 // (the layout Rows for the halves).
 template <int L, LaneSet S0, LaneSet S1, int SumRound, int SumShift, int DiffRound, int DiffShift>
