@@ -308,6 +308,22 @@ VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Si
 // row-wide memset in the frame decode's profile is the benchmark's set-up,
 // not the parse. The single-row Finish given the pair's end-of-block road
 // (the DC code from the end's entry) gained nothing (+0.1%) and is left.
+//
+// Also measured on 1270 (the two-row parse's time, old against new in
+// alternating runs) and left: the scan index as a position in the weights
+// (one register per row for index and weights, its overflow seen in two
+// address bits) gained nothing, 0 to +4%: the compiler still keeps the
+// second row's index in memory, probably as the out-of-line macroblock
+// start in the loop leaves the loop's values only the six registers a call
+// preserves; that start forced inline (+1.5%) or marked cold (+1%) did not
+// help, nor did the second row's lookup issued after the first row's symbol
+// (0%) or the refill loop kept rolled (worse code: the table and weights
+// reloaded). The run code read and masked on the table-by-table road
+// instead of a branch on the run flag cost 3.7%: the refill and run lookup
+// it adds to every such symbol outweigh the branch's mispredictions. The
+// per-pair set-up (tables synchronised, sinks built, weights scaled) is
+// below 1% of the parse; the memset in the frame decode's profile is the
+// benchmark's coding and buffers.
 template <class Sink>
 VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsigned k, Sink& sink) {
     const uint32_t* const fast = t.fast;

@@ -41,9 +41,11 @@ BlockResult DecodeOne(const RowCodeTables& t, const std::vector<unsigned char>& 
     sink.lumaWeights = weights;
     sink.chromaWeights = weights;
     sink.Macroblock(0, 1, 0);
+    // Weights first, as a row's macroblock header sets them before its
+    // blocks: a block set up before them would take weights never built.
+    EXPECT_TRUE(sink.Prepare(rowsyntax::DequantAnyQ{3, s}));
     sink.Block(0, false);
     r.predictor = 100;
-    EXPECT_TRUE(sink.Prepare(rowsyntax::DequantAnyQ{3, s}));
     r.status = rowsyntax::DecodeBlock(br, t, r.predictor, sink);
     r.consumed = br.Consumed();
     std::memcpy(r.coefficients, block, sizeof block);
@@ -58,7 +60,7 @@ void ExpectSameRoads(const struct_vc_id& entry, uint32_t seed) {
     RowCodeTables quick = slow;
     quick.fast = fast.Entries();
     std::mt19937 rng(seed);
-    unsigned ok = 0;
+    unsigned ok = 0, withLevels = 0;
     for (int trial = 0; trial < 4000; ++trial) {
         // Short strings too, so that the zeros past the end take part.
         std::vector<unsigned char> bits(1 + rng() % 96);
@@ -72,12 +74,18 @@ void ExpectSameRoads(const struct_vc_id& entry, uint32_t seed) {
         ASSERT_EQ(a.predictor, b.predictor) << "trial " << trial;
         ASSERT_EQ(std::memcmp(a.coefficients, b.coefficients, sizeof a.coefficients), 0) << "trial " << trial;
         ok += a.status == kSuccessful;
+        // Blocks with levels away from the DC word: the comparison above
+        // then covers where the levels go and their dequantised values.
+        bool placed = false;
+        for (int i = 1; i < 64; ++i) placed |= a.coefficients[i] != 0 && a.coefficients[i] != 0x5555;
+        withLevels += a.status == kSuccessful && placed;
     }
     EXPECT_GT(ok, 100u);  // the strings reach the end of block often enough to mean something
+    EXPECT_GT(withLevels, 50u);
 }
 
 TEST(FastAcTable, SameAsThreeTableLookupOnDesignedTables) {
-    for (unsigned id : {1235u, 1237u, 1238u, 1241u, 1250u, 1253u}) {
+    for (unsigned id : {1235u, 1237u, 1238u, 1241u, 1250u, 1253u, 1256u, 1270u}) {
         SCOPED_TRACE(id);
         const struct_vc_id* e = find_vcid_struct(uint16_t(id));
         ASSERT_NE(e, nullptr);
