@@ -84,9 +84,11 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         int16_t* dst = out + 64 * size_t(b);
         auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dst, ol, oh); };
 
-        if (OnlyDcWord(src)) {
+        if (Level != 4 && OnlyDcWord(src)) {
             // Flat blocks are common in smooth areas; their outputs are one
-            // value per row, the passes' own results.
+            // value per row, the passes' own results. Level 4 takes them on
+            // its 16-bit road with the rest: there the test cost every block
+            // more than it saved the flat ones (measured: 6% on the photo).
             FlatSecondPass(Sat16(FlatFirstPass(src[0], IWeights_88) >> 1), kBias, emit);
         } else {
 #if defined(__SSE4_1__)
