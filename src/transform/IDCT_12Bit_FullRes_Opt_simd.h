@@ -55,7 +55,8 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         FirstPass<Level>(src, prescale, ev, od);
         SecondPass16<Level>(ev, od, kBias, [&](const __m128i* ol, const __m128i* oh) { emitAt(dst, ol, oh); });
     };
-    auto pairs = MakeBlockPairs16<int16_t*>(IWeights_88, kBias, true, firstPass32At, emitAt, emitClampedAt);
+    auto pairs = MakeBlockPairs16<int16_t*>(IWeights_88, Lee16Output<kBias, true>{}, firstPass32At, emitAt,
+                                             emitClampedAt);
 #endif
     unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {

@@ -49,6 +49,16 @@ constexpr int Lee16WordLimit(int w) {
     return t < 2047 ? t : 2047;
 }
 
+// The output form of the 16-bit road: `kBias` added to every output, and
+// whether the outputs are handed on clamped. A type, so that the constants
+// are made at compile time in the out-of-line second pass (not splatted
+// from arguments on every call).
+template <int32_t Bias, bool Clamped>
+struct Lee16Output {
+    static constexpr int32_t kBias = Bias;
+    static constexpr bool kClamped = Clamped;
+};
+
 }  // namespace idct
 }  // namespace vog
 
@@ -199,13 +209,14 @@ static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
 }
 
 // Outputs of the 16-bit second pass `o` over column 0 `col0`: every output is
-// col0 + bias + o[m], plus 1 on rows 1 and 4. Handed to `emit(ol, oh)` as
-// SecondPass hands them, or, when `clamped`, to `emitClamped(v)` with v[m]
-// the output row m clamped to 0..32767 (what PackClamp15 makes of it).
-template <class Emit, class EmitClamped>
-static inline void Output16(__m128i col0, __m128i (&o)[8], int32_t bias, bool clamped, Emit emit,
-                            EmitClamped emitClamped) {
-    if (clamped) {
+// col0 + Out::kBias + o[m], plus 1 on rows 1 and 4. Handed to `emit(ol, oh)`
+// as SecondPass hands them, or, when Out::kClamped, to `emitClamped(v)` with
+// v[m] the output row m clamped to 0..32767 (what PackClamp15 makes of it).
+template <class Out, class Emit, class EmitClamped>
+static inline void Output16(__m128i col0, __m128i (&o)[8], Emit emit, EmitClamped emitClamped) {
+    constexpr int32_t bias = Out::kBias;
+    if constexpr (Out::kClamped) {
+        static_assert(bias >= 0 && bias + 1 < 32767, "the clamp below needs 0 <= K < 32767");
         // clamp(x + K, 0, 32767) for 0 <= K < 32767 is max(sat(sat(x) + K), 0)
         // with sat the signed 16-bit saturation: where x itself saturates,
         // x + K is beyond the same end of the clamp.
@@ -228,11 +239,14 @@ static inline void Output16(__m128i col0, __m128i (&o)[8], int32_t bias, bool cl
 
 // The second pass of one block's 16-bit first pass `col` (plus 2^15, as
 // FirstPass16 leaves it): in 16 bits when columns 1-7 are within the bound,
-// otherwise in 32 bits from the (exact) first pass, with `bias` added to
-// every output as SecondPass does.
-template <class Emit, class EmitClamped>
-static inline void SecondPassOf16(const __m128i (&col)[8], int32_t bias, bool clamped, Emit emit,
-                                  EmitClamped emitClamped) {
+// otherwise in 32 bits from the (exact) first pass, with Out::kBias added
+// to every output as SecondPass does.
+//
+// Kept out of line: inlined into the block loop (as the compiler chose for
+// the 12-bit transform once its output constants were known), the 12-bit
+// photo transform measured 7% slower.
+template <class Out, class Emit, class EmitClamped>
+__attribute__((noinline)) static void SecondPassOf16(const __m128i (&col)[8], Emit emit, EmitClamped emitClamped) {
     const __m128i k = Splat16(-32768);
     if (!Lee16FitsBiased(col)) {
         __m128i wide[2][8];
@@ -241,21 +255,21 @@ static inline void SecondPassOf16(const __m128i (&col)[8], int32_t bias, bool cl
             wide[0][j] = _mm_cvtepi16_epi32(v);
             wide[1][j] = _mm_cvtepi16_epi32(_mm_srli_si128(v, 8));
         }
-        SecondPass<4>(wide, bias, emit);
+        SecondPass<4>(wide, Out::kBias, emit);
         return;
     }
     __m128i o[8];
     Lee16<LeePass::kSecond, true>(col, o, k);
-    Output16(_mm_xor_si128(col[0], k), o, bias, clamped, emit, emitClamped);
+    Output16<Out>(_mm_xor_si128(col[0], k), o, emit, emitClamped);
 }
 
 // One block of the 10- or 12-bit full-resolution transform, pre-scaled by the
 // weights of `weights` as MakePreScaleWeights does them, on the 16-bit road
 // wherever it fits, otherwise `firstPass32()` does the block on the 32-bit
 // road. Outputs as Output16 hands them.
-template <class FirstPass32, class Emit, class EmitClamped>
-static inline void Block16(const int16_t* src, const Lee16Weights& weights, int32_t bias, bool clamped,
-                           FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+template <class Out, class FirstPass32, class Emit, class EmitClamped>
+static inline void Block16(const int16_t* src, const Lee16Weights& weights, FirstPass32 firstPass32, Emit emit,
+                           EmitClamped emitClamped) {
     __m128i r[8];
     if (!PreScale16(src, weights, r)) {
         firstPass32();
@@ -263,14 +277,14 @@ static inline void Block16(const int16_t* src, const Lee16Weights& weights, int3
     }
     __m128i z[8];
     FirstPass16(r, z);
-    SecondPassOf16(z, bias, clamped, emit, emitClamped);
+    SecondPassOf16<Out>(z, emit, emitClamped);
 }
 
 // Two blocks as Block16 does them, their steps side by side. The callbacks
 // take the block index (0 or 1) first.
-template <class FirstPass32, class Emit, class EmitClamped>
-static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const Lee16Weights& weights, int32_t bias,
-                               bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+template <class Out, class FirstPass32, class Emit, class EmitClamped>
+static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const Lee16Weights& weights,
+                               FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
     __m128i r0[8], r1[8];
     const bool fit0 = PreScale16(src0, weights, r0);
     const bool fit1 = PreScale16(src1, weights, r1);
@@ -280,19 +294,19 @@ static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const L
     if (fit0 && fit1) {
         FirstPass16(r0, z0);
         FirstPass16(r1, z1);
-        SecondPassOf16(z0, bias, clamped, emitOf(0), emitClampedOf(0));
-        SecondPassOf16(z1, bias, clamped, emitOf(1), emitClampedOf(1));
+        SecondPassOf16<Out>(z0, emitOf(0), emitClampedOf(0));
+        SecondPassOf16<Out>(z1, emitOf(1), emitClampedOf(1));
         return;
     }
     if (fit0) {
         FirstPass16(r0, z0);
-        SecondPassOf16(z0, bias, clamped, emitOf(0), emitClampedOf(0));
+        SecondPassOf16<Out>(z0, emitOf(0), emitClampedOf(0));
     } else {
         firstPass32(0);
     }
     if (fit1) {
         FirstPass16(r1, z1);
-        SecondPassOf16(z1, bias, clamped, emitOf(1), emitClampedOf(1));
+        SecondPassOf16<Out>(z1, emitOf(1), emitClampedOf(1));
     } else {
         firstPass32(1);
     }
@@ -304,14 +318,11 @@ static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const L
 // writes only its own place. `Place` says where a block's outputs go; the
 // callbacks take it first: firstPass32(src, place) does the block on the
 // 32-bit road, emit(place, ol, oh) and emitClamped(place, v) as Output16.
-template <class Place, class FirstPass32, class Emit, class EmitClamped>
+template <class Place, class Out, class FirstPass32, class Emit, class EmitClamped>
 class BlockPairs16 {
 public:
-    BlockPairs16(const int16_t* weights, int32_t bias, bool clamped, FirstPass32 firstPass32, Emit emit,
-                 EmitClamped emitClamped)
+    BlockPairs16(const int16_t* weights, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped)
         : weights_(MakeLee16Weights(weights)),
-          bias_(bias),
-          clamped_(clamped),
           firstPass32_(firstPass32),
           emit_(emit),
           emitClamped_(emitClamped) {}
@@ -330,16 +341,16 @@ public:
         const int16_t* const srcs[2] = {pendingSrc_, src};
         const Place* const places[2] = {&pending_, &place};
         pendingSrc_ = nullptr;
-        BlockPair16(
-            srcs[0], srcs[1], weights_, bias_, clamped_, [&](int i) { firstPass32_(srcs[i], *places[i]); },
+        BlockPair16<Out>(
+            srcs[0], srcs[1], weights_, [&](int i) { firstPass32_(srcs[i], *places[i]); },
             [&](int i, const __m128i* ol, const __m128i* oh) { emit_(*places[i], ol, oh); },
             [&](int i, const __m128i* v) { emitClamped_(*places[i], v); });
     }
 
     // A block done at once, alone (its words may not outlive the call).
     void Alone(const int16_t* src, const Place& place) {
-        Block16(
-            src, weights_, bias_, clamped_, [&] { firstPass32_(src, place); },
+        Block16<Out>(
+            src, weights_, [&] { firstPass32_(src, place); },
             [&](const __m128i* ol, const __m128i* oh) { emit_(place, ol, oh); },
             [&](const __m128i* v) { emitClamped_(place, v); });
     }
@@ -354,8 +365,6 @@ public:
 
 private:
     Lee16Weights weights_;
-    int32_t bias_;
-    bool clamped_;
     FirstPass32 firstPass32_;
     Emit emit_;
     EmitClamped emitClamped_;
@@ -363,10 +372,10 @@ private:
     Place pending_{};
 };
 
-template <class Place, class FirstPass32, class Emit, class EmitClamped>
-static inline BlockPairs16<Place, FirstPass32, Emit, EmitClamped> MakeBlockPairs16(
-    const int16_t* weights, int32_t bias, bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
-    return {weights, bias, clamped, firstPass32, emit, emitClamped};
+template <class Place, class Out, class FirstPass32, class Emit, class EmitClamped>
+static inline BlockPairs16<Place, Out, FirstPass32, Emit, EmitClamped> MakeBlockPairs16(
+    const int16_t* weights, Out, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+    return {weights, firstPass32, emit, emitClamped};
 }
 
 }  // namespace idct
