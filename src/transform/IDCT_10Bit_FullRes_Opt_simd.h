@@ -40,7 +40,8 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     // The first pass's halving rounds by adding 1 to its outputs.
     const PreScaleWeights prescale = MakePreScaleWeights(IWeights_88, 1);
     // The output rounding: 15 on every row, 16 on rows 1 and 4.
-    const int outputBias = isSigned ? 15 : 16384 + 15;
+    constexpr int32_t kSignedBias = 15, kUnsignedBias = 16384 + 15;
+    const int outputBias = isSigned ? kSignedBias : kUnsignedBias;
 
     // Where output row m of a block goes: the block's slot, or its place in
     // the planes.
@@ -87,70 +88,84 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         }
         return Dest{reinterpret_cast<uint8_t*>(out + 64 * size_t(b)), 16};
     };
+    // The blocks of the call; `form` names the 16-bit road's output form
+    // (see Lee16Output), one of the two this call may take.
+    auto run = [&]([[maybe_unused]] auto form) {
 #if defined(__SSE4_1__)
-    auto pairs = MakeBlockPairs16<uint64_t>(
-        IWeights_88, outputBias, !isSigned,
-        [&](const int16_t* src, uint64_t slot) {
-            const Dest d = destOf(slot);
-            __m128i ev[8], od[8];
-            FirstPass<Level>(src, prescale, ev, od);
-            SecondPass32<Level>(ev, od, outputBias,
-                                [&](const __m128i* ol, const __m128i* oh) { emitAt(d, ol, oh); });
-        },
-        [&](uint64_t slot, const __m128i* ol, const __m128i* oh) { emitAt(destOf(slot), ol, oh); },
-        [&](uint64_t slot, const __m128i* c) { storeClamped(destOf(slot), c); });
+        auto pairs = MakeBlockPairs16<uint64_t>(
+            IWeights_88, form,
+            [&](const int16_t* src, uint64_t slot) {
+                const Dest d = destOf(slot);
+                __m128i ev[8], od[8];
+                FirstPass<Level>(src, prescale, ev, od);
+                SecondPass32<Level>(ev, od, outputBias,
+                                    [&](const __m128i* ol, const __m128i* oh) { emitAt(d, ol, oh); });
+            },
+            [&](uint64_t slot, const __m128i* ol, const __m128i* oh) { emitAt(destOf(slot), ol, oh); },
+            [&](uint64_t slot, const __m128i* c) { storeClamped(destOf(slot), c); });
 #endif
 
-    unsigned phase = 0;  // b mod period, without a division per block
-    for (unsigned b = 0; b < blockCount; ++b) {
-        const uint64_t slot = uint64_t(b) << 32 | phase;
-        const uint8_t type = blockTypes[phase];
-        if (++phase == period) phase = 0;
-        if (type == kBlockSkip) continue;
-        const int16_t* src = in + 64 * size_t(b);
+        unsigned phase = 0;  // b mod period, without a division per block
+        for (unsigned b = 0; b < blockCount; ++b) {
+            const uint64_t slot = uint64_t(b) << 32 | phase;
+            const uint8_t type = blockTypes[phase];
+            if (++phase == period) phase = 0;
+            if (type == kBlockSkip) continue;
+            const int16_t* src = in + 64 * size_t(b);
 
-        // Rare input orders are first brought into the working layout.
-        alignas(16) int16_t prepared[64];
-        if (reorder) {
-            if (weightMode == 1) {
-                const bool luma = allLumaWeights || type == kBlockLuma;
-                const int16_t* w = reinterpret_cast<const int16_t*>(luma ? lumaWeights : chromaWeights);
-                for (int z = 0; z < 64; ++z)
-                    prepared[IZigZag88[z]] = int16_t(Sat16((int32_t(src[z]) * w[z]) >> 3));
+            // Rare input orders are first brought into the working layout.
+            alignas(16) int16_t prepared[64];
+            if (reorder) {
+                if (weightMode == 1) {
+                    const bool luma = allLumaWeights || type == kBlockLuma;
+                    const int16_t* w = reinterpret_cast<const int16_t*>(luma ? lumaWeights : chromaWeights);
+                    for (int z = 0; z < 64; ++z)
+                        prepared[IZigZag88[z]] = int16_t(Sat16((int32_t(src[z]) * w[z]) >> 3));
+                } else {
+                    for (int i = 0; i < 64; ++i) prepared[BitReversal[i]] = src[i];
+                }
+                src = prepared;
+            }
+
+            if (Level != 4 && OnlyDcWord(src)) {
+                // Flat blocks are common in smooth areas; their outputs are one
+                // value per row, the passes' own results. Level 4 takes them on
+                // its 16-bit road with the rest: there the test cost every block
+                // more than it saved the flat ones (measured: 6% on the photo).
+                const Dest dest = destOf(slot);
+                FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias,
+                               [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); });
             } else {
-                for (int i = 0; i < 64; ++i) prepared[BitReversal[i]] = src[i];
-            }
-            src = prepared;
-        }
-
-        if (OnlyDcWord(src)) {
-            // Flat blocks are common in smooth areas; their outputs are one
-            // value per row, the passes' own results.
-            const Dest dest = destOf(slot);
-            FlatSecondPass(FlatFirstPass(src[0], IWeights_88) >> 1, outputBias,
-                           [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); });
-        } else {
 #if defined(__SSE4_1__)
-            if constexpr (Level == 4) {
-                // A reordered block lives in `prepared` only for this pass
-                // of the loop.
-                if (reorder)
-                    pairs.Alone(src, slot);
-                else
-                    pairs.Add(src, slot);
-                continue;
-            }
+                if constexpr (Level == 4) {
+                    // A reordered block lives in `prepared` only for this pass
+                    // of the loop.
+                    if (reorder)
+                        pairs.Alone(src, slot);
+                    else
+                        pairs.Add(src, slot);
+                    continue;
+                }
 #endif
-            const Dest dest = destOf(slot);
-            auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); };
-            __m128i ev[8], od[8];
-            FirstPass<Level>(src, prescale, ev, od);
-            SecondPass32<Level>(ev, od, outputBias, emit);
+                const Dest dest = destOf(slot);
+                auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dest, ol, oh); };
+                __m128i ev[8], od[8];
+                FirstPass<Level>(src, prescale, ev, od);
+                SecondPass32<Level>(ev, od, outputBias, emit);
+            }
         }
+#if defined(__SSE4_1__)
+        if constexpr (Level == 4) pairs.Flush();
+#endif
+    };
+    if constexpr (Level == 4) {
+        if (isSigned)
+            run(Lee16Output<kSignedBias, false>{});
+        else
+            run(Lee16Output<kUnsignedBias, true>{});
+    } else {
+        run(nullptr);  // no 16-bit road
     }
-#if defined(__SSE4_1__)
-    if constexpr (Level == 4) pairs.Flush();
-#endif
     return kIdctOk;
 }
 

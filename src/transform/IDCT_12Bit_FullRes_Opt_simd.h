@@ -55,7 +55,8 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         FirstPass<Level>(src, prescale, ev, od);
         SecondPass16<Level>(ev, od, kBias, [&](const __m128i* ol, const __m128i* oh) { emitAt(dst, ol, oh); });
     };
-    auto pairs = MakeBlockPairs16<int16_t*>(IWeights_88, kBias, true, firstPass32At, emitAt, emitClampedAt);
+    auto pairs = MakeBlockPairs16<int16_t*>(IWeights_88, Lee16Output<kBias, true>{}, firstPass32At, emitAt,
+                                             emitClampedAt);
 #endif
     unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {
@@ -84,9 +85,11 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         int16_t* dst = out + 64 * size_t(b);
         auto emit = [&](const __m128i* ol, const __m128i* oh) { emitAt(dst, ol, oh); };
 
-        if (OnlyDcWord(src)) {
+        if (Level != 4 && OnlyDcWord(src)) {
             // Flat blocks are common in smooth areas; their outputs are one
-            // value per row, the passes' own results.
+            // value per row, the passes' own results. Level 4 takes them on
+            // its 16-bit road with the rest: there the test cost every block
+            // more than it saved the flat ones (measured: 6% on the photo).
             FlatSecondPass(Sat16(FlatFirstPass(src[0], IWeights_88) >> 1), kBias, emit);
         } else {
 #if defined(__SSE4_1__)

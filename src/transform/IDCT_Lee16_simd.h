@@ -49,6 +49,16 @@ constexpr int Lee16WordLimit(int w) {
     return t < 2047 ? t : 2047;
 }
 
+// The output form of the 16-bit road: `kBias` added to every output, and
+// whether the outputs are handed on clamped. A type, so that the constants
+// are made at compile time in the out-of-line second pass (not splatted
+// from arguments on every call).
+template <int32_t Bias, bool Clamped>
+struct Lee16Output {
+    static constexpr int32_t kBias = Bias;
+    static constexpr bool kClamped = Clamped;
+};
+
 }  // namespace idct
 }  // namespace vog
 
@@ -75,27 +85,36 @@ static inline __m128i RoundMul16(__m128i x) {
 // Lee32's butterflies on 16-bit lanes, with p[0] taken as zero (p[0] is not
 // read): y[n] is output n less p[0], plus `offset` (modulo 2^16), which
 // costs one addition: p[1] enters every output once, with either sign.
-template <LeePass Pass>
+//
+// With `Biased`, rows 1-7 arrive plus 2^15 (modulo 2^16), as the exact
+// halving of the first pass leaves them. Rows 3, 5, 6 and 7 enter the
+// butterflies only in sums of two rows, where the offsets cancel; so do
+// rows 4 and 6 in s. Rows 2 and 4 also enter alone and lose their offset
+// there, and an `offset` of 2^15 takes row 1's (2^15 + p1 + 2^15 = p1 and
+// 2^15 - (p1 + 2^15) = -p1).
+template <LeePass Pass, bool Biased = false>
 static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8], __m128i offset = _mm_setzero_si128()) {
     auto add = [](__m128i x, __m128i v) { return _mm_add_epi16(x, v); };
     auto sub = [](__m128i x, __m128i v) { return _mm_sub_epi16(x, v); };
     auto half = [](__m128i x) { return _mm_srai_epi16(x, 1); };
+    auto alone = [](__m128i x) { return Biased ? _mm_xor_si128(x, Splat16(-32768)) : x; };
+    const __m128i p2 = alone(p[2]), p4 = alone(p[4]);
     const __m128i a = RoundMul16<23170, 15>(add(p[5], p[6]));
     const __m128i s = add(p[4], p[6]);
     const __m128i b = RoundMul16<23170, 15>(add(p[2], p[3]));
     const __m128i c = RoundMul16<23170, 15>(add(add(p[5], p[7]), s));
     const __m128i e0 = add(offset, p[1]), e1 = sub(offset, p[1]);
-    const __m128i d = RoundMul16<21407, 14>(sub(p[2], b));
-    const __m128i F = add(p[4], a), f = sub(p[4], a);
+    const __m128i d = RoundMul16<21407, 14>(sub(p2, b));
+    const __m128i F = add(p4, a), f = sub(p4, a);
     const __m128i q = RoundMul16<21407, 14>(sub(s, c));
     __m128i g, h, O0, O1;
     if constexpr (Pass == LeePass::kFirst) {
-        g = RoundMul16<17734, 15>(add(p[2], b));
+        g = RoundMul16<17734, 15>(add(p2, b));
         h = RoundMul16<17734, 15>(add(s, c));
         O0 = RoundMul16<16705, 15>(add(F, h));
         O1 = RoundMul16<19705, 15>(add(f, q));
     } else {
-        g = RoundMul16<17734, 14>(half(add(p[2], b)));
+        g = RoundMul16<17734, 14>(half(add(p2, b)));
         h = RoundMul16<17734, 14>(half(add(s, c)));
         O0 = RoundMul16<16705, 14>(half(add(F, h)));
         O1 = RoundMul16<19705, 14>(half(add(f, q)));
@@ -113,12 +132,14 @@ static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8], __m128i offset 
     y[7] = sub(E0, O0);
 }
 
-// True when rows 1-7 of `p` are within +-kLee16Bound. The absolute values
-// are compared unsigned, so -32768 counts as 32768.
-static inline bool Lee16Fits(const __m128i (&p)[8]) {
-    __m128i m = _mm_abs_epi16(p[1]);
-    for (int k = 2; k < 8; ++k) m = _mm_max_epu16(m, _mm_abs_epi16(p[k]));
-    const __m128i over = _mm_subs_epu16(m, Splat16(kLee16Bound));
+// True when rows 1-7 of `p`, each plus 2^15 (modulo 2^16), are within
+// +-kLee16Bound: x + 2^15 + kLee16Bound - 2^15 is then 0..2 kLee16Bound,
+// and any other x lands above that, unsigned.
+static inline bool Lee16FitsBiased(const __m128i (&p)[8]) {
+    const __m128i shift = Splat16(kLee16Bound - 32768);
+    __m128i m = _mm_add_epi16(p[1], shift);
+    for (int k = 2; k < 8; ++k) m = _mm_max_epu16(m, _mm_add_epi16(p[k], shift));
+    const __m128i over = _mm_subs_epu16(m, Splat16(2 * kLee16Bound));
     return _mm_testz_si128(over, over) != 0;
 }
 
@@ -147,15 +168,16 @@ static inline Lee16Weights MakeLee16Weights(const int16_t* weights) {
 static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i (&r)[8]) {
     __m128i over;
     {
-        // Row 0 from the full products, (c w + 1024 + 2048) >> 11, its
-        // extremes saturated by the pack. It carries the rounding 1 of the
-        // halving: r[0] - 1 must be exact, so the saturated ends are left
-        // to the 32-bit road.
+        // Row 0 from the full products c w = 2^16 hi + lo (lo unsigned):
+        // (c w + 1024 + 2048) >> 11 is 32 hi + ((lo >> 10) + 3) >> 1, the
+        // last term pavgw of lo >> 10 and 2. It carries the rounding 1 of
+        // the halving: r[0] - 1 must be exact, so rows with |hi| > 1022
+        // (|r[0]| may then pass 32736) are left to the 32-bit road.
         const __m128i c = Load(src), w0 = w.weight[0];
-        const __m128i lo = _mm_mullo_epi16(c, w0), hi = _mm_mulhi_epi16(c, w0), round = Splat32(1024 + 2048);
-        r[0] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(_mm_unpacklo_epi16(lo, hi), round), 11),
-                               _mm_srai_epi32(_mm_add_epi32(_mm_unpackhi_epi16(lo, hi), round), 11));
-        over = _mm_subs_epu16(_mm_abs_epi16(r[0]), Splat16(32766));
+        const __m128i hi = _mm_mulhi_epi16(c, w0);
+        const __m128i low = _mm_avg_epu16(_mm_srli_epi16(_mm_mullo_epi16(c, w0), 10), Splat16(2));
+        r[0] = _mm_add_epi16(_mm_slli_epi16(hi, 5), low);
+        over = _mm_subs_epu16(_mm_abs_epi16(hi), Splat16(1022));
     }
     // Rows 1-7: the words are held to their limits before the products, so
     // the test waits for no product, and within them (c w + 1024) >> 11 is
@@ -170,41 +192,42 @@ static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i
 }
 
 // The 16-bit first pass of a block that PreScale16 let through: z gets its
-// columns (lanes the sample positions 0..7). Its outputs (p[0] + y + 1) >> 1
-// always fit 16 bits, so they equal those of the 32-bit road with or
-// without its saturation.
+// columns (lanes the sample positions 0..7), each plus 2^15 (modulo 2^16).
+// Its outputs (p[0] + y + 1) >> 1 always fit 16 bits, so they equal those
+// of the 32-bit road with or without its saturation.
 //
 // (a + b + 1) >> 1 of signed 16-bit lanes a = p[0] - 1 and b = y, exact, is
-// the unsigned average of the lanes offset by 2^15; the butterflies add
-// that offset to y on their way.
+// the unsigned average of the lanes offset by 2^15, less 2^15; the
+// butterflies add that offset to y on their way, and the second pass takes
+// its inputs with the offset left on (Lee16 with `Biased`).
 static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
-    const __m128i k = Splat16(-32768);
     __m128i y[8];
-    Lee16<LeePass::kFirst>(r, y, k);
+    Lee16<LeePass::kFirst>(r, y, Splat16(-32768));
     const __m128i dc = _mm_add_epi16(r[0], Splat16(32767));  // p[0] - 1 + 2^15
-    for (int n = 0; n < 8; ++n) z[n] = _mm_xor_si128(_mm_avg_epu16(dc, y[n]), k);
+    for (int n = 0; n < 8; ++n) z[n] = _mm_avg_epu16(dc, y[n]);
     Transpose8x16(z);
 }
 
-// Outputs of the 16-bit second pass `o` of columns `col`: every output is
-// col[0] + bias + o[m], plus 1 on rows 1 and 4. Handed to `emit(ol, oh)` as
-// SecondPass hands them, or, when `clamped`, to `emitClamped(v)` with v[m]
-// the output row m clamped to 0..32767 (what PackClamp15 makes of it).
-template <class Emit, class EmitClamped>
-static inline void Output16(const __m128i (&col)[8], __m128i (&o)[8], int32_t bias, bool clamped, Emit emit,
-                            EmitClamped emitClamped) {
-    if (clamped) {
+// Outputs of the 16-bit second pass `o` over column 0 `col0`: every output is
+// col0 + Out::kBias + o[m], plus 1 on rows 1 and 4. Handed to `emit(ol, oh)`
+// as SecondPass hands them, or, when Out::kClamped, to `emitClamped(v)` with
+// v[m] the output row m clamped to 0..32767 (what PackClamp15 makes of it).
+template <class Out, class Emit, class EmitClamped>
+static inline void Output16(__m128i col0, __m128i (&o)[8], Emit emit, EmitClamped emitClamped) {
+    constexpr int32_t bias = Out::kBias;
+    if constexpr (Out::kClamped) {
+        static_assert(bias >= 0 && bias + 1 < 32767, "the clamp below needs 0 <= K < 32767");
         // clamp(x + K, 0, 32767) for 0 <= K < 32767 is max(sat(sat(x) + K), 0)
         // with sat the signed 16-bit saturation: where x itself saturates,
         // x + K is beyond the same end of the clamp.
         const __m128i K = Splat16(bias), K1 = Splat16(bias + 1), zero = _mm_setzero_si128();
         for (int m = 0; m < 8; ++m)
-            o[m] = _mm_max_epi16(_mm_adds_epi16(_mm_adds_epi16(col[0], o[m]), m == 1 || m == 4 ? K1 : K), zero);
+            o[m] = _mm_max_epi16(_mm_adds_epi16(_mm_adds_epi16(col0, o[m]), m == 1 || m == 4 ? K1 : K), zero);
         emitClamped(o);
         return;
     }
-    const __m128i lo0 = _mm_add_epi32(_mm_cvtepi16_epi32(col[0]), Splat32(bias));
-    const __m128i hi0 = _mm_add_epi32(_mm_cvtepi16_epi32(_mm_srli_si128(col[0], 8)), Splat32(bias));
+    const __m128i lo0 = _mm_add_epi32(_mm_cvtepi16_epi32(col0), Splat32(bias));
+    const __m128i hi0 = _mm_add_epi32(_mm_cvtepi16_epi32(_mm_srli_si128(col0, 8)), Splat32(bias));
     __m128i ol[8], oh[8];
     for (int m = 0; m < 8; ++m) {
         const __m128i one = Splat32(m == 1 || m == 4 ? 1 : 0);
@@ -214,33 +237,39 @@ static inline void Output16(const __m128i (&col)[8], __m128i (&o)[8], int32_t bi
     emit(ol, oh);
 }
 
-// The second pass of one block's 16-bit first pass `col`: in 16 bits when
-// columns 1-7 are within the bound, otherwise in 32 bits from the (exact)
-// first pass, with `bias` added to every output as SecondPass does.
-template <class Emit, class EmitClamped>
-static inline void SecondPassOf16(const __m128i (&col)[8], int32_t bias, bool clamped, Emit emit,
-                                  EmitClamped emitClamped) {
-    if (!Lee16Fits(col)) {
+// The second pass of one block's 16-bit first pass `col` (plus 2^15, as
+// FirstPass16 leaves it): in 16 bits when columns 1-7 are within the bound,
+// otherwise in 32 bits from the (exact) first pass, with Out::kBias added
+// to every output as SecondPass does.
+//
+// Kept out of line: inlined into the block loop (as the compiler chose for
+// the 12-bit transform once its output constants were known), the 12-bit
+// photo transform measured 7% slower.
+template <class Out, class Emit, class EmitClamped>
+__attribute__((noinline)) static void SecondPassOf16(const __m128i (&col)[8], Emit emit, EmitClamped emitClamped) {
+    const __m128i k = Splat16(-32768);
+    if (!Lee16FitsBiased(col)) {
         __m128i wide[2][8];
         for (int j = 0; j < 8; ++j) {
-            wide[0][j] = _mm_cvtepi16_epi32(col[j]);
-            wide[1][j] = _mm_cvtepi16_epi32(_mm_srli_si128(col[j], 8));
+            const __m128i v = _mm_xor_si128(col[j], k);
+            wide[0][j] = _mm_cvtepi16_epi32(v);
+            wide[1][j] = _mm_cvtepi16_epi32(_mm_srli_si128(v, 8));
         }
-        SecondPass<4>(wide, bias, emit);
+        SecondPass<4>(wide, Out::kBias, emit);
         return;
     }
     __m128i o[8];
-    Lee16<LeePass::kSecond>(col, o);
-    Output16(col, o, bias, clamped, emit, emitClamped);
+    Lee16<LeePass::kSecond, true>(col, o, k);
+    Output16<Out>(_mm_xor_si128(col[0], k), o, emit, emitClamped);
 }
 
 // One block of the 10- or 12-bit full-resolution transform, pre-scaled by the
 // weights of `weights` as MakePreScaleWeights does them, on the 16-bit road
 // wherever it fits, otherwise `firstPass32()` does the block on the 32-bit
 // road. Outputs as Output16 hands them.
-template <class FirstPass32, class Emit, class EmitClamped>
-static inline void Block16(const int16_t* src, const Lee16Weights& weights, int32_t bias, bool clamped,
-                           FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+template <class Out, class FirstPass32, class Emit, class EmitClamped>
+static inline void Block16(const int16_t* src, const Lee16Weights& weights, FirstPass32 firstPass32, Emit emit,
+                           EmitClamped emitClamped) {
     __m128i r[8];
     if (!PreScale16(src, weights, r)) {
         firstPass32();
@@ -248,14 +277,14 @@ static inline void Block16(const int16_t* src, const Lee16Weights& weights, int3
     }
     __m128i z[8];
     FirstPass16(r, z);
-    SecondPassOf16(z, bias, clamped, emit, emitClamped);
+    SecondPassOf16<Out>(z, emit, emitClamped);
 }
 
 // Two blocks as Block16 does them, their steps side by side. The callbacks
 // take the block index (0 or 1) first.
-template <class FirstPass32, class Emit, class EmitClamped>
-static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const Lee16Weights& weights, int32_t bias,
-                               bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+template <class Out, class FirstPass32, class Emit, class EmitClamped>
+static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const Lee16Weights& weights,
+                               FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
     __m128i r0[8], r1[8];
     const bool fit0 = PreScale16(src0, weights, r0);
     const bool fit1 = PreScale16(src1, weights, r1);
@@ -265,19 +294,19 @@ static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const L
     if (fit0 && fit1) {
         FirstPass16(r0, z0);
         FirstPass16(r1, z1);
-        SecondPassOf16(z0, bias, clamped, emitOf(0), emitClampedOf(0));
-        SecondPassOf16(z1, bias, clamped, emitOf(1), emitClampedOf(1));
+        SecondPassOf16<Out>(z0, emitOf(0), emitClampedOf(0));
+        SecondPassOf16<Out>(z1, emitOf(1), emitClampedOf(1));
         return;
     }
     if (fit0) {
         FirstPass16(r0, z0);
-        SecondPassOf16(z0, bias, clamped, emitOf(0), emitClampedOf(0));
+        SecondPassOf16<Out>(z0, emitOf(0), emitClampedOf(0));
     } else {
         firstPass32(0);
     }
     if (fit1) {
         FirstPass16(r1, z1);
-        SecondPassOf16(z1, bias, clamped, emitOf(1), emitClampedOf(1));
+        SecondPassOf16<Out>(z1, emitOf(1), emitClampedOf(1));
     } else {
         firstPass32(1);
     }
@@ -289,14 +318,11 @@ static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const L
 // writes only its own place. `Place` says where a block's outputs go; the
 // callbacks take it first: firstPass32(src, place) does the block on the
 // 32-bit road, emit(place, ol, oh) and emitClamped(place, v) as Output16.
-template <class Place, class FirstPass32, class Emit, class EmitClamped>
+template <class Place, class Out, class FirstPass32, class Emit, class EmitClamped>
 class BlockPairs16 {
 public:
-    BlockPairs16(const int16_t* weights, int32_t bias, bool clamped, FirstPass32 firstPass32, Emit emit,
-                 EmitClamped emitClamped)
+    BlockPairs16(const int16_t* weights, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped)
         : weights_(MakeLee16Weights(weights)),
-          bias_(bias),
-          clamped_(clamped),
           firstPass32_(firstPass32),
           emit_(emit),
           emitClamped_(emitClamped) {}
@@ -315,16 +341,16 @@ public:
         const int16_t* const srcs[2] = {pendingSrc_, src};
         const Place* const places[2] = {&pending_, &place};
         pendingSrc_ = nullptr;
-        BlockPair16(
-            srcs[0], srcs[1], weights_, bias_, clamped_, [&](int i) { firstPass32_(srcs[i], *places[i]); },
+        BlockPair16<Out>(
+            srcs[0], srcs[1], weights_, [&](int i) { firstPass32_(srcs[i], *places[i]); },
             [&](int i, const __m128i* ol, const __m128i* oh) { emit_(*places[i], ol, oh); },
             [&](int i, const __m128i* v) { emitClamped_(*places[i], v); });
     }
 
     // A block done at once, alone (its words may not outlive the call).
     void Alone(const int16_t* src, const Place& place) {
-        Block16(
-            src, weights_, bias_, clamped_, [&] { firstPass32_(src, place); },
+        Block16<Out>(
+            src, weights_, [&] { firstPass32_(src, place); },
             [&](const __m128i* ol, const __m128i* oh) { emit_(place, ol, oh); },
             [&](const __m128i* v) { emitClamped_(place, v); });
     }
@@ -339,8 +365,6 @@ public:
 
 private:
     Lee16Weights weights_;
-    int32_t bias_;
-    bool clamped_;
     FirstPass32 firstPass32_;
     Emit emit_;
     EmitClamped emitClamped_;
@@ -348,10 +372,10 @@ private:
     Place pending_{};
 };
 
-template <class Place, class FirstPass32, class Emit, class EmitClamped>
-static inline BlockPairs16<Place, FirstPass32, Emit, EmitClamped> MakeBlockPairs16(
-    const int16_t* weights, int32_t bias, bool clamped, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
-    return {weights, bias, clamped, firstPass32, emit, emitClamped};
+template <class Place, class Out, class FirstPass32, class Emit, class EmitClamped>
+static inline BlockPairs16<Place, Out, FirstPass32, Emit, EmitClamped> MakeBlockPairs16(
+    const int16_t* weights, Out, FirstPass32 firstPass32, Emit emit, EmitClamped emitClamped) {
+    return {weights, firstPass32, emit, emitClamped};
 }
 
 }  // namespace idct

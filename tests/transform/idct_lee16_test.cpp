@@ -285,6 +285,41 @@ TEST(IDCTLee16, RandomBlocksNearTheBoundMatchTheWideRoad) {
     }
 }
 
+// Row 0 is pre-scaled on the road from the high and low words of its
+// products, and the road takes it only while the high word is within
+// +-1022. Words on both sides of that edge for both row-0 weights (and the
+// extremes), alone or with a second column alike, under small rows 1-7 and
+// a small DC word that keep the rest of the block on the road.
+TEST(IDCTLee16, RowZeroWordsAroundTheRoadsEdgeMatchTheWideRoad) {
+    std::vector<int> words = {32767, -32768, -32767, 16384, -16384, 8000, -8000};
+    for (int w : {16384, 23168}) {
+        const int edge = int(1023L * 65536 / w);
+        for (int c = edge - 40; c <= edge + 40; ++c) {
+            words.push_back(c);
+            words.push_back(-c);
+        }
+    }
+    std::vector<int16_t> blocks;
+    int n = 0;
+    for (int j = 0; j < 8; ++j) {
+        for (int both : {0, 1}) {
+            for (int c : words) {
+                int16_t block[64] = {};
+                block[0] = int16_t(n % 301 - 150);
+                block[j] = int16_t(c);
+                if (both) block[(j + 3) % 8] = int16_t(c);
+                for (int k = 8; k < 64; k += 9) block[k] = int16_t((n + k) % 41 - 20);
+                blocks.insert(blocks.end(), block, block + 64);
+                ++n;
+            }
+        }
+    }
+    for (Depth d : {Depth::kTenBit, Depth::kTwelveBit}) {
+        SCOPED_TRACE(d == Depth::kTenBit ? "10-bit" : "12-bit");
+        Compare{d, blocks}.Run();
+    }
+}
+
 // Worst-case legal pictures: full-swing two-level patterns (checkerboards,
 // stripes, single pixels), hard edges in every direction and flat extremes,
 // coded by an exact transform at each depth's coefficient scale.
