@@ -102,26 +102,23 @@ double Share(const PhotoRows& p, unsigned rowMask, unsigned columnMask) {
     return blocks != 0 ? double(hits) / double(blocks) : 0.0;
 }
 
-// Shares of the blocks of `p` (DC-only blocks left out, they take their own
-// road) whose first pass, and whose first and second passes, the 10- and
-// 12-bit transforms take on their 16-bit road at level 4: pre-scaled rows
-// 1-7 and then the first pass's columns 1-7 within the bound.
+// Shares of the blocks of `p` whose first pass, and whose first and second
+// passes, the 10- and 12-bit transforms take on their 16-bit road at level 4:
+// pre-scaled rows 1-7 within the bound and row 0's high product words within
+// +-1022, then the first pass's columns 1-7 within the bound.
 std::pair<double, double> Road16Shares(const PhotoRows& p) {
     using namespace vog::idct;
     const size_t blocks = size_t(p.rows) * p.blocksPerRow;
     size_t first = 0, both = 0;
     for (size_t b = 0; b < blocks; ++b) {
         const int16_t* c = p.coefficients.data() + 64 * b;
-        bool flat = true;
-        for (int i = 1; i < 64 && flat; ++i) flat = c[i] == 0;
-        if (flat) continue;
         bool fits = true;
         int32_t t[8][8];  // first pass, halved: t[n][j]
         for (int j = 0; j < 8 && fits; ++j) {
             int32_t col[8], y[8];
             for (int k = 0; k < 8; ++k) col[k] = PreScale11(c[8 * k + j], vog::IWeights_88[8 * k + j]) + (k == 0);
             for (int k = 1; k < 8; ++k) fits = fits && std::abs(col[k]) <= kLee16Bound;
-            fits = fits && std::abs(col[0]) <= 32766;
+            fits = fits && std::abs((int32_t(c[j]) * vog::IWeights_88[j]) >> 16) <= 1022;
             Lee32<LeePass::kFirst>(col, y);
             for (int n = 0; n < 8; ++n) t[n][j] = y[n] >> 1;
         }

@@ -163,8 +163,9 @@ static inline Lee16Weights MakeLee16Weights(const int16_t* weights) {
 }
 
 // Rows of a block pre-scaled by the weights of `w` as MakePreScaleWeights
-// does them (row-zero bias 1), into r; true when the first pass may take the 16-bit road: rows
-// 1-7 within the bound and row 0 within +-32766.
+// does them (row-zero bias 1), into r; true when the first pass may take the
+// 16-bit road: rows 1-7 within the bound and row 0's high product words
+// within +-1022.
 static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i (&r)[8]) {
     __m128i over;
     {
