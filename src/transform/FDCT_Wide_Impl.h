@@ -56,7 +56,7 @@ inline __attribute__((always_inline)) void WideBatchRowPass(const int16_t* in, i
 // not wrap, and floor((g m + 2^16) / 2^17) = (mulhi(g, m) + 1) >> 1. Under
 // the guard |v_y - v_z| <= 8191, so the doubled differences d_yz do not
 // wrap either and the halved rotations ((2 X) + 1) >> 1 of the odd rows are
-// X, the multiply-adds of the plain differences.
+// X, the multiply-adds of the plain differences (and -X for -b and -d).
 // Samples of 10-bit levels shifted by 512 lie in [-512, 511], giving e in
 // [-2048, 2044]: every batch of video takes the road. A batch that fails
 // the guard runs the 32-bit column pass on R_k rebuilt from e0 and e1.
@@ -98,7 +98,7 @@ inline __attribute__((always_inline)) void WidePackRows(const __m128i F[2][8], T
     for (int u = 0; u < 8; ++u) {
         if (!all && u % 4 == 0) continue;
         const __m128i w = PackFinal16(F[0][u], F[1][u]);
-        slots[u][K][0] = IsWideFinHighRow(u) ? RoundHalf16<L>(w) : w;
+        slots[u][K][0] = IsWideFinHighRowOf<OnlyK(K)>(u) ? RoundHalf16<L>(w) : w;
     }
 }
 
@@ -123,8 +123,9 @@ inline __attribute__((always_inline)) void WideLowColumnPass(Type2Slots& slots) 
             return h == 0 ? _mm_unpacklo_epi16(lo, hi) : _mm_unpackhi_epi16(lo, hi);
         };
         const __m128i pa = half(d34, d07), pb = half(d16, d25);
-        WideColumnRest<L, OnlyK(K)>(MAdd(pa, kC3, kS3), MAdd(pb, kC1, -kS1), MAdd(pa, -kS3, kC3),
-                                    MAdd(pb, kS1, kC1), half(e2, e3), F[h]);
+        WideColumnRest<L, OnlyK(K)>(MAdd(pa, kC3, kS3), MAdd(pb, -kC1, kS1),
+                                    Add32(MAdd(pa, -kS3, kC3), _mm_set1_epi32(4096)), MAdd(pb, -kS1, -kC1),
+                                    half(e2, e3), F[h]);
     }
     WidePackRows<L, K>(F, slots, false);
 }

@@ -798,13 +798,24 @@ inline __m128i RoundHalf16(__m128i h) {
     return _mm_srai_epi16(_mm_add_epi16(h, _mm_set1_epi16(1)), 1);
 }
 
-// The rows a wide column pass leaves as WideFinHigh gives them.
+// The rows a wide column pass leaves as WideFinHigh gives them. A set of
+// one class-A frequency (OnlyK) ends row 5 so too; with class B in a lane
+// row 5 is final after its shift.
 constexpr bool IsWideFinHighRow(int u) { return u == 0 || u == 2 || u == 3 || u == 4 || u == 6; }
+template <LaneSet S>
+constexpr bool IsWideFinHighRowOf(int u) {
+    return IsWideFinHighRow(u) || (u == 5 && S >= kOnlyK0 && !IsClassB(LaneK(S, 0)));
+}
 
-// Rows 1, 2, 3, 5, 6 and 7 of a wide column pass from a, b, c, d (the
-// halved rotations of the differences) and the word pairs pe = (e2, e3).
+// Rows 1, 2, 3, 5, 6 and 7 of a wide column pass from the halved rotations
+// of the differences and the word pairs pe = (e2, e3), taken as
+// a, nb = -b, cr = c + 4096 and nd = -d:
+//   a + b = a - nb, a - b = a + nb, c - d + 4096 = cr + nd (F3's rounding
+//   rides on c), d + c + 4096 = cr - nd (dc4)
+// None of these wraps: |a|, |c| < 2^15 (kC3 + kS3) / 2 + 4097 and |b|,
+// |d| <= 2^15 (kC1 + kS1) / 2, for any 16-bit differences.
 template <int L, LaneSet S>
-inline __attribute__((always_inline)) void WideColumnRest(__m128i a, __m128i b, __m128i c, __m128i d, __m128i pe,
+inline __attribute__((always_inline)) void WideColumnRest(__m128i a, __m128i nb, __m128i cr, __m128i nd, __m128i pe,
                                                           __m128i F[8]) {
     const __m128i mR = Weights32<L, S>(OddWeight);
     const __m128i c4 = MulK<L>(kC4);
@@ -813,22 +824,52 @@ inline __attribute__((always_inline)) void WideColumnRest(__m128i a, __m128i b, 
     // Class B takes ((x >> 1) + 4096) >> 13 as (x + 8192) >> 14 (floors
     // nest), x = a + b or d + c: |a|, |c| <= 2^15 (kC3 + kS3) / 2 and |b|,
     // |d| <= 2^15 (kC1 + kS1) / 2, so x + 8192 never wraps.
-    const __m128i ab = Add32(a, b), dc = Add32(d, c);
+    // Class A's q carries 2048 from dc4 ((x + 4096) >> 1 = (x >> 1) + 2048,
+    // no wrap); the rounding of F1 and F7 makes up for it, added once.
+    const __m128i ab = Sub32(a, nb), dc4 = Sub32(cr, nd);
     const __m128i p = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<14>(ab, 8192), c4), 1), _mm_srai_epi32(ab, 1));
-    const __m128i q = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<14>(dc, 8192), c4), 1), _mm_srai_epi32(dc, 1));
-    F[1] = Rsh<17>(Add32(p, q), 0x10000);
-    F[7] = Rsh<17>(Sub32(q, p), 0x10000);
-    F[3] = WideFinHigh<L, 13>(Add32(Sub32(c, d), _mm_set1_epi32(4096)), mR);
-    F[5] = SelectClassB<S>(Rsh<17>(Sub32(a, b), 0x10000),
-                           WideFin<L, 13>(Add32(Sub32(a, b), _mm_set1_epi32(4096)), c4));
+    const __m128i q = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<14>(dc4, 4096), c4), 1), _mm_srai_epi32(dc4, 1));
+    const __m128i qr = Add32(q, _mm_setr_epi32(IsClassB(LaneK(S, 0)) ? 0x10000 : 0x10000 - 2048,
+                                               IsClassB(LaneK(S, 1)) ? 0x10000 : 0x10000 - 2048,
+                                               IsClassB(LaneK(S, 2)) ? 0x10000 : 0x10000 - 2048,
+                                               IsClassB(LaneK(S, 3)) ? 0x10000 : 0x10000 - 2048));
+    F[1] = _mm_srai_epi32(Add32(p, qr), 17);
+    F[7] = _mm_srai_epi32(Sub32(qr, p), 17);
+    F[3] = WideFinHigh<L, 13>(Add32(cr, nd), mR);
+    const __m128i amb = Add32(a, nb);
+    if constexpr (IsWideFinHighRowOf<S>(5))
+        F[5] = WideFinHigh<L, 13>(Add32(amb, _mm_set1_epi32(4096)), c4);
+    else
+        F[5] = SelectClassB<S>(Rsh<17>(amb, 0x10000), WideFin<L, 13>(Add32(amb, _mm_set1_epi32(4096)), c4));
+}
+
+// a = (A + 1) >> 1 of the multiply-add A, and the others as WideColumnRest
+// takes them: floor(-X / 2) = -((X + 1) >> 1) gives -b and -d with no
+// rounding, and (C + 8193) >> 1 = c + 4096. The multiply-adds of 16-bit
+// words by these constants stay below 2^31 in magnitude, so none wraps.
+template <int L, LaneSet S>
+inline __attribute__((always_inline)) void WideColumnRestHalving(__m128i pa, __m128i pb, __m128i pe, __m128i F[8]) {
+    const __m128i a = Rsh<1>(MAdd(pa, kC3, kS3), 1), cr = Rsh<1>(MAdd(pa, -kS3, kC3), 8193);
+    const __m128i nb = _mm_srai_epi32(MAdd(pb, -kC1, kS1), 1), nd = _mm_srai_epi32(MAdd(pb, -kS1, -kC1), 1);
+    WideColumnRest<L, S>(a, nb, cr, nd, pe, F);
+}
+
+// Every R_2 and R_6 is even (kS2 and kC2 are), so the 10-bit scaling's
+// first sums (x + 1) >> 1 need no rounding there.
+template <LaneSet S, int SumRound, int SumShift>
+constexpr int32_t SumRoundOf() {
+    constexpr bool even = S >= kOnlyK0 && (LaneK(S, 0) == 2 || LaneK(S, 0) == 6);
+    return even && SumRound == 1 && SumShift == 1 ? 0 : SumRound;
 }
 
 template <int L, LaneSet S, int SumRound, int SumShift, int DiffRound, int DiffShift>
 inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
-    const __m128i s07 = Rsh<SumShift>(Add32(P[0], P[7]), SumRound);
-    const __m128i s16 = Rsh<SumShift>(Add32(P[1], P[6]), SumRound);
-    const __m128i s25 = Rsh<SumShift>(Add32(P[2], P[5]), SumRound);
-    const __m128i s34 = Rsh<SumShift>(Add32(P[3], P[4]), SumRound);
+    constexpr int32_t kSumRound = SumRoundOf<S, SumRound, SumShift>();
+    auto sum = [](__m128i x, __m128i y) {
+        return kSumRound == 0 ? _mm_srai_epi32(Add32(x, y), SumShift) : Rsh<SumShift>(Add32(x, y), kSumRound);
+    };
+    const __m128i s07 = sum(P[0], P[7]), s16 = sum(P[1], P[6]);
+    const __m128i s25 = sum(P[2], P[5]), s34 = sum(P[3], P[4]);
     // The differences and e2, e3 are only ever read as word pairs: their
     // shifts happen in PairShifted.
     auto rounded = [](__m128i x, int32_t round) { return Add32(x, _mm_set1_epi32(round)); };
@@ -839,15 +880,13 @@ inline void WideColumnPass(const __m128i P[8], __m128i F[8]) {
     const __m128i t0 = Rsh<1>(Add32(s07, s34), 1), t1 = Rsh<1>(Add32(s16, s25), 1);
     const __m128i e3 = rounded(Sub32(s07, s34), 8192), e2 = rounded(Sub32(s16, s25), 8192);
     const __m128i pa = PairShifted<L, DiffShift>(d34, d07), pb = PairShifted<L, DiffShift>(d16, d25);
-    const __m128i a = Rsh<1>(MAdd(pa, kC3, kS3), 1), c = Rsh<1>(MAdd(pa, -kS3, kC3), 1);
-    const __m128i b = Rsh<1>(MAdd(pb, kC1, -kS1), 1), d = Rsh<1>(MAdd(pb, kS1, kC1), 1);
 
     const __m128i mE = Weights32<L, S>(EvenWeight);
     // The rounding of F[0] and F[4] added once (wrapping sums agree in any order).
     const __m128i t0r = Add32(t0, _mm_set1_epi32(1024));
     F[0] = WideFinHigh<L, 11>(Add32(t0r, t1), mE);
     F[4] = WideFinHigh<L, 11>(Sub32(t0r, t1), mE);
-    WideColumnRest<L, S>(a, b, c, d, PairShifted<L, 14>(e2, e3), F);
+    WideColumnRestHalving<L, S>(pa, pb, PairShifted<L, 14>(e2, e3), F);
 }
 
 // The block in rows F[u] whose words are the frequencies of S0 then of S1
