@@ -91,6 +91,33 @@ inline bool WideGuardHolds(__m128i range) {
     return _mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// The finished words of half batch h (rows F[u], 32-bit) to the half h of
+// their slots [u][K][0], two rows to a pack: half 0 then leaves the
+// registers before half 1 is computed. Paired rows end alike (rounded
+// after the pack or final); class B's rows 6 and 7 differ, and go alone.
+template <int L, int K>
+inline __attribute__((always_inline)) void WideStoreHalf(const __m128i F[8], int h, Type2Slots& slots) {
+    auto word4 = [&slots, h](int u) {
+        return reinterpret_cast<__m128i*>(reinterpret_cast<int16_t*>(&slots[u][K][0]) + 4 * h);
+    };
+    auto put = [&](int u, int v) {
+        __m128i w = PackFinal16(F[u], F[v]);
+        if (IsWideFinHighRowOf<OnlyK(K)>(u)) w = RoundHalf16<L>(w);
+        _mm_storel_epi64(word4(u), w);
+        if (v != u) _mm_storeh_pi(reinterpret_cast<__m64*>(word4(v)), _mm_castsi128_ps(w));
+    };
+    put(0, 4);
+    put(2, 3);
+    if constexpr (IsClassB(K)) {
+        put(1, 5);
+        put(6, 6);
+        put(7, 7);
+    } else {
+        put(5, 6);
+        put(1, 7);
+    }
+}
+
 // Rows 1, 2, 3, 5, 6, 7 of F[h] (32-bit, half batch h) to their slots
 // [u][K][0] as final words of all eight blocks.
 template <int L, int K>
@@ -153,12 +180,12 @@ __attribute__((noinline)) void WideLowColumnPasses32(Type2Slots& slots) {
 
 template <int L, int K, int SumRound, int SumShift, int DiffRound, int DiffShift>
 inline __attribute__((always_inline)) void WideBatchColumnPass(Type2Slots& slots) {
-    __m128i P[8], F[2][8];
     for (int h = 0; h < 2; ++h) {
+        __m128i P[8], F[8];
         for (int y = 0; y < 8; ++y) P[y] = slots[y][K][h];
-        WideColumnPass<L, OnlyK(K), SumRound, SumShift, DiffRound, DiffShift>(P, F[h]);
+        WideColumnPass<L, OnlyK(K), SumRound, SumShift, DiffRound, DiffShift>(P, F);
+        WideStoreHalf<L, K>(F, h, slots);
     }
-    WidePackRows<L, K>(F, slots, true);
 }
 
 // Scan positions 8J .. 8J + 7 of the eight blocks at `out`.
