@@ -818,17 +818,20 @@ template <int L, LaneSet S>
 inline __attribute__((always_inline)) void WideColumnRest(__m128i a, __m128i nb, __m128i cr, __m128i nd, __m128i pe,
                                                           __m128i F[8]) {
     const __m128i mR = Weights32<L, S>(OddWeight);
-    const __m128i c4 = MulK<L>(kC4);
+    static_assert(kC4 % 2 == 0, "class B's p and q take half of kC4");
+    const __m128i c4 = MulK<L>(kC4), c4Half = MulK<L>(kC4 / 2);
     F[2] = WideFinHigh<L, 13>(Add32(MAdd(pe, kS2, kC2), _mm_set1_epi32(4096)), mR);
     F[6] = WideFinHigh<L, 13>(Add32(MAdd(pe, -kC2, kS2), _mm_set1_epi32(4096)), mR);
     // Class B takes ((x >> 1) + 4096) >> 13 as (x + 8192) >> 14 (floors
     // nest), x = a + b or d + c: |a|, |c| <= 2^15 (kC3 + kS3) / 2 and |b|,
-    // |d| <= 2^15 (kC1 + kS1) / 2, so x + 8192 never wraps.
+    // |d| <= 2^15 (kC1 + kS1) / 2, so x + 8192 never wraps. Its product
+    // y kC4 is even and below 2^31 (|y| <= 83982), so (y kC4) >> 1 is
+    // y (kC4 / 2).
     // Class A's q carries 2048 from dc4 ((x + 4096) >> 1 = (x >> 1) + 2048,
     // no wrap); the rounding of F1 and F7 makes up for it, added once.
     const __m128i ab = Sub32(a, nb), dc4 = Sub32(cr, nd);
-    const __m128i p = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<14>(ab, 8192), c4), 1), _mm_srai_epi32(ab, 1));
-    const __m128i q = SelectClassB<S>(_mm_srai_epi32(MulLo32<L>(Rsh<14>(dc4, 4096), c4), 1), _mm_srai_epi32(dc4, 1));
+    const __m128i p = SelectClassB<S>(MulLo32<L>(Rsh<14>(ab, 8192), c4Half), _mm_srai_epi32(ab, 1));
+    const __m128i q = SelectClassB<S>(MulLo32<L>(Rsh<14>(dc4, 4096), c4Half), _mm_srai_epi32(dc4, 1));
     const __m128i qr = Add32(q, _mm_setr_epi32(IsClassB(LaneK(S, 0)) ? 0x10000 : 0x10000 - 2048,
                                                IsClassB(LaneK(S, 1)) ? 0x10000 : 0x10000 - 2048,
                                                IsClassB(LaneK(S, 2)) ? 0x10000 : 0x10000 - 2048,
