@@ -188,14 +188,34 @@ inline __attribute__((always_inline)) void WideBatchColumnPass(Type2Slots& slots
     }
 }
 
-// Scan positions 8J .. 8J + 7 of the eight blocks at `out`.
+// Scan positions 8J .. 8J + 7 of the eight blocks at `out`: the first two
+// stages of an 8x8 word transpose, then 8-byte stores in place of the
+// third (which saves its unpacks and copies).
 template <int J>
 inline void WideBatchStoreRun(const Type2Slots& slots, int16_t* out) {
     constexpr const uint8_t* at = kScanSources<BlockLayout::Rows>.at;  // natural index by scan position
-    __m128i r[8];
+    __m128i r[8], a[8], b[8];
     for (int i = 0; i < 8; ++i) r[i] = slots[at[8 * J + i] / 8][at[8 * J + i] % 8][0];
-    Transpose8x16(r);
-    for (int b = 0; b < 8; ++b) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 64 * b + 8 * J), r[b]);
+    for (int i = 0; i < 4; ++i) {
+        a[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        a[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+    // b[4g + m]: positions 4g .. 4g + 3 of the blocks 2m and 2m + 1.
+    for (int g = 0; g < 2; ++g) {
+        const __m128i* x = a + 4 * g;
+        b[4 * g] = _mm_unpacklo_epi32(x[0], x[2]);
+        b[4 * g + 1] = _mm_unpackhi_epi32(x[0], x[2]);
+        b[4 * g + 2] = _mm_unpacklo_epi32(x[1], x[3]);
+        b[4 * g + 3] = _mm_unpackhi_epi32(x[1], x[3]);
+    }
+    for (int m = 0; m < 4; ++m) {
+        int16_t* o = out + 64 * 2 * m + 8 * J;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), b[m]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 4), b[4 + m]);
+        // movhps through the builtin: no 8-byte alignment assumed.
+        _mm_storeh_pi(reinterpret_cast<__m64*>(o + 64), _mm_castsi128_ps(b[m]));
+        _mm_storeh_pi(reinterpret_cast<__m64*>(o + 68), _mm_castsi128_ps(b[4 + m]));
+    }
 }
 
 template <int L, bool Aligned, int SumRound, int SumShift, int DiffRound, int DiffShift, int... J>
