@@ -103,7 +103,10 @@ inline void PutCodes(Put& put, size_t from, size_t n, const MacroblockCodes& mb)
         // unmasked (x86 reads the low 6 bits of a count anyway). Pairs are
         // joined as they come, so that fewer words wait in registers. (Two
         // puts of a pair each, or the split out of line looking its codes up
-        // again, measured slower: the compiler then keeps more in memory.)
+        // again, measured slower: the compiler then keeps more in memory. A
+        // pair built as one running word and length lets it sink the words
+        // into the branch that fits, so all eight table words wait in
+        // registers and more spill.)
         uint64_t w0, w1, w2, w3;
         const uint64_t sum0 = CodeAt<kPacked>(mb, i, w0);
         const uint64_t sum1 = CodeAt<kPacked>(mb, i + 1, w1);
