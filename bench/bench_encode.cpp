@@ -201,10 +201,12 @@ void BM_EntropyPhotoCount(benchmark::State& state) { EntropyPhotoCount(state, fa
 void BM_EntropyPhotoCountWarm(benchmark::State& state) { EntropyPhotoCount(state, false, 2); }
 void BM_EntropyPhotoCountThreeLevels(benchmark::State& state) { EntropyPhotoCount(state, true); }
 
-// Writes every row of the photograph through `book`; answers the bits written.
-uint64_t WritePhotoRows(const Photo& p, const vog::MBCodeBook& book, std::vector<unsigned char>& out) {
+// Writes the first `rows` rows of the photograph (every row when 0) through
+// `book`; answers the bits written.
+uint64_t WritePhotoRows(const Photo& p, const vog::MBCodeBook& book, std::vector<unsigned char>& out,
+                        unsigned rows = 0) {
     uint64_t bits = 0;
-    for (unsigned r = 0; r < p.rows; ++r) {
+    for (unsigned r = 0; r < (rows == 0 ? p.rows : std::min(rows, p.rows)); ++r) {
         vog::RowBitWriter w;
         w.Reset(out.data(), out.size());
         int16_t predictors[3] = {0, 0, 0};
@@ -221,7 +223,9 @@ uint64_t WritePhotoRows(const Photo& p, const vog::MBCodeBook& book, std::vector
     return bits;
 }
 
-void BM_EntropyPhotoWrite(benchmark::State& state) {
+// With `warmRows`, only that many rows, whose coefficients stay in the
+// core's caches: the writer's own work without the memory traffic.
+void EntropyPhotoWrite(benchmark::State& state, unsigned warmRows) {
     const Photo& p = PhotoCoefficients();
     if (!p.ok) {
         state.SkipWithError("no photograph");
@@ -230,11 +234,17 @@ void BM_EntropyPhotoWrite(benchmark::State& state) {
     std::vector<unsigned char> out(size_t(p.columns) * 8 * 1024);
     uint64_t bits = 0;
     for (auto _ : state) {
-        bits += WritePhotoRows(p, p.book, out);
+        bits += WritePhotoRows(p, p.book, out, warmRows);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["bits/frame"] = double(bits) / double(state.iterations());
+    state.counters[warmRows == 0 ? "bits/frame" : "bits/pass"] = double(bits) / double(state.iterations());
+    const size_t mbs = size_t(warmRows == 0 ? p.rows : std::min(warmRows, p.rows)) * p.columns;
+    state.counters["ns/mb"] = benchmark::Counter(double(mbs) * double(state.iterations()) * 1e-9,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_EntropyPhotoWrite(benchmark::State& state) { EntropyPhotoWrite(state, 0); }
+void BM_EntropyPhotoWriteWarm(benchmark::State& state) { EntropyPhotoWrite(state, 2); }
 
 // The same writing through the road of each SIMD level: a code book built
 // while only that level is granted.
@@ -262,6 +272,7 @@ BENCHMARK(BM_EntropyPhotoCount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntropyPhotoCountThreeLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntropyPhotoCountWarm)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EntropyPhotoWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntropyPhotoWriteWarm)->Unit(benchmark::kMicrosecond);
 const bool kWriteLevelsRegistered = vogbench::RegisterPerSimdLevel("BM_EntropyPhotoWriteLevel", BM_EntropyPhotoWriteLevel);
 
 }  // namespace entropy_bench

@@ -153,6 +153,8 @@ inline unsigned BlockList(const int16_t* coefs, unsigned last, const CountMultip
     unsigned n = PackPair<kHighAll, kShift, 0>(coefs, m, beyond, shift, maxv, base, indexes, positions, 0);
     // Pairs wholly past the block's last position list nothing: most blocks
     // end in their first three, so the branches pay for their mispredictions.
+    // (Listing the second pair, or the second and third, without a branch
+    // measured no faster on a photograph; all four, 17% slower.)
     if (last < 16) return n;
     n = PackPair<kHighAll, kShift, 1>(coefs, m, beyond, shift, maxv, base, indexes, positions, n);
     if (last < 32) return n;

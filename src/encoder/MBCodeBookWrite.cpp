@@ -103,7 +103,10 @@ inline void PutCodes(Put& put, size_t from, size_t n, const MacroblockCodes& mb)
         // unmasked (x86 reads the low 6 bits of a count anyway). Pairs are
         // joined as they come, so that fewer words wait in registers. (Two
         // puts of a pair each, or the split out of line looking its codes up
-        // again, measured slower: the compiler then keeps more in memory.)
+        // again, measured slower: the compiler then keeps more in memory. A
+        // pair built as one running word and length lets it sink the words
+        // into the branch that fits, so all eight table words wait in
+        // registers and more spill.)
         uint64_t w0, w1, w2, w3;
         const uint64_t sum0 = CodeAt<kPacked>(mb, i, w0);
         const uint64_t sum1 = CodeAt<kPacked>(mb, i + 1, w1);
@@ -122,6 +125,41 @@ inline void PutCodes(Put& put, size_t from, size_t n, const MacroblockCodes& mb)
             put(w3 & kCode, unsigned(sum3) & 0xFF);
         }
     }
+}
+
+// The leads of a macroblock's kBlocks blocks (kOrder422 or kOrder444) into
+// leads[p]: the end of the block before (before the first, `first`: the
+// header or nothing), then the DC code; and the blocks for the list kernel.
+// The order is known here, so that the predictors stay in registers.
+template <unsigned kBlocks>
+inline void Leads(const MBCoderTables& t, uint64_t first, uint64_t eobTop, const int16_t* mb, const uint8_t* lastCoef,
+                  int16_t predictors[3], uint64_t* leads, CodeListBlock* blocks) {
+    constexpr const CodingBlock* order = kBlocks == 12 ? kOrder444 : kOrder422;
+    const uint32_t* const dcCodes = t.dcCodes;
+    const int32_t limit = t.dcLimit;
+    int16_t pred[3] = {predictors[0], predictors[1], predictors[2]};
+    uint64_t before = first;
+#pragma GCC unroll 12
+    for (unsigned p = 0; p < kBlocks; ++p) {
+        const CodingBlock b = order[p];
+        const int16_t* coefs = mb + 64 * b.stored;
+        const int16_t dc = coefs[0];
+        // As CodedDCDifference.
+        const int32_t d = std::clamp<int32_t>(int16_t(uint16_t(dc - pred[b.predictor])), -limit, limit);
+        pred[b.predictor] = dc;
+        const uint32_t entry = dcCodes[d];
+        const unsigned dcLength = std::min(entry & 0xFFu, 32u);
+        const unsigned beforeLength = unsigned(before & 0xFF);
+        // The DC code's bits above dcLength leave the word (two shifts keep
+        // an empty code defined).
+        const uint64_t dcCode = ((uint64_t(entry >> 8) << (63 - dcLength)) << 1) >> beforeLength;
+        leads[p] = ((before | dcCode) & ~uint64_t(0xFF)) | (beforeLength + dcLength);
+        before = eobTop;
+        blocks[p] = {coefs, lastCoef[b.stored], b.chroma};
+    }
+    predictors[0] = pred[0];
+    predictors[1] = pred[1];
+    predictors[2] = pred[2];
 }
 
 }  // namespace
@@ -172,7 +210,6 @@ template <bool kPacked>
 void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* mb, unsigned level,
                              const uint8_t* lastCoef, int16_t predictors[3], RowScratch& scratch) const {
     level = EffectiveLevel(m_t, level);
-    const CodingBlock* order = CodingOrder(m_t);
     // Indexes, by list entry (kPacked) or by position, and the distances by
     // list entry, with slack for the zeros padding the list. One array, so
     // that the code loop reaches both from one register.
@@ -187,28 +224,19 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     uint16_t* const list = positions + 1;
     uint16_t* end = list;
     CodeListBlock blocks[kMaxBlocksPerMB];
-    uint64_t eob = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
-    for (unsigned p = 0; p < m_t.blocks; ++p) {
-        const CodingBlock& b = order[p];
-        const int16_t* coefs = mb + 64 * b.stored;
-        const uint32_t entry = m_t.dcCodes[CodedDCDifference(m_t, coefs[0], predictors[b.predictor])];
-        predictors[b.predictor] = coefs[0];
-        const unsigned dcLength = std::min(entry & 0xFFu, 32u);
-        const unsigned eobLength = unsigned(eob & 0xFF);
-        // The end of the block before (before the first, the header or
-        // nothing), then the DC code: its bits above dcLength leave the word
-        // (two shifts keep an empty code defined).
-        const uint64_t dcCode = ((uint64_t(entry >> 8) << (63 - dcLength)) << 1) >> eobLength;
-        runs[64 + p] = ((eob | dcCode) & ~uint64_t(0xFF)) | (eobLength + dcLength);
-        eob = m_eobTop;
-        if constexpr (kPacked) {
-            blocks[p] = {coefs, lastCoef[b.stored], b.chroma};
-        } else {
+    const uint64_t first = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
+    if (m_t.blocks == 12)
+        Leads<12>(m_t, first, m_eobTop, mb, lastCoef, predictors, runs + 64, blocks);
+    else
+        Leads<8>(m_t, first, m_eobTop, mb, lastCoef, predictors, runs + 64, blocks);
+    const uint64_t eob = m_eobTop;
+    if constexpr (!kPacked) {
+        for (unsigned p = 0; p < m_t.blocks; ++p) {
             uint64_t mask;
-            m_kernels.signedCodeIndexes(coefs, b.chroma ? m_t.chromaMultipliers : m_t.lumaMultipliers, level,
-                                        m_t.maxMagnitude, m_stride, index + 64 * p, &mask);
+            m_kernels.signedCodeIndexes(blocks[p].coefs, blocks[p].kind ? m_t.chromaMultipliers : m_t.lumaMultipliers,
+                                        level, m_t.maxMagnitude, m_stride, index + 64 * p, &mask);
             index[64 * p] = 0;
-            end = setbits::Append(end, mask & Positions(lastCoef[b.stored]), uint16_t(64 * p));
+            end = setbits::Append(end, mask & Positions(blocks[p].last), uint16_t(64 * p));
         }
     }
     if constexpr (kPacked) {

@@ -62,6 +62,21 @@ struct CodingBlock {
     uint8_t predictor;
     uint8_t chroma;
 };
+
+// 4:2:2 macroblocks are coded half by half: the top luma pair, the top Cb
+// and Cr blocks, then the bottom ones (stored 0 1 4 6 2 3 5 7).
+inline constexpr CodingBlock kOrder422[8] = {
+    {0, 0, 0}, {1, 0, 0}, {4, 1, 1}, {6, 2, 1}, {2, 0, 0}, {3, 0, 0}, {5, 1, 1}, {7, 2, 1},
+};
+
+// 4:4:4 macroblocks are coded in stored order; the component of a block
+// gives its predictor, and every block uses the luma weights.
+inline constexpr CodingBlock kOrder444[12] = {
+    {0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 2, 0},  {5, 2, 0},
+    {6, 0, 0}, {7, 0, 0}, {8, 1, 0}, {9, 1, 0}, {10, 2, 0}, {11, 2, 0},
+};
+
+// kOrder444 for 12 blocks, else kOrder422.
 const CodingBlock* CodingOrder(const MBCoderTables& t);
 
 // Level-0 magnitudes of one block: floor(4|c| x M / 65536) computed without
