@@ -5,7 +5,8 @@
 // one entry of a table by (magnitude, distance from the previous coded
 // position); the distances of all visits come from vector scans of the list,
 // so that the table sums carry no dependency from visit to visit and the
-// walk's unpredictable end comes once per eight blocks. Wide blocks (a
+// walk's unpredictable end comes once per eight blocks (per level on the
+// level-4 road, which walks each level's own codes). Wide blocks (a
 // magnitude of 128 or more at the finest level) are left to the caller's
 // general road.
 #ifndef VOG_ENCODER_MBBITCOUNTER_H
@@ -52,6 +53,11 @@ struct DCPlan {
 // MBBitCounter::DCBits counts them with dcCodes (addressed by the clamped difference).
 uint32_t CountDCBits_SSE41(const DCPlan& plan, const uint32_t* dcCodes, const int16_t* mb,
                            const int16_t* previousMB);
+
+// Level 4 (SSE4.1) only. Adds the AC bits (end-of-block bits not included)
+// of the listed blocks of v at n (1..3) consecutive levels, the first that
+// of the visits, to ac[0..n-1], with the cost table of MBBitCounter.
+void WalkVisits_SSE41(const uint8_t* costs, const MacroblockVisits& v, unsigned n, uint32_t* ac);
 
 class MBBitCounter {
 public:
@@ -100,6 +106,7 @@ private:
     uint32_t m_chromaBlocks = 0;  // bit b: stored block b is chroma
     DCPlan m_dc;
     bool m_dcVector = false;  // the level-4 DC road serves these tables
+    bool m_walkVector = false;  // the level-4 walk serves these tables
     unsigned m_eobLength = 0;
 };
 

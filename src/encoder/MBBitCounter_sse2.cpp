@@ -63,6 +63,7 @@ void MBBitCounter::Build(const MBCoderTables& t, const uint8_t* lengths, unsigne
     for (int32_t d = -m_dc.limit; m_dc.bySize && d <= m_dc.limit; ++d)
         m_dc.bySize = m_dc.lengthByBits[bitLength(d)] == (t.dcCodes[d] & 0xFF);
     m_dcVector = GetSimdLevel() >= 4 && (m_blocks == 8 || m_blocks == 12) && t.dcLimit >= 0 && t.dcLimit <= 32767;
+    m_walkVector = GetSimdLevel() >= 4;
     m_eobLength = eobLength;
 }
 
@@ -89,6 +90,11 @@ uint32_t MBBitCounter::DCBits(const MBCoderTables& t, const int16_t* mb, const i
 }
 
 void MBBitCounter::Count(const MacroblockVisits& v, unsigned n, uint32_t* ac) const {
+    if (m_walkVector && n >= 1 && n <= 3) {
+        WalkVisits_SSE41(m_costs.data(), v, n, ac);
+        for (unsigned i = 0; i < n; ++i) ac[i] += v.listed * m_eobLength;
+        return;
+    }
     if (n == 1)
         Walk<1>(v, ac);
     else if (n == 2)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -273,6 +274,82 @@ TEST_P(CountLevelsAgainstReference, EveryKindLevelAndWindow) {
                                 << "block " << unsigned(cb.stored);
                         }
                     }
+                }
+            }
+        }
+    }
+}
+
+// The level-4 walk lists each coarser level's visits out of the finer
+// level's: lists that end on a vector's edge or one either side of it, no
+// visit surviving, a block whose first surviving code follows vanished ones
+// of the block before, and a whole group of the largest listed magnitude
+// (the longest lists), each counted at two and three levels against the
+// reference coder on every SIMD level.
+TEST_P(CountLevelsAgainstReference, CoarserLevelListEdges) {
+    struct Visit {
+        unsigned block, position, magnitude;  // magnitude at level 0
+    };
+    auto run = [](unsigned block, unsigned first, unsigned n, std::initializer_list<unsigned> magnitudes) {
+        std::vector<Visit> visits;
+        for (unsigned i = 0; i < n; ++i)
+            visits.push_back({block, first + i, *(magnitudes.begin() + i % magnitudes.size())});
+        return visits;
+    };
+    auto join = [](std::vector<std::vector<Visit>> parts) {
+        std::vector<Visit> all;
+        for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    std::vector<Visit> everyPosition, lastSurvivor;
+    for (unsigned b = 0; b < vog::kVisitBlocks; ++b)
+        for (unsigned k = 1; k < 64; ++k) {
+            everyPosition.push_back({b, k, 127});
+            lastSurvivor.push_back({b, k, b + 1 == vog::kVisitBlocks && k == 63 ? 8u : 1u});
+        }
+    const struct {
+        const char* name;
+        std::vector<Visit> visits;
+    } cases[] = {
+        {"eight survivors", run(0, 1, 8, {2})},
+        {"every other one vanishing", run(0, 1, 16, {1, 3})},
+        {"none surviving", join({run(0, 1, 8, {1}), run(1, 20, 8, {1}), run(2, 56, 8, {1})})},
+        {"first code after vanished ones",
+         join({run(0, 5, 1, {2}), run(0, 60, 1, {1}), run(1, 1, 1, {1}), run(1, 3, 1, {2}), run(1, 63, 1, {4})})},
+        {"seven and nine", join({run(0, 1, 7, {4}), run(3, 10, 9, {1, 1, 5})})},
+        {"every position at 127", everyPosition},
+        {"one survivor at the very end", lastSurvivor},
+    };
+    for (int simd : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(simd));
+        CoderTestTables tables(GetParam());
+        const vog::MBCoderTables& t = tables.coder;
+        vog::MBCodeBook book;
+        ASSERT_EQ(book.Build(t), 0);
+        for (const auto& c : cases) {
+            std::vector<int16_t> mb(size_t(t.blocks) * 64, 0);
+            for (const Visit& v : c.visits) {
+                if (v.block >= t.blocks) continue;
+                const int16_t* m = t.lumaMultipliers;
+                for (unsigned p = 0; p < t.blocks; ++p)
+                    if (vog::CodingOrder(t)[p].stored == v.block && vog::CodingOrder(t)[p].chroma) m = t.chromaMultipliers;
+                mb[64 * v.block + v.position] = int16_t(v.position % 2 == 0 ? 1 : -1) *
+                                                 CoefficientFor(v.magnitude, 0, m[v.position]);
+                uint16_t q0[64];
+                vog::QuantiseBlockLevel0(mb.data() + 64 * v.block, m, q0);
+                ASSERT_EQ(q0[v.position], v.magnitude) << c.name << ": no coefficient gives the magnitude";
+            }
+            for (unsigned lowest = 0; lowest < 2; ++lowest) {
+                for (unsigned n = 2; n <= 3; ++n) {
+                    SCOPED_TRACE(std::string("SIMD level ") + std::to_string(simd) + ", " + c.name + ", lowest " +
+                                 std::to_string(lowest) + ", levels " + std::to_string(n));
+                    uint8_t last[vog::kMaxBlocksPerMB];
+                    uint32_t bits[vog::kQuantLevelCount];
+                    book.CountLevels(mb.data(), nullptr, lowest, n, last, bits);
+                    const uint8_t all[vog::kMaxBlocksPerMB] = {63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63, 63};
+                    for (unsigned i = 0; i < n; ++i)
+                        ASSERT_EQ(bits[i], vog::CountMacroblockBits(t, mb.data(), nullptr, lowest + i, all))
+                            << "level " << lowest + i;
                 }
             }
         }
