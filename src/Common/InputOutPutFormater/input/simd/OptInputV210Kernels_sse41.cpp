@@ -25,37 +25,56 @@ constexpr Field kY[6] = {{1, 2}, {4, 0}, {6, 4}, {9, 2}, {12, 0}, {14, 4}};
 constexpr Field kCb[3] = {{0, 0}, {5, 2}, {10, 4}};
 constexpr Field kCr[3] = {{2, 4}, {8, 0}, {13, 2}};
 
-// Output vector v of a stream with `per` samples per group: lane l holds
-// sample 8v + l, from group (8v + l) / per.
+// An output vector: lane l holds a field of group `group[l]`, taken from
+// the groups firstGroup .. lastGroup.
 struct Plan {
     alignas(16) uint8_t mask[8][16];  // by group; 0x80 where another group serves
     alignas(16) uint16_t multiplier[8];
     int firstGroup, lastGroup;
 };
 
-constexpr Plan MakePlan(const Field* fields, int per, int v) {
+constexpr Plan EmptyPlan() {
     Plan p{};
     for (int g = 0; g < 8; ++g)
         for (int b = 0; b < 16; ++b) p.mask[g][b] = 0x80;
-    p.firstGroup = (8 * v) / per;
-    p.lastGroup = (8 * v + 7) / per;
-    for (int l = 0; l < 8; ++l) {
-        const int sample = 8 * v + l, g = sample / per;
-        const Field f = fields[sample % per];
-        p.mask[g][2 * l] = uint8_t(f.byte);
-        p.mask[g][2 * l + 1] = uint8_t(f.byte + 1);
-        p.multiplier[l] = uint16_t(1 << (6 - f.bit));
+    p.firstGroup = 8, p.lastGroup = 0;
+    return p;
+}
+
+constexpr void Place(Plan& p, int lane, int group, Field f) {
+    p.mask[group][2 * lane] = uint8_t(f.byte);
+    p.mask[group][2 * lane + 1] = uint8_t(f.byte + 1);
+    p.multiplier[lane] = uint16_t(1 << (6 - f.bit));
+    p.firstGroup = group < p.firstGroup ? group : p.firstGroup;
+    p.lastGroup = group > p.lastGroup ? group : p.lastGroup;
+}
+
+// Luma vector v: lane l holds pixel 8v + l.
+constexpr Plan LumaPlan(int v) {
+    Plan p = EmptyPlan();
+    for (int l = 0; l < 8; ++l) Place(p, l, (8 * v + l) / 6, kY[(8 * v + l) % 6]);
+    return p;
+}
+
+// Chroma vector q: lanes 0-3 the Cb, lanes 4-7 the Cr of pairs 4q .. 4q + 3,
+// which lie in at most two groups, so a pair of these vectors gives the Cb
+// and the Cr vector of eight pairs with fewer shuffles than either alone.
+constexpr Plan ChromaPlan(int q) {
+    Plan p = EmptyPlan();
+    for (int l = 0; l < 4; ++l) {
+        const int pair = 4 * q + l;
+        Place(p, l, pair / 3, kCb[pair % 3]);
+        Place(p, l + 4, pair / 3, kCr[pair % 3]);
     }
     return p;
 }
 
 struct Plans {
-    Plan y[6], cb[3], cr[3];
+    Plan y[6], c[6];
 };
 constexpr Plans MakePlans() {
     Plans p{};
-    for (int v = 0; v < 6; ++v) p.y[v] = MakePlan(kY, 6, v);
-    for (int v = 0; v < 3; ++v) p.cb[v] = MakePlan(kCb, 3, v), p.cr[v] = MakePlan(kCr, 3, v);
+    for (int v = 0; v < 6; ++v) p.y[v] = LumaPlan(v), p.c[v] = ChromaPlan(v);
     return p;
 }
 constexpr Plans kPlans = MakePlans();
@@ -102,13 +121,15 @@ template <Road R, int J>
 inline void Macroblock(const __m128i g[8], const Limits& luma, const Limits& chroma, uint8_t* const out[4]) {
     constexpr const Plan& y0 = kPlans.y[2 * J];
     constexpr const Plan& y1 = kPlans.y[2 * J + 1];
-    constexpr const Plan& cb = kPlans.cb[J];
-    constexpr const Plan& cr = kPlans.cr[J];
+    constexpr const Plan& c0 = kPlans.c[2 * J];
+    constexpr const Plan& c1 = kPlans.c[2 * J + 1];
     auto store = [](uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 1024 * J), v); };
     store(out[0], Samples<R, y0.firstGroup, y0.lastGroup>(g, y0, luma));
     store(out[1], Samples<R, y1.firstGroup, y1.lastGroup>(g, y1, luma));
-    store(out[2], Samples<R, cb.firstGroup, cb.lastGroup>(g, cb, chroma));
-    store(out[3], Samples<R, cr.firstGroup, cr.lastGroup>(g, cr, chroma));
+    const __m128i a = Samples<R, c0.firstGroup, c0.lastGroup>(g, c0, chroma);
+    const __m128i b = Samples<R, c1.firstGroup, c1.lastGroup>(g, c1, chroma);
+    store(out[2], _mm_unpacklo_epi64(a, b));
+    store(out[3], _mm_unpackhi_epi64(a, b));
 }
 
 template <Road R>
