@@ -15,6 +15,7 @@
 #include "support/TestPicture.h"
 #include "encoder/HDEncoder.h"
 #include "encoder/MBEntropyCodeBook.h"
+#include "encoder/MacroblockStatistics.h"
 #include "sdk/VOGEncoder.h"
 #include "VOG_SDK.h"
 #include "threads/CpuDetect.h"
@@ -276,3 +277,89 @@ BENCHMARK(BM_EntropyPhotoWriteWarm)->Unit(benchmark::kMicrosecond);
 const bool kWriteLevelsRegistered = vogbench::RegisterPerSimdLevel("BM_EntropyPhotoWriteLevel", BM_EntropyPhotoWriteLevel);
 
 }  // namespace entropy_bench
+
+// The per-row statistics of stage 1 on the photograph's coefficients as
+// 1235 from v210 leaves them, with that coder's weights: each row measured
+// once to bring it into the caches, as the transform leaves it, then timed;
+// per SIMD level.
+namespace statistics_bench {
+
+struct Rows {
+    bool ok = false;
+    std::vector<short> coefs;
+    std::vector<uint32_t> luma, chroma, dc;
+    uint32_t columns = 0, rows = 0, id = 0, endOfBlockBits = 0;
+    int32_t dcReach = 0;
+};
+
+const Rows& PhotoRows() {
+    static const Rows rows = [] {
+        Rows r;
+        if (vogbench::PhotoPath().empty() || VOG_Initialize() != 0) return r;
+        const vogpic::LayoutInfo* layout = vogpic::FindLayout("v210");
+        VOG_CompressedParams_t cp;
+        VOG_UncompressedParams_t up;
+        VOG_EncodeOperationParams_t op;
+        VOG_MakeCompressedParamsRI(&cp, 1235, 1920, 1080, vogpic::VolumeFlag(*layout), 10);
+        VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, 64, 1, 0, 0);
+        VOG_MakeEncodeOperationParams(&op, 1);
+        _VOG_Encoder* encoder = nullptr;
+        if (VOG_CreateEncoder(&cp, &up, &op, &encoder) != 0) return r;
+        const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+        std::vector<uint8_t> source(srcBytes, 0), coded(VOG_GetCompressedBufferSize(&cp), 0);
+        uint32_t written = 0;
+        if (vogbench::PackPicture(vogbench::Picture::Photo, layout->layout, 1920, 1080,
+                                  encoder->FormatterInfo().srcRowBytes, source.data()) &&
+            VOG_EncodeFrame(encoder, source.data(), coded.data(), srcBytes, uint32_t(coded.size()), &written) == 0) {
+            const vog::HDEncoder* e = encoder->Engine();
+            const auto& res = e->InputResources();
+            r.columns = res.mbColumns32, r.rows = res.mbRowsPerField;
+            r.coefs.assign(e->CoefficientBuffer(), e->CoefficientBuffer() + size_t(r.rows) * r.columns * 512);
+            r.luma.assign(res.lumaReciprocals, res.lumaReciprocals + 64);
+            r.chroma.assign(res.chromaReciprocals, res.chromaReciprocals + 64);
+            r.dcReach = vog::DCTableReach(res.profile->bitDepth);
+            r.dc.assign(res.dcCodes - r.dcReach, res.dcCodes + r.dcReach + 1);
+            r.id = res.profile->compressionID;
+            r.endOfBlockBits = res.acBitLengths != nullptr ? res.acBitLengths[0] : 0;
+            r.ok = true;
+        }
+        VOG_DeleteEncoder(encoder);
+        return r;
+    }();
+    return rows;
+}
+
+void BM_StatisticsPhotoLevel(benchmark::State& state) {
+    const Rows& r = PhotoRows();
+    if (!r.ok) {
+        state.SkipWithError("no photograph");
+        return;
+    }
+    vog::ScopedCapabilityOverride caps(state.range(0) == 4 ? vog::get_cpu_capabilities()
+                                                           : vog::kCpuSSE2 | vog::kCpuSSE3);
+    vog::RowMeasureParams p;
+    p.lumaReciprocals = r.luma.data(), p.chromaReciprocals = r.chroma.data();
+    p.dcCodes = r.dc.data() + r.dcReach, p.dcReach = r.dcReach;
+    std::vector<uint16_t> stats(size_t(r.columns) * vog::kStatClasses), dcBits(r.columns),
+        estimates(size_t(r.columns) * vog::kQuantLevels);
+    for (auto _ : state) {
+        double seconds = 0;
+        for (uint32_t row = 0; row < r.rows; ++row) {
+            const short* c = r.coefs.data() + size_t(row) * r.columns * 512;
+            auto measure = [&] {
+                vog::MeasureAndEstimateRow_SSE2(c, r.columns, p, r.id, r.endOfBlockBits, stats.data(), dcBits.data(),
+                                                estimates.data());
+                benchmark::ClobberMemory();
+            };
+            measure();
+            const auto start = std::chrono::steady_clock::now();
+            measure();
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+const bool kLevelsRegistered = vogbench::RegisterPerSimdLevel("BM_StatisticsPhotoLevel", BM_StatisticsPhotoLevel);
+
+}  // namespace statistics_bench

@@ -1,7 +1,7 @@
 // The SSE2 measuring walk of a macroblock row, shared by the level-3 unit
-// and the SSE4.1 unit, which differ only in how they form the byte-lane
-// magnitudes. Internal linkage throughout, so neither unit lends its copies
-// to the other.
+// and the SSE4.1 unit, which differ in how they form the byte-lane
+// magnitudes and count their classes. Internal linkage throughout, so
+// neither unit lends its copies to the other.
 #ifndef VOG_ENCODER_MACROBLOCKSTATISTICSROW_H
 #define VOG_ENCODER_MACROBLOCKSTATISTICSROW_H
 
@@ -15,7 +15,8 @@
 namespace vog {
 
 // The row with the level-4 byte magnitudes where the weights serve them,
-// else as the level-3 unit would. A null base writes no estimates.
+// else with the level-3 ones, its classes counted by table either way. A
+// null base writes no estimates.
 void MeasureRowLevel4(const short* coefficients, uint32_t n, const RowMeasureParams& p, const int32_t* base,
                       uint32_t endOfBlockBits, uint16_t* stats, uint16_t* dcBits, uint16_t* estimates);
 
@@ -77,6 +78,29 @@ inline void CountBlock(const __m128i low[4], const ClassLimits& t, __m128i insid
     for (int k = First; k < End; ++k)
         for (int v = 0; v < 4; ++v) inside[k] = _mm_sub_epi8(inside[k], _mm_cmpgt_epi8(low[v], t.low[k]));
 }
+
+// How the walk counts classes 0-8 on the byte magnitudes min(m, 255): Keep
+// turns a byte vector into what is kept for the classes, Low and Mid count
+// a block's four kept vectors into the byte counters, and the flushes, due
+// after every third block and after the last, settle what a policy holds
+// apart. This one compares, one class at a time, on bytes with the sign bit
+// flipped.
+struct CompareClasses {
+    const ClassLimits& limits = ClassLimitsOnce();
+    const __m128i flip = _mm_set1_epi8(char(0x80));
+    __m128i Keep(__m128i bytes) const { return _mm_xor_si128(bytes, flip); }
+    void Low(const __m128i kept[4], __m128i inside[kStatClasses]) const {
+        CountBlock<0, kAlwaysCounted>(kept, limits, inside);
+    }
+    void Mid(const __m128i kept[4], __m128i inside[kStatClasses]) const {
+        CountBlock<kAlwaysCounted, kLowClasses>(kept, limits, inside);
+    }
+    void FlushLow(__m128i*) const {}
+    void FlushMid(__m128i*) const {}
+};
+
+// Whether the flushes are due after block b of a macroblock of `blocks`.
+constexpr bool FlushAfter(uint32_t b, uint32_t blocks) { return b % 3 == 2 || b + 1 == blocks; }
 
 inline void CountHigh(__m128i m0, __m128i m1, const ClassLimits& t, __m128i inside[kStatClasses]) {
     const __m128i one = _mm_set1_epi16(1);
@@ -166,12 +190,46 @@ struct RowEstimator {
     }
 };
 
+// The weights of a row as each byte road takes them.
+struct RowWeights {
+    alignas(16) int16_t luma[64];
+    alignas(16) int16_t chroma[64];
+    alignas(16) uint16_t lumaDoubled[64];
+    alignas(16) uint16_t chromaDoubled[64];
+    alignas(16) uint16_t lumaQuadrupled[64];
+    alignas(16) uint16_t chromaQuadrupled[64];
+    bool doubledServe = true;     // whether DoubledBytes gives the bytes
+    bool level4Serve = true;      // and the level-4 doubled form (w <= 16384)
+    bool quadrupledServe = true;  // and the quadrupled one (w <= 16383)
+
+    explicit RowWeights(const RowMeasureParams& p) {
+        auto serves = [](int16_t w) { return w == 0 || w >= 511; };
+        for (int i = 0; i < 64; ++i) {
+            luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
+            chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
+            lumaDoubled[i] = uint16_t(2 * luma[i]);
+            chromaDoubled[i] = uint16_t(2 * chroma[i]);
+            lumaQuadrupled[i] = uint16_t(4 * luma[i]);
+            chromaQuadrupled[i] = uint16_t(4 * chroma[i]);
+            // The DC term is masked, its weight plays no part.
+            if (i != 0 && !(serves(luma[i]) && serves(chroma[i]))) doubledServe = false;
+            if (i != 0 && (luma[i] > 16384 || chroma[i] > 16384)) level4Serve = false;
+            if (i != 0 && (luma[i] > 16383 || chroma[i] > 16383)) quadrupledServe = false;
+        }
+        level4Serve = level4Serve && doubledServe;
+        quadrupledServe = quadrupledServe && level4Serve;
+    }
+};
+
 // The byte-lane magnitudes min(m, 255) with one operation fewer, from
 // doubled weights: when every AC weight is 0 or 511 and more,
 // (min(2|c|, 32767) x 2w) >> 16 (unsigned) equals m wherever |c| < 8192,
 // and from there on both are 255 or more; the products stay below 32767.
 struct DoubledBytes {
-    static constexpr bool kDoubled = true;
+    static constexpr bool kScaled = true;
+    static const uint16_t* Weights(const RowWeights& w, bool isLuma) {
+        return isLuma ? w.lumaDoubled : w.chromaDoubled;
+    }
     static __m128i Of(const short* c, const uint16_t* doubled) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
         __m128i a = _mm_max_epi16(x, _mm_subs_epi16(_mm_setzero_si128(), x));
@@ -182,42 +240,21 @@ struct DoubledBytes {
 
 // The bytes from the full weighted magnitudes.
 struct ExactBytes {
-    static constexpr bool kDoubled = false;
+    static constexpr bool kScaled = false;
+    static const uint16_t* Weights(const RowWeights&, bool) { return nullptr; }
     static __m128i Of(const short*, const uint16_t*) { return _mm_setzero_si128(); }
-};
-
-struct RowWeights {
-    alignas(16) int16_t luma[64];
-    alignas(16) int16_t chroma[64];
-    alignas(16) uint16_t lumaDoubled[64];
-    alignas(16) uint16_t chromaDoubled[64];
-    bool doubledServe = true;  // whether DoubledBytes gives the bytes
-    bool level4Serve = true;   // and the level-4 form, which also needs w <= 16384
-
-    explicit RowWeights(const RowMeasureParams& p) {
-        auto serves = [](int16_t w) { return w == 0 || w >= 511; };
-        for (int i = 0; i < 64; ++i) {
-            luma[i] = SaturatedWeight(p.lumaReciprocals[i]);
-            chroma[i] = SaturatedWeight(p.chromaReciprocals[i]);
-            lumaDoubled[i] = uint16_t(2 * luma[i]);
-            chromaDoubled[i] = uint16_t(2 * chroma[i]);
-            // The DC term is masked, its weight plays no part.
-            if (i != 0 && !(serves(luma[i]) && serves(chroma[i]))) doubledServe = false;
-            if (i != 0 && (luma[i] > 16384 || chroma[i] > 16384)) level4Serve = false;
-        }
-        level4Serve = level4Serve && doubledServe;
-    }
 };
 
 // The measuring walk; with an estimator it also writes each macroblock's
 // estimates while its sums are in registers.
-template <uint32_t Blocks, class Bytes>
+template <uint32_t Blocks, class Bytes, class Classes>
 void MeasureRowWith(const short* coefficients, uint32_t n, const RowMeasureParams& p, const RowWeights& w,
                     uint16_t* stats, uint16_t* dcBits, const RowEstimator* estimator, uint16_t* estimates) {
     const int16_t* luma = w.luma;
     const int16_t* chroma = w.chroma;
     const ClassLimits& limits = ClassLimitsOnce();
-    const __m128i flip = _mm_set1_epi8(char(0x80)), midGate = _mm_set1_epi8(char(kMidGate));
+    Classes classes;
+    const __m128i midGate = _mm_set1_epi8(char(kMidGate));
     const __m128i saturated = _mm_set1_epi8(char(0xFF));
     // Coefficient 0 is the DC term and takes no part in the counts.
     const __m128i acMask = _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0);
@@ -230,10 +267,10 @@ void MeasureRowWith(const short* coefficients, uint32_t n, const RowMeasureParam
     };
     // The same where only min(m, 255) matters.
     auto byteMagnitudes = [&](const short* block, bool isLuma, int i, __m128i* m0, __m128i* m1) {
-        if constexpr (Bytes::kDoubled) {
-            const uint16_t* doubled = isLuma ? w.lumaDoubled : w.chromaDoubled;
-            *m0 = Bytes::Of(block + i, doubled + i);
-            *m1 = Bytes::Of(block + i + 8, doubled + i + 8);
+        if constexpr (Bytes::kScaled) {
+            const uint16_t* scaled = Bytes::Weights(w, isLuma);
+            *m0 = Bytes::Of(block + i, scaled + i);
+            *m1 = Bytes::Of(block + i + 8, scaled + i + 8);
             if (i == 0) *m0 = _mm_and_si128(*m0, acMask);
         } else {
             magnitudes(block, isLuma ? luma : chroma, i, m0, m1);
@@ -274,15 +311,19 @@ void MeasureRowWith(const short* coefficients, uint32_t n, const RowMeasureParam
                 byteMagnitudes(x, isLuma, i, &m0, &m1);
                 const __m128i bytes = _mm_packus_epi16(m0, m1);
                 peak = _mm_max_epu8(peak, bytes);
-                blockLows[i / 16] = _mm_xor_si128(bytes, flip);
+                blockLows[i / 16] = classes.Keep(bytes);
             }
-            CountBlock<0, kAlwaysCounted>(blockLows, limits, inside);
+            classes.Low(blockLows, inside);
+            if (FlushAfter(b, blocks)) classes.FlushLow(inside);
         }
         dcBits[mb] = uint16_t(bits);
         const bool mid = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(peak, midGate), midGate)) != 0xFFFF;
         const bool top = _mm_movemask_epi8(_mm_cmpeq_epi8(peak, saturated)) != 0;
         if (mid) {
-            for (uint32_t b = 0; b < blocks; ++b) CountBlock<kAlwaysCounted, kLowClasses>(lows + 4 * b, limits, inside);
+            for (uint32_t b = 0; b < blocks; ++b) {
+                classes.Mid(lows + 4 * b, inside);
+                if (FlushAfter(b, blocks)) classes.FlushMid(inside);
+            }
         }
         if (top) {
             for (uint32_t b = 0; b < blocks; ++b) {
@@ -312,8 +353,8 @@ void MeasureRowWith(const short* coefficients, uint32_t n, const RowMeasureParam
 }
 
 // A row of 8- or 12-block macroblocks through the byte road Bytes, or the
-// exact one where the weights do not serve it.
-template <class Bytes>
+// exact one where the weights do not serve it, counting with Classes.
+template <class Bytes, class Classes>
 void MeasureRowThrough(const short* coefficients, uint32_t n, const RowMeasureParams& p, const RowWeights& w,
                        bool serves, const int32_t* base, uint32_t endOfBlockBits, uint16_t* stats, uint16_t* dcBits,
                        uint16_t* estimates) {
@@ -322,14 +363,14 @@ void MeasureRowThrough(const short* coefficients, uint32_t n, const RowMeasurePa
     const RowEstimator* e = base != nullptr ? &estimator : nullptr;
     if (p.blocks == 12) {
         if (serves)
-            MeasureRowWith<12, Bytes>(coefficients, n, p, w, stats, dcBits, e, estimates);
+            MeasureRowWith<12, Bytes, Classes>(coefficients, n, p, w, stats, dcBits, e, estimates);
         else
-            MeasureRowWith<12, ExactBytes>(coefficients, n, p, w, stats, dcBits, e, estimates);
+            MeasureRowWith<12, ExactBytes, Classes>(coefficients, n, p, w, stats, dcBits, e, estimates);
     } else {
         if (serves)
-            MeasureRowWith<8, Bytes>(coefficients, n, p, w, stats, dcBits, e, estimates);
+            MeasureRowWith<8, Bytes, Classes>(coefficients, n, p, w, stats, dcBits, e, estimates);
         else
-            MeasureRowWith<8, ExactBytes>(coefficients, n, p, w, stats, dcBits, e, estimates);
+            MeasureRowWith<8, ExactBytes, Classes>(coefficients, n, p, w, stats, dcBits, e, estimates);
     }
 }
 

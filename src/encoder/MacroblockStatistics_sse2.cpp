@@ -89,8 +89,8 @@ void MeasureRow(const short* coefficients, uint32_t n, const RowMeasureParams& p
                 uint32_t endOfBlockBits, uint16_t* stats, uint16_t* dcBits, uint16_t* estimates) {
     if (GetSimdLevel() >= 4) return MeasureRowLevel4(coefficients, n, p, base, endOfBlockBits, stats, dcBits, estimates);
     const RowWeights w(p);
-    MeasureRowThrough<DoubledBytes>(coefficients, n, p, w, w.doubledServe, base, endOfBlockBits, stats, dcBits,
-                                    estimates);
+    MeasureRowThrough<DoubledBytes, CompareClasses>(coefficients, n, p, w, w.doubledServe, base, endOfBlockBits, stats,
+                                                    dcBits, estimates);
 }
 
 }  // namespace

@@ -138,6 +138,47 @@ TEST(SimdInputV210, MacroblockRowsEqualTheReferenceClass) {
     }
 }
 
+// 10-bit limits on both sides of those that clamp nothing (0 and 1023 or
+// more for both components, where level 4 skips the clamp and folds the
+// shift of 512 into a sign flip), with and without the shift, on pictures
+// of the extreme codes: every macroblock as the reference class gives it.
+TEST(SimdInputV210, MacroblockRowsAtTheEdgesOfTheUnclampedRoad) {
+    std::mt19937 rng(TestSeed());
+    struct Limits {
+        uint16_t yHi, yLo, cHi, cLo;
+    };
+    const Limits limits[] = {{1023, 0, 1023, 0},    {1022, 0, 1023, 0},    {1023, 1, 1023, 0},
+                             {1023, 0, 1022, 0},    {1023, 0, 1023, 1},    {1024, 0, 0x7FFF, 0},
+                             {940, 64, 960, 64},    {0x7FFF, 0, 1023, 0}};
+    PictureShape s;
+    s.width = 1920, s.lines = 16, s.depth = 10, s.order = 2;
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (Fields kind : {Fields::Extremes, Fields::FullSwing, Fields::Random})
+            for (const Limits& l : limits)
+                for (int skip : {0, 1}) {
+                    const std::vector<uint8_t> frame = V210Frame(kind, s.width, s.lines, 5120, rng);
+                    FormatterInfo_t info = MakeInfo(s);
+                    info.clipLimits[0] = l.yHi, info.clipLimits[1] = l.yLo;
+                    info.clipLimits[2] = l.cHi, info.clipLimits[3] = l.cLo;
+                    COptDCTInputFormatter_YUV_V210 simd;
+                    CBaseInputFormatterYUV_V210 reference;
+                    ASSERT_EQ(0, simd.InputDataFormatSetParameters(&info));
+                    ASSERT_EQ(0, reference.InputDataFormatSetParameters(&info));
+                    InPutFormattingStruct o;
+                    o.skipLevelShift = uint32_t(skip);
+                    GuardedBuffer<uint8_t> want(120 * 1024, 0x5A), got(120 * 1024, 0x5A);
+                    uint8_t* src = const_cast<uint8_t*>(frame.data());
+                    ASSERT_EQ(0, reference.ExtractMBDataFromInterleavedData(src, want.bytes(), 0, 120, &o));
+                    ASSERT_EQ(0, simd.ExtractMBDataFromInterleavedData(src, got.bytes(), 0, 120, &o));
+                    EXPECT_TRUE(got.GuardsIntact());
+                    EXPECT_EQ(want.Copy(), got.Copy())
+                        << "level " << level << " fields " << int(kind) << " limits " << l.yLo << ".." << l.yHi
+                        << " " << l.cLo << ".." << l.cHi << " skip " << skip;
+                }
+    }
+}
+
 // The configurations the vector walk leaves to the reference class answer
 // exactly as it does: not configured, null buffers, a refused structure,
 // another sampling mode, a depth of 12, a one-macroblock row with its

@@ -141,6 +141,7 @@ struct StatRig {
 // around where their weighted magnitudes leave 0, as in natural pictures.
 // UpToTheMidGate: magnitudes up to 16, the most a macroblock may reach
 // while only the lowest classes are counted.
+// AroundSaturation: |c| on both sides of 8192, where 4|c| saturates.
 enum class Coefs {
     RandomFull,
     RandomSmall,
@@ -150,7 +151,8 @@ enum class Coefs {
     MixedPerMacroblock,
     Zero,
     SparseTail,
-    UpToTheMidGate
+    UpToTheMidGate,
+    AroundSaturation
 };
 
 // Light: reciprocals within 16 bits; Heavy: saturating the 16-bit weights;
@@ -160,8 +162,9 @@ enum class Coefs {
 // Profile: weights 0 or 511..16384 (the compiled-in profiles give 6896 to
 // 16384), where the byte magnitudes take shorter roads; ProfileWide: some up
 // to 32767, which leaves only the level-3 short road; ProfileButOneLow: one
-// AC weight far below, which must take neither.
-enum class Weights { Light, Heavy, Mixed, Unit, Graded, Profile, ProfileWide, ProfileButOneLow };
+// AC weight far below, which must take neither; ProfileBelow16384: 0 or
+// 511..16383, the shortest level-4 road.
+enum class Weights { Light, Heavy, Mixed, Unit, Graded, Profile, ProfileWide, ProfileButOneLow, ProfileBelow16384 };
 
 struct StatCase {
     const char* name;
@@ -185,10 +188,12 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
         if (c.weights == Weights::Unit) return 1u << 16;
         if (c.weights == Weights::Graded) return ((16384u << 2) + jitter(rng)) / uint32_t(2 + i % 4) - jitter(rng);
         if (c.weights == Weights::Profile || c.weights == Weights::ProfileWide ||
-            c.weights == Weights::ProfileButOneLow) {
+            c.weights == Weights::ProfileButOneLow || c.weights == Weights::ProfileBelow16384) {
             // A weight w comes from reciprocals 4w .. 4w + 3.
-            const uint32_t kEdges[5] = {0, 511, 16384, 512, c.weights == Weights::ProfileWide ? 32767u : 16383u};
-            const uint32_t w = i % 5 == 0 ? kEdges[i / 5 % 5] : std::uniform_int_distribution<uint32_t>(511, 16384)(rng);
+            const bool below = c.weights == Weights::ProfileBelow16384;
+            const uint32_t top = below ? 16383u : 16384u;
+            const uint32_t kEdges[5] = {0, 511, top, 512, c.weights == Weights::ProfileWide ? 32767u : 16383u};
+            const uint32_t w = i % 5 == 0 ? kEdges[i / 5 % 5] : std::uniform_int_distribution<uint32_t>(511, top)(rng);
             return 4 * (c.weights == Weights::ProfileButOneLow && i == 37 ? 100u : w) + jitter(rng);
         }
         return recip(rng);
@@ -214,6 +219,11 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
                 break;
             case Coefs::Zero: coefs[i] = 0; break;
             case Coefs::UpToTheMidGate: coefs[i] = short(std::uniform_int_distribution<int>(-16, 16)(rng)); break;
+            case Coefs::AroundSaturation: {
+                static const int kAround[8] = {8191, -8191, 8192, -8192, 8193, 8160, 32767, -32768};
+                coefs[i] = short(kAround[pick(rng) % 8]);
+                break;
+            }
             case Coefs::SparseTail: {
                 // Blocks in turn: tail within +-1, one tail coefficient of
                 // +-2 or +-3, a tail of scattered values up to 5.
@@ -284,7 +294,14 @@ INSTANTIATE_TEST_SUITE_P(
                     StatCase{"ExtremesWideProfileWeights", Coefs::Extremes, 8, 3, Weights::ProfileWide},
                     StatCase{"RandomFullWideProfileWeights444", Coefs::RandomFull, 12, 4, Weights::ProfileWide},
                     StatCase{"ExtremesOneWeightLow", Coefs::Extremes, 8, 3, Weights::ProfileButOneLow},
-                    StatCase{"RandomFullOneWeightLow", Coefs::RandomFull, 8, 6, Weights::ProfileButOneLow}),
+                    StatCase{"RandomFullOneWeightLow", Coefs::RandomFull, 8, 6, Weights::ProfileButOneLow},
+                    StatCase{"ExtremesBelow16384", Coefs::Extremes, 8, 3, Weights::ProfileBelow16384},
+                    StatCase{"ExtremesBelow16384_444", Coefs::Extremes, 12, 3, Weights::ProfileBelow16384},
+                    StatCase{"AroundSaturationBelow16384", Coefs::AroundSaturation, 8, 6, Weights::ProfileBelow16384},
+                    StatCase{"AroundSaturationProfile", Coefs::AroundSaturation, 12, 4, Weights::Profile},
+                    StatCase{"RandomFullBelow16384", Coefs::RandomFull, 8, 6, Weights::ProfileBelow16384},
+                    StatCase{"MixedBelow16384", Coefs::MixedPerMacroblock, 12, 25, Weights::ProfileBelow16384},
+                    StatCase{"SparseTailBelow16384", Coefs::SparseTail, 8, 40, Weights::ProfileBelow16384}),
     [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
 
 TEST(MacroblockStatistics, ThresholdsAreStrictAndLargeMagnitudesSaturate) {

@@ -166,7 +166,11 @@ public:
           readable_(width / 2 * 2), groups_((width + 5) / 6), bitDepth_(f.bitDepth),
           limits_{f.clipLimits[0], f.clipLimits[1], f.clipLimits[2], f.clipLimits[3]}, shift_(uint16_t(shift)),
           level4_(GetSimdLevel() >= 4) {
-        k4_ = v210::Vectors{luma_.lo, luma_.hi, chroma_.lo, chroma_.hi, luma_.shift, eight_};
+        // Limits that clamp no 10-bit field.
+        const bool wide =
+            f.clipLimits[1] == 0 && f.clipLimits[3] == 0 && f.clipLimits[0] >= 1023 && f.clipLimits[2] >= 1023;
+        k4_ = v210::Vectors{luma_.lo, luma_.hi, chroma_.lo, chroma_.hi, luma_.shift, eight_,
+                            !eight_ && wide && shift == 512};
     }
 
     // Bytes of source per macroblock, for the walk's prefetch.

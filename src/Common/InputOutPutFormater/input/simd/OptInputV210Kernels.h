@@ -16,11 +16,14 @@ struct SourceLine;
 namespace v210 {
 
 // Constants of one call, filled from the formatter by the caller: the
-// clamp limits and level shift of each component (signed 16-bit lanes)
-// and whether the samples are brought to 8 bits first.
+// clamp limits and level shift of each component (signed 16-bit lanes),
+// whether the samples are brought to 8 bits first, and whether they are
+// 10-bit samples that the limits 0 and 1023 leave alone and the shift is
+// 512 (then the limits and shift vectors are not read).
 struct Vectors {
     __m128i lumaLo, lumaHi, chromaLo, chromaHi, shift;
     bool eight;
+    bool flipped;
 };
 
 // Blocks 0 .. blocks - 1 (128 bytes, eight whole groups each) of the lines
