@@ -190,7 +190,9 @@ void BM_DecodeCoefficients(benchmark::State& state, Case c, bool pairs) {
     vog::FastAcTable fast;
     fast.Sync(tables);
     tables.fast = fast.Entries();
-    const size_t rowElements = size_t(columns) * 8 * 64;
+    const bool rgb = c.id == 1256 || c.id == 1270;
+    const unsigned blocks = rgb ? 12u : 8u;
+    const size_t rowElements = size_t(columns) * blocks * 64;
     swl::memory::buffer<int16_t, swl::memory::mlc_allocator<swl::memory::align_16>> coefficients;
     if (!coefficients.resize(2 * rowElements)) {
         state.SkipWithError("no memory");
@@ -199,11 +201,13 @@ void BM_DecodeCoefficients(benchmark::State& state, Case c, bool pairs) {
     vog::rowsyntax::StoreSink sinks[2];
     for (int i = 0; i < 2; ++i) {
         sinks[i].row = coefficients.data() + i * rowElements;
+        sinks[i].blocksPerMacroblock = blocks;
         sinks[i].lumaWeights = luma;
         sinks[i].chromaWeights = chroma;
     }
-    const vog::rowsyntax::SpecialisedDequantPolicy policy{entry->bitDepth == 10 ? 3u : 5u};
+    const vog::rowsyntax::SpecialisedDequantPolicy policy{!rgb && entry->bitDepth == 10 ? 3u : 5u};
     vog::RowLayout layout;
+    layout.mode = rgb ? 1u : 0u;
     auto reader = [&](uint32_t r) {
         const size_t start = parser.ScanIndexEntry(r) & ~3u;
         const size_t end = r + 1 < rows ? parser.ScanIndexEntry(r + 1) & ~3u : dataBytes;
@@ -371,6 +375,12 @@ const bool registered = [] {
     benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo", BM_DecodeCoefficients, photo, false)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DecodeCoefficients/1238photo/pairs", BM_DecodeCoefficients, photo, true)
+        ->Unit(benchmark::kMillisecond);
+    // The RGB-coded 1270 frame's parse alone, two rows at a time as its
+    // decode runs it.
+    Case rgbPhoto{1270, 1920, 1080, 64, "argb8", 1};
+    rgbPhoto.photo = true;
+    benchmark::RegisterBenchmark("BM_DecodeCoefficients/1270photo/pairs", BM_DecodeCoefficients, rgbPhoto, true)
         ->Unit(benchmark::kMillisecond);
     return true;
 }();

@@ -111,6 +111,7 @@ void FastAcTable::Build(const RowCodeTables& t) {
             if (r == 0) continue;
             total += r & 0xFFu;
             step += unsigned(int8_t(uint8_t(r >> 8)));
+            if (step > kMaxStep) continue;
         }
         const bool negative = ((prefix >> (kIndexBits - used)) & 1u) != 0;
         out = ((e >> 9) << kMagnitudeShift) | (negative ? kNegative : 0u) | (step << kStepShift) | total;

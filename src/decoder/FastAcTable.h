@@ -32,6 +32,9 @@ public:
     static constexpr uint32_t kEndOfBlock = 0x80;
     static constexpr unsigned kStepShift = 8;
     static constexpr uint32_t kStepMask = 0xFF;
+    // The largest step an entry carries: a longer run leaves any block, and
+    // takes the table-by-table road, which refuses it.
+    static constexpr unsigned kMaxStep = 63;
     static constexpr unsigned kMagnitudeShift = 16;
     static constexpr uint32_t kMagnitudeMask = 0x7FFF;
     static constexpr uint32_t kNegative = 0x80000000u;

@@ -112,11 +112,17 @@ struct DequantPow2 {
 // constant whatever the profile's depth.
 struct ScaledWeights {
     static constexpr unsigned kShift = 5;  // the largest shift of the profiles
-    alignas(16) uint32_t w[64];
-    alignas(16) uint32_t bias[64];
+    // Entries past scan index 63 stay zero (weight 0, store index 0): the
+    // two-row parse checks the scan index once per refill, and the levels a
+    // damaged row places past its block before that check land, as zeros,
+    // on the block's own first word (scan steps of one-lookup entries are
+    // below 64, at most kSymbolsPerRefill of them per check).
+    static constexpr unsigned kEntries = 64 + 4 * FastAcTable::kMaxStep + 4;
+    alignas(16) uint32_t w[kEntries] = {};
+    alignas(16) uint32_t bias[kEntries] = {};
     // The store index of each scan index, beside the weights: the row parse
     // then reaches all three through one register.
-    alignas(16) uint16_t storage[64];
+    alignas(16) uint16_t storage[kEntries] = {};
 
     // False (and the tables unusable) for a shift outside 1..kShift or a
     // product that does not fit 32 bits once scaled up; the profiles' shifts
@@ -125,7 +131,8 @@ struct ScaledWeights {
     bool Build(const uint16_t* weights, const Dequant& dequant) {
         const unsigned s = dequant.s;
         if (s == 0 || s > kShift) return false;
-        std::memcpy(storage, IZigZag88, sizeof storage);
+        static_assert(sizeof IZigZag88 == 64 * sizeof storage[0], "one store index per scan index");
+        std::memcpy(storage, IZigZag88, sizeof IZigZag88);
         const unsigned up = kShift - s;
         const uint32_t q = dequant.Scale(1);
         if (q > (0xFFFFFFFFu >> up) / 0xFFFFu) {  // some W x Q might not fit: entry by entry
@@ -275,6 +282,19 @@ VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Si
     return true;
 }
 
+// TakeFastSymbol without the check of the scan index: the caller checks it
+// before any symbol that is not a one-lookup level, at most
+// kSymbolsPerRefill symbols later (ScaledWeights has entries that far).
+template <class Sink>
+VOG_ROW_INLINE void TakeFastSymbolUnchecked(RowBitReader& br, uint32_t f, unsigned& k, Sink& sink) {
+    br.SkipLow6(f);
+    k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
+    if (Sink::kWantsValues)
+        sink.Ac(k, (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask, 0u - (f >> 31));
+}
+static_assert(64 + kSymbolsPerRefill * FastAcTable::kMaxStep <= ScaledWeights::kEntries,
+              "scan indexes between two checks stay inside the scaled weights");
+
 // The AC part of a block, from scan index k on, to its end: kSuccessful, or
 // a negative status for a damaged code.
 //
@@ -324,6 +344,12 @@ VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Si
 // per-pair set-up (tables synchronised, sinks built, weights scaled) is
 // below 1% of the parse; the memset in the frame decode's profile is the
 // benchmark's coding and buffers.
+//
+// The two-row loop on its own, free of calls (RunRowPair), with the block's
+// weights and store pointer held as locals and the scan index checked once
+// per refill, runs 10% fewer instructions on 1270 (callgrind) but only
+// about 2-3% less time: past the instruction count, the block ends'
+// mispredictions and the chain lookup, shift, lookup bound the loop.
 template <class Sink>
 VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsigned k, Sink& sink) {
     const uint32_t* const fast = t.fast;
@@ -447,14 +473,24 @@ struct RowCursor {
     // the row is complete.
     static constexpr int32_t kRowDone = 1;
     VOG_ROW_INLINE int32_t NextBlock(RowBitReader& br, unsigned& k) {
+        const int32_t s = NextBlockInMacroblock(br, k);
+        return s == kMacroblockDue ? BeginBlock(br, k) : s;
+    }
+    // NextBlock short of a macroblock header: kMacroblockDue when the next
+    // block starts a macroblock (BeginBlock then reads its header), so that
+    // a loop calling this makes no call itself.
+    static constexpr int32_t kMacroblockDue = 2;
+    VOG_ROW_INLINE int32_t NextBlockInMacroblock(RowBitReader& br, unsigned& k) {
         if (++b == layout.BlocksPerMacroblock()) {
             b = 0;
             // Zeros shifted in past the row end decode as codes too; a row
             // that needed them is damaged.
             if (br.Overrun()) return kErrHuffmanDecode;
             if (++m == mbCount) return kRowDone;
+            return kMacroblockDue;
         }
-        return BeginBlock(br, k);
+        k = 0;
+        return DecodeDc(br, t, predictors[SetUpBlock()], sink);
     }
 
     // One symbol by the table-by-table road, inline: on full-rate pictures
@@ -485,17 +521,18 @@ struct RowCursor {
             return kSuccessful;
         }
         br.SkipLow6(f);
-        return NextBlock(br, k);
+        return NextBlockInMacroblock(br, k);
     }
 
     // A symbol the one-lookup entry `f` marks special (the reader still
-    // before it): the end of the block, which starts the next, or a symbol
-    // for the table-by-table road. kSuccessful, kRowDone or a negative status.
+    // before it): the end of the block, which starts the next one unless
+    // that starts a macroblock, or a symbol for the table-by-table road.
+    // kSuccessful, kRowDone, kMacroblockDue or a negative status.
     VOG_ROW_INLINE int32_t SpecialSymbol(RowBitReader& br, unsigned& k, uint32_t f) {
         if ((f & FastAcTable::kEndOfBlock) == 0) {
             const int32_t s = SlowSymbol(br, k);
             if (s != kSuccessful) return s == 1 ? kSuccessful : s;
-            return NextBlock(br, k);
+            return NextBlockInMacroblock(br, k);
         }
         return EndBlock(br, k, f);
     }
@@ -538,6 +575,85 @@ inline int32_t DecodeRowSyntax(RowBitReader& br, const RowCodeTables& t, const R
     return status;
 }
 
+// Where a pair of rows stands between the calls of the pair loop below.
+struct RowPairPosition {
+    RowBitReader a, b;
+    unsigned ka, kb;
+};
+
+// The two-row symbol loop, up to the first event it cannot serve without a
+// call: a macroblock header, the end of a row or a damaged code in either
+// row. Answers the row (0 or 1) and sets `status` to what its cursor
+// answered (kMacroblockDue, kRowDone or a negative status).
+//
+// Out of line and free of calls: a call inside the loop (the macroblock
+// start) left the loop only the registers a call preserves, and the second
+// row's scan index, entry and block pointer went through the stack on every
+// symbol.
+template <class Sink, class Policy>
+__attribute__((noinline)) int RunRowPair(RowCursor<Sink, Policy>& A, RowCursor<Sink, Policy>& B,
+                                         RowPairPosition& at, const uint32_t* fast, int32_t& status) {
+    // Locals whose addresses never escape stay in registers.
+    RowBitReader a = at.a, b = at.b;
+    unsigned ka = at.ka, kb = at.kb;
+    auto wa = A.sink.Values(), wb = B.sink.Values();
+    int row;
+    for (;;) {
+        a.Refill();
+        b.Refill();
+        // Which row met a special symbol: one branch per row, so that the
+        // branch that leaves the loop already tells which row to serve.
+        int special = 0;
+        unsigned n = kSymbolsPerRefill;
+        uint32_t fa, fb;
+        do {
+            fa = fast[a.Peek(FastAcTable::kIndexBits)];
+            fb = fast[b.Peek(FastAcTable::kIndexBits)];
+            if (__builtin_expect((fa & FastAcTable::kSpecial) != 0, 0)) {
+                special = 1;
+                break;
+            }
+            TakeFastSymbolUnchecked(a, fa, ka, wa);
+            if (__builtin_expect((fb & FastAcTable::kSpecial) != 0, 0)) {
+                special = 2;
+                break;
+            }
+            TakeFastSymbolUnchecked(b, fb, kb, wb);
+        } while (--n != 0);
+        // A run past the block in either row, seen once per refill rather
+        // than on every symbol. The first row's failure stops the pair;
+        // the second's leaves the first to finish alone, as a failure at the
+        // symbol itself would.
+        if (__builtin_expect((ka | kb) > 63, 0)) {
+            status = kErrHuffmanDecode;
+            row = ka > 63 ? 0 : 1;
+            break;
+        }
+        if (special == 1) {
+            const int32_t s = A.SpecialSymbol(a, ka, fa);
+            if (s != kSuccessful) {
+                status = s;
+                row = 0;
+                break;
+            }
+            wa = A.sink.Values();
+        } else if (special == 2) {
+            const int32_t s = B.SpecialSymbol(b, kb, fb);
+            if (s != kSuccessful) {
+                status = s;
+                row = 1;
+                break;
+            }
+            wb = B.sink.Values();
+        }
+    }
+    at.a = a;
+    at.b = b;
+    at.ka = ka;
+    at.kb = kb;
+    return row;
+}
+
 // Parses two rows of `mbCount` macroblocks each, with a sink for each, as
 // DecodeRowSyntax does one after the other: status[0] is the first row's
 // status; status[1] the second's, and only meaningful when the first row
@@ -559,77 +675,43 @@ inline void DecodeRowPairSyntax(RowBitReader& brA, RowBitReader& brB, const RowC
     }
     using Cursor = RowCursor<Sink, Policy>;
     Cursor A(t, layout, mbCount, sinkA, policy), B(t, layout, mbCount, sinkB, policy);
-    // Local readers and scan indexes whose addresses never escape stay in
-    // registers.
-    RowBitReader a = brA, b = brB;
-    unsigned ka, kb;
+    RowPairPosition at{brA, brB, 0, 0};
     // The first row alone from where it stands, once the second has ended
-    // or failed (copies: the locals' addresses must not escape).
-    auto finishA = [&A, &brA, &brB, status](RowBitReader ra, unsigned k, RowBitReader rb) {
-        status[0] = A.Finish(ra, k);
-        brA = ra;
-        brB = rb;
+    // or failed.
+    auto finishA = [&] {
+        status[0] = A.Finish(at.a, at.ka);
+        brA = at.a;
+        brB = at.b;
     };
-    int32_t s = A.BeginBlock(a, ka);
+    int32_t s = A.BeginBlock(at.a, at.ka);
     if (s != kSuccessful) {
         status[0] = s;
         return;
     }
-    s = B.BeginBlock(b, kb);
+    s = B.BeginBlock(at.b, at.kb);
     if (s != kSuccessful) {
         status[1] = s;
-        return finishA(a, ka, b);
+        return finishA();
     }
-    const uint32_t* const fast = t.fast;
     for (;;) {
-        a.Refill();
-        b.Refill();
-        // Which row met a special symbol: one branch per row, so that the
-        // branch that leaves the loop already tells which row to serve.
-        int special = 0;
-        unsigned n = kSymbolsPerRefill;
-        uint32_t fa, fb;
-        do {
-            fa = fast[a.Peek(FastAcTable::kIndexBits)];
-            fb = fast[b.Peek(FastAcTable::kIndexBits)];
-            if (__builtin_expect((fa & FastAcTable::kSpecial) != 0, 0)) {
-                special = 1;
-                break;
-            }
-            if (!TakeFastSymbol(a, fa, ka, sinkA)) {
-                status[0] = kErrHuffmanDecode;
-                return;
-            }
-            if (__builtin_expect((fb & FastAcTable::kSpecial) != 0, 0)) {
-                special = 2;
-                break;
-            }
-            if (!TakeFastSymbol(b, fb, kb, sinkB)) {
-                status[1] = kErrHuffmanDecode;
-                return finishA(a, ka, b);
-            }
-        } while (--n != 0);
-        if (special == 1) {
-            s = A.SpecialSymbol(a, ka, fa);
+        const int row = RunRowPair(A, B, at, t.fast, s);
+        if (row == 0) {
+            if (s == Cursor::kMacroblockDue) s = A.BeginBlock(at.a, at.ka);
+            if (s == kSuccessful) continue;
             if (s < 0) {
                 status[0] = s;
                 return;
             }
-            if (s == Cursor::kRowDone) {
-                status[0] = kSuccessful;
-                RowBitReader rb = b;
-                status[1] = B.Finish(rb, kb);
-                brA = a;
-                brB = rb;
-                return;
-            }
-        } else if (special == 2) {
-            s = B.SpecialSymbol(b, kb, fb);
-            if (s != kSuccessful) {
-                status[1] = s == Cursor::kRowDone ? kSuccessful : s;
-                return finishA(a, ka, b);
-            }
+            status[0] = kSuccessful;
+            status[1] = B.Finish(at.b, at.kb);
+            brA = at.a;
+            brB = at.b;
+            return;
         }
+        if (s == Cursor::kMacroblockDue) s = B.BeginBlock(at.b, at.kb);
+        if (s == kSuccessful) continue;
+        status[1] = s == Cursor::kRowDone ? kSuccessful : s;
+        return finishA();
     }
 }
 
@@ -695,9 +777,19 @@ struct StoreSink {
         scaled_ = chroma ? &sets_[current_].chroma : &sets_[current_].luma;
     }
     void Dc(int16_t v) { block[0] = v; }
-    void Ac(unsigned k, uint32_t magnitude, uint32_t negative) {
-        block[scaled_->storage[k]] = Signed(scaled_->Value(magnitude, k), negative);
-    }
+    void Ac(unsigned k, uint32_t magnitude, uint32_t negative) { Values().Ac(k, magnitude, negative); }
+
+    // Where the levels of the block in hand go, as values a loop can keep
+    // in registers (or one load each) until the next block.
+    struct Writer {
+        static constexpr bool kWantsValues = true;
+        const ScaledWeights* scaled;
+        int16_t* block;
+        void Ac(unsigned k, uint32_t magnitude, uint32_t negative) const {
+            block[scaled->storage[k]] = Signed(scaled->Value(magnitude, k), negative);
+        }
+    };
+    Writer Values() const { return Writer{scaled_, block}; }
 
 private:
     struct WeightSet {
@@ -722,6 +814,11 @@ struct WalkSink {
     }
     void Dc(int16_t) {}
     void Ac(unsigned, uint32_t, uint32_t) {}
+    struct Writer {
+        static constexpr bool kWantsValues = false;
+        void Ac(unsigned, uint32_t, uint32_t) const {}
+    };
+    Writer Values() const { return Writer{}; }
 };
 
 // A dequantiser form chosen per macroblock (scale 1, a power of two, any

@@ -175,6 +175,114 @@ TEST(RowPairSyntax, SameAsRowsInTurn) {
     }
 }
 
+// Code tables made for placing scan indexes exactly: '0' ends a block,
+// '10' and a sign is a level of 1, '11', a sign and a 6-bit run r (1..63) a
+// level of 1 after r zeros; a DC code is one bit of no difference; q 1.
+struct RunTables {
+    uint16_t ac1[256] = {}, ac2[256] = {}, ac3[512] = {}, run[1024] = {};
+    uint8_t dc[128] = {};
+    RowCodeTables t;
+    FastAcTable fast;
+    RunTables() {
+        for (unsigned i = 0; i < 256; ++i)
+            ac1[i] = uint16_t(i < 128 ? rowsyntax::kAcEndOfBlock | 1u : i < 192 ? (1u << 9) | 2u
+                                                                         : (1u << 9) | rowsyntax::kAcRun | 2u);
+        for (unsigned i = 0; i < 1024; ++i) run[i] = uint16_t(i >> 4 == 0 ? 0u : ((i >> 4) << 8) | 6u);
+        dc[0] = dc[1] = 0x01;
+        t.ac1 = ac1;
+        t.ac2 = ac2;
+        t.ac3 = ac3;
+        t.run = run;
+        t.dc = dc;
+        t.limit1 = 255;
+        t.limit2 = 0;
+        t.dcBits = 1;
+        t.escapeBits = 6;
+        fast.Sync(t);
+        t.fast = fast.Entries();
+    }
+};
+
+// One 4:2:2 macroblock row in RunTables' codes; each block is a list of
+// runs, one level after each.
+std::vector<uint8_t> RunRow(const std::vector<std::vector<unsigned>>& blocks, uint32_t mbCount) {
+    std::vector<bool> bits;
+    auto put = [&bits](uint32_t v, unsigned n) {
+        for (unsigned i = n; i-- > 0;) bits.push_back(((v >> i) & 1u) != 0);
+    };
+    for (uint32_t m = 0; m < mbCount; ++m) {
+        put(1u << 1, 12);  // q 1
+        for (unsigned b = 0; b < 8; ++b) {
+            put(0, 1);
+            for (unsigned r : blocks[(m * 8 + b) % blocks.size()]) {
+                if (r == 0) put(0x4u | (b & 1u), 3);
+                else put((0x6u | (b & 1u)) << 6 | r, 9);
+            }
+            put(0, 1);
+        }
+    }
+    std::vector<uint8_t> bytes((bits.size() + 7) / 8 + 1, 0);
+    for (size_t i = 0; i < bits.size(); ++i) bytes[i / 8] |= uint8_t(bits[i] << (7 - i % 8));
+    return bytes;
+}
+
+// Runs that end a block exactly at its last scan index and one past it, at
+// every place in the symbols between two refills, in either row, beside a
+// row of long blocks; and several runs past the block before the check
+// (the farthest scan index a damaged row reaches): the pair gives the
+// statuses and coefficients of the rows in turn and writes nothing outside
+// its rows.
+TEST(RowPairSyntax, RunsAtTheBlockEnd) {
+    const RunTables tables;
+    RowLayout layout;
+    std::vector<unsigned> longBlock(40, 0u);
+    longBlock.push_back(3);
+    unsigned cases = 0, failed = 0;
+    for (unsigned before = 0; before < 10; ++before) {
+        for (unsigned past = 0; past < 2; ++past) {
+            // `before` single steps, then a run to scan index 63 (+ past).
+            std::vector<unsigned> edge(before, 0u);
+            edge.push_back(62 - before + past);
+            std::vector<unsigned> far(before, 0u);
+            for (int i = 0; i < 4; ++i) far.push_back(62);
+            for (int farRuns = 0; farRuns < 2; ++farRuns) {
+                const std::vector<unsigned>& odd = farRuns ? far : edge;
+                for (unsigned oddRow = 0; oddRow < 2; ++oddRow) {
+                    for (uint32_t mbCount : {1u, 2u}) {
+                        SCOPED_TRACE(testing::Message() << "before " << before << " past " << past << " row "
+                                                        << oddRow << " macroblocks " << mbCount);
+                        const std::vector<std::vector<unsigned>> plain = {longBlock, {0, 5, 0}, longBlock};
+                        const std::vector<std::vector<unsigned>> mixed = {{1, 0}, odd, longBlock, odd};
+                        const std::vector<uint8_t> rowOdd = RunRow(mixed, mbCount), rowPlain = RunRow(plain, mbCount);
+                        const std::vector<uint8_t>* rows[2] = {oddRow == 0 ? &rowOdd : &rowPlain,
+                                                               oddRow == 0 ? &rowPlain : &rowOdd};
+                        RowResult inTurn[2], together[2];
+                        Parse(false, tables.t, layout, mbCount, rows, rowsyntax::SpecialisedDequantPolicy{5}, inTurn);
+                        Parse(true, tables.t, layout, mbCount, rows, rowsyntax::SpecialisedDequantPolicy{5}, together);
+                        ASSERT_EQ(inTurn[0].status, together[0].status);
+                        const bool oddFails = past == 1 || farRuns == 1;
+                        ASSERT_EQ(inTurn[oddRow].status != kSuccessful, oddFails);
+                        if (oddRow == 1) {
+                            ASSERT_EQ(inTurn[0].status, kSuccessful);
+                        }
+                        if (inTurn[0].status == kSuccessful) {
+                            ASSERT_EQ(inTurn[0].coefficients, together[0].coefficients);
+                            ASSERT_EQ(inTurn[1].status, together[1].status);
+                            if (inTurn[1].status == kSuccessful) {
+                                ASSERT_EQ(inTurn[1].coefficients, together[1].coefficients);
+                            }
+                        }
+                        ++cases;
+                        failed += oddFails;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cases, 160u);
+    EXPECT_GT(failed, 80u);
+}
+
 // A row decoder over three rows of one picture (a pair and the unpaired last
 // row), reading rows written by the test-side writer.
 struct ThreeRows {
