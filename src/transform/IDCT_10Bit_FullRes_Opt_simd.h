@@ -109,6 +109,26 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             },
             [&](uint64_t slot, const __m128i* ol, const __m128i* oh) { emitAt(destOf(slot), ol, oh); },
             [&](uint64_t slot, const __m128i* c) { storeClamped(destOf(slot), c); });
+        if constexpr (Level == 4) {
+            // Blocks in the stored order and none skipped (every call of
+            // the decoder's common streams): taken in pairs straight away,
+            // with no block held back for its partner.
+            if (!reorder && !SkipsAny(blockTypes, period)) {
+                unsigned phase = 0;
+                auto slotOf = [&](unsigned b) {
+                    const uint64_t slot = uint64_t(b) << 32 | phase;
+                    if (++phase == period) phase = 0;
+                    return slot;
+                };
+                unsigned b = 0;
+                for (; b + 1 < blockCount; b += 2) {
+                    const uint64_t slot0 = slotOf(b), slot1 = slotOf(b + 1);
+                    pairs.Pair(in + 64 * size_t(b), slot0, in + 64 * size_t(b + 1), slot1);
+                }
+                if (b < blockCount) pairs.Alone(in + 64 * size_t(b), slotOf(b));
+                return;
+            }
+        }
 #endif
 
         unsigned phase = 0;  // b mod period, without a division per block

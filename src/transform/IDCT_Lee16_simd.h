@@ -193,7 +193,7 @@ static inline Lee16Weights MakeLee16Weights(const int16_t* weights) {
 // does them (row-zero bias 1), into r; true when the first pass may take the
 // 16-bit road: rows 1-7 within the bound and row 0's high product words
 // within +-1022.
-static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i (&r)[8]) {
+__attribute__((always_inline)) static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i (&r)[8]) {
     __m128i over;
     {
         // Row 0 from the full products c w = 2^16 hi + lo (lo unsigned):
@@ -233,7 +233,7 @@ static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i
 // the unsigned average of the lanes offset by 2^15, less 2^15; the
 // butterflies add that offset to y on their way, and the second pass takes
 // its inputs with the offset left on (Lee16 with `Biased`).
-static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
+__attribute__((always_inline)) static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
     __m128i y[8];
     Lee16<LeePass::kFirst>(r, y, Splat16(-32768));
     const __m128i dc = _mm_add_epi16(r[0], Splat16(32767));  // p[0] - 1 + 2^15
@@ -390,12 +390,18 @@ public:
             pending_ = place;
             return;
         }
+        const int16_t* const first = pendingSrc_;
+        pendingSrc_ = nullptr;
+        Pair(first, pending_, src, place);
+    }
+
+    // Two blocks done at once, nothing left waiting.
+    void Pair(const int16_t* src0, const Place& place0, const int16_t* src1, const Place& place1) {
         // The places by address: a copy of a place written field by field
         // is read back as one vector, which waits for the stores (measured:
         // 4% on the 10-bit photo transform).
-        const int16_t* const srcs[2] = {pendingSrc_, src};
-        const Place* const places[2] = {&pending_, &place};
-        pendingSrc_ = nullptr;
+        const int16_t* const srcs[2] = {src0, src1};
+        const Place* const places[2] = {&place0, &place1};
         BlockPair16<Out>(
             srcs[0], srcs[1], weights_, [&](int i) { firstPass32_(srcs[i], *places[i]); },
             [&](int i, const __m128i* ol, const __m128i* oh) { emit_(*places[i], ol, oh); },
