@@ -290,13 +290,8 @@ static inline void Output16(__m128i col0Biased, __m128i (&o)[8], Emit emit, Emit
 // Kept out of line: inlined into the block loop (as the compiler chose for
 // the 12-bit transform once its output constants were known), the 12-bit
 // photo transform measured 7% slower.
-// The columns come by value, in registers: from an array they would make
-// the trip through memory.
 template <class Out, class Emit, class EmitClamped>
-__attribute__((noinline)) static void SecondPassOf16(__m128i c0, __m128i c1, __m128i c2, __m128i c3, __m128i c4,
-                                                     __m128i c5, __m128i c6, __m128i c7, Emit emit,
-                                                     EmitClamped emitClamped) {
-    const __m128i col[8] = {c0, c1, c2, c3, c4, c5, c6, c7};
+__attribute__((noinline)) static void SecondPassOf16(const __m128i (&col)[8], Emit emit, EmitClamped emitClamped) {
     const __m128i k = Splat16(-32768);
     if (!Lee16FitsBiased<Lee16Row0Ceiling<Out>()>(col)) {
         __m128i wide[2][8];
@@ -311,11 +306,6 @@ __attribute__((noinline)) static void SecondPassOf16(__m128i c0, __m128i c1, __m
     __m128i o[8];
     Lee16<LeePass::kSecond, true>(col, o, k);
     Output16<Out>(col[0], o, emit, emitClamped);
-}
-
-template <class Out, class Emit, class EmitClamped>
-static inline void SecondPassOf16(const __m128i (&z)[8], Emit emit, EmitClamped emitClamped) {
-    SecondPassOf16<Out>(z[0], z[1], z[2], z[3], z[4], z[5], z[6], z[7], emit, emitClamped);
 }
 
 // One block of the 10- or 12-bit full-resolution transform, pre-scaled by the
@@ -348,8 +338,8 @@ static inline void BlockPair16(const int16_t* src0, const int16_t* src1, const L
     __m128i z0[8], z1[8];
     if (fit0 && fit1) {
         FirstPass16(r0, z0);
-        SecondPassOf16<Out>(z0, emitOf(0), emitClampedOf(0));
         FirstPass16(r1, z1);
+        SecondPassOf16<Out>(z0, emitOf(0), emitClampedOf(0));
         SecondPassOf16<Out>(z1, emitOf(1), emitClampedOf(1));
         return;
     }
