@@ -47,10 +47,18 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
 
     // The blocks of the call, in the output layout `planarTag` names (a
     // type, so that each layout's stores have their row step and form built
-    // in); `form` names the 16-bit road's output form (see Lee16Output), one
+    // in, see below); `form` names the 16-bit road's output form (see Lee16Output), one
     // of the two this call may take.
     auto run = [&]([[maybe_unused]] auto form, auto planarTag) {
-        constexpr bool kPlanar = decltype(planarTag)::value;
+        // A layout tag, or (level 3) nullptr: the layout read at run time.
+        // Level 3 keeps one body; built for each layout, it had its
+        // butterflies put out of line (measured: 16% more instructions).
+        auto inPlanes = [&] {
+            if constexpr (std::is_same_v<decltype(planarTag), std::nullptr_t>)
+                return planar;
+            else
+                return decltype(planarTag)::value;
+        };
         // Where output row m of a block goes: the block's slot, or its place
         // in the planes.
         struct Dest {
@@ -65,8 +73,8 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         // would have them read again for every row.
         auto storeClamped = [&](const Dest& dest, const __m128i* c) {
             uint8_t* const base = dest.base;
-            const ptrdiff_t step = kPlanar ? dest.step : 16;
-            if constexpr (kPlanar) {
+            const ptrdiff_t step = inPlanes() ? dest.step : 16;
+            if (inPlanes()) {
                 for (int m = 0; m < 8; ++m) Store(base + m * step, _mm_srli_epi16(c[m], 5));
             } else {
                 for (int m = 0; m < 8; ++m)
@@ -76,7 +84,7 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         auto emitAt = [&](const Dest& dest, const __m128i* ol, const __m128i* oh) {
             if (isSigned) {
                 uint8_t* const base = dest.base;
-                const ptrdiff_t step = kPlanar ? dest.step : 16;
+                const ptrdiff_t step = inPlanes() ? dest.step : 16;
                 for (int m = 0; m < 8; ++m)
                     Store(base + m * step, PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)));
                 return;
@@ -91,7 +99,7 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         // waits for the stores; measured, 6% of the time).
         auto destOf = [&](uint64_t slot) {
             const unsigned b = unsigned(slot >> 32);
-            if constexpr (kPlanar) {
+            if (inPlanes()) {
                 const BlockPlace place = planes.Place(b, blockTypes[uint32_t(slot)]);
                 return Dest{reinterpret_cast<uint8_t*>(out) + place.offset, ptrdiff_t(place.rowStep)};
             }
@@ -185,7 +193,9 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
 #endif
     };
     auto runIn = [&](auto form) {
-        if (planar)
+        if constexpr (Level != 4)
+            run(form, nullptr);
+        else if (planar)
             run(form, std::true_type{});
         else
             run(form, std::false_type{});
