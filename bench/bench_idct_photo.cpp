@@ -105,8 +105,9 @@ double Share(const PhotoRows& p, unsigned rowMask, unsigned columnMask) {
 // Shares of the blocks of `p` whose first pass, and whose first and second
 // passes, the 10- and 12-bit transforms take on their 16-bit road at level 4:
 // pre-scaled rows 1-7 within the bound and row 0's high product words within
-// +-1022, then the first pass's columns 1-7 within the bound.
-std::pair<double, double> Road16Shares(const PhotoRows& p) {
+// +-1022, then the first pass's columns 1-7 within the bound and its column 0
+// plus the clamped outputs' bias `outputBias` and 1 within 16 bits.
+std::pair<double, double> Road16Shares(const PhotoRows& p, int32_t outputBias) {
     using namespace vog::idct;
     const size_t blocks = size_t(p.rows) * p.blocksPerRow;
     size_t first = 0, both = 0;
@@ -124,8 +125,10 @@ std::pair<double, double> Road16Shares(const PhotoRows& p) {
         }
         if (!fits) continue;
         ++first;
-        for (int n = 0; n < 8 && fits; ++n)
+        for (int n = 0; n < 8 && fits; ++n) {
             for (int j = 1; j < 8; ++j) fits = fits && std::abs(t[n][j]) <= kLee16Bound;
+            fits = fits && t[n][0] + outputBias + 1 <= 32767;
+        }
         both += fits ? 1 : 0;
     }
     const double all = blocks != 0 ? double(blocks) : 1.0;
@@ -134,9 +137,11 @@ std::pair<double, double> Road16Shares(const PhotoRows& p) {
 
 // Times `t` on every row of `p`, with the type bytes of `blocksPerMB`-block
 // macroblocks; `flatOnly` adds the share of blocks that hold the DC word
-// alone, `lowShares` also those with words only in rows and columns 0 and 4.
+// alone, `lowShares` also those with words only in rows and columns 0 and 4,
+// `road16` those of the 16-bit road of a transform whose clamped outputs
+// take the bias `outputBias`.
 void TimeRows(benchmark::State& state, const PhotoRows& p, vog::CInverseDCT* t, uint32_t blocksPerMB,
-              bool lowShares, bool road16 = false) {
+              bool lowShares, bool road16 = false, int32_t outputBias = 0) {
     static const uint8_t kTypes422[8] = {1, 1, 1, 1, 2, 2, 3, 3};
     static const uint8_t kTypes444[12] = {4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6};
     DCTInfo_t info;
@@ -175,7 +180,7 @@ void TimeRows(benchmark::State& state, const PhotoRows& p, vog::CInverseDCT* t, 
     state.counters["flat%"] = 100 * flat;
     if (lowShares) state.counters["low%"] = 100 * (Share(p, 0x11, 0x11) - flat);
     if (road16) {
-        const std::pair<double, double> road = Road16Shares(p);
+        const std::pair<double, double> road = Road16Shares(p, outputBias);
         state.counters["first16%"] = 100 * road.first;
         state.counters["both16%"] = 100 * road.second;
         // Shapes a shorter 16-bit pass could take, to judge whether one
@@ -205,12 +210,16 @@ void BM_IDCT8Photo(benchmark::State& state) {
     TimeRows(state, p, t.get(), 8, true);
 }
 
+// The bias the 10- and 12-bit transforms add to their (unsigned, clamped)
+// outputs at the internal scale: the level shift and the rounding.
+constexpr int32_t kBias10 = 16384 + 15, kBias12 = 0x4003;
+
 // The 10-bit transform on 1235's 4:2:2 blocks.
 void BM_IDCT10Photo1235(benchmark::State& state) {
     static const PhotoRows p = Parse(1235, "yuv16", "yuv16", 8);
     if (!Usable(state, p)) return;
     std::unique_ptr<vog::CInverseDCT> t(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, long(state.range(0))));
-    TimeRows(state, p, t.get(), 8, false, true);
+    TimeRows(state, p, t.get(), 8, false, true, kBias10);
 }
 
 // The 10-bit transform on 1270's RGB blocks (decoded into 8-bit ARGB).
@@ -218,7 +227,7 @@ void BM_IDCT10Photo1270(benchmark::State& state) {
     static const PhotoRows p = Parse(1270, "argb16", "argb8", 12);
     if (!Usable(state, p)) return;
     std::unique_ptr<vog::CInverseDCT> t(vog::createIDCT_10Bit_IEEE(false, DF_RES_FULL, long(state.range(0))));
-    TimeRows(state, p, t.get(), 12, false, true);
+    TimeRows(state, p, t.get(), 12, false, true, kBias10);
 }
 
 // The 12-bit transform on 1270's RGB blocks (decoded into 12.4 RGB).
@@ -226,7 +235,7 @@ void BM_IDCT12Photo1270(benchmark::State& state) {
     static const PhotoRows p = Parse(1270, "argb16", "argb12", 12);
     if (!Usable(state, p)) return;
     std::unique_ptr<vog::CInverseDCT> t(vog::createInverseDCT12Bit(DF_RES_FULL, long(state.range(0))));
-    TimeRows(state, p, t.get(), 12, false, true);
+    TimeRows(state, p, t.get(), 12, false, true, kBias12);
 }
 
 const bool kRegistered = vogbench::RegisterPerSimdLevel("BM_IDCT8Photo", BM_IDCT8Photo) &&

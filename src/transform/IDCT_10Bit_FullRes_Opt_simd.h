@@ -3,6 +3,8 @@
 #ifndef VOG_TRANSFORM_IDCT_10BIT_FULLRES_OPT_IMPL_H
 #define VOG_TRANSFORM_IDCT_10BIT_FULLRES_OPT_IMPL_H
 
+#include <type_traits>
+
 #include "transform/IDCT_10Bit.h"
 #include "transform/IDCT_Common.h"
 #include "transform/IDCT_Lee16_simd.h"
@@ -43,54 +45,66 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     constexpr int32_t kSignedBias = 15, kUnsignedBias = 16384 + 15;
     const int outputBias = isSigned ? kSignedBias : kUnsignedBias;
 
-    // Where output row m of a block goes: the block's slot, or its place in
-    // the planes.
-    struct Dest {
-        uint8_t* base;
-        ptrdiff_t step;
-    };
-    // clamp(v >> 5, 0, 1023) is clamp(v, 0, 32767) >> 5, and shifted left
-    // by 4 it is clamp(v, 0, 32767) >> 1 with the low four bits cleared:
-    // one 16-bit shift after the pack instead of two 32-bit ones before it.
-    // `c[m]` is output row m clamped to 0..32767. The place and the layout
-    // are read before the stores, which may alias anything and would have
-    // them read again for every row.
-    auto storeClamped = [&](const Dest& dest, const __m128i* c) {
-        uint8_t* const base = dest.base;
-        const ptrdiff_t step = dest.step;
-        if (planar) {
-            for (int m = 0; m < 8; ++m) Store(base + m * step, _mm_srli_epi16(c[m], 5));
-        } else {
-            for (int m = 0; m < 8; ++m) Store(base + m * step, _mm_and_si128(_mm_srli_epi16(c[m], 1), Splat16(~15)));
-        }
-    };
-    auto emitAt = [&](const Dest& dest, const __m128i* ol, const __m128i* oh) {
-        if (isSigned) {
+    // The blocks of the call, in the output layout `planarTag` names (a
+    // type, so that each layout's stores have their row step and form built
+    // in, see below); `form` names the 16-bit road's output form (see Lee16Output), one
+    // of the two this call may take.
+    auto run = [&]([[maybe_unused]] auto form, auto planarTag) {
+        // A layout tag, or (level 3) nullptr: the layout read at run time.
+        // Level 3 keeps one body; built for each layout, it had its
+        // butterflies put out of line (measured: 16% more instructions).
+        auto inPlanes = [&] {
+            if constexpr (std::is_same_v<decltype(planarTag), std::nullptr_t>)
+                return planar;
+            else
+                return decltype(planarTag)::value;
+        };
+        // Where output row m of a block goes: the block's slot, or its place
+        // in the planes.
+        struct Dest {
+            uint8_t* base;
+            ptrdiff_t step;
+        };
+        // clamp(v >> 5, 0, 1023) is clamp(v, 0, 32767) >> 5, and shifted left
+        // by 4 it is clamp(v, 0, 32767) >> 1 with the low four bits cleared:
+        // one 16-bit shift after the pack instead of two 32-bit ones before
+        // it. `c[m]` is output row m clamped to 0..32767. The place and the
+        // layout are read before the stores, which may alias anything and
+        // would have them read again for every row.
+        auto storeClamped = [&](const Dest& dest, const __m128i* c) {
             uint8_t* const base = dest.base;
-            const ptrdiff_t step = dest.step;
-            for (int m = 0; m < 8; ++m)
-                Store(base + m * step, PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)));
-            return;
-        }
-        __m128i c[8];
-        for (int m = 0; m < 8; ++m) c[m] = PackClamp15<Level>(ol[m], oh[m]);
-        storeClamped(dest, c);
-    };
-    // A block as one word, its index and below it its type byte's index:
-    // a block waiting for its partner is then kept and read back in one
-    // piece (a place written field by field and read back as one vector
-    // waits for the stores; measured, 6% of the time).
-    auto destOf = [&](uint64_t slot) {
-        const unsigned b = unsigned(slot >> 32);
-        if (planar) {
-            const BlockPlace place = planes.Place(b, blockTypes[uint32_t(slot)]);
-            return Dest{reinterpret_cast<uint8_t*>(out) + place.offset, ptrdiff_t(place.rowStep)};
-        }
-        return Dest{reinterpret_cast<uint8_t*>(out + 64 * size_t(b)), 16};
-    };
-    // The blocks of the call; `form` names the 16-bit road's output form
-    // (see Lee16Output), one of the two this call may take.
-    auto run = [&]([[maybe_unused]] auto form) {
+            const ptrdiff_t step = inPlanes() ? dest.step : 16;
+            if (inPlanes()) {
+                for (int m = 0; m < 8; ++m) Store(base + m * step, _mm_srli_epi16(c[m], 5));
+            } else {
+                for (int m = 0; m < 8; ++m)
+                    Store(base + m * step, _mm_and_si128(_mm_srli_epi16(c[m], 1), Splat16(~15)));
+            }
+        };
+        auto emitAt = [&](const Dest& dest, const __m128i* ol, const __m128i* oh) {
+            if (isSigned) {
+                uint8_t* const base = dest.base;
+                const ptrdiff_t step = inPlanes() ? dest.step : 16;
+                for (int m = 0; m < 8; ++m)
+                    Store(base + m * step, PackCut32(_mm_srai_epi32(ol[m], 5), _mm_srai_epi32(oh[m], 5)));
+                return;
+            }
+            __m128i c[8];
+            for (int m = 0; m < 8; ++m) c[m] = PackClamp15<Level>(ol[m], oh[m]);
+            storeClamped(dest, c);
+        };
+        // A block as one word, its index and below it its type byte's index:
+        // a block waiting for its partner is then kept and read back in one
+        // piece (a place written field by field and read back as one vector
+        // waits for the stores; measured, 6% of the time).
+        auto destOf = [&](uint64_t slot) {
+            const unsigned b = unsigned(slot >> 32);
+            if (inPlanes()) {
+                const BlockPlace place = planes.Place(b, blockTypes[uint32_t(slot)]);
+                return Dest{reinterpret_cast<uint8_t*>(out) + place.offset, ptrdiff_t(place.rowStep)};
+            }
+            return Dest{reinterpret_cast<uint8_t*>(out + 64 * size_t(b)), 16};
+        };
 #if defined(__SSE4_1__)
         auto pairs = MakeBlockPairs16<uint64_t>(
             IWeights_88, form,
@@ -103,6 +117,26 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
             },
             [&](uint64_t slot, const __m128i* ol, const __m128i* oh) { emitAt(destOf(slot), ol, oh); },
             [&](uint64_t slot, const __m128i* c) { storeClamped(destOf(slot), c); });
+        if constexpr (Level == 4) {
+            // Blocks in the stored order and none skipped (every call of
+            // the decoder's common streams): taken in pairs straight away,
+            // with no block held back for its partner.
+            if (!reorder && !SkipsAny(blockTypes, period)) {
+                unsigned phase = 0;
+                auto slotOf = [&](unsigned b) {
+                    const uint64_t slot = uint64_t(b) << 32 | phase;
+                    if (++phase == period) phase = 0;
+                    return slot;
+                };
+                unsigned b = 0;
+                for (; b + 1 < blockCount; b += 2) {
+                    const uint64_t slot0 = slotOf(b), slot1 = slotOf(b + 1);
+                    pairs.Pair(in + 64 * size_t(b), slot0, in + 64 * size_t(b + 1), slot1);
+                }
+                if (b < blockCount) pairs.Alone(in + 64 * size_t(b), slotOf(b));
+                return;
+            }
+        }
 #endif
 
         unsigned phase = 0;  // b mod period, without a division per block
@@ -158,13 +192,21 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         if constexpr (Level == 4) pairs.Flush();
 #endif
     };
+    auto runIn = [&](auto form) {
+        if constexpr (Level != 4)
+            run(form, nullptr);
+        else if (planar)
+            run(form, std::true_type{});
+        else
+            run(form, std::false_type{});
+    };
     if constexpr (Level == 4) {
         if (isSigned)
-            run(Lee16Output<kSignedBias, false>{});
+            runIn(Lee16Output<kSignedBias, false>{});
         else
-            run(Lee16Output<kUnsignedBias, true>{});
+            runIn(Lee16Output<kUnsignedBias, true>{});
     } else {
-        run(nullptr);  // no 16-bit road
+        runIn(nullptr);  // no 16-bit road
     }
     return kIdctOk;
 }

@@ -57,6 +57,21 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     };
     auto pairs = MakeBlockPairs16<int16_t*>(IWeights_88, Lee16Output<kBias, true>{}, firstPass32At, emitAt,
                                              emitClampedAt);
+    if constexpr (Level == 4) {
+        // Blocks in the stored order and none skipped (every call of the
+        // decoder's common streams): taken in pairs straight away, with no
+        // block held back for its partner.
+        if (weightMode != 1 && transposedInput != 1 && !SkipsAny(blockTypes, period)) {
+            unsigned b = 0;
+            for (; b + 1 < blockCount; b += 2) {
+                int16_t* const dst0 = out + 64 * size_t(b);
+                int16_t* const dst1 = dst0 + 64;
+                pairs.Pair(in + 64 * size_t(b), dst0, in + 64 * size_t(b + 1), dst1);
+            }
+            if (b < blockCount) pairs.Alone(in + 64 * size_t(b), out + 64 * size_t(b));
+            return kIdctOk;
+        }
+    }
 #endif
     unsigned phase = 0;  // b mod period, without a division per block
     for (unsigned b = 0; b < blockCount; ++b) {

@@ -251,6 +251,13 @@ static inline bool AllBlocksFit(const Planes& planes, unsigned blockCount, TypeO
     return true;
 }
 
+// True when one of the `period` type bytes marks a skipped block.
+static inline bool SkipsAny(const uint8_t* blockTypes, unsigned period) {
+    for (unsigned i = 0; i < period; ++i)
+        if (blockTypes[i] == kBlockSkip) return true;
+    return false;
+}
+
 // Stores one row of eight 16-bit samples.
 static inline void StoreRow16(uint8_t* base, const BlockPlace& p, int row, const int16_t* v) {
     int16_t* d = reinterpret_cast<int16_t*>(base + p.offset + row * p.rowStep);

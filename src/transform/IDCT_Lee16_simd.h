@@ -32,6 +32,8 @@
 #ifndef VOG_TRANSFORM_IDCT_LEE16SIMD_H
 #define VOG_TRANSFORM_IDCT_LEE16SIMD_H
 
+#include <algorithm>
+
 #include "transform/IDCT_Lee32_simd.h"
 
 namespace vog {
@@ -82,6 +84,15 @@ static inline __m128i RoundMul16(__m128i x) {
     }
 }
 
+// RoundMul16<C, 14> of x >> 1 in one product: with h = x >> 1, x & ~1 is
+// 2h, and mulhrs(2h, C) = (2h C + 2^14) >> 15 = (h C + 2^13) >> 14. Exact
+// whenever x fits 16 bits, as the halving inputs of the second form do.
+template <int C>
+static inline __m128i HalfRoundMul16(__m128i x) {
+    static_assert(C >= 16384 && C < 32768, "products of the butterflies only");
+    return _mm_mulhrs_epi16(_mm_and_si128(x, Splat16(~1)), Splat16(C));
+}
+
 // Lee32's butterflies on 16-bit lanes, with p[0] taken as zero (p[0] is not
 // read): y[n] is output n less p[0], plus `offset` (modulo 2^16), which
 // costs one addition: p[1] enters every output once, with either sign.
@@ -96,7 +107,6 @@ template <LeePass Pass, bool Biased = false>
 static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8], __m128i offset = _mm_setzero_si128()) {
     auto add = [](__m128i x, __m128i v) { return _mm_add_epi16(x, v); };
     auto sub = [](__m128i x, __m128i v) { return _mm_sub_epi16(x, v); };
-    auto half = [](__m128i x) { return _mm_srai_epi16(x, 1); };
     auto alone = [](__m128i x) { return Biased ? _mm_xor_si128(x, Splat16(-32768)) : x; };
     const __m128i p2 = alone(p[2]), p4 = alone(p[4]);
     const __m128i a = RoundMul16<23170, 15>(add(p[5], p[6]));
@@ -114,10 +124,10 @@ static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8], __m128i offset 
         O0 = RoundMul16<16705, 15>(add(F, h));
         O1 = RoundMul16<19705, 15>(add(f, q));
     } else {
-        g = RoundMul16<17734, 14>(half(add(p2, b)));
-        h = RoundMul16<17734, 14>(half(add(s, c)));
-        O0 = RoundMul16<16705, 14>(half(add(F, h)));
-        O1 = RoundMul16<19705, 14>(half(add(f, q)));
+        g = HalfRoundMul16<17734>(add(p2, b));
+        h = HalfRoundMul16<17734>(add(s, c));
+        O0 = HalfRoundMul16<16705>(add(F, h));
+        O1 = HalfRoundMul16<19705>(add(f, q));
     }
     const __m128i O3 = RoundMul16<20995, 13>(sub(F, h));
     const __m128i O2 = RoundMul16<29490, 15>(sub(f, q));
@@ -133,32 +143,49 @@ static inline void Lee16(const __m128i (&p)[8], __m128i (&y)[8], __m128i offset 
 }
 
 // True when rows 1-7 of `p`, each plus 2^15 (modulo 2^16), are within
-// +-kLee16Bound: x + 2^15 + kLee16Bound - 2^15 is then 0..2 kLee16Bound,
-// and any other x lands above that, unsigned.
+// +-kLee16Bound and row 0, plus 2^15, is at most `Row0Ceiling` read
+// unsigned (65535: any): read unsigned, rows 1-7 then lie in 2^15 +-
+// kLee16Bound, so their largest and smallest lanes decide it (no row needs
+// a shift first). Row 0 joins the largest lanes lowered by the difference
+// of the two ceilings, saturating, so that it is never raised.
+template <int Row0Ceiling = 65535>
 static inline bool Lee16FitsBiased(const __m128i (&p)[8]) {
-    const __m128i shift = Splat16(kLee16Bound - 32768);
-    __m128i m = _mm_add_epi16(p[1], shift);
-    for (int k = 2; k < 8; ++k) m = _mm_max_epu16(m, _mm_add_epi16(p[k], shift));
-    const __m128i over = _mm_subs_epu16(m, Splat16(2 * kLee16Bound));
+    constexpr int top = 32768 + kLee16Bound;
+    static_assert(Row0Ceiling >= top && Row0Ceiling <= 65535, "row 0 may not be held tighter than rows 1-7");
+    __m128i hi = _mm_max_epu16(p[1], p[2]), lo = _mm_min_epu16(p[1], p[2]);
+    for (int k = 3; k < 8; ++k) {
+        hi = _mm_max_epu16(hi, p[k]);
+        lo = _mm_min_epu16(lo, p[k]);
+    }
+    if constexpr (Row0Ceiling < 65535) hi = _mm_max_epu16(hi, _mm_subs_epu16(p[0], Splat16(Row0Ceiling - top)));
+    const __m128i over =
+        _mm_or_si128(_mm_subs_epu16(hi, Splat16(top)), _mm_subs_epu16(Splat16(32768 - kLee16Bound), lo));
     return _mm_testz_si128(over, over) != 0;
 }
 
-// The rows of the pre-scale weights and, for rows 1-7, the word limits that
-// keep the pre-scaled rows within the bound (Lee16WordLimit of each
-// weight), made once per call: aligned, the products and the tests take
-// them straight from memory.
+// The rows of the pre-scale weights and the word limits that keep the
+// pre-scaled rows within the bound (Lee16WordLimit of each weight), made
+// once per call: aligned, the products and the tests take them straight
+// from memory. Rows 2-7 share one limit per column, the smallest of theirs:
+// their words are then tested together, one comparison for six rows. With
+// the transforms' weights (rows 2-7 alike) that is each word's own limit.
 struct Lee16Weights {
     __m128i weight[8];
-    __m128i limit[8];  // rows 1-7; limit[0] unused
+    __m128i limit1;     // row 1
+    __m128i limitRest;  // rows 2-7
 };
 static inline Lee16Weights MakeLee16Weights(const int16_t* weights) {
     Lee16Weights w;
-    alignas(16) int16_t limits[64] = {};
-    for (int i = 8; i < 64; ++i) limits[i] = int16_t(Lee16WordLimit(weights[i]));
-    for (int k = 0; k < 8; ++k) {
-        w.weight[k] = Load(weights + 8 * k);
-        w.limit[k] = Load(limits + 8 * k);
+    alignas(16) int16_t row1[8], rest[8];
+    for (int j = 0; j < 8; ++j) {
+        row1[j] = int16_t(Lee16WordLimit(weights[8 + j]));
+        int limit = Lee16WordLimit(weights[16 + j]);
+        for (int k = 3; k < 8; ++k) limit = std::min(limit, Lee16WordLimit(weights[8 * k + j]));
+        rest[j] = int16_t(limit);
     }
+    for (int k = 0; k < 8; ++k) w.weight[k] = Load(weights + 8 * k);
+    w.limit1 = Load(row1);
+    w.limitRest = Load(rest);
     return w;
 }
 
@@ -166,7 +193,7 @@ static inline Lee16Weights MakeLee16Weights(const int16_t* weights) {
 // does them (row-zero bias 1), into r; true when the first pass may take the
 // 16-bit road: rows 1-7 within the bound and row 0's high product words
 // within +-1022.
-static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i (&r)[8]) {
+__attribute__((always_inline)) static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i (&r)[8]) {
     __m128i over;
     {
         // Row 0 from the full products c w = 2^16 hi + lo (lo unsigned):
@@ -184,11 +211,16 @@ static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i
     // the test waits for no product, and within them (c w + 1024) >> 11 is
     // mulhrs(16 c, w) with 16 c exact. The absolute values are compared
     // unsigned, so -32768 counts as 32768.
+    __m128i rest = _mm_setzero_si128();
     for (int k = 1; k < 8; ++k) {
         const __m128i x = Load(src + 8 * k);
-        over = _mm_or_si128(over, _mm_subs_epu16(_mm_abs_epi16(x), w.limit[k]));
+        if (k == 1)
+            over = _mm_or_si128(over, _mm_subs_epu16(_mm_abs_epi16(x), w.limit1));
+        else
+            rest = _mm_max_epu16(rest, _mm_abs_epi16(x));
         r[k] = _mm_mulhrs_epi16(_mm_slli_epi16(x, 4), w.weight[k]);
     }
+    over = _mm_or_si128(over, _mm_subs_epu16(rest, w.limitRest));
     return _mm_testz_si128(over, over) != 0;
 }
 
@@ -201,7 +233,7 @@ static inline bool PreScale16(const int16_t* src, const Lee16Weights& w, __m128i
 // the unsigned average of the lanes offset by 2^15, less 2^15; the
 // butterflies add that offset to y on their way, and the second pass takes
 // its inputs with the offset left on (Lee16 with `Biased`).
-static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
+__attribute__((always_inline)) static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
     __m128i y[8];
     Lee16<LeePass::kFirst>(r, y, Splat16(-32768));
     const __m128i dc = _mm_add_epi16(r[0], Splat16(32767));  // p[0] - 1 + 2^15
@@ -209,24 +241,35 @@ static inline void FirstPass16(const __m128i (&r)[8], __m128i (&z)[8]) {
     Transpose8x16(z);
 }
 
-// Outputs of the 16-bit second pass `o` over column 0 `col0`: every output is
-// col0 + Out::kBias + o[m], plus 1 on rows 1 and 4. Handed to `emit(ol, oh)`
-// as SecondPass hands them, or, when Out::kClamped, to `emitClamped(v)` with
-// v[m] the output row m clamped to 0..32767 (what PackClamp15 makes of it).
+// The largest column 0 (plus 2^15, read unsigned) that Output16 takes with
+// Out: a clamped output adds Out::kBias + 1 to column 0 in 16 bits.
+template <class Out>
+constexpr int Lee16Row0Ceiling() {
+    return Out::kClamped ? 32767 - (Out::kBias + 1) + 32768 : 65535;
+}
+
+// Outputs of the 16-bit second pass `o` over column 0 plus 2^15 `col0Biased`
+// (modulo 2^16): every output is col0 + Out::kBias + o[m], plus 1 on rows 1
+// and 4. Handed to `emit(ol, oh)` as SecondPass hands them, or, when
+// Out::kClamped, to `emitClamped(v)` with v[m] the output row m clamped to
+// 0..32767 (what PackClamp15 makes of it); column 0 must then be at most
+// Lee16Row0Ceiling<Out>().
 template <class Out, class Emit, class EmitClamped>
-static inline void Output16(__m128i col0, __m128i (&o)[8], Emit emit, EmitClamped emitClamped) {
+static inline void Output16(__m128i col0Biased, __m128i (&o)[8], Emit emit, EmitClamped emitClamped) {
     constexpr int32_t bias = Out::kBias;
     if constexpr (Out::kClamped) {
         static_assert(bias >= 0 && bias + 1 < 32767, "the clamp below needs 0 <= K < 32767");
-        // clamp(x + K, 0, 32767) for 0 <= K < 32767 is max(sat(sat(x) + K), 0)
-        // with sat the signed 16-bit saturation: where x itself saturates,
-        // x + K is beyond the same end of the clamp.
-        const __m128i K = Splat16(bias), K1 = Splat16(bias + 1), zero = _mm_setzero_si128();
-        for (int m = 0; m < 8; ++m)
-            o[m] = _mm_max_epi16(_mm_adds_epi16(_mm_adds_epi16(col0, o[m]), m == 1 || m == 4 ? K1 : K), zero);
+        // With col0 + K + 1 <= 32767 (the ceiling), P = col0 + K and P + 1
+        // are exact in 16 bits, and clamp(P + o, 0, 32767) is
+        // max(sat(P + o), 0) with sat the signed 16-bit saturation: where
+        // P + o saturates, it is beyond the same end of the clamp.
+        const __m128i P = _mm_add_epi16(col0Biased, Splat16(bias - 32768));
+        const __m128i P1 = _mm_add_epi16(P, Splat16(1)), zero = _mm_setzero_si128();
+        for (int m = 0; m < 8; ++m) o[m] = _mm_max_epi16(_mm_adds_epi16(m == 1 || m == 4 ? P1 : P, o[m]), zero);
         emitClamped(o);
         return;
     }
+    const __m128i col0 = _mm_xor_si128(col0Biased, Splat16(-32768));
     const __m128i lo0 = _mm_add_epi32(_mm_cvtepi16_epi32(col0), Splat32(bias));
     const __m128i hi0 = _mm_add_epi32(_mm_cvtepi16_epi32(_mm_srli_si128(col0, 8)), Splat32(bias));
     __m128i ol[8], oh[8];
@@ -239,9 +282,10 @@ static inline void Output16(__m128i col0, __m128i (&o)[8], Emit emit, EmitClampe
 }
 
 // The second pass of one block's 16-bit first pass `col` (plus 2^15, as
-// FirstPass16 leaves it): in 16 bits when columns 1-7 are within the bound,
-// otherwise in 32 bits from the (exact) first pass, with Out::kBias added
-// to every output as SecondPass does.
+// FirstPass16 leaves it): in 16 bits when columns 1-7 are within the bound
+// (and, for clamped outputs, column 0 within Lee16Row0Ceiling), otherwise
+// in 32 bits from the (exact) first pass, with Out::kBias added to every
+// output as SecondPass does.
 //
 // Kept out of line: inlined into the block loop (as the compiler chose for
 // the 12-bit transform once its output constants were known), the 12-bit
@@ -249,7 +293,7 @@ static inline void Output16(__m128i col0, __m128i (&o)[8], Emit emit, EmitClampe
 template <class Out, class Emit, class EmitClamped>
 __attribute__((noinline)) static void SecondPassOf16(const __m128i (&col)[8], Emit emit, EmitClamped emitClamped) {
     const __m128i k = Splat16(-32768);
-    if (!Lee16FitsBiased(col)) {
+    if (!Lee16FitsBiased<Lee16Row0Ceiling<Out>()>(col)) {
         __m128i wide[2][8];
         for (int j = 0; j < 8; ++j) {
             const __m128i v = _mm_xor_si128(col[j], k);
@@ -261,7 +305,7 @@ __attribute__((noinline)) static void SecondPassOf16(const __m128i (&col)[8], Em
     }
     __m128i o[8];
     Lee16<LeePass::kSecond, true>(col, o, k);
-    Output16<Out>(_mm_xor_si128(col[0], k), o, emit, emitClamped);
+    Output16<Out>(col[0], o, emit, emitClamped);
 }
 
 // One block of the 10- or 12-bit full-resolution transform, pre-scaled by the
@@ -336,12 +380,18 @@ public:
             pending_ = place;
             return;
         }
+        const int16_t* const first = pendingSrc_;
+        pendingSrc_ = nullptr;
+        Pair(first, pending_, src, place);
+    }
+
+    // Two blocks done at once, nothing left waiting.
+    void Pair(const int16_t* src0, const Place& place0, const int16_t* src1, const Place& place1) {
         // The places by address: a copy of a place written field by field
         // is read back as one vector, which waits for the stores (measured:
         // 4% on the 10-bit photo transform).
-        const int16_t* const srcs[2] = {pendingSrc_, src};
-        const Place* const places[2] = {&pending_, &place};
-        pendingSrc_ = nullptr;
+        const int16_t* const srcs[2] = {src0, src1};
+        const Place* const places[2] = {&place0, &place1};
         BlockPair16<Out>(
             srcs[0], srcs[1], weights_, [&](int i) { firstPass32_(srcs[i], *places[i]); },
             [&](int i, const __m128i* ol, const __m128i* oh) { emit_(*places[i], ol, oh); },

@@ -320,6 +320,51 @@ TEST(IDCTLee16, RowZeroWordsAroundTheRoadsEdgeMatchTheWideRoad) {
     }
 }
 
+// Clamped outputs take the output bias K into column 0 of the second pass
+// in 16 bits, and the road takes a block only while every first-pass
+// column 0 is at most 32766 - K. Blocks whose largest column 0 lands on
+// each side of that edge (from a DC word and one word below it in column
+// 0, rows 1-7 otherwise empty), and the same blocks negated.
+TEST(IDCTLee16, ColumnZeroAroundTheOutputBiasCeilingMatchesTheWideRoad) {
+    using vog::idct::LeePass;
+    // The largest first-pass column 0 of a block with words c0 (DC) and c
+    // at row `row` of column 0, as the 32-bit road forms it.
+    auto largestColumn0 = [](int c0, int row, int c) {
+        int32_t p[8] = {}, y[8];
+        p[0] = vog::idct::PreScale11(c0, vog::IWeights_88[0]) + 1;
+        p[row] = vog::idct::PreScale11(c, vog::IWeights_88[8 * row]);
+        vog::idct::Lee32<LeePass::kFirst>(p, y);
+        int32_t largest = -65536;
+        for (int n = 0; n < 8; ++n) largest = std::max(largest, y[n] >> 1);
+        return largest;
+    };
+    for (Depth d : {Depth::kTenBit, Depth::kTwelveBit}) {
+        SCOPED_TRACE(d == Depth::kTenBit ? "10-bit" : "12-bit");
+        const int ceiling = 32766 - (d == Depth::kTenBit ? 16384 + 15 : 0x4003);
+        std::vector<int16_t> blocks;
+        int found = 0;
+        for (int row : {1, 2, 4}) {
+            for (int c : {100, 300, 500}) {
+                // Column 0 grows with the DC word by about 4 a step: every
+                // target within two of the edge is met by some DC word.
+                for (int c0 = 2000; c0 <= 4091; ++c0) {
+                    const int v = largestColumn0(c0, row, c);
+                    if (v < ceiling - 4 || v > ceiling + 4) continue;
+                    found += v == ceiling || v == ceiling + 1;
+                    for (int sign : {1, -1}) {
+                        int16_t block[64] = {};
+                        block[0] = int16_t(sign * c0);
+                        block[8 * row] = int16_t(sign * c);
+                        blocks.insert(blocks.end(), block, block + 64);
+                    }
+                }
+            }
+        }
+        EXPECT_GE(found, 4) << "too few blocks on the edge";
+        Compare{d, blocks}.Run();
+    }
+}
+
 // Worst-case legal pictures: full-swing two-level patterns (checkerboards,
 // stripes, single pixels), hard edges in every direction and flat extremes,
 // coded by an exact transform at each depth's coefficient scale.
