@@ -112,17 +112,19 @@ struct DequantPow2 {
 // constant whatever the profile's depth.
 struct ScaledWeights {
     static constexpr unsigned kShift = 5;  // the largest shift of the profiles
-    // Entries past scan index 63 stay zero (weight 0, store index 0): the
-    // two-row parse checks the scan index once per refill, and the levels a
-    // damaged row places past its block before that check land, as zeros,
-    // on the block's own first word (scan steps of one-lookup entries are
-    // below 64, at most kSymbolsPerRefill of them per check).
+    // Entries past scan index 63 are zero once built (weight 0, store index
+    // 0): the two-row parse checks the scan index once per refill, and the
+    // levels a damaged row places past its block before that check land, as
+    // zeros, on the block's own first word (scan steps of one-lookup entries
+    // are below 64, at most kSymbolsPerRefill of them per check). Zeroed by
+    // Build, not on construction: a row pair's sinks hold eight tables and
+    // seldom build more than two.
     static constexpr unsigned kEntries = 64 + 4 * FastAcTable::kMaxStep + 4;
-    alignas(16) uint32_t w[kEntries] = {};
-    alignas(16) uint32_t bias[kEntries] = {};
+    alignas(16) uint32_t w[kEntries];
+    alignas(16) uint32_t bias[kEntries];
     // The store index of each scan index, beside the weights: the row parse
     // then reaches all three through one register.
-    alignas(16) uint16_t storage[kEntries] = {};
+    alignas(16) uint16_t storage[kEntries];
 
     // False (and the tables unusable) for a shift outside 1..kShift or a
     // product that does not fit 32 bits once scaled up; the profiles' shifts
@@ -133,6 +135,9 @@ struct ScaledWeights {
         if (s == 0 || s > kShift) return false;
         static_assert(sizeof IZigZag88 == 64 * sizeof storage[0], "one store index per scan index");
         std::memcpy(storage, IZigZag88, sizeof IZigZag88);
+        std::memset(storage + 64, 0, sizeof storage - sizeof IZigZag88);
+        std::memset(w + 64, 0, sizeof w - 64 * sizeof w[0]);
+        std::memset(bias + 64, 0, sizeof bias - 64 * sizeof bias[0]);
         const unsigned up = kShift - s;
         const uint32_t q = dequant.Scale(1);
         if (q > (0xFFFFFFFFu >> up) / 0xFFFFu) {  // some W x Q might not fit: entry by entry
@@ -793,7 +798,7 @@ struct StoreSink {
 
 private:
     struct WeightSet {
-        ScaledWeights luma{}, chroma{};
+        ScaledWeights luma, chroma;  // built by Prepare before use
         uint32_t q = 0;
         unsigned shift = 0;
         bool prepared = false;
