@@ -32,8 +32,6 @@
 #ifndef VOG_TRANSFORM_IDCT_LEE16SIMD_H
 #define VOG_TRANSFORM_IDCT_LEE16SIMD_H
 
-#include <algorithm>
-
 #include "transform/IDCT_Lee32_simd.h"
 
 namespace vog {
@@ -180,7 +178,12 @@ static inline Lee16Weights MakeLee16Weights(const int16_t* weights) {
     for (int j = 0; j < 8; ++j) {
         row1[j] = int16_t(Lee16WordLimit(weights[8 + j]));
         int limit = Lee16WordLimit(weights[16 + j]);
-        for (int k = 3; k < 8; ++k) limit = std::min(limit, Lee16WordLimit(weights[8 * k + j]));
+        // Not std::min: an unoptimised build emits it out of line, one symbol
+        // for the level-3 and level-4 units alike.
+        for (int k = 3; k < 8; ++k) {
+            const int next = Lee16WordLimit(weights[8 * k + j]);
+            limit = next < limit ? next : limit;
+        }
         rest[j] = int16_t(limit);
     }
     for (int k = 0; k < 8; ++k) w.weight[k] = Load(weights + 8 * k);
