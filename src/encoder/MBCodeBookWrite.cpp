@@ -136,7 +136,6 @@ inline void Leads(const MBCoderTables& t, uint64_t first, uint64_t eobTop, const
                   int16_t predictors[3], uint64_t* leads, CodeListBlock* blocks) {
     constexpr const CodingBlock* order = kBlocks == 12 ? kOrder444 : kOrder422;
     const uint32_t* const dcCodes = t.dcCodes;
-    const int32_t limit = t.dcLimit;
     int16_t pred[3] = {predictors[0], predictors[1], predictors[2]};
     uint64_t before = first;
 #pragma GCC unroll 12
@@ -144,10 +143,8 @@ inline void Leads(const MBCoderTables& t, uint64_t first, uint64_t eobTop, const
         const CodingBlock b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         const int16_t dc = coefs[0];
-        // As CodedDCDifference.
-        const int32_t d = std::clamp<int32_t>(int16_t(uint16_t(dc - pred[b.predictor])), -limit, limit);
+        const uint32_t entry = dcCodes[CodedDCDifference(t, dc, pred[b.predictor])];
         pred[b.predictor] = dc;
-        const uint32_t entry = dcCodes[d];
         const unsigned dcLength = std::min(entry & 0xFFu, 32u);
         const unsigned beforeLength = unsigned(before & 0xFF);
         // The DC code's bits above dcLength leave the word (two shifts keep
