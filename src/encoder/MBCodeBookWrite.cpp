@@ -127,31 +127,34 @@ inline void PutCodes(Put& put, size_t from, size_t n, const MacroblockCodes& mb)
     }
 }
 
+// A block's lead: `before` (a word as m_codes: the end of the block before,
+// the header or nothing) then the DC code of table entry `entry`.
+inline uint64_t LeadWord(uint64_t before, uint32_t entry) {
+    const unsigned dcLength = std::min(entry & 0xFFu, 32u);
+    const unsigned beforeLength = unsigned(before & 0xFF);
+    // The DC code's bits above dcLength leave the word (two shifts keep
+    // an empty code defined).
+    const uint64_t dcCode = ((uint64_t(entry >> 8) << (63 - dcLength)) << 1) >> beforeLength;
+    return ((before | dcCode) & ~uint64_t(0xFF)) | (beforeLength + dcLength);
+}
+
 // The leads of a macroblock's kBlocks blocks (kOrder422 or kOrder444) into
-// leads[p]: the end of the block before (before the first, `first`: the
-// header or nothing), then the DC code; and the blocks for the list kernel.
-// The order is known here, so that the predictors stay in registers.
+// leads[p], the first after `first`, the others after an end of block,
+// whose leads `eobDc` holds by DC difference; and the blocks for the list
+// kernel. The order is known here, so that the predictors stay in registers.
 template <unsigned kBlocks>
-inline void Leads(const MBCoderTables& t, uint64_t first, uint64_t eobTop, const int16_t* mb, const uint8_t* lastCoef,
-                  int16_t predictors[3], uint64_t* leads, CodeListBlock* blocks) {
+inline void Leads(const MBCoderTables& t, uint64_t first, const uint64_t* eobDc, const int16_t* mb,
+                  const uint8_t* lastCoef, int16_t predictors[3], uint64_t* leads, CodeListBlock* blocks) {
     constexpr const CodingBlock* order = kBlocks == 12 ? kOrder444 : kOrder422;
-    const uint32_t* const dcCodes = t.dcCodes;
     int16_t pred[3] = {predictors[0], predictors[1], predictors[2]};
-    uint64_t before = first;
 #pragma GCC unroll 12
     for (unsigned p = 0; p < kBlocks; ++p) {
         const CodingBlock b = order[p];
         const int16_t* coefs = mb + 64 * b.stored;
         const int16_t dc = coefs[0];
-        const uint32_t entry = dcCodes[CodedDCDifference(t, dc, pred[b.predictor])];
+        const int32_t difference = CodedDCDifference(t, dc, pred[b.predictor]);
         pred[b.predictor] = dc;
-        const unsigned dcLength = std::min(entry & 0xFFu, 32u);
-        const unsigned beforeLength = unsigned(before & 0xFF);
-        // The DC code's bits above dcLength leave the word (two shifts keep
-        // an empty code defined).
-        const uint64_t dcCode = ((uint64_t(entry >> 8) << (63 - dcLength)) << 1) >> beforeLength;
-        leads[p] = ((before | dcCode) & ~uint64_t(0xFF)) | (beforeLength + dcLength);
-        before = eobTop;
+        leads[p] = p == 0 ? LeadWord(first, t.dcCodes[difference]) : eobDc[difference];
         blocks[p] = {coefs, lastCoef[b.stored], b.chroma};
     }
     predictors[0] = pred[0];
@@ -165,6 +168,10 @@ void MBCodeBook::PrepareWriter() {
     for (uint64_t& word : m_codes) word = TopFromLow(word);
     for (uint64_t& word : m_runCode) word = TopFromLow(word);
     m_eobTop = TopWord(m_eobWord, m_eobLength);
+    // Every block but a macroblock's first follows an end of block.
+    m_eobDc.resize(2 * size_t(m_t.dcLimit) + 1);
+    for (int32_t d = -m_t.dcLimit; d <= m_t.dcLimit; ++d)
+        m_eobDc[size_t(d + m_t.dcLimit)] = LeadWord(m_eobTop, m_t.dcCodes[d]);
     PrepareCountMultipliers(m_t.lumaMultipliers, m_listMultipliers[0]);
     PrepareCountMultipliers(m_t.chromaMultipliers, m_listMultipliers[1]);
     for (unsigned kind = 0; kind < 2; ++kind) {
@@ -222,10 +229,11 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     uint16_t* end = list;
     CodeListBlock blocks[kMaxBlocksPerMB];
     const uint64_t first = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
+    const uint64_t* const eobDc = m_eobDc.data() + m_t.dcLimit;
     if (m_t.blocks == 12)
-        Leads<12>(m_t, first, m_eobTop, mb, lastCoef, predictors, runs + 64, blocks);
+        Leads<12>(m_t, first, eobDc, mb, lastCoef, predictors, runs + 64, blocks);
     else
-        Leads<8>(m_t, first, m_eobTop, mb, lastCoef, predictors, runs + 64, blocks);
+        Leads<8>(m_t, first, eobDc, mb, lastCoef, predictors, runs + 64, blocks);
     const uint64_t eob = m_eobTop;
     if constexpr (!kPacked) {
         for (unsigned p = 0; p < m_t.blocks; ++p) {

@@ -81,6 +81,9 @@ private:
     uint32_t m_eobWord = 0;
     unsigned m_eobLength = 0;
     uint64_t m_eobTop = 0;  // the end-of-block code laid out as m_codes
+    // By DC difference d + dcLimit: the end of block then d's DC code, laid
+    // out as m_codes (a block's lead, see WriteBlocks).
+    std::vector<uint64_t> m_eobDc;
     MBBitCounter m_counter;  // CountLevels' road for blocks of small magnitudes
     // The writer's packed-list kernel's multipliers, luma then chroma, and
     // whether their 4M reaches 65536 past the first eight positions.

@@ -182,6 +182,54 @@ TEST_P(BodyWriterAgainstReference, SameBitsInEveryRoom) {
     }
 }
 
+// Every block's DC difference (as its 16-bit wrap, the way the coder takes
+// it) at the edges of the DC table's clamp, in every position of the
+// macroblock: the first block's lead carries the header or nothing, the
+// others an end of block, and each road builds them its own way.
+TEST_P(BodyWriterAgainstReference, DCDifferencesAtTheClampEdges) {
+    CoderTestTables tables(GetParam());
+    const vog::MBCoderTables& t = tables.coder;
+    const int limit = t.dcLimit;
+    const int differences[] = {0,          1,     -1,        limit - 1, limit,  limit + 1, -limit + 1,
+                               -limit,     -limit - 1, 32767, -32768, 2 * limit + 1, -2 * limit - 1};
+    const vog::CodingBlock* order = vog::CodingOrder(t);
+    for (int simd : vog_test::SimdLevels()) {
+        vog::ScopedCapabilityOverride caps(vog_test::CapsForLevel(simd));
+        vog::MBCodeBook book;
+        ASSERT_EQ(book.Build(t), 0);
+        for (int d : differences) {
+            // Each macroblock steps every predictor class by d; one AC
+            // coefficient in some blocks varies what ends them.
+            const unsigned count = 5;
+            RowCase r;
+            r.coefs.assign(size_t(count) * t.blocks * 64, 0);
+            int16_t value[3] = {0, 0, 0};
+            for (unsigned m = 0; m < count; ++m) {
+                for (unsigned p = 0; p < t.blocks; ++p) {
+                    int16_t* block = r.coefs.data() + (size_t(m) * t.blocks + order[p].stored) * 64;
+                    int16_t& dc = value[order[p].predictor];
+                    dc = int16_t(uint16_t(uint16_t(dc) + uint16_t(d)));
+                    block[0] = dc;
+                    if ((m + p) % 3 == 0) block[1 + (m * 7 + p) % 63] = int16_t(p % 2 == 0 ? 900 : -3);
+                }
+                r.levels.push_back(m % 2);
+                for (unsigned b = 0; b < t.blocks; ++b) r.last.push_back(63);
+            }
+            const Written want = WriteRow(t, book, Road::Reference, r, 1 << 14);
+            ASSERT_TRUE(want.fits);
+            const size_t need = size_t((want.bits.back() + 31) / 32 * 4);
+            for (Road road : {Road::Body, Road::Macroblock}) {
+                SCOPED_TRACE("SIMD level " + std::to_string(simd) + ", difference " + std::to_string(d) +
+                             (road == Road::Body ? ", header apart" : ", header in lead"));
+                const Written got = WriteRow(t, book, road, r, 1 << 14);
+                ASSERT_EQ(got.bits, want.bits);
+                ASSERT_TRUE(got.fits);
+                EXPECT_TRUE(std::equal(got.bytes.begin(), got.bytes.begin() + need, want.bytes.begin()));
+            }
+        }
+    }
+}
+
 // 4:2:2 and 4:4:4, 8 and 10 bits.
 INSTANTIATE_TEST_SUITE_P(Profiles, BodyWriterAgainstReference, testing::Values(1235u, 1238u, 1256u, 1270u),
                          [](const testing::TestParamInfo<uint32_t>& info) {
