@@ -139,11 +139,12 @@ inline uint64_t LeadWord(uint64_t before, uint32_t entry) {
 }
 
 // The leads of a macroblock's kBlocks blocks (kOrder422 or kOrder444) into
-// leads[p], the first after `first`, the others after an end of block,
-// whose leads `eobDc` holds by DC difference; and the blocks for the list
-// kernel. The order is known here, so that the predictors stay in registers.
+// leads[p], the first after `first`, the others after an end of block (of
+// eobLength bits), whose leads `eobDc` holds by DC difference; and the
+// blocks for the list kernel. The order is known here, so that the
+// predictors stay in registers.
 template <unsigned kBlocks>
-inline void Leads(const MBCoderTables& t, uint64_t first, const uint64_t* eobDc, const int16_t* mb,
+inline void Leads(const MBCoderTables& t, uint64_t first, const uint64_t* eobDc, unsigned eobLength, const int16_t* mb,
                   const uint8_t* lastCoef, int16_t predictors[3], uint64_t* leads, CodeListBlock* blocks) {
     constexpr const CodingBlock* order = kBlocks == 12 ? kOrder444 : kOrder422;
     int16_t pred[3] = {predictors[0], predictors[1], predictors[2]};
@@ -154,7 +155,16 @@ inline void Leads(const MBCoderTables& t, uint64_t first, const uint64_t* eobDc,
         const int16_t dc = coefs[0];
         const int32_t difference = CodedDCDifference(t, dc, pred[b.predictor]);
         pred[b.predictor] = dc;
-        leads[p] = p == 0 ? LeadWord(first, t.dcCodes[difference]) : eobDc[difference];
+        const uint64_t afterEob = eobDc[difference];
+        if (p == 0) {
+            // The DC code comes out of the same table (the end of block
+            // gives way to `first`), so the writer reads one DC table.
+            const unsigned firstLength = unsigned(first & 0xFF);
+            const uint64_t dcCode = (afterEob & kCode) << eobLength;
+            leads[p] = ((first | (dcCode >> firstLength)) & kCode) | (firstLength + (afterEob & 0xFF) - eobLength);
+        } else {
+            leads[p] = afterEob;
+        }
         blocks[p] = {coefs, lastCoef[b.stored], b.chroma};
     }
     predictors[0] = pred[0];
@@ -231,9 +241,9 @@ void MBCodeBook::WriteBlocks(RowBitWriter& row, uint32_t header, const int16_t* 
     const uint64_t first = header == kNoHeader ? 0 : TopWord(header & 0xFFF, kMBHeaderBits);
     const uint64_t* const eobDc = m_eobDc.data() + m_t.dcLimit;
     if (m_t.blocks == 12)
-        Leads<12>(m_t, first, eobDc, mb, lastCoef, predictors, runs + 64, blocks);
+        Leads<12>(m_t, first, eobDc, m_eobLength, mb, lastCoef, predictors, runs + 64, blocks);
     else
-        Leads<8>(m_t, first, eobDc, mb, lastCoef, predictors, runs + 64, blocks);
+        Leads<8>(m_t, first, eobDc, m_eobLength, mb, lastCoef, predictors, runs + 64, blocks);
     const uint64_t eob = m_eobTop;
     if constexpr (!kPacked) {
         for (unsigned p = 0; p < m_t.blocks; ++p) {
