@@ -301,6 +301,10 @@ int32_t InputFormatAndFDCTRes::RunRows(Job* job, __InputFormattingFDCT_Job__stru
         if (m_rateControlType == kRateControlRD) {
             std::memset(record.lastCoefficient, 0, size_t(n) * blocks);
             const uint32_t id = m_resources->profile->compressionID;
+            // The next row's coefficients were last touched a frame ago: fetching
+            // them now, while the measurement is busy computing, spares the
+            // next row's input step most of its waits (about a third of its time).
+            measure.nextRow = r + 1 < record.rows ? record.coefficients + n * mbShorts : nullptr;
             if (m_simdLevel >= 3) {
                 MeasureAndEstimateRow_SSE2(record.coefficients, n, measure, id, endOfBlockBits, record.coefStats,
                                            record.dcBits, record.estimatedBits);

@@ -29,6 +29,11 @@ struct RowMeasureParams {
     const uint32_t* chromaReciprocals = nullptr;
     const uint32_t* dcCodes = nullptr;        // entry of difference 0
     int32_t dcReach = 2047;                   // differences beyond are looked up at the edge
+    // Null, or the macroblocks (same layout) the input step writes next: the
+    // SIMD walks fetch each block of them into cache as they measure the
+    // block at its place, so those stores do not wait on memory line by line.
+    // Only a hint: nothing there is read or written.
+    const short* nextRow = nullptr;
 };
 
 // Statistics (14 per MB) and DC bits (1 per MB) of n macroblocks of

@@ -292,6 +292,12 @@ void MeasureRowWith(const short* coefficients, uint32_t n, const RowMeasureParam
 #pragma GCC unroll 12
         for (uint32_t b = 0; b < blocks; ++b) {
             const short* x = block + 64 * b;
+            if (p.nextRow != nullptr) {
+                // Two lines a block: the fetches spread over the walk.
+                const char* next = reinterpret_cast<const char*>(p.nextRow + (block - coefficients) + 64 * b);
+                _mm_prefetch(next, _MM_HINT_T0);
+                _mm_prefetch(next + 64, _MM_HINT_T0);
+            }
             int component;
             bool isLuma;
             if (blocks == 12) {

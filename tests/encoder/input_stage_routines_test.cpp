@@ -250,12 +250,18 @@ TEST_P(MacroblockStatisticsSimd, AgreesWithScalarAndWritesOnlyItsEntries) {
         EXPECT_EQ(statsSimd.Copy(), statsScalar.Copy()) << "level " << level;
         EXPECT_EQ(dcSimd.Copy(), dcScalar.Copy()) << "level " << level;
         EXPECT_TRUE(statsSimd.GuardsIntact() && dcSimd.GuardsIntact());
-        // The one-pass form, with a model and without one.
+        // The one-pass form, with a model and without one, as the encoder
+        // calls it: with the next row's macroblocks named, which it must
+        // leave as they are.
+        const std::vector<short> nextRow(coefs.rbegin(), coefs.rend());
+        vog::RowMeasureParams withNext = rig.params;
+        withNext.nextRow = nextRow.data();
         for (uint32_t id : {1238u, 1250u, 1254u}) {
             GuardedBuffer<uint16_t> estSimd(size_t(c.n) * 11, 0x7777), estScalar(size_t(c.n) * 11, 0x7777);
             GuardedBuffer<uint16_t> statsOnePass(size_t(c.n) * 14, 0x7777), dcOnePass(c.n, 0x7777);
-            const int32_t a = vog::MeasureAndEstimateRow_SSE2(coefs.data(), c.n, rig.params, id, 37,
+            const int32_t a = vog::MeasureAndEstimateRow_SSE2(coefs.data(), c.n, withNext, id, 37,
                                                               statsOnePass.data(), dcOnePass.data(), estSimd.data());
+            EXPECT_TRUE(std::equal(nextRow.rbegin(), nextRow.rend(), coefs.begin())) << id;
             const int32_t b = vog::EstimateRowBitCosts(id, statsScalar.data(), dcScalar.data(), 37, c.n,
                                                        estScalar.data());
             EXPECT_EQ(a, b) << id;
