@@ -45,6 +45,21 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     constexpr int32_t kSignedBias = 15, kUnsignedBias = 16384 + 15;
     const int outputBias = isSigned ? kSignedBias : kUnsignedBias;
 
+#if defined(__SSE4_1__)
+    if constexpr (Level == 4) {
+        // Unsigned samples into the blocks' own slots, every block in the
+        // stored order (every call of the decoder's common streams).
+        if (!planar && !isSigned && !reorder && !SkipsAny(blockTypes, period)) {
+            SlotPairs16<kUnsignedBias, 4>(IWeights_88, in, out, blockCount, [&](const int16_t* src, auto emit) {
+                __m128i ev[8], od[8];
+                FirstPass<Level>(src, prescale, ev, od);
+                SecondPass32<Level>(ev, od, kUnsignedBias, emit);
+            });
+            return kIdctOk;
+        }
+    }
+#endif
+
     // The blocks of the call, in the output layout `planarTag` names (a
     // type, so that each layout's stores have their row step and form built
     // in, see below); `form` names the 16-bit road's output form (see Lee16Output), one

@@ -62,13 +62,11 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         // decoder's common streams): taken in pairs straight away, with no
         // block held back for its partner.
         if (weightMode != 1 && transposedInput != 1 && !SkipsAny(blockTypes, period)) {
-            unsigned b = 0;
-            for (; b + 1 < blockCount; b += 2) {
-                int16_t* const dst0 = out + 64 * size_t(b);
-                int16_t* const dst1 = dst0 + 64;
-                pairs.Pair(in + 64 * size_t(b), dst0, in + 64 * size_t(b + 1), dst1);
-            }
-            if (b < blockCount) pairs.Alone(in + 64 * size_t(b), out + 64 * size_t(b));
+            SlotPairs16<kBias, 2>(IWeights_88, in, out, blockCount, [&](const int16_t* src, auto emit) {
+                __m128i ev[8], od[8];
+                FirstPass<Level>(src, prescale, ev, od);
+                SecondPass16<Level>(ev, od, kBias, emit);
+            });
             return kIdctOk;
         }
     }

@@ -432,6 +432,48 @@ static inline BlockPairs16<Place, Out, FirstPass32, Emit, EmitClamped> MakeBlock
     return {weights, firstPass32, emit, emitClamped};
 }
 
+// The blocks of one call, all in the stored order and none skipped (every
+// call of the decoder's common streams), pre-scaled by `weights` as
+// MakePreScaleWeights does them, into their own 64-word slots of `out`,
+// taken in pairs straight away. Each output plus `Bias` (plus 1 on
+// rows 1 and 4) is stored as clamp(v, 0, 32767) >> 1 with the low `LowBits`
+// bits cleared, which is the 12-bit transform's clamp(v >> 3, 0, 4095) << 2
+// (LowBits 2) and the 10-bit one's clamp(v >> 5, 0, 1023) << 4 (LowBits 4):
+// one 16-bit shift after the pack instead of two 32-bit ones before it.
+// firstPass32(src, emit) does a block on the 32-bit road, handing its
+// outputs to emit(ol, oh) as SecondPass does.
+//
+// A function of its own, out of line, so that what the compiler inlines here
+// does not hang on the rest of a transform's body: inside the 10-bit one's
+// the same pairs took 9% more instructions on the photo (10% more time),
+// and moved to its top they had their butterflies and transpose called.
+template <int32_t Bias, int LowBits, class FirstPass32>
+__attribute__((noinline)) static void SlotPairs16(const int16_t* weights, const int16_t* in, int16_t* out,
+                                                  unsigned blockCount, FirstPass32 firstPass32) {
+    static_assert(LowBits >= 0 && LowBits < 15, "a shift of the clamped outputs");
+    // `c[m]` is output row m clamped to 0..32767.
+    auto storeClamped = [](int16_t* dst, const __m128i* c) {
+        for (int m = 0; m < 8; ++m)
+            Store(dst + 8 * m, _mm_and_si128(_mm_srli_epi16(c[m], 1), Splat16(-(1 << LowBits))));
+    };
+    auto emit = [&](int16_t* dst, const __m128i* ol, const __m128i* oh) {
+        __m128i c[8];
+        for (int m = 0; m < 8; ++m) c[m] = PackClamp15<4>(ol[m], oh[m]);
+        storeClamped(dst, c);
+    };
+    // Rare (one block in 200 on a photograph): kept out of the pairs' code.
+    auto firstPass32At = [&](const int16_t* src, int16_t* dst) __attribute__((noinline)) {
+        firstPass32(src, [&](const __m128i* ol, const __m128i* oh) { emit(dst, ol, oh); });
+    };
+    auto pairs = MakeBlockPairs16<int16_t*>(weights, Lee16Output<Bias, true>{}, firstPass32At, emit, storeClamped);
+    unsigned b = 0;
+    for (; b + 1 < blockCount; b += 2) {
+        int16_t* const dst = out + 64 * size_t(b);
+        pairs.Pair(in + 64 * size_t(b), dst, in + 64 * size_t(b + 1), dst + 64);
+    }
+    if (b < blockCount) pairs.Alone(in + 64 * size_t(b), out + 64 * size_t(b));
+}
+
 }  // namespace idct
 }  // namespace vog
 
