@@ -163,29 +163,63 @@ void HDEncMainBody::CountRow(const __HDEncMainBodyJobStruct_t_& rec, uint32_t ro
     }
 }
 
+int HDEncMainBody::PassOneLevel(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb) const {
+    return std::clamp(int(int16_t(rec.quantLevels[mb])), 0, int(m_tables.maxLevel));
+}
+
 void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column,
                                     uint16_t* estimates, uint8_t* limits) const {
-    const unsigned blocks = m_tables.blocks;
-    const size_t mbShorts = size_t(blocks) * 64;
     const int maxLevel = int(m_tables.maxLevel);
-    int level = int16_t(rec.quantLevels[mb]);
-    level = std::clamp(level, 0, maxLevel);
+    const int level = PassOneLevel(rec, mb);
     const int lo = std::max(level - 1, 0);
     const int hi = std::min(level + 1, maxLevel);
     limits[0] = uint8_t(lo);
     limits[1] = uint8_t(hi);
+    // Pass 2 reads the levels above lo only when its job does not fit at
+    // the lowest levels. A macroblock pass 1 left at level 0 is one of a job
+    // that fitted the estimates at its finest levels, or a cheap one: its
+    // level 1 is left to pass 2 to ask for. Above level 0, lo is finer than
+    // what the estimates fitted, and one walk over the window costs less
+    // than two.
+    const unsigned count = level == 0 ? 1 : unsigned(hi - lo + 1);
+    CountLevels(rec, mb, column, unsigned(lo), count, rec.lastCoefficient + size_t(mb) * m_tables.blocks,
+                estimates);
+}
+
+void HDEncMainBody::CountLevels(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column,
+                                unsigned lowest, unsigned count, uint8_t* lastCoef, uint16_t* estimates) const {
+    const size_t mbShorts = size_t(m_tables.blocks) * 64;
     const short* coefs = rec.coefficients + mb * mbShorts;
     uint32_t bits[kQuantLevelCount];
     // Stage 1 measured the DC bits with the same table and predictors.
     if (rec.dcBits != nullptr)
-        m_book.CountLevelsWithDC(coefs, rec.dcBits[mb], unsigned(lo), unsigned(hi - lo + 1),
-                                 rec.lastCoefficient + size_t(mb) * blocks, bits);
+        m_book.CountLevelsWithDC(coefs, rec.dcBits[mb], lowest, count, lastCoef, bits);
     else
-        m_book.CountLevels(coefs, column == 0 ? nullptr : coefs - mbShorts, unsigned(lo), unsigned(hi - lo + 1),
-                           rec.lastCoefficient + size_t(mb) * blocks, bits);
+        m_book.CountLevels(coefs, column == 0 ? nullptr : coefs - mbShorts, lowest, count, lastCoef, bits);
     // A count beyond 16 bits is kept at the largest value, which the row
     // room check then refuses rather than under-reserving.
-    for (int l = lo; l <= hi; ++l) estimates[l] = uint16_t(std::min<uint32_t>(bits[l - lo], UINT16_MAX));
+    for (unsigned i = 0; i < count; ++i) estimates[lowest + i] = uint16_t(std::min<uint32_t>(bits[i], UINT16_MAX));
+}
+
+void HDEncMainBody::CountJobAboveLowest(long jobIndex) {
+    const __HDEncMainBodyJobStruct_t_& rec = *m_job;
+    uint16_t* store =
+        JobStored() ? m_storeCosts + size_t(m_job - m_records) * m_slotsPerRecord * kQuantLevels : nullptr;
+    // The last-coefficient entries stay those of the lowest level, which bound the coarser ones.
+    uint8_t last[kMaxBlocksPerMB];
+    size_t i = 0;
+    ForEachJobMacroblock(jobIndex, [&](uint32_t mb, uint32_t column) {
+        const uint8_t* limits = rec.levelLimits + 2 * size_t(mb);
+        uint16_t* estimates = rec.estimatedBits + size_t(mb) * kQuantLevels;
+        // The level table still holds pass 1's choices (pass 2's go in later).
+        if (PassOneLevel(rec, mb) == 0 && limits[1] > limits[0]) {
+            const unsigned above = unsigned(limits[0]) + 1, count = unsigned(limits[1] - limits[0]);
+            CountLevels(rec, mb, column, above, count, last, estimates);
+            if (store != nullptr)
+                std::memcpy(store + i * kQuantLevels + above, estimates + above, count * sizeof(uint16_t));
+        }
+        ++i;
+    });
 }
 
 void HDEncMainBody::ComputeBitCosts(long jobIndex) {
@@ -279,19 +313,26 @@ bool HDEncMainBody::FieldRowChoiceBits(size_t fieldRecord, uint64_t* rowBits) co
     return true;
 }
 
+bool HDEncMainBody::Slotted() const {
+    return m_passSlots != nullptr && m_part != Part::Whole && m_job >= m_records && m_job < m_records + m_recordCount;
+}
+
+bool HDEncMainBody::JobStored() const {
+    // The counts that fill the stores run only between the split passes.
+    return Slotted() && m_part == Part::SecondPass && m_storeCosts != nullptr && m_storeLimits != nullptr &&
+           !m_jobRowStart.empty();
+}
+
 int32_t HDEncMainBody::RunPass(long jobIndex) {
     auto* c = static_cast<RDOptController*>(m_controller.get());
     const __HDEncMainBodyJobStruct_t_& rec = *m_job;
     // Only the split passes are followed by a copy into the tables.
-    const bool slotted = m_passSlots != nullptr && m_part != Part::Whole && m_job >= m_records &&
-                         m_job < m_records + m_recordCount;
+    const bool slotted = Slotted();
     if (slotted)
         c->SetPackedOutput(m_passSlots + size_t(m_job - m_records) * m_slotsPerRecord, SlotsPerRow());
     else
         c->SetPackedOutput(nullptr, 0);
-    // The counts that fill the stores run only between the split passes.
-    if (slotted && m_part == Part::SecondPass && m_storeCosts != nullptr && m_storeLimits != nullptr &&
-        !m_jobRowStart.empty()) {
+    if (JobStored()) {
         const size_t first = size_t(m_job - m_records) * m_slotsPerRecord;
         c->SetJobStore(m_storeCosts + first * kQuantLevels, m_storeLimits + first * 2, uint32_t(m_slotsPerRecord));
     } else {
@@ -327,14 +368,27 @@ int32_t HDEncMainBody::RunJob(long jobIndex) {
 int32_t HDEncMainBody::RunSecondPass(long jobIndex) {
     auto* c = static_cast<RDOptController*>(m_controller.get());
     int32_t status = c->AssignQLevelLimits(m_job->levelLimits);
+    struct Completion {
+        HDEncMainBody* body;
+        long job;
+    } completion{this, jobIndex};
+    if (m_tablesReady)
+        c->SetCostCompletion(
+            [](void* p) {
+                auto* what = static_cast<Completion*>(p);
+                what->body->CountJobAboveLowest(what->job);
+            },
+            &completion);
     // The controller must start every job without limits, whatever pass 2 does.
     try {
         if (status == 0) status = RunPass(jobIndex);
     } catch (...) {
         c->ClearQLevelLimits();
+        c->SetCostCompletion(nullptr, nullptr);
         throw;
     }
     c->ClearQLevelLimits();
+    c->SetCostCompletion(nullptr, nullptr);
     return status;
 }
 

@@ -1,6 +1,8 @@
 // Stage 2 of the encoder: each job chooses a quantiser level for its share of
 // a field's macroblocks, first on the stage-1 estimates, then again on exact
-// bit counts of the levels around that first choice.
+// bit counts of the levels around that first choice. Those counts start with
+// the lowest level of each window: when the job fits there, that is the
+// choice and the rest are never counted.
 #ifndef VOG_ENCODER_HDENCMAINBODY_H
 #define VOG_ENCODER_HDENCMAINBODY_H
 
@@ -35,9 +37,10 @@ public:
     int32_t doJobCompletion(Job*) override { return 0; }
     int32_t PrepareJob(Job*) override { return 0; }
 
-    // Exact bits of every macroblock of the job at its pass-1 level and the
-    // levels next to it, the level limits of pass 2 and the last-coefficient
-    // entries, for the current job record.
+    // Exact bits of every macroblock of the job at the lowest level pass 2
+    // may take (one below its pass-1 level), the level limits of pass 2 and
+    // the last-coefficient entries, for the current job record; pass 2
+    // counts the levels above when it needs them.
     void ComputeBitCosts(long jobIndex);
     // The same for every macroblock of `rows` rows of the record's field from
     // firstRow on, whichever job chose their pass-1 levels: the counts depend
@@ -106,6 +109,10 @@ public:
 
 private:
     int32_t RunPass(long jobIndex);
+    // Whether the current pass leaves its choices in slots, and whether it
+    // reads its costs from the job stores.
+    bool Slotted() const;
+    bool JobStored() const;
     int32_t RunJob(long jobIndex);
     int32_t RunSecondPass(long jobIndex);
     template <class Visit>
@@ -124,9 +131,21 @@ private:
                           Visit visit) const;
     bool CopyChoices(const __HDEncMainBodyJobStruct_t_& record, size_t fieldRecord, uint32_t row, uint32_t firstColumn,
                      uint32_t endColumn) const;
-    // Leaves the counts of levels lo..hi in estimates[lo..hi] and lo, hi in limits[0..1].
+    // Pass 1's choice for a macroblock, held to the levels the tables allow;
+    // the level table keeps it until pass 2 writes its own.
+    int PassOneLevel(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb) const;
+    // Leaves pass 2's level limits lo, hi in limits[0..1] and the counts of
+    // lo..hi in estimates[lo..hi], of lo alone when pass 1 chose level 0,
+    // with the last-coefficient entries of lo.
     void CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column, uint16_t* estimates,
                          uint8_t* limits) const;
+    // Counts levels [lowest, lowest + count) of a macroblock into estimates[lowest..].
+    void CountLevels(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column, unsigned lowest,
+                     unsigned count, uint8_t* lastCoef, uint16_t* estimates) const;
+    // The counts CountMacroblock left out (levels lo+1..hi of the current
+    // job's macroblocks at level 0), into the field tables and the job's
+    // store: pass 2 asks for them when its lowest levels miss the target.
+    void CountJobAboveLowest(long jobIndex);
     // Macroblocks a row count keeps apart from the field tables at a time.
     static constexpr uint32_t kCountRun = 64;
     // Counts the macroblocks of a row in columns [first, end), into the job

@@ -312,9 +312,18 @@ int32_t RDOptController::PerformRDOptFixedDis() {
         d = double(dist);
     };
 
-    double rHi, dHi, rLo, dLo;
-    evaluate(kLambdaHigh, rHi, dHi);
+    // Lambda 0 first: it reads only the lowest allowed costs, and when they
+    // meet the target the search ends there without the others.
+    double rHi = 0.0, dHi = 0.0, rLo, dLo;
     evaluate(0.0, rLo, dLo);
+    if (!(rLo < target)) {
+        if (m_complete != nullptr && m_limitsOn != 0) {
+            m_complete(m_completeContext);
+            // A gathered copy of the costs is taken again; the lowest ones did not change.
+            PackJob();
+        }
+        evaluate(kLambdaHigh, rHi, dHi);
+    }
     double lambdaHi = kLambdaHigh;
     double lambdaLo = 0.0;
     double previous = 0.0;

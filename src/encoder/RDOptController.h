@@ -55,6 +55,16 @@ public:
         m_storeCapacity = costs == nullptr || limits == nullptr ? 0 : capacity;
     }
 
+    // With `complete` set, the costs above each macroblock's lowest allowed
+    // level need not be counted yet: when the lowest levels alone meet the
+    // target they are the choice, whatever the other costs; otherwise
+    // complete(context) counts the rest before the search goes on. Only a
+    // pass with limits calls it. nullptr: every allowed cost is counted.
+    void SetCostCompletion(void (*complete)(void*), void* context) {
+        m_complete = complete;
+        m_completeContext = context;
+    }
+
     int32_t DoRateControl(uint16_t* levels, uint16_t* bits, bool modelPass, long jobIndex, unsigned long width,
                           unsigned long height) override;
 
@@ -125,6 +135,8 @@ private:
     uint32_t m_storeCapacity = 0;
     uint32_t* m_packedOutput = nullptr;
     uint32_t m_slotsPerRow = 0;
+    void (*m_complete)(void*) = nullptr;
+    void* m_completeContext = nullptr;
     std::vector<uint32_t> m_packedSlots;  // output slot of each packed macroblock
     // What the packed order above was built for; a default key matches no job.
     struct PackKey {

@@ -32,7 +32,9 @@ struct SmallField {
     std::vector<uint8_t> last, limits;
     std::vector<uint32_t> colour, fieldMode;
 
-    SmallField(uint32_t id, unsigned r, unsigned c, uint32_t seed, int amplitude)
+    // Stage 1's estimates land between lowPercent and highPercent of the exact counts.
+    SmallField(uint32_t id, unsigned r, unsigned c, uint32_t seed, int amplitude, int lowPercent = 75,
+               int highPercent = 125)
         : tables(id), rows(r), columns(c), blocks(tables.coder.blocks) {
         const size_t n = size_t(r) * c;
         coefs.resize(n * blocks * 64);
@@ -41,15 +43,15 @@ struct SmallField {
             const int span = std::max(1, amplitude >> ((i % 64) / 10));
             coefs[i] = int16_t(std::uniform_int_distribution<int>(-span, span)(rng));
         }
-        // Estimates within a quarter of the exact counts, as stage 1 leaves
-        // them: pass 1 only has to land near the final choice.
+        // Estimates within a quarter of the exact counts by default, as
+        // stage 1 leaves them: pass 1 only has to land near the final choice.
         estimates.assign(n * 11, 0);
         std::vector<uint8_t> full(blocks, 63);
         for (size_t mb = 0; mb < n; ++mb) {
             const int16_t* previous = mb % c == 0 ? nullptr : MB(mb - 1);
             for (unsigned l = 0; l < 11; ++l) {
                 const uint32_t exact = vog::CountMacroblockBits(tables.coder, MB(mb), previous, l, full.data());
-                const int percent = std::uniform_int_distribution<int>(75, 125)(rng);
+                const int percent = std::uniform_int_distribution<int>(lowPercent, highPercent)(rng);
                 estimates[mb * 11 + l] = uint16_t(std::min<uint32_t>(exact * percent / 100, 65535));
             }
         }
@@ -129,16 +131,19 @@ struct Stage2Case {
     uint32_t jobs;
     uint32_t targetPerMB;  // bits per macroblock of the job's target
     int32_t status;
+    int lowPercent = 75, highPercent = 125;  // the estimates against the exact counts
 };
 
 class Stage2Jobs : public testing::TestWithParam<Stage2Case> {};
 
-// Every job of the field leaves, for each of its macroblocks, the chosen
-// level inside the limits it counted, chosen bits equal to the exact count
-// of the stage-3 coder at that level, and last-coefficient bytes that bound it.
+// Every job of the field leaves, for each of its macroblocks, the level the
+// search chooses on exact counts of every level inside the limits it set
+// (whichever of them it counted), chosen bits equal to the exact count of
+// the stage-3 coder at that level, and last-coefficient bytes that bound
+// every level of the limits.
 TEST_P(Stage2Jobs, ChosenBitsAreExactCounts) {
     const Stage2Case sc = GetParam();
-    SmallField f(sc.id, 3, 11, vog_test::TestSeed() + sc.id, 3000);
+    SmallField f(sc.id, 3, 11, vog_test::TestSeed() + sc.id, 3000, sc.lowPercent, sc.highPercent);
     vog::HDBitStreamGen paired;
     ASSERT_EQ(paired.InitBitStreamGen(nullptr, vog::kRateControlRD), vog::kErrNoInitialization);
     vog::__BitStreamGenResStruct_t_ res3 = f.Stage3Resources();
@@ -157,6 +162,7 @@ TEST_P(Stage2Jobs, ChosenBitsAreExactCounts) {
         EXPECT_EQ(job.GetJobError(), sc.status);
     }
     const vog::MBCoderTables& t = f.tables.coder;
+    std::vector<uint16_t> exact(f.Count() * 11, 0);
     for (size_t mb = 0; mb < f.Count(); ++mb) {
         const unsigned level = f.levels[mb];
         ASSERT_LE(level, t.maxLevel) << "mb " << mb;
@@ -168,21 +174,46 @@ TEST_P(Stage2Jobs, ChosenBitsAreExactCounts) {
         ASSERT_GE(level, f.limits[2 * mb]);
         ASSERT_LE(level, f.limits[2 * mb + 1]);
         const int16_t* previous = mb % f.columns == 0 ? nullptr : f.MB(mb - 1);
-        for (unsigned l = f.limits[2 * mb]; l <= f.limits[2 * mb + 1]; ++l) {
+        for (unsigned l = 0; l <= t.maxLevel; ++l) {
             // The last-coefficient bytes let the coder find every non-zero level.
             std::vector<uint8_t> full(f.blocks, 63);
-            const uint32_t exact = vog::CountMacroblockBits(t, f.MB(mb), previous, l, full.data());
-            ASSERT_EQ(f.estimates[mb * 11 + l], exact) << "mb " << mb << " level " << l;
-            ASSERT_EQ(vog::CountMacroblockBits(t, f.MB(mb), previous, l, f.last.data() + mb * f.blocks), exact);
+            exact[mb * 11 + l] = uint16_t(vog::CountMacroblockBits(t, f.MB(mb), previous, l, full.data()));
+            if (l >= f.limits[2 * mb] && l <= f.limits[2 * mb + 1]) {
+                ASSERT_EQ(vog::CountMacroblockBits(t, f.MB(mb), previous, l, f.last.data() + mb * f.blocks),
+                          exact[mb * 11 + l]);
+            }
         }
-        ASSERT_EQ(f.chosen[mb], f.estimates[mb * 11 + level]);
+        ASSERT_EQ(f.chosen[mb], exact[mb * 11 + level]) << "mb " << mb;
+        ASSERT_EQ(f.estimates[mb * 11 + level], exact[mb * 11 + level]) << "mb " << mb;
     }
+    if (sc.status != 0) return;
+    // The search itself on every exact count, within the same limits.
+    std::vector<uint16_t> levels(f.Count(), 0), bits(f.Count(), 0);
+    for (uint32_t j = 0; j < sc.jobs; ++j) {
+        vog::RDOptController search;
+        search.SetLevelCeiling(t.maxLevel);
+        search.InitRateControl(f.columns, uint16_t(f.rows), uint16_t(f.columns));
+        search.SetTargetBitRate(res.targetBitsPerJob);
+        search.SetCodingUnitSize(res.mbsPerJob);
+        ASSERT_EQ(search.SetQuantLevels(vog::kQuantLevels, vog::QuantLevels), 0);
+        ASSERT_EQ(search.AssignBitCosts(exact.data(), sc.jobs), 0);
+        ASSERT_EQ(search.SetDistortionType(vog::RDOPT_DISTORTION_FIXED), 0);
+        ASSERT_EQ(search.AssignQLevelLimits(f.limits.data()), 0);
+        ASSERT_EQ(search.DoRateControl(levels.data(), bits.data(), false, long(j), 0, 0), 0) << "job " << j;
+    }
+    EXPECT_TRUE(levels == f.levels);
+    EXPECT_TRUE(bits == f.chosen);
 }
 
+// Estimates at 70 to 80 percent of the exact counts leave pass 1 at level 0
+// where the exact counts do not fit there; at 105 to 125 percent on a
+// roomy target the jobs fit at their lowest levels.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Stage2Jobs,
     testing::Values(Stage2Case{"Id1237OneJob", 1237, 1, 900, 0}, Stage2Case{"Id1237ThreeJobs", 1237, 3, 700, 0},
                     Stage2Case{"Id1256FourJobs", 1256, 4, 2000, 0}, Stage2Case{"Id1241TwoJobs", 1241, 2, 1200, 0},
+                    Stage2Case{"Id1237UnderestimatedAtLevel0", 1237, 3, 8600, 0, 70, 80},
+                    Stage2Case{"Id1256RoomyTarget", 1256, 2, 20000, 0, 105, 125},
                     Stage2Case{"Id1260StarvedStaysBelow10", 1260, 2, 1, vog::kErrBitCostComputation},
                     Stage2Case{"Id1259Starved", 1259, 1, 1, vog::kErrBitCostComputation}),
     [](const testing::TestParamInfo<Stage2Case>& info) { return std::string(info.param.name); });
