@@ -353,6 +353,9 @@ static_assert(kSlowLevelBits <= kSpecialBits, "a level by the table-by-table roa
 // row-wide memset in the frame decode's profile is the benchmark's set-up,
 // not the parse. The single-row Finish given the pair's end-of-block road
 // (the DC code from the end's entry) gained nothing (+0.1%) and is left.
+// The row that finishes alone after its partner ended takes 1.8% of the
+// symbols of 1270 but about 5% of the pair parse's samples (one chain):
+// keeping two chains there would need the next pair's first row.
 //
 // Also measured on 1270 (the two-row parse's time, old against new in
 // alternating runs) and left: the scan index as a position in the weights
