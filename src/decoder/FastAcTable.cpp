@@ -81,7 +81,7 @@ uint32_t FastAcTable::DcAfterEnd(uint32_t prefix, unsigned used) const {
     if (dcBits_ == 0 || dcBits_ > 7 || used + dcBits_ > kIndexBits) return 0;
     const uint8_t entry = dc_[(prefix >> (kIndexBits - used - dcBits_)) & ((1u << dcBits_) - 1u)];
     const unsigned codeLength = entry & 0x0Fu, size = entry >> 4;
-    if (codeLength == 0 || codeLength > dcBits_ || size > 13) return 0;
+    if (codeLength == 0 || codeLength > dcBits_ || size > kMaxDcSize) return 0;
     const unsigned amplitudeAt = used + codeLength;
     return ((amplitudeAt + size) << kDcTotalShift) | (amplitudeAt << kDcAmplitudeShift) | (size << kDcSizeShift);
 }

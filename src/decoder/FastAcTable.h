@@ -50,6 +50,10 @@ public:
     static constexpr unsigned kDcSizeShift = 24;
     static constexpr uint32_t kDcFieldMask = 0xFF;
     static constexpr uint32_t kDcSizeMask = 0x1F;
+    // The largest DC amplitude size an end of block carries, and so the
+    // most bits such an entry consumes (end and DC code inside the index).
+    static constexpr unsigned kMaxDcSize = 13;
+    static constexpr unsigned kMaxDcAfterEnd = kIndexBits + kMaxDcSize;
 
     // Rebuilds the entries unless they already serve exactly these tables.
     void Sync(const RowCodeTables& t);

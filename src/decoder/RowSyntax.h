@@ -69,9 +69,11 @@ constexpr uint16_t kAcEndOfBlock = 0x80;
 constexpr uint16_t kAcEscape = 0x40;
 constexpr uint16_t kAcRun = 0x20;
 constexpr unsigned kMaxAcCodeBits = 16;
+// The bits of a level with its sign and escape bits.
+constexpr unsigned kSlowLevelBits = kMaxAcCodeBits + 1 + 8;
 constexpr unsigned kRunIndexBits = 10;
 static_assert(FastAcTable::kIndexBits <= RowBitReader::kRefillBits, "a fast symbol must fit one refill");
-static_assert(kMaxAcCodeBits + 1 + 8 <= RowBitReader::kRefillBits, "a level with sign and escape must fit one refill");
+static_assert(kSlowLevelBits <= RowBitReader::kRefillBits, "a level with sign and escape must fit one refill");
 
 // 4:2:2 bitstream block -> storage block, and whether it is chroma.
 constexpr uint8_t kStorage422[8] = {0, 1, 4, 6, 2, 3, 5, 7};
@@ -182,9 +184,11 @@ inline int16_t Signed(int32_t v, uint32_t negative) {
     return int16_t(uint16_t((uint32_t(v) ^ negative) - negative));
 }
 
-// One AC symbol by the table-by-table road, from a refilled window. Answers
-// 1 when a coefficient was found (k is then its scan index), kSuccessful at
-// the end of the block and a negative status for a damaged code.
+// One AC symbol by the table-by-table road, from a window holding at least
+// kSlowLevelBits valid bits. Answers 1 when a coefficient was found (k is
+// then its scan index), kSuccessful at the end of the block and a negative
+// status for a damaged code. A coefficient leaves the window refilled, less
+// its run code.
 template <class Sink>
 inline __attribute__((always_inline)) int32_t DecodeAcSymbolSlowInline(RowBitReader& br, const RowCodeTables& t,
                                                                        unsigned& k, Sink& sink) {
@@ -213,11 +217,12 @@ inline __attribute__((always_inline)) int32_t DecodeAcSymbolSlowInline(RowBitRea
     const uint32_t negative = 0u - br.PeekAt(length, 1);
     const uint32_t magnitude = (e >> 9) + (br.PeekAt(length + 1, escape) << 6);
     br.Skip(length + 1 + escape);
+    // Refilled whether a run code follows or not, after the shift: the run
+    // code may lie past the bits the window was given, and the two-row loop
+    // looks the next symbol up before its own refill.
+    br.Refill();
     unsigned next = k + 1;
     if (e & kAcRun) {
-        // A level, its sign, escape bits and run code may take more bits
-        // than one refill guarantees for the level alone.
-        br.Refill();
         const uint16_t r = t.run[br.Peek(kRunIndexBits)];
         const unsigned runLength = r & 0xFFu;
         const int run = int8_t(uint8_t(r >> 8));
@@ -270,10 +275,18 @@ VOG_ROW_INLINE int32_t DecodeDc(RowBitReader& br, const RowCodeTables& t, int16_
     return kSuccessful;
 }
 
-// Symbols a refill serves by the one-lookup road: a refill leaves 56 valid
-// bits, enough for four one-lookup symbols, so the refill's load, whose
-// address depends on the bits consumed, stays off most symbols' chain.
-constexpr unsigned kSymbolsPerRefill = RowBitReader::kRefillBits / FastAcTable::kIndexBits;
+// Symbols a refill serves by the one-lookup road. The first of them is
+// looked up before the refill, from what the previous symbols left, so that
+// the refill's load and merge run beside that lookup instead of between a
+// shift and the next lookup on the chain of the bit position: the symbols
+// of one refill, and the bits the next refill's first lookup reads before
+// its own refill, fit the 56 bits a refill leaves. Three symbols (the four
+// that 56 bits hold, refilled before the first lookup, took 2-4% more time
+// on the 1270 photograph in pairs and on 1238 in single rows).
+constexpr unsigned kSymbolsPerRefill =
+    (RowBitReader::kRefillBits - FastAcTable::kIndexBits) / FastAcTable::kIndexBits;
+static_assert(kSymbolsPerRefill >= 1 && (kSymbolsPerRefill + 1) * FastAcTable::kIndexBits <= RowBitReader::kRefillBits,
+              "a refill serves its symbols and the next refill's first lookup");
 
 // One one-lookup symbol `f` (not special): consumes it and hands its level
 // to the sink; false when its run leaves the block.
@@ -299,6 +312,13 @@ VOG_ROW_INLINE void TakeFastSymbolUnchecked(RowBitReader& br, uint32_t f, unsign
 }
 static_assert(64 + kSymbolsPerRefill * FastAcTable::kMaxStep <= ScaledWeights::kEntries,
               "scan indexes between two checks stay inside the scaled weights");
+
+// Valid bits when a one-lookup loop meets a special symbol: the refill's,
+// less the one-lookup symbols taken since.
+constexpr unsigned kSpecialBits = RowBitReader::kRefillBits - (kSymbolsPerRefill - 1) * FastAcTable::kIndexBits;
+static_assert(FastAcTable::kMaxDcAfterEnd <= kSpecialBits,
+              "an end of block with its DC code is consumed before the refill");
+static_assert(kSlowLevelBits <= kSpecialBits, "a level by the table-by-table road is consumed before the refill");
 
 // The AC part of a block, from scan index k on, to its end: kSuccessful, or
 // a negative status for a damaged code.
@@ -333,6 +353,9 @@ static_assert(64 + kSymbolsPerRefill * FastAcTable::kMaxStep <= ScaledWeights::k
 // row-wide memset in the frame decode's profile is the benchmark's set-up,
 // not the parse. The single-row Finish given the pair's end-of-block road
 // (the DC code from the end's entry) gained nothing (+0.1%) and is left.
+// The row that finishes alone after its partner ended takes 1.8% of the
+// symbols of 1270 but about 5% of the pair parse's samples (one chain):
+// keeping two chains there would need the next pair's first row.
 //
 // Also measured on 1270 (the two-row parse's time, old against new in
 // alternating runs) and left: the scan index as a position in the weights
@@ -366,16 +389,19 @@ VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsign
         }
     }
     for (;;) {
+        // The first lookup before the refill (kSymbolsPerRefill); every road
+        // here leaves at least kIndexBits valid bits.
+        uint32_t f = fast[br.Peek(FastAcTable::kIndexBits)];
         br.Refill();
-        uint32_t f;
         unsigned n = kSymbolsPerRefill;
-        do {
-            f = fast[br.Peek(FastAcTable::kIndexBits)];
+        for (;;) {
             // No branch on the symbol's content here: runs and signs are as
             // good as random, so branching on them would mispredict.
             if (__builtin_expect((f & FastAcTable::kSpecial) != 0, 0)) break;
             if (!TakeFastSymbol(br, f, k, sink)) return kErrHuffmanDecode;
-        } while (--n != 0);
+            if (--n == 0) break;
+            f = fast[br.Peek(FastAcTable::kIndexBits)];
+        }
         if (n == 0) continue;
         if (f & FastAcTable::kEndOfBlock) {
             br.SkipLow6(f);
@@ -501,8 +527,9 @@ struct RowCursor {
     // One symbol by the table-by-table road, inline: on full-rate pictures
     // nearly one symbol per block takes it (escapes and long codes), and a
     // call that stays out of line would pass the reader through memory.
+    // Called by the two-row loop only, whose window holds kSpecialBits
+    // at a special symbol: the level needs no refill before it.
     VOG_ROW_INLINE int32_t SlowSymbol(RowBitReader& br, unsigned& k) {
-        br.Refill();
         return DecodeAcSymbolSlowInline(br, t, k, sink);
     }
 
@@ -514,11 +541,16 @@ struct RowCursor {
         const uint32_t total = (f >> FastAcTable::kDcTotalShift) & FastAcTable::kDcFieldMask;
         if (total != 0 && b + 1 != layout.BlocksPerMacroblock()) {
             ++b;
-            br.Refill();
+            // The window already holds end, DC code and amplitude (at most
+            // kMaxDcAfterEnd bits; the two-row loop meets a special symbol
+            // with kSpecialBits valid), so the refill follows the shift:
+            // its load then runs beside the fields' extraction, and only the
+            // merge is left on the chain of the bit position.
             const unsigned size = (f >> FastAcTable::kDcSizeShift) & FastAcTable::kDcSizeMask;
             const uint32_t amplitude =
                 br.PeekAt((f >> FastAcTable::kDcAmplitudeShift) & FastAcTable::kDcFieldMask, size);
             br.Skip(total);
+            br.Refill();
             int16_t& predictor = predictors[SetUpBlock()];
             k = 0;
             predictor = int16_t(uint16_t(predictor) + uint16_t(DcDifference(amplitude, size)));
@@ -604,16 +636,17 @@ __attribute__((noinline)) int RunRowPair(RowCursor<Sink, Policy>& A, RowCursor<S
     auto wa = A.sink.Values(), wb = B.sink.Values();
     int row;
     for (;;) {
+        // The first lookup before the refill (kSymbolsPerRefill); every road
+        // here leaves at least kIndexBits valid bits.
+        uint32_t fa = fast[a.Peek(FastAcTable::kIndexBits)];
+        uint32_t fb = fast[b.Peek(FastAcTable::kIndexBits)];
         a.Refill();
         b.Refill();
         // Which row met a special symbol: one branch per row, so that the
         // branch that leaves the loop already tells which row to serve.
         int special = 0;
         unsigned n = kSymbolsPerRefill;
-        uint32_t fa, fb;
-        do {
-            fa = fast[a.Peek(FastAcTable::kIndexBits)];
-            fb = fast[b.Peek(FastAcTable::kIndexBits)];
+        for (;;) {
             if (__builtin_expect((fa & FastAcTable::kSpecial) != 0, 0)) {
                 special = 1;
                 break;
@@ -624,7 +657,10 @@ __attribute__((noinline)) int RunRowPair(RowCursor<Sink, Policy>& A, RowCursor<S
                 break;
             }
             TakeFastSymbolUnchecked(b, fb, kb, wb);
-        } while (--n != 0);
+            if (--n == 0) break;
+            fa = fast[a.Peek(FastAcTable::kIndexBits)];
+            fb = fast[b.Peek(FastAcTable::kIndexBits)];
+        }
         // A run past the block in either row, seen once per refill rather
         // than on every symbol. The first row's failure stops the pair;
         // the second's leaves the first to finish alone, as a failure at the

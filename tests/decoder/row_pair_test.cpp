@@ -283,6 +283,125 @@ TEST(RowPairSyntax, RunsAtTheBlockEnd) {
     EXPECT_GT(failed, 80u);
 }
 
+// Code tables whose symbols take the most bits each road allows, for rows
+// that leave the bit window as thin as the parse ever lets it get: '000000'
+// ends a block and the 7-bit DC code after it gives a 13-bit amplitude (26
+// bits, as much as an end carries with its DC code); '0000' and 8 more bits
+// (0x40..0xFF) with a sign is a level of 13 bits, as long as one lookup
+// serves; every other 16-bit code is an escape with a sign and 8 escape bits
+// (25 bits, the table-by-table road's longest level).
+struct LongCodeTables {
+    uint16_t ac1[256] = {}, ac2[256] = {}, ac3[512] = {}, run[1024] = {};
+    uint8_t dc[128] = {};
+    RowCodeTables t;
+    FastAcTable fast;
+    LongCodeTables() {
+        for (unsigned i = 0; i < 4; ++i) ac1[i] = uint16_t(rowsyntax::kAcEndOfBlock | 6u);
+        for (unsigned i = 0x40; i < 256; ++i) ac2[i] = uint16_t(((i & 0x3Fu) + 1u) << 9 | 12u);
+        for (unsigned i = 0; i < 512; ++i) ac3[i] = uint16_t((i & 0x3Fu) << 9 | rowsyntax::kAcEscape | 16u);
+        for (unsigned i = 0; i < 128; ++i) dc[i] = uint8_t(13u << 4 | 7u);
+        t.ac1 = ac1;
+        t.ac2 = ac2;
+        t.ac3 = ac3;
+        t.run = run;
+        t.dc = dc;
+        t.limit1 = 3;
+        t.limit2 = 0xFF;
+        t.dcBits = 7;
+        t.escapeBits = 8;
+        fast.Sync(t);
+        t.fast = fast.Entries();
+    }
+};
+
+// One 4:2:2 macroblock row in LongCodeTables' codes, ending with its last
+// byte: each block is a DC code, its levels and an end; in `blocks` (one a
+// block, for the whole row), 0 is a 13-bit level and 1 an escaped one.
+// Codes, signs, DC codes and amplitudes are random.
+std::vector<uint8_t> LongCodeRow(std::mt19937& rng, const std::vector<std::vector<int>>& blocks, uint32_t mbCount) {
+    std::vector<bool> bits;
+    auto put = [&bits](uint32_t v, unsigned n) {
+        for (unsigned i = n; i-- > 0;) bits.push_back(((v >> i) & 1u) != 0);
+    };
+    for (uint32_t m = 0; m < mbCount; ++m) {
+        put(1u << 1, 12);  // q 1
+        for (unsigned b = 0; b < 8; ++b) {
+            put(rng() & 0x7Fu, 7);
+            put(rng() & 0x1FFFu, 13);
+            for (int level : blocks[m * 8 + b]) {
+                if (level == 0) put(0x40u + rng() % 0xC0u, 12);
+                else put(0x1000u + rng() % 0xF000u, 16);
+                put(rng() & 1u, 1);
+                if (level != 0) put(rng() & 0xFFu, 8);
+            }
+            put(0, 6);
+        }
+    }
+    std::vector<uint8_t> bytes((bits.size() + 7) / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i) bytes[i / 8] |= uint8_t(bits[i] << (7 - i % 8));
+    return bytes;
+}
+
+// The longest one-lookup levels back to back, then an end of block or an
+// escape at every place in the symbols between two refills, in either row,
+// also in the last bytes of a row, where the refill brings no bits beyond
+// those it counts: the two-row and single-row parses give the table-by-table
+// road's statuses, coefficients and bits consumed. The one-lookup loops read
+// a symbol before refilling and consume an end or an escape before
+// refilling, so the window then holds only what the refill before left.
+TEST(RowPairSyntax, LongestCodesAtEveryPlace) {
+    const LongCodeTables tables;
+    RowCodeTables slow = tables.t;
+    slow.fast = nullptr;
+    const RowLayout layout;
+    std::mt19937 rng(vog_test::TestSeed());
+    unsigned cases = 0;
+    for (int before = 0; before < 9; ++before) {
+        for (int escapes = 0; escapes < 3; ++escapes) {
+            // `before` levels, up to two escapes in a row, then 0-2 levels;
+            // such blocks alternate with blocks of `before` levels, and end
+            // the row after a block of a single end.
+            for (int after = 0; after < 3; ++after) {
+                std::vector<int> odd(size_t(before), 0);
+                for (int i = 0; i < escapes; ++i) odd.push_back(1);
+                for (int i = 0; i < after; ++i) odd.push_back(0);
+                for (unsigned oddRow = 0; oddRow < 2; ++oddRow) {
+                    for (uint32_t mbCount : {1u, 3u}) {
+                        SCOPED_TRACE(testing::Message() << "before " << before << " escapes " << escapes << " after "
+                                                        << after << " row " << oddRow << " macroblocks " << mbCount);
+                        std::vector<std::vector<int>> mixed(8 * mbCount), plain(8 * mbCount);
+                        for (size_t i = 0; i < mixed.size(); ++i) {
+                            mixed[i] = i % 2 == 0 ? odd : std::vector<int>(size_t(before), 0);
+                            plain[i] = i % 2 == 0 ? std::vector<int>(20, 0) : std::vector<int>{0, 1, 0};
+                        }
+                        mixed[mixed.size() - 2].clear();
+                        mixed.back() = odd;
+                        const std::vector<uint8_t> rowOdd = LongCodeRow(rng, mixed, mbCount);
+                        const std::vector<uint8_t> rowPlain = LongCodeRow(rng, plain, mbCount);
+                        const std::vector<uint8_t>* rows[2] = {oddRow == 0 ? &rowOdd : &rowPlain,
+                                                               oddRow == 0 ? &rowPlain : &rowOdd};
+                        RowResult reference[2], inTurn[2], together[2];
+                        const rowsyntax::SpecialisedDequantPolicy policy{5};
+                        Parse(false, slow, layout, mbCount, rows, policy, reference);
+                        Parse(false, tables.t, layout, mbCount, rows, policy, inTurn);
+                        Parse(true, tables.t, layout, mbCount, rows, policy, together);
+                        for (const RowResult* r : {inTurn, together}) {
+                            for (int i = 0; i < 2; ++i) {
+                                ASSERT_EQ(reference[i].status, kSuccessful);
+                                ASSERT_EQ(r[i].status, kSuccessful);
+                                ASSERT_EQ(r[i].consumed, reference[i].consumed);
+                                ASSERT_EQ(r[i].coefficients, reference[i].coefficients);
+                            }
+                        }
+                        ++cases;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cases, 324u);
+}
+
 // A row decoder over three rows of one picture (a pair and the unpaired last
 // row), reading rows written by the test-side writer.
 struct ThreeRows {
