@@ -223,6 +223,10 @@ int32_t HDDecoder::ReconstructMacroblocks(int16_t* rowCoefficients, const _zelBo
     const uint32_t n = macroblocksPerRow;
     const uint32_t blocks = n * (mode_ == kDecodeModeRGB444 ? 12u : 8u);
     if (idct_ == nullptr || formatter_ == nullptr || blocks > 0xFFFF) return kErrNoInitialization;
+    // Each stage over the whole row: the row's coefficients stay in the
+    // second-level cache and every stage runs at full speed from there. The
+    // three stages a few macroblocks at a time (first-level cache) measured
+    // 1-23% slower on RGB-coded rows: more calls and shorter output lines.
     if (mode_ == kDecodeModeRGB444 && colorTransform_ != nullptr) {
         colorTransform_->YCbCr2RGB_dec(coefs, coefs, uint16_t(n), colorFlags);
     }

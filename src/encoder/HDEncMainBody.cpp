@@ -146,7 +146,7 @@ void HDEncMainBody::CountRow(const __HDEncMainBodyJobStruct_t_& rec, uint32_t ro
         std::memcpy(estimates, fieldEstimates, mbs * kQuantLevels * sizeof(uint16_t));
         for (uint32_t c = runFirst; c < runEnd; ++c) {
             const size_t i = c - runFirst;
-            CountMacroblock(rec, uint32_t(firstMB + i), c, estimates + i * kQuantLevels, limits + 2 * i);
+            CountMacroblock(rec, uint32_t(firstMB + i), c, estimates + i * kQuantLevels, limits + 2 * i, false);
         }
         std::memcpy(fieldEstimates, estimates, mbs * kQuantLevels * sizeof(uint16_t));
         std::memcpy(fieldLimits, limits, mbs * 2);
@@ -168,7 +168,7 @@ int HDEncMainBody::PassOneLevel(const __HDEncMainBodyJobStruct_t_& rec, uint32_t
 }
 
 void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column,
-                                    uint16_t* estimates, uint8_t* limits) const {
+                                    uint16_t* estimates, uint8_t* limits, bool lowestOnly) const {
     const int maxLevel = int(m_tables.maxLevel);
     const int level = PassOneLevel(rec, mb);
     const int lo = std::max(level - 1, 0);
@@ -176,12 +176,10 @@ void HDEncMainBody::CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint
     limits[0] = uint8_t(lo);
     limits[1] = uint8_t(hi);
     // Pass 2 reads the levels above lo only when its job does not fit at
-    // the lowest levels. A macroblock pass 1 left at level 0 is one of a job
-    // that fitted the estimates at its finest levels, or a cheap one: its
-    // level 1 is left to pass 2 to ask for. Above level 0, lo is finer than
-    // what the estimates fitted, and one walk over the window costs less
-    // than two.
-    const unsigned count = level == 0 ? 1 : unsigned(hi - lo + 1);
+    // the lowest levels; with lowestOnly its level 1 is left to pass 2 to
+    // ask for. Above level 0, lo is finer than what the estimates fitted,
+    // and one walk over the window costs less than two.
+    const unsigned count = lowestOnly && level == 0 ? 1 : unsigned(hi - lo + 1);
     CountLevels(rec, mb, column, unsigned(lo), count, rec.lastCoefficient + size_t(mb) * m_tables.blocks,
                 estimates);
 }
@@ -226,7 +224,8 @@ void HDEncMainBody::ComputeBitCosts(long jobIndex) {
     if (m_job == nullptr || !m_tablesReady) return;
     const __HDEncMainBodyJobStruct_t_& rec = *m_job;
     ForEachJobMacroblock(jobIndex, [&](uint32_t mb, uint32_t column) {
-        CountMacroblock(rec, mb, column, rec.estimatedBits + size_t(mb) * kQuantLevels, rec.levelLimits + 2 * mb);
+        CountMacroblock(rec, mb, column, rec.estimatedBits + size_t(mb) * kQuantLevels, rec.levelLimits + 2 * mb,
+                        m_lowestFirst);
     });
 }
 
@@ -358,11 +357,21 @@ int32_t HDEncMainBody::RunJob(long jobIndex) {
     if (rec.coefficients == nullptr || rec.estimatedBits == nullptr || rec.quantLevels == nullptr ||
         rec.chosenBits == nullptr || rec.lastCoefficient == nullptr || rec.levelLimits == nullptr)
         return kErrNoInitialization;
+    m_lowestFirst = false;
     if (m_part == Part::SecondPass) return RunSecondPass(jobIndex);
     int32_t status = RunPass(jobIndex);
     if (status != kSuccessful || m_part == Part::FirstPass) return status;
+    // Lowest levels first only where pass 1 put the whole job at level 0
+    // (its estimates fitted there): a job with coarser macroblocks seldom
+    // fits at their finer levels, and a mixed one would count its level-0
+    // macroblocks twice (measured 20% more rate time on such a picture).
+    bool allFinest = true;
+    ForEachJobMacroblock(jobIndex, [&](uint32_t mb, uint32_t) { allFinest = allFinest && PassOneLevel(rec, mb) == 0; });
+    m_lowestFirst = allFinest;
     ComputeBitCosts(jobIndex);
-    return RunSecondPass(jobIndex);
+    status = RunSecondPass(jobIndex);
+    m_lowestFirst = false;
+    return status;
 }
 
 int32_t HDEncMainBody::RunSecondPass(long jobIndex) {
@@ -372,7 +381,7 @@ int32_t HDEncMainBody::RunSecondPass(long jobIndex) {
         HDEncMainBody* body;
         long job;
     } completion{this, jobIndex};
-    if (m_tablesReady)
+    if (m_tablesReady && m_lowestFirst)
         c->SetCostCompletion(
             [](void* p) {
                 auto* what = static_cast<Completion*>(p);

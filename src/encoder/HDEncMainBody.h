@@ -1,8 +1,8 @@
 // Stage 2 of the encoder: each job chooses a quantiser level for its share of
 // a field's macroblocks, first on the stage-1 estimates, then again on exact
-// bit counts of the levels around that first choice. Those counts start with
-// the lowest level of each window: when the job fits there, that is the
-// choice and the rest are never counted.
+// bit counts of the levels around that first choice. A job pass 1 put wholly
+// at level 0 is counted there first: when it fits, that is the choice and
+// the level above is never counted.
 #ifndef VOG_ENCODER_HDENCMAINBODY_H
 #define VOG_ENCODER_HDENCMAINBODY_H
 
@@ -37,10 +37,10 @@ public:
     int32_t doJobCompletion(Job*) override { return 0; }
     int32_t PrepareJob(Job*) override { return 0; }
 
-    // Exact bits of every macroblock of the job at the lowest level pass 2
-    // may take (one below its pass-1 level), the level limits of pass 2 and
-    // the last-coefficient entries, for the current job record; pass 2
-    // counts the levels above when it needs them.
+    // Exact bits of every macroblock of the job at its pass-1 level and the
+    // levels next to it (at level 0 only, when pass 1 put the whole job
+    // there: pass 2 counts level 1 when it needs it), the level limits of
+    // pass 2 and the last-coefficient entries, for the current job record.
     void ComputeBitCosts(long jobIndex);
     // The same for every macroblock of `rows` rows of the record's field from
     // firstRow on, whichever job chose their pass-1 levels: the counts depend
@@ -135,10 +135,10 @@ private:
     // the level table keeps it until pass 2 writes its own.
     int PassOneLevel(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb) const;
     // Leaves pass 2's level limits lo, hi in limits[0..1] and the counts of
-    // lo..hi in estimates[lo..hi], of lo alone when pass 1 chose level 0,
+    // lo..hi in estimates[lo..hi], of lo alone when lowestOnly and pass 1 chose level 0,
     // with the last-coefficient entries of lo.
     void CountMacroblock(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column, uint16_t* estimates,
-                         uint8_t* limits) const;
+                         uint8_t* limits, bool lowestOnly) const;
     // Counts levels [lowest, lowest + count) of a macroblock into estimates[lowest..].
     void CountLevels(const __HDEncMainBodyJobStruct_t_& rec, uint32_t mb, uint32_t column, unsigned lowest,
                      unsigned count, uint8_t* lastCoef, uint16_t* estimates) const;
@@ -170,6 +170,9 @@ private:
     MBCoderTables m_tables;
     MBCodeBook m_book;
     bool m_tablesReady = false;
+    // The current job counts each macroblock's lowest level first (pass 1
+    // put it all at level 0); pass 2 asks for the rest when it misses.
+    bool m_lowestFirst = false;
     Part m_part = Part::Whole;
     uint32_t* m_passSlots = nullptr;
     size_t m_slotsPerRecord = 0;
