@@ -175,31 +175,39 @@ TEST(RowPairSyntax, SameAsRowsInTurn) {
     }
 }
 
-// Code tables made for placing scan indexes exactly: '0' ends a block,
-// '10' and a sign is a level of 1, '11', a sign and a 6-bit run r (1..63) a
-// level of 1 after r zeros; a DC code is one bit of no difference; q 1.
-struct RunTables {
+// Hand-made code tables a test fills in, and the row tables and one-lookup
+// entries made from them.
+struct OwnTables {
     uint16_t ac1[256] = {}, ac2[256] = {}, ac3[512] = {}, run[1024] = {};
     uint8_t dc[128] = {};
     RowCodeTables t;
     FastAcTable fast;
+    void Attach(uint32_t limit1, uint32_t limit2, unsigned dcBits, unsigned escapeBits) {
+        t.ac1 = ac1;
+        t.ac2 = ac2;
+        t.ac3 = ac3;
+        t.run = run;
+        t.dc = dc;
+        t.limit1 = limit1;
+        t.limit2 = limit2;
+        t.dcBits = dcBits;
+        t.escapeBits = escapeBits;
+        fast.Sync(t);
+        t.fast = fast.Entries();
+    }
+};
+
+// Code tables made for placing scan indexes exactly: '0' ends a block,
+// '10' and a sign is a level of 1, '11', a sign and a 6-bit run r (1..63) a
+// level of 1 after r zeros; a DC code is one bit of no difference; q 1.
+struct RunTables : OwnTables {
     RunTables() {
         for (unsigned i = 0; i < 256; ++i)
             ac1[i] = uint16_t(i < 128 ? rowsyntax::kAcEndOfBlock | 1u : i < 192 ? (1u << 9) | 2u
                                                                          : (1u << 9) | rowsyntax::kAcRun | 2u);
         for (unsigned i = 0; i < 1024; ++i) run[i] = uint16_t(i >> 4 == 0 ? 0u : ((i >> 4) << 8) | 6u);
         dc[0] = dc[1] = 0x01;
-        t.ac1 = ac1;
-        t.ac2 = ac2;
-        t.ac3 = ac3;
-        t.run = run;
-        t.dc = dc;
-        t.limit1 = 255;
-        t.limit2 = 0;
-        t.dcBits = 1;
-        t.escapeBits = 6;
-        fast.Sync(t);
-        t.fast = fast.Entries();
+        Attach(255, 0, 1, 6);
     }
 };
 
@@ -290,27 +298,13 @@ TEST(RowPairSyntax, RunsAtTheBlockEnd) {
 // (0x40..0xFF) with a sign is a level of 13 bits, as long as one lookup
 // serves; every other 16-bit code is an escape with a sign and 8 escape bits
 // (25 bits, the table-by-table road's longest level).
-struct LongCodeTables {
-    uint16_t ac1[256] = {}, ac2[256] = {}, ac3[512] = {}, run[1024] = {};
-    uint8_t dc[128] = {};
-    RowCodeTables t;
-    FastAcTable fast;
+struct LongCodeTables : OwnTables {
     LongCodeTables() {
         for (unsigned i = 0; i < 4; ++i) ac1[i] = uint16_t(rowsyntax::kAcEndOfBlock | 6u);
         for (unsigned i = 0x40; i < 256; ++i) ac2[i] = uint16_t(((i & 0x3Fu) + 1u) << 9 | 12u);
         for (unsigned i = 0; i < 512; ++i) ac3[i] = uint16_t((i & 0x3Fu) << 9 | rowsyntax::kAcEscape | 16u);
         for (unsigned i = 0; i < 128; ++i) dc[i] = uint8_t(13u << 4 | 7u);
-        t.ac1 = ac1;
-        t.ac2 = ac2;
-        t.ac3 = ac3;
-        t.run = run;
-        t.dc = dc;
-        t.limit1 = 3;
-        t.limit2 = 0xFF;
-        t.dcBits = 7;
-        t.escapeBits = 8;
-        fast.Sync(t);
-        t.fast = fast.Entries();
+        Attach(3, 0xFF, 7, 8);
     }
 };
 
