@@ -211,13 +211,24 @@ struct RunTables : OwnTables {
     }
 };
 
+// Bits put from the top of each value, packed into bytes at the end.
+struct RowBits {
+    std::vector<bool> bits;
+    void operator()(uint32_t v, unsigned n) {
+        for (unsigned i = n; i-- > 0;) bits.push_back(((v >> i) & 1u) != 0);
+    }
+    // The bytes, then `padding` zero bytes.
+    std::vector<uint8_t> Bytes(size_t padding) const {
+        std::vector<uint8_t> bytes((bits.size() + 7) / 8 + padding, 0);
+        for (size_t i = 0; i < bits.size(); ++i) bytes[i / 8] |= uint8_t(bits[i] << (7 - i % 8));
+        return bytes;
+    }
+};
+
 // One 4:2:2 macroblock row in RunTables' codes; each block is a list of
 // runs, one level after each.
 std::vector<uint8_t> RunRow(const std::vector<std::vector<unsigned>>& blocks, uint32_t mbCount) {
-    std::vector<bool> bits;
-    auto put = [&bits](uint32_t v, unsigned n) {
-        for (unsigned i = n; i-- > 0;) bits.push_back(((v >> i) & 1u) != 0);
-    };
+    RowBits put;
     for (uint32_t m = 0; m < mbCount; ++m) {
         put(1u << 1, 12);  // q 1
         for (unsigned b = 0; b < 8; ++b) {
@@ -229,9 +240,7 @@ std::vector<uint8_t> RunRow(const std::vector<std::vector<unsigned>>& blocks, ui
             put(0, 1);
         }
     }
-    std::vector<uint8_t> bytes((bits.size() + 7) / 8 + 1, 0);
-    for (size_t i = 0; i < bits.size(); ++i) bytes[i / 8] |= uint8_t(bits[i] << (7 - i % 8));
-    return bytes;
+    return put.Bytes(1);
 }
 
 // Runs that end a block exactly at its last scan index and one past it, at
@@ -313,10 +322,7 @@ struct LongCodeTables : OwnTables {
 // block, for the whole row), 0 is a 13-bit level and 1 an escaped one.
 // Codes, signs, DC codes and amplitudes are random.
 std::vector<uint8_t> LongCodeRow(std::mt19937& rng, const std::vector<std::vector<int>>& blocks, uint32_t mbCount) {
-    std::vector<bool> bits;
-    auto put = [&bits](uint32_t v, unsigned n) {
-        for (unsigned i = n; i-- > 0;) bits.push_back(((v >> i) & 1u) != 0);
-    };
+    RowBits put;
     for (uint32_t m = 0; m < mbCount; ++m) {
         put(1u << 1, 12);  // q 1
         for (unsigned b = 0; b < 8; ++b) {
@@ -331,9 +337,7 @@ std::vector<uint8_t> LongCodeRow(std::mt19937& rng, const std::vector<std::vecto
             put(0, 6);
         }
     }
-    std::vector<uint8_t> bytes((bits.size() + 7) / 8, 0);
-    for (size_t i = 0; i < bits.size(); ++i) bytes[i / 8] |= uint8_t(bits[i] << (7 - i % 8));
-    return bytes;
+    return put.Bytes(0);
 }
 
 // The longest one-lookup levels back to back, then an end of block or an
