@@ -455,7 +455,19 @@ struct RowCursor {
     // The macroblock header's consequences; out of line, as it comes once
     // per eight or twelve blocks.
     __attribute__((noinline)) int32_t StartMacroblock(uint32_t header) {
-        uint32_t q, flag = 0;
+        uint32_t q, flag;
+        ReadHeader(header, q, flag);
+        sink.Macroblock(m, q, flag);
+        // The dequantiser only sets up the sink's weights: the block loop
+        // is one piece of code whatever the scale.
+        return policy.Run(q, [&](const auto& dequant) -> int32_t {
+            return sink.Prepare(dequant) ? kSuccessful : kErrNoInitialization;
+        });
+    }
+
+    // The scale and flag of a 12-bit macroblock header.
+    VOG_ROW_INLINE void ReadHeader(uint32_t header, uint32_t& q, uint32_t& flag) const {
+        flag = 0;
         if (layout.mode == 2 && layout.interlaced) {
             flag = header >> 11;
             q = (header >> 1) & 0x3FFu;
@@ -463,12 +475,23 @@ struct RowCursor {
             q = header >> 1;
             if (layout.mode == 1) flag = header & 1u;
         }
+    }
+
+    // BeginBlock at a macroblock's start for a loop that makes no calls:
+    // when one of the sink's weight sets already serves the header's scale
+    // (on the 1270 photograph the current set does for 56% of the headers,
+    // the other for nearly all the rest), the header needs no call and the
+    // first block starts here; otherwise nothing is consumed and
+    // kMacroblockDue leaves the header to BeginBlock.
+    VOG_ROW_INLINE int32_t BeginMacroblockInLoop(RowBitReader& br, unsigned& k) {
+        br.Refill();
+        uint32_t q, flag;
+        ReadHeader(br.Peek(12), q, flag);
+        if (__builtin_expect(!sink.Serves(q, policy.s), 0)) return kMacroblockDue;
+        br.Skip(12);
         sink.Macroblock(m, q, flag);
-        // The dequantiser only sets up the sink's weights: the block loop
-        // is one piece of code whatever the scale.
-        return policy.Run(q, [&](const auto& dequant) -> int32_t {
-            return sink.Prepare(dequant) ? kSuccessful : kErrNoInitialization;
-        });
+        k = 0;
+        return DecodeDc(br, t, predictors[SetUpBlock()], sink);
     }
 
     // Starts block b of macroblock m, after the macroblock's header when b
@@ -619,8 +642,8 @@ struct RowPairPosition {
 };
 
 // The two-row symbol loop, up to the first event it cannot serve without a
-// call: a macroblock header, the end of a row or a damaged code in either
-// row. Answers the row (0 or 1) and sets `status` to what its cursor
+// call: a macroblock header whose scale needs new weights, the end of a row
+// or a damaged code in either row. Answers the row (0 or 1) and sets `status` to what its cursor
 // answered (kMacroblockDue, kRowDone or a negative status).
 //
 // Out of line and free of calls: a call inside the loop (the macroblock
@@ -671,7 +694,8 @@ __attribute__((noinline)) int RunRowPair(RowCursor<Sink, Policy>& A, RowCursor<S
             break;
         }
         if (special == 1) {
-            const int32_t s = A.SpecialSymbol(a, ka, fa);
+            int32_t s = A.SpecialSymbol(a, ka, fa);
+            if (s == A.kMacroblockDue) s = A.BeginMacroblockInLoop(a, ka);
             if (s != kSuccessful) {
                 status = s;
                 row = 0;
@@ -679,7 +703,8 @@ __attribute__((noinline)) int RunRowPair(RowCursor<Sink, Policy>& A, RowCursor<S
             }
             wa = A.sink.Values();
         } else if (special == 2) {
-            const int32_t s = B.SpecialSymbol(b, kb, fb);
+            int32_t s = B.SpecialSymbol(b, kb, fb);
+            if (s == B.kMacroblockDue) s = B.BeginMacroblockInLoop(b, kb);
             if (s != kSuccessful) {
                 status = s;
                 row = 1;
@@ -783,13 +808,7 @@ struct StoreSink {
     template <class Dequant>
     bool Prepare(const Dequant& dequant) {
         const uint32_t q = dequant.Scale(1);
-        for (unsigned i = 0; i < 2; ++i) {
-            const unsigned set = current_ ^ i;
-            if (sets_[set].prepared && sets_[set].q == q && sets_[set].shift == dequant.s) {
-                current_ = set;
-                return true;
-            }
-        }
+        if (Serves(q, dequant.s)) return true;
         // The set not in use gives way.
         current_ ^= 1;
         WeightSet& w = sets_[current_];
@@ -799,6 +818,18 @@ struct StoreSink {
         w.shift = dequant.s;
         w.prepared = true;
         return true;
+    }
+    // Prepare for scale q with shift s when one of the sets already serves
+    // it; false (nothing changed) when a set would have to be built.
+    bool Serves(uint32_t q, unsigned s) {
+        for (unsigned i = 0; i < 2; ++i) {
+            const unsigned set = current_ ^ i;
+            if (sets_[set].prepared && sets_[set].q == q && sets_[set].shift == s) {
+                current_ = set;
+                return true;
+            }
+        }
+        return false;
     }
     void Block(unsigned storage, bool chroma) {
         block = mb + size_t(storage) * 64;
@@ -853,6 +884,7 @@ struct WalkSink {
     bool Prepare(const Dequant&) {
         return true;
     }
+    bool Serves(uint32_t, unsigned) { return true; }
     void Dc(int16_t) {}
     void Ac(unsigned, uint32_t, uint32_t) {}
     struct Writer {

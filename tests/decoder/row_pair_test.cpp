@@ -175,6 +175,64 @@ TEST(RowPairSyntax, SameAsRowsInTurn) {
     }
 }
 
+// Rows whose macroblocks change scale as a table gives: one scale; two in
+// turn, which the sinks' two weight sets serve without leaving the pair
+// loop; three in turn, so that every header needs a set built; a scale
+// coming back after it was given up. Each row also cut one byte into the
+// header of one of its macroblocks, so that the header reads zeros past
+// the end. The pair
+// gives the statuses, bits, coefficients and flags of the rows in turn.
+TEST(RowPairSyntax, ScaleChangesBetweenMacroblocks) {
+    std::mt19937 rng(vog_test::TestSeed());
+    const std::vector<std::vector<uint32_t>> scales = {
+        {4, 4, 4, 4, 4, 4}, {2, 64, 2, 64, 2, 64}, {1, 3, 1023, 1, 3, 1023}, {5, 5, 7, 9, 9, 5}, {1, 2, 4, 2, 8, 1}};
+    const PairCase cases[] = {{1238, {0, false}}, {1256, {1, false}}, {1260, {2, true}}};
+    for (const PairCase& c : cases) {
+        const struct_vc_id* e = find_vcid_struct(uint16_t(c.id));
+        ASSERT_NE(e, nullptr);
+        RowCodeTables t = RowCodeTables::Of(*e);
+        FastAcTable fast;
+        fast.Sync(t);
+        t.fast = fast.Entries();
+        const uint32_t mbCount = 6;
+        for (size_t i = 0; i < scales.size(); ++i) {
+            // The second row takes the next table's scales, so that the rows
+            // change scale at different macroblocks.
+            std::vector<uint8_t> rows[2];
+            size_t starts[2][6];
+            for (int r = 0; r < 2; ++r) {
+                rows[r].resize(64 + size_t(mbCount) * 6144);
+                RowWriter w(*e, rows[r].data(), rows[r].size());
+                for (uint32_t m = 0; m < mbCount; ++m) {
+                    starts[r][m] = size_t(w.Writer().ByteCount()) + w.Writer().BitCount() / 8;
+                    MacroblockLevels mb = RandomMacroblock(rng, *e, BlocksPerMacroblock(*e));
+                    mb.q = scales[(i + size_t(r)) % scales.size()][m];
+                    w.Macroblock(mb);
+                }
+                rows[r].resize(size_t(w.Finish()));
+            }
+            for (int cut = -1; cut < 2 * int(mbCount); ++cut) {
+                SCOPED_TRACE(testing::Message() << c.id << " scales " << i << " cut " << cut);
+                std::vector<uint8_t> cutRows[2] = {rows[0], rows[1]};
+                if (cut >= 0) cutRows[cut % 2].resize(starts[cut % 2][cut / 2] + 1);
+                const std::vector<uint8_t>* pair[2] = {&cutRows[0], &cutRows[1]};
+                RowResult inTurn[2], together[2];
+                const rowsyntax::SpecialisedDequantPolicy policy{3};
+                Parse(false, t, c.layout, mbCount, pair, policy, inTurn);
+                Parse(true, t, c.layout, mbCount, pair, policy, together);
+                ASSERT_EQ(inTurn[0].status != kSuccessful, cut >= 0 && cut % 2 == 0);
+                for (int r = 0; r < 2; ++r) {
+                    ASSERT_EQ(inTurn[r].status, together[r].status);
+                    if (inTurn[r].status != kSuccessful) break;
+                    ASSERT_EQ(inTurn[r].consumed, together[r].consumed);
+                    ASSERT_EQ(inTurn[r].coefficients, together[r].coefficients);
+                    ASSERT_EQ(inTurn[r].flags, together[r].flags);
+                }
+            }
+        }
+    }
+}
+
 // Hand-made code tables a test fills in, and the row tables and one-lookup
 // entries made from them.
 struct OwnTables {
