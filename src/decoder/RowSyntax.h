@@ -373,6 +373,16 @@ static_assert(kSlowLevelBits <= kSpecialBits, "a level by the table-by-table roa
 // below 1% of the parse; the memset in the frame decode's profile is the
 // benchmark's coding and buffers.
 //
+// Macroblock headers read inside the two-row loop when a weight set serves
+// their scale (BeginMacroblockInLoop) took the 1270 parse from 5.90 to
+// 5.73 ms and 1238's from 2.91 to 2.85 ms (2.9% fewer instructions there):
+// the loop had returned, spilled both readers and called StartMacroblock at
+// every header. Measured after it and left: the 12-block layout's next
+// block set up by advancing the sink's block pointer and keeping its
+// weights (no store index, weight set or imul) saved 0.3% of the
+// instructions and no time; the work of a block end off the chain of the
+// bit position hides behind its misprediction.
+//
 // The two-row loop on its own, free of calls (RunRowPair), with the block's
 // weights and store pointer held as locals and the scan index checked once
 // per refill, runs 10% fewer instructions on 1270 (callgrind) but only
