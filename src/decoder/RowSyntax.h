@@ -653,8 +653,9 @@ struct RowPairPosition {
 
 // The two-row symbol loop, up to the first event it cannot serve without a
 // call: a macroblock header whose scale needs new weights, the end of a row
-// or a damaged code in either row. Answers the row (0 or 1) and sets `status` to what its cursor
-// answered (kMacroblockDue, kRowDone or a negative status).
+// or a damaged code in either row. Answers the row (0 or 1) and sets
+// `status` to what its cursor answered (kMacroblockDue, kRowDone or a
+// negative status).
 //
 // Out of line and free of calls: a call inside the loop (the macroblock
 // start) left the loop only the registers a call preserves, and the second
