@@ -155,7 +155,7 @@ struct CountSink : vog::rowsyntax::WalkSink {
     static constexpr bool kWantsValues = true;
     uint64_t blocks = 0, levels = 0;
     void Block(unsigned, bool) { ++blocks; }
-    void Ac(unsigned, uint32_t, uint32_t) { ++levels; }
+    void Ac(unsigned, int32_t) { ++levels; }
 };
 
 // Entropy decoding alone (codes to dequantised coefficients, every row of

@@ -114,7 +114,8 @@ void FastAcTable::Build(const RowCodeTables& t) {
             if (step > kMaxStep) continue;
         }
         const bool negative = ((prefix >> (kIndexBits - used)) & 1u) != 0;
-        out = ((e >> 9) << kMagnitudeShift) | (negative ? kNegative : 0u) | (step << kStepShift) | total;
+        const uint32_t level = uint32_t(rowsyntax::LevelCode(e >> 9, negative ? ~0u : 0u));
+        out = (level << kLevelShift) | (step << kStepShift) | total;
     }
 }
 

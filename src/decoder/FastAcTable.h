@@ -1,7 +1,7 @@
 // One-lookup decoding of the common AC symbols: indexed by the next
 // kIndexBits bits, an entry gives everything one symbol does (level code,
 // sign and, when the level has one, run code): the bits to consume, the step
-// of the scan index, the signed magnitude, or that the symbol ends the block.
+// of the scan index, the signed level, or that the symbol ends the block.
 // Only symbols that the three-table and run-table lookups decode the same way
 // whatever bits follow the index get an entry; everything else (escapes, long
 // or damaged codes, runs that do not fit) is marked special without an end of
@@ -25,7 +25,8 @@ public:
     // Entry layout: length in bits 0..5 (six bits, as a 64-bit shift takes
     // its count, so the length needs no masking before the shift), the
     // special and end-of-block flags, the scan step (run + 1) in bits 8..15,
-    // the magnitude in bits 16..30, the sign in bit 31.
+    // the level in bits 16..31 as its code (the magnitude, or its ones'
+    // complement when negative; LevelCode), read by one arithmetic shift.
     static constexpr uint32_t kLengthMask = 0x3F;
     static_assert(kIndexBits <= kLengthMask, "a length fits its field");
     static constexpr uint32_t kSpecial = 0x40;     // end of block or slow road
@@ -35,9 +36,7 @@ public:
     // The largest step an entry carries: a longer run leaves any block, and
     // takes the table-by-table road, which refuses it.
     static constexpr unsigned kMaxStep = 63;
-    static constexpr unsigned kMagnitudeShift = 16;
-    static constexpr uint32_t kMagnitudeMask = 0x7FFF;
-    static constexpr uint32_t kNegative = 0x80000000u;
+    static constexpr unsigned kLevelShift = 16;
     // An end of block whose index also holds the DC code that follows it
     // (when a block of the same macroblock follows) carries that code too:
     // the bits of end, DC code and amplitude together in bits 8..15 (zero:

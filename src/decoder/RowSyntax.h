@@ -108,12 +108,37 @@ struct DequantPow2 {
     }
 };
 
-// One weight table made ready for a scale: DequantLevel(level, W[k] x Q, s)
-// is (level x w[k] + bias[k]) >> kShift. Shifts below kShift are folded into
-// w and bias (floor((2^p x)/2^(s+p)) = floor(x/2^s)), so the shift is a
-// constant whatever the profile's depth.
+// A level as the parse hands it on: the magnitude m, or ~m (that is
+// -(m + 1)) when the level is negative. Both sign and magnitude then come
+// from one arithmetic shift of a table entry, and 2 x level + 1 is the odd
+// signed value +-(2m + 1) the scaled weights below multiply.
+inline int32_t LevelCode(uint32_t magnitude, uint32_t negative) { return int32_t(magnitude ^ negative); }
+
+// One weight table made ready for a scale: the signed DequantLevel(m, W[k]
+// x Q, s), kept to 16 bits as the coefficients are, is the high half of the
+// 32-bit level x w[k] + bias[k], for every level code of a magnitude below
+// 2^15 and every 32-bit W x Q (the reference's product wraps there too).
+//
+// Why: with w = W x Q and the odd L = 2 x level + 1 = +-(2m + 1), the
+// reference is T = floor(e + 1/2) for e = (2m + 1) w / 2^(s+1) (the halved
+// weight and the rounding term together: w even gives that at once; w odd
+// makes (2m + 1) w + 2^s odd, so dropping the halving's lost half changes no
+// floor), except for w = 2^s, where e is always m + 1/2 and T = m. Let
+// w' = w x 2^(15-s) + d, x = (2m + 1) w' and the result floor((L w' +
+// 2^15) / 2^16). For L > 0 that is T exactly when T 2^16 - 2^15 <= x <
+// T 2^16 + 2^15; for L < 0 it is -T exactly when T 2^16 - 2^15 < x <=
+// T 2^16 + 2^15; so both signs hold when x lies strictly inside. With d = 0,
+// x = e 2^16 and e lies strictly within 1/2 of T unless e is a half-integer,
+// which happens just when w is 2^s times an odd number: then d = +1 when
+// that odd number is above 1 (x = (T - 1/2) 2^16 + 2m + 1) and d = -1 for
+// w = 2^s (x = (T + 1/2) 2^16 - (2m + 1)), both strictly inside as
+// 0 < 2m + 1 < 2^16. Every step is a ring operation on 32 bits and the
+// result's 16 bits are bits 16..31, which only depend on the sum modulo
+// 2^32: no product needs to fit. In the table level x w[k] + bias[k] with
+// w[k] = 2w' and bias[k] = w' + 2^15 is that L w' + 2^15.
 struct ScaledWeights {
-    static constexpr unsigned kShift = 5;  // the largest shift of the profiles
+    static constexpr unsigned kShift = 16;     // the result is the high half
+    static constexpr unsigned kMaxShift = 5;   // the largest shift of the profiles
     // Entries past scan index 63 are zero once built (weight 0, store index
     // 0): the two-row parse checks the scan index once per refill, and the
     // levels a damaged row places past its block before that check land, as
@@ -128,61 +153,59 @@ struct ScaledWeights {
     // then reaches all three through one register.
     alignas(16) uint16_t storage[kEntries];
 
-    // False (and the tables unusable) for a shift outside 1..kShift or a
-    // product that does not fit 32 bits once scaled up; the profiles' shifts
-    // (3 and 5), weights and 11-bit scales never come near.
+    // False (and the tables unusable) for a shift outside 1..kMaxShift.
     template <class Dequant>
     bool Build(const uint16_t* weights, const Dequant& dequant) {
         const unsigned s = dequant.s;
-        if (s == 0 || s > kShift) return false;
+        if (s == 0 || s > kMaxShift) return false;
         static_assert(sizeof IZigZag88 == 64 * sizeof storage[0], "one store index per scan index");
         std::memcpy(storage, IZigZag88, sizeof IZigZag88);
         std::memset(storage + 64, 0, sizeof storage - sizeof IZigZag88);
         std::memset(w + 64, 0, sizeof w - 64 * sizeof w[0]);
         std::memset(bias + 64, 0, sizeof bias - 64 * sizeof bias[0]);
-        const unsigned up = kShift - s;
+        const unsigned up = kShift - 1 - s;
         const uint32_t q = dequant.Scale(1);
-        if (q > (0xFFFFFFFFu >> up) / 0xFFFFu) {  // some W x Q might not fit: entry by entry
+        if (q > 0xFFFFu) {  // W x Q past the 16 x 16-bit products below
             for (unsigned k = 0; k < 64; ++k) {
                 const uint32_t wk = dequant.Scale(weights[k]);
-                if (uint64_t(wk) << up > 0xFFFFFFFFu) return false;
-                w[k] = wk << up;
-                bias[k] = ((wk >> 1) + (wk == (1u << s) ? 0u : (1u << (s - 1)))) << up;
+                const uint32_t low = wk & ((2u << s) - 1u);
+                const uint32_t d = wk == (1u << s) ? 0xFFFFFFFFu : low == (1u << s) ? 1u : 0u;
+                const uint32_t scaled = (wk << up) + d;
+                w[k] = 2 * scaled;
+                bias[k] = scaled + 0x8000u;
             }
             return true;
         }
         // W x Q as the low and high halves of 16 x 16-bit products.
         const __m128i q16 = _mm_set1_epi16(int16_t(uint16_t(q)));
         const __m128i exact = _mm_set1_epi32(int32_t(1u << s));
-        const __m128i half = _mm_set1_epi32(int32_t(1u << (s - 1)));
+        const __m128i lowMask = _mm_set1_epi32(int32_t((2u << s) - 1u));
+        const __m128i half = _mm_set1_epi32(0x8000);
         const __m128i count = _mm_cvtsi32_si128(int(up));
-        auto bias4 = [&](__m128i v) {
-            return _mm_sll_epi32(_mm_add_epi32(_mm_srli_epi32(v, 1), _mm_andnot_si128(_mm_cmpeq_epi32(v, exact), half)),
-                                 count);
+        auto store = [&](__m128i v, unsigned at) {
+            // d = -1 for w = 2^s, +1 for other odd multiples of 2^s: the
+            // tie test's -1 taken back, and twice the exact test's added.
+            const __m128i tie = _mm_cmpeq_epi32(_mm_and_si128(v, lowMask), exact);
+            const __m128i one = _mm_cmpeq_epi32(v, exact);
+            const __m128i scaled =
+                _mm_add_epi32(_mm_sub_epi32(_mm_sll_epi32(v, count), tie), _mm_add_epi32(one, one));
+            _mm_store_si128(reinterpret_cast<__m128i*>(w + at), _mm_add_epi32(scaled, scaled));
+            _mm_store_si128(reinterpret_cast<__m128i*>(bias + at), _mm_add_epi32(scaled, half));
         };
         for (unsigned k = 0; k < 64; k += 8) {
             const __m128i wk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + k));
             const __m128i lo = _mm_mullo_epi16(wk, q16);
             const __m128i hi = _mm_mulhi_epu16(wk, q16);
-            const __m128i w0 = _mm_unpacklo_epi16(lo, hi);
-            const __m128i w1 = _mm_unpackhi_epi16(lo, hi);
-            _mm_store_si128(reinterpret_cast<__m128i*>(w + k), _mm_sll_epi32(w0, count));
-            _mm_store_si128(reinterpret_cast<__m128i*>(w + k + 4), _mm_sll_epi32(w1, count));
-            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k), bias4(w0));
-            _mm_store_si128(reinterpret_cast<__m128i*>(bias + k + 4), bias4(w1));
+            store(_mm_unpacklo_epi16(lo, hi), k);
+            store(_mm_unpackhi_epi16(lo, hi), k + 4);
         }
         return true;
     }
-    int32_t Value(uint32_t magnitude, unsigned k) const {
-        return int32_t((uint64_t(magnitude) * w[k] + bias[k]) >> kShift);
+    // The coefficient of the level code `level` at scan index k.
+    int16_t Value(int32_t level, unsigned k) const {
+        return int16_t(uint16_t((uint32_t(level) * w[k] + bias[k]) >> kShift));
     }
 };
-
-// The coefficient `v` with the sign of the code (negative: all ones),
-// kept to 16 bits.
-inline int16_t Signed(int32_t v, uint32_t negative) {
-    return int16_t(uint16_t((uint32_t(v) ^ negative) - negative));
-}
 
 // One AC symbol by the table-by-table road, from a window holding at least
 // kSlowLevelBits valid bits. Answers 1 when a coefficient was found (k is
@@ -232,7 +255,7 @@ inline __attribute__((always_inline)) int32_t DecodeAcSymbolSlowInline(RowBitRea
     }
     if (next > 63) return kErrHuffmanDecode;
     k = next;
-    if (Sink::kWantsValues) sink.Ac(k, magnitude, negative);
+    if (Sink::kWantsValues) sink.Ac(k, LevelCode(magnitude, negative));
     return 1;
 }
 
@@ -296,7 +319,7 @@ VOG_ROW_INLINE bool TakeFastSymbol(RowBitReader& br, uint32_t f, unsigned& k, Si
     k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
     if (k > 63) return false;
     if (Sink::kWantsValues)
-        sink.Ac(k, (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask, 0u - (f >> 31));
+        sink.Ac(k, int32_t(f) >> FastAcTable::kLevelShift);
     return true;
 }
 
@@ -308,7 +331,7 @@ VOG_ROW_INLINE void TakeFastSymbolUnchecked(RowBitReader& br, uint32_t f, unsign
     br.SkipLow6(f);
     k += (f >> FastAcTable::kStepShift) & FastAcTable::kStepMask;
     if (Sink::kWantsValues)
-        sink.Ac(k, (f >> FastAcTable::kMagnitudeShift) & FastAcTable::kMagnitudeMask, 0u - (f >> 31));
+        sink.Ac(k, int32_t(f) >> FastAcTable::kLevelShift);
 }
 static_assert(64 + kSymbolsPerRefill * FastAcTable::kMaxStep <= ScaledWeights::kEntries,
               "scan indexes between two checks stay inside the scaled weights");
@@ -432,8 +455,8 @@ inline int32_t DecodeBlockWith(RowBitReader& br, const RowCodeTables& t, int16_t
 }
 
 // Decodes one block. Sink::Dc(value) takes the new DC predictor value,
-// Sink::Ac(scanIndex, magnitude, negative) a level magnitude and its sign
-// (negative: all ones), called only when the sink asks for values.
+// Sink::Ac(scanIndex, level) a level as its code (LevelCode), called only
+// when the sink asks for values.
 template <class Sink>
 inline int32_t DecodeBlock(RowBitReader& br, const RowCodeTables& t, int16_t& predictor, Sink& sink) {
     // A local reader whose address never escapes stays in registers.
@@ -860,7 +883,7 @@ struct StoreSink {
         scaled_ = chroma ? &sets_[current_].chroma : &sets_[current_].luma;
     }
     void Dc(int16_t v) { block[0] = v; }
-    void Ac(unsigned k, uint32_t magnitude, uint32_t negative) { Values().Ac(k, magnitude, negative); }
+    void Ac(unsigned k, int32_t level) { Values().Ac(k, level); }
 
     // Where the levels of the block in hand go, as values a loop can keep
     // in registers (or one load each) until the next block.
@@ -868,8 +891,8 @@ struct StoreSink {
         static constexpr bool kWantsValues = true;
         const ScaledWeights* scaled;
         int16_t* block;
-        void Ac(unsigned k, uint32_t magnitude, uint32_t negative) const {
-            block[scaled->storage[k]] = Signed(scaled->Value(magnitude, k), negative);
+        void Ac(unsigned k, int32_t level) const {
+            block[scaled->storage[k]] = scaled->Value(level, k);
         }
     };
     Writer Values() const { return Writer{scaled_, block}; }
@@ -897,10 +920,10 @@ struct WalkSink {
     }
     bool Serves(uint32_t, unsigned) { return true; }
     void Dc(int16_t) {}
-    void Ac(unsigned, uint32_t, uint32_t) {}
+    void Ac(unsigned, int32_t) {}
     struct Writer {
         static constexpr bool kWantsValues = false;
-        void Ac(unsigned, uint32_t, uint32_t) const {}
+        void Ac(unsigned, int32_t) const {}
     };
     Writer Values() const { return Writer{}; }
 };

@@ -247,10 +247,12 @@ TEST(FastAcTable, SameAsThreeTableLookupOnEverySymbolStart) {
     }
 }
 
-// The scaled weight tables give DequantLevel's value for every weight,
-// scale and shift the three dequantiser forms produce, and for the corners:
-// w exactly 2^s (no rounding term), scale 0, the largest header scale, scales
-// past 16 bits, the largest weights and escaped magnitudes.
+// The scaled weight tables give DequantLevel's value, signed and kept to 16
+// bits, for every weight, scale and shift the three dequantiser forms
+// produce, and on the edges of their rounding: w exactly 2^s (no rounding
+// term), other odd multiples of 2^s (every level a tie), multiples of
+// 2^(s+1), odd weights, scale 0, the largest header scale, W x Q past 32
+// bits, and magnitudes up to 2^15 - 1 of either sign.
 TEST(ScaledWeights, SameAsDequantisationFormula) {
     const uint32_t seed = vog_test::TestSeed();
     std::mt19937 rng(seed);
@@ -258,7 +260,7 @@ TEST(ScaledWeights, SameAsDequantisationFormula) {
         const char* name;
         unsigned s;
         uint32_t q;  // 0 .. ; the form follows from q
-        int weights; // 0 random, 1 the exact-power weights, 2 extremes
+        int weights; // 0 random, 1 around the powers 2^s, 2 extremes
     };
     const Case cases[] = {
         {"q1 s5 exact", 5, 1, 1},  {"q1 s3 exact", 3, 1, 1},    {"q1 random", 5, 1, 0},
@@ -266,36 +268,50 @@ TEST(ScaledWeights, SameAsDequantisationFormula) {
         {"q 0", 5, 0, 0},          {"q 2047", 5, 2047, 2},      {"q 1023 s3", 3, 1023, 0},
         {"q past 16 bits", 5, 70000, 2}, {"q 65535", 5, 65535, 2}, {"q 4 exact s5", 5, 4, 1},
         {"s1", 1, 7, 0},           {"s1 exact", 1, 1, 1},       {"s3 big q random", 3, 16000, 0},
+        {"q 3 ties s5", 5, 3, 1},  {"q 20000 s3, W x Q x 4 past 32 bits", 3, 20000, 2},
+        {"q 2^16 + 1 ties s3", 3, 65537, 1},
     };
-    const uint32_t magnitudes[] = {0, 1, 2, 63, 64, 127, 128, 1087, 4159, 16447};
+    // Level magnitudes: the one-lookup entries' (below 128), escaped ones up
+    // to the largest a 16-bit code with 8 escape bits gives, and the top of
+    // the range the tables are exact for.
+    const uint32_t magnitudes[] = {0, 1, 2, 63, 64, 127, 128, 1087, 4159, 16447, 16448, 32766, 32767};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         alignas(16) uint16_t weights[65] = {};
         for (int k = 0; k < 64; ++k) {
-            if (c.weights == 1) weights[k] = uint16_t(k % 2 == 0 ? (1u << c.s) : (1u << c.s) + 1);
+            // Around 2^s: exactly, the odd multiples 3 and 5 of it, twice it,
+            // one either side.
+            const uint16_t power = uint16_t(1u << c.s);
+            const uint16_t near[] = {power, uint16_t(3 * power), uint16_t(5 * power), uint16_t(2 * power),
+                                     uint16_t(power - 1), uint16_t(power + 1)};
+            if (c.weights == 1) weights[k] = near[k % 6];
             else if (c.weights == 2) weights[k] = uint16_t(k % 3 == 0 ? 65535 : k % 3 == 1 ? 1 : 134);
             else weights[k] = uint16_t(rng() % 200);
         }
         rowsyntax::ScaledWeights scaled;
         auto check = [&](const auto& dequant) {
             ASSERT_TRUE(scaled.Build(weights, dequant));
-            for (unsigned k = 0; k < 64; ++k)
-                for (uint32_t m : magnitudes)
-                    ASSERT_EQ(scaled.Value(m, k), rowsyntax::DequantLevel(m, weights[k] * c.q, c.s))
+            for (unsigned k = 0; k < 64; ++k) {
+                const uint32_t w = weights[k] * c.q;
+                for (uint32_t m : magnitudes) {
+                    const uint16_t value = uint16_t(rowsyntax::DequantLevel(m, w, c.s));
+                    ASSERT_EQ(scaled.Value(rowsyntax::LevelCode(m, 0), k), int16_t(value))
                         << "k " << k << " magnitude " << m;
+                    ASSERT_EQ(scaled.Value(rowsyntax::LevelCode(m, ~0u), k), int16_t(uint16_t(0u - value)))
+                        << "k " << k << " magnitude -" << m;
+                }
+            }
         };
         check(rowsyntax::DequantAnyQ{c.q, c.s});
         if (c.q == 1) check(rowsyntax::DequantQ1{c.s});
         if (c.q != 0 && (c.q & (c.q - 1)) == 0) check(rowsyntax::DequantPow2{unsigned(__builtin_ctz(c.q)), c.s});
     }
-    // Tables that cannot be exact say so rather than give other values.
+    // Shifts the tables are not made for say so rather than give other values.
     alignas(16) uint16_t big[65];
     std::fill(std::begin(big), std::end(big), uint16_t(65535));
     rowsyntax::ScaledWeights scaled;
     EXPECT_FALSE(scaled.Build(big, rowsyntax::DequantAnyQ{1, 0}));
     EXPECT_FALSE(scaled.Build(big, rowsyntax::DequantAnyQ{1, 6}));
-    EXPECT_FALSE(scaled.Build(big, rowsyntax::DequantAnyQ{20000, 3}));  // W x Q x 4 past 32 bits
-    EXPECT_TRUE(scaled.Build(big, rowsyntax::DequantAnyQ{16000, 3}));
 }
 
 // The reader against a bit-by-bit model on rows of 0 to 24 bytes (each side

@@ -134,7 +134,12 @@ TEST(RowDecoder, DequantisationEdges) {
     RowFixture f(1238, true);
     const uint16_t W1 = f.decoder->lumaWeights[1];
     ASSERT_EQ(W1, 32);
-    const Case cases[] = {{1, 1, 1}, {1, 7, 1}, {1, -7, 1}, {2, 7, 1}, {3, 1023, 1}, {2047, 1024, 1}, {0, 9, 1}, {1, 3, 63}};
+    // Both signs where the level falls halfway between two values: w = 2^s
+    // (rounded toward zero) and w = 3 x 2^s (rounded away from zero), with
+    // one-lookup (below 128) and escaped magnitudes.
+    const Case cases[] = {{1, 1, 1},       {1, 7, 1},     {1, -7, 1},   {2, 7, 1},      {3, 1023, 1},
+                          {2047, 1024, 1}, {0, 9, 1},     {1, 3, 63},   {1, -1, 1},     {3, -1, 1},
+                          {3, -7, 1},      {3, -1023, 1}, {3, 127, 1},  {3, -128, 1},   {2047, -1024, 1}};
     for (const Case& c : cases) {
         MacroblockLevels mb;
         mb.q = c.q;
