@@ -255,6 +255,10 @@ inline __attribute__((always_inline)) int32_t DecodeAcSymbolSlowInline(RowBitRea
     }
     if (next > 63) return kErrHuffmanDecode;
     k = next;
+    // Seven magnitude bits from the entry and at most eight escape bits
+    // (RowCodeTables::Usable) keep any row's levels, damaged or not, in the
+    // range where the scaled weights are exact.
+    static_assert((0xFFFFu >> 9) + (0xFFu << 6) < 0x8000u, "levels below 2^15");
     if (Sink::kWantsValues) sink.Ac(k, LevelCode(magnitude, negative));
     return 1;
 }
@@ -411,6 +415,17 @@ static_assert(kSlowLevelBits <= kSpecialBits, "a level by the table-by-table roa
 // per refill, runs 10% fewer instructions on 1270 (callgrind) but only
 // about 2-3% less time: past the instruction count, the block ends'
 // mispredictions and the chain lookup, shift, lookup bound the loop.
+//
+// The level as one signed field dequantised by one multiply and add for
+// both signs (ScaledWeights) took the two-row loop from 186 to 140
+// instructions a turn and the 1270 parse about 10% less time. Measured
+// after it and left: the loop's refills counted against the room to the
+// fast end once per call of the loop instead of a fast-end test per row
+// and turn (139 instructions a turn, both rows' load positions and bit
+// counts then in registers but the block pointers reloaded per symbol; no
+// change in time); the scan indexes widened to 64 bits inside the loop, to
+// spare the copy made for the load index (the compiler then kept both on the
+// stack).
 template <class Sink>
 VOG_ROW_INLINE int32_t DecodeAc(RowBitReader& br, const RowCodeTables& t, unsigned k, Sink& sink) {
     const uint32_t* const fast = t.fast;
