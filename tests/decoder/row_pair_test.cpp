@@ -121,6 +121,20 @@ struct PairCase {
     RowLayout layout;
 };
 
+// The pair's results against the rows parsed in turn: each row's status,
+// and for a row that decoded its bits, coefficients and flags; a failed row
+// ends the comparison, as it ends the parse of the rows after it.
+void ExpectSameRows(const RowResult (&inTurn)[2], const RowResult (&together)[2]) {
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(testing::Message() << "row " << r);
+        ASSERT_EQ(inTurn[r].status, together[r].status);
+        if (inTurn[r].status != kSuccessful) return;
+        ASSERT_EQ(inTurn[r].consumed, together[r].consumed);
+        ASSERT_EQ(inTurn[r].coefficients, together[r].coefficients);
+        ASSERT_EQ(inTurn[r].flags, together[r].flags);
+    }
+}
+
 TEST(RowPairSyntax, SameAsRowsInTurn) {
     const uint32_t seed = vog_test::TestSeed();
     std::mt19937 rng(seed);
@@ -158,17 +172,8 @@ TEST(RowPairSyntax, SameAsRowsInTurn) {
                     Parse(false, t, c.layout, mbCount, rows, rowsyntax::SpecialisedDequantPolicy{3}, inTurn);
                     Parse(true, t, c.layout, mbCount, rows, rowsyntax::SpecialisedDequantPolicy{3}, together);
                 }
-                ASSERT_EQ(inTurn[0].status, together[0].status);
-                if (inTurn[0].status != kSuccessful) continue;
-                ASSERT_EQ(inTurn[0].consumed, together[0].consumed);
-                ASSERT_EQ(inTurn[0].coefficients, together[0].coefficients);
-                ASSERT_EQ(inTurn[0].flags, together[0].flags);
-                ASSERT_EQ(inTurn[1].status, together[1].status);
-                if (inTurn[1].status != kSuccessful) continue;
-                ASSERT_EQ(inTurn[1].consumed, together[1].consumed);
-                ASSERT_EQ(inTurn[1].coefficients, together[1].coefficients);
-                ASSERT_EQ(inTurn[1].flags, together[1].flags);
-                bothDecoded += road == 1;
+                ASSERT_NO_FATAL_FAILURE(ExpectSameRows(inTurn, together));
+                bothDecoded += road == 1 && inTurn[0].status == kSuccessful && inTurn[1].status == kSuccessful;
             }
         }
         EXPECT_GT(bothDecoded, 40u);  // most pairs are whole rows, so the comparison bites
@@ -180,8 +185,8 @@ TEST(RowPairSyntax, SameAsRowsInTurn) {
 // loop; three in turn, so that every header needs a set built; a scale
 // coming back after it was given up. Each row also cut one byte into the
 // header of one of its macroblocks, so that the header reads zeros past
-// the end. The pair
-// gives the statuses, bits, coefficients and flags of the rows in turn.
+// the end. The pair gives the statuses, bits, coefficients and flags of the
+// rows in turn.
 TEST(RowPairSyntax, ScaleChangesBetweenMacroblocks) {
     std::mt19937 rng(vog_test::TestSeed());
     const std::vector<std::vector<uint32_t>> scales = {
@@ -221,13 +226,7 @@ TEST(RowPairSyntax, ScaleChangesBetweenMacroblocks) {
                 Parse(false, t, c.layout, mbCount, pair, policy, inTurn);
                 Parse(true, t, c.layout, mbCount, pair, policy, together);
                 ASSERT_EQ(inTurn[0].status != kSuccessful, cut >= 0 && cut % 2 == 0);
-                for (int r = 0; r < 2; ++r) {
-                    ASSERT_EQ(inTurn[r].status, together[r].status);
-                    if (inTurn[r].status != kSuccessful) break;
-                    ASSERT_EQ(inTurn[r].consumed, together[r].consumed);
-                    ASSERT_EQ(inTurn[r].coefficients, together[r].coefficients);
-                    ASSERT_EQ(inTurn[r].flags, together[r].flags);
-                }
+                ASSERT_NO_FATAL_FAILURE(ExpectSameRows(inTurn, together));
             }
         }
     }
