@@ -360,9 +360,17 @@ static_assert(kSlowLevelBits <= kSpecialBits, "a level by the table-by-table roa
 // operations to every symbol, some 160 per block, which costs more than the
 // one misprediction per block it saves.
 //
-// Also measured and left: two symbols per lookup was not built, as its table
-// would take 64 KB, twice the first-level room that already made a 14-bit
-// index slower than 13. The block ends take about half of the two-row
+// Also measured and left: two symbols per lookup in the same 32 KB of
+// 32-bit entries (the first level in eight bits, a following level of
+// -8..7 in four, both steps; an entry of one level storing a placeholder
+// that its own level then overwrites). On 1270, 4896 of the 8192 entries
+// took a second level and 34% of the one-lookup symbols came second, but
+// the loop ran 3.8% more instructions (the second level's extraction and
+// store, paid by every entry) and parsed in the same time (5.35 against
+// 5.31 ms); the shorter chain bought back no more than those instructions
+// cost. The whole library built with the BMI2 shifts ran 1.8% fewer
+// instructions here, and clang's code parses in the same time as gcc's.
+// The block ends take about half of the two-row
 // parse's samples (the misprediction, the next block's set-up, its DC code,
 // refills). On the RGB-coded photograph at full rate (1270) 91% of the
 // codes take one lookup, 4.7% end a block and 4% take the table-by-table

@@ -363,7 +363,9 @@ void VOGDecoder::PlanJobs(const PicturePlan& plan, uint32_t workers) {
     const uint32_t rows = mbRows_;
     jobs_.clear();
     // Rows go in pairs, which the row decoder parses together; one thread
-    // takes them in order.
+    // takes them in order. Pairing rows of like coded length instead (so
+    // that less of a row is parsed alone after its partner ends) parsed the
+    // 1270 photograph in the same time.
     for (uint32_t r = 0; r < rows; r += 2) jobs_.push_back({r, std::min(2u, rows - r)});
     if (workers < 2) return;
     // The picture ends when its last job does. The costliest pairs go first

@@ -311,6 +311,11 @@ __attribute__((noinline)) static void SecondPassOf16(const __m128i (&col)[8], Em
     Output16<Out>(col[0], o, emit, emitClamped);
 }
 
+// No shorter butterfly for blocks whose last rows or columns are zero: on
+// the 1270 photograph 60% of the blocks hold a level in row 7 and 66% in
+// column 7, and only 3% have rows and columns 5-7 all zero (two thirds of
+// them DC alone), so a branch to one would seldom pay.
+//
 // One block of the 10- or 12-bit full-resolution transform, pre-scaled by the
 // weights of `weights` as MakePreScaleWeights does them, on the 16-bit road
 // wherever it fits, otherwise `firstPass32()` does the block on the 32-bit
