@@ -80,32 +80,28 @@ constexpr uint8_t kStorage422[8] = {0, 1, 4, 6, 2, 3, 5, 7};
 constexpr uint8_t kPredictor422[8] = {0, 0, 1, 2, 0, 0, 1, 2};
 
 // Dequantisation of one level: w = W x Q; (level x w + w/2 + rounding) >> s,
-// the rounding term 2^(s-1) left out when w is exactly 2^s.
+// the rounding term 2^(s-1) left out when w is exactly 2^s. The reference
+// that ScaledWeights reproduces.
 inline int32_t DequantLevel(uint32_t magnitude, uint32_t w, unsigned s) {
     const uint64_t v = uint64_t(magnitude) * w + (w >> 1) + (w == (1u << s) ? 0u : (1u << (s - 1)));
     return int32_t(v >> s);
 }
 
-// The three forms of the weight product w = W x Q; all give DequantLevel's
-// results.
+// The three forms of the weight product w = W x Q (any scale, scale 1, a
+// power of two); all give the same product.
 struct DequantAnyQ {
     uint32_t q;
     unsigned s;
     uint32_t Scale(uint32_t weight) const { return weight * q; }
-    int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, Scale(weight), s); }
 };
 struct DequantQ1 {
     unsigned s;
     uint32_t Scale(uint32_t weight) const { return weight; }
-    int32_t operator()(uint32_t magnitude, uint32_t weight) const { return DequantLevel(magnitude, weight, s); }
 };
 struct DequantPow2 {
     unsigned log2q;
     unsigned s;
     uint32_t Scale(uint32_t weight) const { return weight << log2q; }
-    int32_t operator()(uint32_t magnitude, uint32_t weight) const {
-        return DequantLevel(magnitude, Scale(weight), s);
-    }
 };
 
 // A level as the parse hands it on: the magnitude m, or ~m (that is
@@ -370,11 +366,11 @@ static_assert(kSlowLevelBits <= kSpecialBits, "a level by the table-by-table roa
 // 5.31 ms); the shorter chain bought back no more than those instructions
 // cost. The whole library built with the BMI2 shifts ran 1.8% fewer
 // instructions here, and clang's code parses in the same time as gcc's.
-// The block ends take about half of the two-row
-// parse's samples (the misprediction, the next block's set-up, its DC code,
-// refills). On the RGB-coded photograph at full rate (1270) 91% of the
-// codes take one lookup, 4.7% end a block and 4% take the table-by-table
-// road: escapes (16-bit codes, 2.6%), other codes that do not fit the index
+//
+// The block ends take about half of the two-row parse's samples (the
+// misprediction, the next block's set-up, its DC code, refills). On the
+// RGB-coded photograph at full rate (1270) 91% of the codes take one
+// lookup, 4.7% end a block and 4% take the table-by-table road: escapes (16-bit codes, 2.6%), other codes that do not fit the index
 // with their sign (1.1%), runs ending past it (0.3%); so that road is inline
 // and free of branches between its tables and on escapes. Leaving the
 // block loop on separate branches for block ends and slow symbols (so that
