@@ -98,8 +98,8 @@ void HDDecoder::ReplaceOutputFormatterForTest(CDCTOutputFormatter* formatter) {
 }
 
 void HDDecoder::SizeFlagArrays(size_t macroblocks) {
-    colorFlags_.resize(2 * macroblocks, 0);
-    fieldSwapFlags_.resize(2 * macroblocks, 0);
+    colorFlags_.resize(4 * macroblocks, 0);
+    fieldSwapFlags_.resize(4 * macroblocks, 0);
 }
 
 unsigned HDDecoder::DequantShift() const {
@@ -159,7 +159,34 @@ void HDDecoder::ComputeDestination() {
     outputOptions_.highBitsImage = imagePointer_;
 }
 
+bool HDDecoder::TakesRowRuns() const { return false; }
+
+HDDecoder::PairJobAnswer HDDecoder::MakeRowPairJob(RowPairJob& job, int16_t* rows, size_t flagRow) {
+    const uint32_t n = macroblocksPerRow;
+    if (profileEntry == nullptr || colorFlags_.size() < (flagRow + 2) * n ||
+        fieldSwapFlags_.size() < (flagRow + 2) * n)
+        return kPairUnusable;
+    if (!rowimpl::PrepareTables(*profileEntry, fastAc_, job.tables)) return kPairUnusable;
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (rowIndex < 0 || !RowExtent(uint32_t(rowIndex) + i, &job.start[i], &job.bytes[i]))
+            return i == 0 ? kFirstRowUnreadable : kSecondRowUnreadable;
+    }
+    job.layout.mode = mode_;
+    job.layout.interlaced = interlaced_ != 0;
+    job.mbCount = n;
+    job.lumaWeights = lumaWeights;
+    job.chromaWeights = chromaWeights;
+    for (size_t i = 0; i < 2; ++i) {
+        job.rows[i] = rows + i * RowValues();
+        job.flags[i] = nullptr;
+        if (mode_ == kDecodeModeRGB444) job.flags[i] = colorFlags_.data() + (flagRow + i) * n;
+        else if (mode_ == kDecodeModeVog100 && interlaced_) job.flags[i] = fieldSwapFlags_.data() + (flagRow + i) * n;
+    }
+    return kPairReady;
+}
+
 int32_t HDDecoder::performVLDAndIDCTAndOutputFormatting() {
+    if (rowsInJob > 2) return DecodeRowRun();
     if (rowsInJob == 2) return DecodeRowPairJob();
     ComputeDestination();
     const int32_t status = DecodeRowCoefficients();
@@ -212,6 +239,96 @@ int32_t HDDecoder::DecodeRowPairJob() {
     return Reconstruct(coefficients + values, colorFlags_.data() + n, fieldSwapFlags_.data() + n);
 }
 
+int32_t HDDecoder::DecodeRowRun() {
+    const int16_t first = rowIndex;
+    const uint32_t count = rowsInJob;
+    const uint32_t partial = lastRowPartial;
+    struct Restore {
+        HDDecoder& d;
+        int16_t row;
+        uint32_t rows, partial;
+        ~Restore() {
+            d.rowIndex = row;
+            d.rowsInJob = rows;
+            d.lastRowPartial = partial;
+        }
+    } restore{*this, first, count, partial};
+    if (first < 0 || count > macroblockRows || uint32_t(first) > macroblockRows - count) return kErrNoInitialization;
+    const uint32_t end = uint32_t(first) + count;
+    const size_t values = RowValues();
+    const size_t n = macroblocksPerRow;
+    const size_t blocksPerRow = n * (mode_ == kDecodeModeRGB444 ? 12u : 8u);
+    // The steps need room for two pairs: one being parsed, one being
+    // transformed meanwhile.
+    const bool steps = TakesRowRuns() && resampleFlag == 0 && coefficients != nullptr && values <= scratchElements / 4;
+    // Rows r and on (one or two) as a job of their own.
+    auto ordinary = [&](uint32_t r, uint32_t take) {
+        rowIndex = int16_t(r);
+        rowsInJob = take;
+        lastRowPartial = r + take == end ? partial : 0;
+        return performVLDAndIDCTAndOutputFormatting();
+    };
+    // The pair parsed last, colour-transformed, its inverse transform to
+    // run (in the next pair's parse, or on its own here).
+    struct Pending {
+        int16_t* rows = nullptr;
+        uint32_t first = 0, count = 0;
+        size_t flagRow = 0;
+        bool transformed = false;
+    } pending;
+    auto writePending = [&]() -> int32_t {
+        for (uint32_t i = 0; i < pending.count; ++i) {
+            int16_t* const rowCoefficients = pending.rows + i * values;
+            if (!pending.transformed) {
+                const int32_t s = TransformRow(rowCoefficients);
+                if (s != kSuccessful) return s;
+            }
+            rowIndex = int16_t(pending.first + i);
+            lastRowPartial = pending.first + i + 1 == end ? partial : 0;
+            ComputeDestination();
+            const int32_t s = OutputRow(rowCoefficients, fieldSwapFlags_.data() + (pending.flagRow + i) * n);
+            if (s != kSuccessful) return s;
+        }
+        pending.count = 0;
+        return kSuccessful;
+    };
+    for (uint32_t r = uint32_t(first); r < end; r += 2) {
+        const uint32_t take = end - r < 2 ? 1 : 2;
+        const size_t half = ((r - uint32_t(first)) / 2) & 1;
+        int16_t* const rows = coefficients + half * 2 * values;
+        RowPairJob job;
+        rowIndex = int16_t(r);
+        if (!steps || take < 2 || MakeRowPairJob(job, rows, half * 2) != kPairReady) {
+            // Nothing to overlap: the rows before, then these as a job.
+            int32_t s = writePending();
+            if (s == kSuccessful) s = ordinary(r, take);
+            if (s != kSuccessful) return s;
+            continue;
+        }
+        int32_t status[2];
+        if (pending.count != 0) {
+            DecodeRowPairWithSlot10Steps(job, DequantShift(), pending.rows, pending.count * blocksPerRow, status);
+            pending.transformed = true;
+        } else {
+            rowsyntax::DecodeRowPair(job, rowsyntax::SpecialisedDequantPolicy{DequantShift()}, status);
+        }
+        int32_t s = writePending();
+        if (s != kSuccessful) return s;
+        if (status[0] != kSuccessful) return status[0];
+        // As in a pair job: the first row's pixels are written whatever
+        // the second row holds.
+        ColourRow(rows, colorFlags_.data() + half * 2 * n);
+        pending = Pending{rows, r, 1, half * 2, false};
+        if (status[1] != kSuccessful) {
+            s = writePending();
+            return s != kSuccessful ? s : status[1];
+        }
+        ColourRow(rows + values, colorFlags_.data() + (half * 2 + 1) * n);
+        pending.count = 2;
+    }
+    return writePending();
+}
+
 int32_t HDDecoder::Reconstruct(int16_t* rowCoefficients, const _zelBool* colorFlags, const _zelBool* swapFlags) {
     return resampleFlag ? ReconstructResampled(rowCoefficients, swapFlags)
                         : ReconstructMacroblocks(rowCoefficients, colorFlags, swapFlags);
@@ -219,19 +336,33 @@ int32_t HDDecoder::Reconstruct(int16_t* rowCoefficients, const _zelBool* colorFl
 
 int32_t HDDecoder::ReconstructMacroblocks(int16_t* rowCoefficients, const _zelBool* colorFlags,
                                           const _zelBool* swapFlags) {
-    int16_t* const coefs = rowCoefficients;
-    const uint32_t n = macroblocksPerRow;
-    const uint32_t blocks = n * (mode_ == kDecodeModeRGB444 ? 12u : 8u);
-    if (idct_ == nullptr || formatter_ == nullptr || blocks > 0xFFFF) return kErrNoInitialization;
+    if (idct_ == nullptr || formatter_ == nullptr) return kErrNoInitialization;
     // Each stage over the whole row: the row's coefficients stay in the
     // second-level cache and every stage runs at full speed from there. The
     // three stages a few macroblocks at a time (first-level cache) measured
     // 1-23% slower on RGB-coded rows: more calls and shorter output lines.
-    if (mode_ == kDecodeModeRGB444 && colorTransform_ != nullptr) {
-        colorTransform_->YCbCr2RGB_dec(coefs, coefs, uint16_t(n), colorFlags);
-    }
-    int32_t s = idct_->InverseDCT(coefs, coefs, uint16_t(blocks), blockTypes_, &idctOptions_);
-    if (s != 0) return PartStatus(s);
+    ColourRow(rowCoefficients, colorFlags);
+    const int32_t s = TransformRow(rowCoefficients);
+    if (s != kSuccessful) return s;
+    return OutputRow(rowCoefficients, swapFlags);
+}
+
+void HDDecoder::ColourRow(int16_t* rowCoefficients, const _zelBool* colorFlags) {
+    if (mode_ == kDecodeModeRGB444 && colorTransform_ != nullptr)
+        colorTransform_->YCbCr2RGB_dec(rowCoefficients, rowCoefficients, uint16_t(macroblocksPerRow), colorFlags);
+}
+
+int32_t HDDecoder::TransformRow(int16_t* rowCoefficients) {
+    const uint32_t blocks = macroblocksPerRow * (mode_ == kDecodeModeRGB444 ? 12u : 8u);
+    if (idct_ == nullptr || blocks > 0xFFFF) return kErrNoInitialization;
+    return PartStatus(idct_->InverseDCT(rowCoefficients, rowCoefficients, uint16_t(blocks), blockTypes_, &idctOptions_));
+}
+
+int32_t HDDecoder::OutputRow(int16_t* rowCoefficients, const _zelBool* swapFlags) {
+    int16_t* const coefs = rowCoefficients;
+    const uint32_t n = macroblocksPerRow;
+    if (formatter_ == nullptr) return kErrNoInitialization;
+    int32_t s;
     if (mode_ == kDecodeModeVog100 && interlaced_) {
         SwapMBRowsRevert_SSE2(coefs, uint16_t(n), swapFlags);
     }
@@ -253,6 +384,10 @@ void HDDecoder::RestoreFieldOrderPlanar(uint16_t mbCount, const _zelBool* swapFl
 }
 
 // ---------------------------------------------------------------- SIMD class
+
+bool HDDecoder_IntelSSE2::TakesRowRuns() const {
+    return idct_ != nullptr && formatter_ != nullptr && idct_->TakesSlot10Steps(blockTypes_);
+}
 
 HDDecoder_IntelSSE2::HDDecoder_IntelSSE2(const UncompInfo_t* buffer, const CompInfo_t* profile,
                                          const struct_vc_id* entry, ColorVolume volume)

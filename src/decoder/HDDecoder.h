@@ -21,6 +21,7 @@ namespace vog {
 
 class CDCTOutputFormatter;
 class CInverseDCT;
+struct RowPairJob;
 class CResampler;
 class ColorConversionDCT;
 class Factory;
@@ -42,8 +43,14 @@ public:
     // Decodes the rowsInJob rows from rowIndex on and writes their pixels:
     // 0, or the status of the first row that failed: -5 (the row's codes are
     // damaged or leave the row), -7 or -8 (a transform, formatter or
-    // resampler failed, or one is missing).
+    // resampler failed, or one is missing). Rows after a failed one are not
+    // written.
     virtual int32_t performVLDAndIDCTAndOutputFormatting();
+
+    // True when jobs of more than two rows pay off (row runs, see
+    // DecodeRowRun): the inverse transform can run in steps inside the row
+    // parse. The picture must also not be resampled.
+    virtual bool TakesRowRuns() const;
 
     // First half of the row decode: parses the row into the coefficient
     // buffer (dequantised, in the inverse transform's placement) and the
@@ -83,8 +90,9 @@ public:
     uint8_t BitDepth() const { return bitDepth_; }
     bool ResamplerWanted() const { return resampleAtConstruction_ != 0; }
 
-    // Sizes both per-macroblock flag arrays for a row pair of `macroblocks`
-    // per row (new entries 0); a single row's flags are the first row's.
+    // Sizes both per-macroblock flag arrays for two row pairs of
+    // `macroblocks` per row (new entries 0); a single row's flags are the
+    // first row's.
     void SizeFlagArrays(size_t macroblocks);
     const std::vector<_zelBool>& ColorTransformFlags() const { return colorFlags_; }
     const std::vector<_zelBool>& FieldSwapFlags() const { return fieldSwapFlags_; }
@@ -94,10 +102,10 @@ public:
     uint16_t chromaWeights[65] = {};
     uint32_t rowBytes = 0;            // 0: pixel-pattern length x frame width
     uint32_t interFieldGap = 0;
-    int16_t* coefficients = nullptr;  // one or two macroblock rows, 16-byte aligned
+    int16_t* coefficients = nullptr;  // up to four macroblock rows, 16-byte aligned
     int16_t* planes = nullptr;        // same size, resampled path
     // 16-bit elements of each of the two; room for two rows lets row pairs
-    // be parsed together.
+    // be parsed together, room for four lets row runs hold two pairs.
     size_t scratchElements = 0;
     const unsigned char* fieldData = nullptr;   // first byte after the header
     const unsigned char* scanIndex = nullptr;   // big-endian row offsets
@@ -121,7 +129,7 @@ public:
 
     // ---- per row job
     int16_t rowIndex = 0;
-    uint32_t rowsInJob = 1;       // 1, or 2: rowIndex and the row after it
+    uint32_t rowsInJob = 1;       // 1, 2 (rowIndex and the row after it), more for a row run
     uint32_t lastRowPartial = 0;  // the job's last row is the picture's partial last row
 
     // What the last row call left in the options record (for inspection).
@@ -137,12 +145,26 @@ protected:
     // and flags.
     int32_t Reconstruct(int16_t* rowCoefficients, const _zelBool* colorFlags, const _zelBool* swapFlags);
     int32_t ReconstructMacroblocks(int16_t* rowCoefficients, const _zelBool* colorFlags, const _zelBool* swapFlags);
+    // The three steps of ReconstructMacroblocks: the colour transform of
+    // RGB-coded rows (on the coefficients), the inverse transform, and the
+    // field-order restore and output.
+    void ColourRow(int16_t* rowCoefficients, const _zelBool* colorFlags);
+    int32_t TransformRow(int16_t* rowCoefficients);
+    int32_t OutputRow(int16_t* rowCoefficients, const _zelBool* swapFlags);
     int32_t ReconstructResampled(int16_t* rowCoefficients, const _zelBool* swapFlags);
     virtual void RestoreFieldOrderPlanar(uint16_t mbCount, const _zelBool* swapFlags);
     void DeleteResampler();
     // Both rows of a job: parsed together when there is room, in turn
     // otherwise.
     int32_t DecodeRowPairJob();
+    // The rows of a job of more than two: in pairs, each pair's inverse
+    // transform run in steps inside the next pair's parse (TakesRowRuns),
+    // otherwise pair by pair as DecodeRowPairJob does them.
+    int32_t DecodeRowRun();
+    // Fills `job` for rows rowIndex and rowIndex + 1: their coefficients in
+    // `rows` (two rows), their flags from flag row `flagRow` on.
+    enum PairJobAnswer { kPairReady, kPairUnusable, kFirstRowUnreadable, kSecondRowUnreadable };
+    PairJobAnswer MakeRowPairJob(RowPairJob& job, int16_t* rows, size_t flagRow);
     // The row parses shared by both classes; Policy picks the dequantiser.
     template <class Policy>
     int32_t DecodeRowWith(const Policy& policy);
@@ -185,12 +207,21 @@ public:
                         ColorVolume volume);
     int32_t DecodeRowCoefficients() override;
     void DecodeRowPairCoefficients(int32_t status[2]) override;
+    bool TakesRowRuns() const override;
 
 protected:
     void RestoreFieldOrderPlanar(uint16_t mbCount, const _zelBool* swapFlags) override;
 
     const uint16_t* zigZag_;
 };
+
+// The level-4 row parse with the inverse transform in steps (built with
+// SSE4.1; only for a transform whose TakesSlot10Steps holds): parses the
+// two rows of `job` as DecodeRowPair does, with a dequantiser chosen per
+// macroblock, and transforms the `blockCount` blocks at `blocks` (other
+// rows) meanwhile. The blocks are all done on return.
+void DecodeRowPairWithSlot10Steps(const RowPairJob& job, unsigned dequantShift, int16_t* blocks, size_t blockCount,
+                                  int32_t status[2]);
 
 }  // namespace vog
 

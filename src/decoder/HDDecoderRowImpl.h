@@ -60,40 +60,18 @@ template <class Policy>
 void HDDecoder::DecodeRowPairWith(const Policy& policy, int32_t status[2]) {
     status[0] = kErrNoInitialization;
     status[1] = kErrNoInitialization;
-    const uint32_t n = macroblocksPerRow;
-    const size_t values = RowValues();
-    if (coefficients == nullptr || profileEntry == nullptr || values > scratchElements / 2 ||
-        colorFlags_.size() < 2 * size_t(n) || fieldSwapFlags_.size() < 2 * size_t(n))
-        return;
-    RowCodeTables tables;
-    if (!rowimpl::PrepareTables(*profileEntry, fastAc_, tables)) return;
-
-    const unsigned char* start[2] = {nullptr, nullptr};
-    size_t bytes[2] = {0, 0};
-    for (int i = 0; i < 2; ++i) {
-        if (rowIndex < 0 || !RowExtent(uint32_t(rowIndex) + uint32_t(i), &start[i], &bytes[i])) {
-            status[i] = kErrHuffmanDecode;
-            if (i == 0) return;
+    if (coefficients == nullptr || RowValues() > scratchElements / 2) return;
+    RowPairJob job;
+    switch (MakeRowPairJob(job, coefficients, 0)) {
+        case kPairReady: rowsyntax::DecodeRowPair(job, policy, status); return;
+        case kFirstRowUnreadable: status[0] = kErrHuffmanDecode; return;
+        case kSecondRowUnreadable:
             // The first row alone, as the rows in turn would do.
+            status[1] = kErrHuffmanDecode;
             status[0] = DecodeRowWith(policy);
             return;
-        }
+        default: return;
     }
-    rowsyntax::StoreSink sinks[2];
-    for (int i = 0; i < 2; ++i) {
-        rowsyntax::StoreSink& sink = sinks[i];
-        sink.row = coefficients + i * values;
-        sink.blocksPerMacroblock = mode_ == kDecodeModeRGB444 ? 12u : 8u;
-        sink.lumaWeights = lumaWeights;
-        sink.chromaWeights = chromaWeights;
-        if (mode_ == kDecodeModeRGB444) sink.flags = colorFlags_.data() + i * n;
-        else if (mode_ == kDecodeModeVog100 && interlaced_) sink.flags = fieldSwapFlags_.data() + i * n;
-    }
-    RowLayout layout;
-    layout.mode = mode_;
-    layout.interlaced = interlaced_ != 0;
-    RowBitReader a(start[0], bytes[0]), b(start[1], bytes[1]);
-    DecodeRowPairSyntax(a, b, tables, layout, n, sinks[0], sinks[1], policy, status);
 }
 
 }  // namespace vog

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decoder/RowIsa.h"
+
 namespace vog {
+inline namespace VOG_ROW_ISA {
 
 class RowBitReader {
 public:
@@ -103,6 +106,7 @@ private:
     size_t zeros_ = 0;  // zero bytes shifted in past the end
 };
 
+}  // inline namespace VOG_ROW_ISA
 }  // namespace vog
 
 #endif

@@ -15,6 +15,7 @@
 
 #include "decoder/FastAcTable.h"
 #include "decoder/RowBitReader.h"
+#include "decoder/RowIsa.h"
 #include "sdk/types/DF_Types.h"
 #include "sdk/tables/ProfileTable.h"
 #include "sdk/types/VOG_Status.h"
@@ -38,7 +39,10 @@ struct RowCodeTables {
     // symbol takes the three-table lookup.
     const uint32_t* fast = nullptr;
 
-    static RowCodeTables Of(const struct_vc_id& p) {
+    // Forced inline, like the other members of these two shared types: the
+    // level-4 unit compiles them too, and an out-of-line copy would be one
+    // symbol for both instruction sets.
+    __attribute__((always_inline)) static RowCodeTables Of(const struct_vc_id& p) {
         RowCodeTables t;
         t.ac1 = p.acDecode1;
         t.ac2 = p.acDecode2;
@@ -52,17 +56,32 @@ struct RowCodeTables {
         return t;
     }
     // Tables a row can be parsed with at all.
-    bool Usable() const { return dcBits >= 1 && dcBits <= 7 && escapeBits <= 8; }
+    __attribute__((always_inline)) bool Usable() const { return dcBits >= 1 && dcBits <= 7 && escapeBits <= 8; }
 };
 
 // How the macroblock header reads and how many blocks follow it.
 struct RowLayout {
     uint32_t mode = 0;        // 0 YCbCr 4:2:2, 1 RGB-coded 4:4:4, 2 thin-raster family
     bool interlaced = false;  // with mode 2: field-swap flag in the header
-    unsigned BlocksPerMacroblock() const { return mode == 1 ? 12u : 8u; }
+    __attribute__((always_inline)) unsigned BlocksPerMacroblock() const { return mode == 1 ? 12u : 8u; }
+};
+
+// What parsing two rows together needs, as plain data: the baseline row
+// decoder fills it in, and either it or the level-4 unit parses from it.
+struct RowPairJob {
+    RowCodeTables tables;  // with the one-lookup entries
+    RowLayout layout;
+    uint32_t mbCount = 0;
+    const unsigned char* start[2] = {nullptr, nullptr};
+    size_t bytes[2] = {0, 0};
+    int16_t* rows[2] = {nullptr, nullptr};  // each row's coefficients
+    _zelBool* flags[2] = {nullptr, nullptr};  // per macroblock, may be null
+    const uint16_t* lumaWeights = nullptr;   // scan order
+    const uint16_t* chromaWeights = nullptr;
 };
 
 namespace rowsyntax {
+inline namespace VOG_ROW_ISA {
 
 constexpr uint16_t kAcFiller = 0xFFFF;
 constexpr uint16_t kAcEndOfBlock = 0x80;
@@ -703,15 +722,17 @@ struct RowPairPosition {
 // start) left the loop only the registers a call preserves, and the second
 // row's scan index, entry and block pointer went through the stack on every
 // symbol.
-template <class Sink, class Policy>
+template <class Sink, class Policy, class Background>
 __attribute__((noinline)) int RunRowPair(RowCursor<Sink, Policy>& A, RowCursor<Sink, Policy>& B,
-                                         RowPairPosition& at, const uint32_t* fast, int32_t& status) {
+                                         RowPairPosition& at, const uint32_t* fast, int32_t& status,
+                                         Background& background) {
     // Locals whose addresses never escape stay in registers.
     RowBitReader a = at.a, b = at.b;
     unsigned ka = at.ka, kb = at.kb;
     auto wa = A.sink.Values(), wb = B.sink.Values();
     int row;
     for (;;) {
+        background.Step();
         // The first lookup before the refill (kSymbolsPerRefill); every road
         // here leaves at least kIndexBits valid bits.
         uint32_t fa = fast[a.Peek(FastAcTable::kIndexBits)];
@@ -773,6 +794,24 @@ __attribute__((noinline)) int RunRowPair(RowCursor<Sink, Policy>& A, RowCursor<S
     return row;
 }
 
+// Work that needs no call and no general register between its steps
+// (vector work on other data), given a step per turn of the two-row loop:
+// the loop's scalar chains leave the vector units idle, and its block ends
+// stall it for a misprediction each, so the steps cost a fraction of their
+// time there. The background's work must not touch the rows being parsed.
+//
+// Measured on the 1270 photograph with the 10-bit transform as background:
+// half a block per turn took the one-thread decode from 9.6 to 8.9 ms (the
+// transform's 2.3 ms cost about 1.4 there); a step every other turn, or two
+// per turn, measured slower; whole blocks after block ends hid nothing (one
+// block's work fills the core's window, and the parse waits behind it). The
+// RGB-coded rows' colour transform taken in steps as well, half an area a
+// step before the inverse transform's, measured slower than doing it at
+// once after the parse (9.2 against 8.6 ms at best).
+struct NoBackground {
+    void Step() {}
+};
+
 // Parses two rows of `mbCount` macroblocks each, with a sink for each, as
 // DecodeRowSyntax does one after the other: status[0] is the first row's
 // status; status[1] the second's, and only meaningful when the first row
@@ -782,10 +821,10 @@ __attribute__((noinline)) int RunRowPair(RowCursor<Sink, Policy>& A, RowCursor<S
 // The symbols of one row form one serial chain (lookup, shift, lookup);
 // taking a symbol of each row in turn gives the core two independent chains
 // to overlap.
-template <class Sink, class Policy>
+template <class Sink, class Policy, class Background = NoBackground>
 inline void DecodeRowPairSyntax(RowBitReader& brA, RowBitReader& brB, const RowCodeTables& t,
                                 const RowLayout& layout, uint32_t mbCount, Sink& sinkA, Sink& sinkB,
-                                const Policy& policy, int32_t status[2]) {
+                                const Policy& policy, int32_t status[2], Background&& background = Background{}) {
     status[1] = kSuccessful;
     if (t.fast == nullptr || mbCount == 0) {
         status[0] = DecodeRowSyntax(brA, t, layout, mbCount, sinkA, policy);
@@ -813,7 +852,7 @@ inline void DecodeRowPairSyntax(RowBitReader& brA, RowBitReader& brB, const RowC
         return finishA();
     }
     for (;;) {
-        const int row = RunRowPair(A, B, at, t.fast, s);
+        const int row = RunRowPair(A, B, at, t.fast, s, background);
         if (row == 0) {
             if (s == Cursor::kMacroblockDue) s = A.BeginBlock(at.a, at.ka);
             if (s == kSuccessful) continue;
@@ -968,6 +1007,24 @@ struct GenericDequantPolicy {
     }
 };
 
+// Parses the two rows of `job` together (DecodeRowPairSyntax).
+template <class Policy, class Background = NoBackground>
+inline void DecodeRowPair(const RowPairJob& job, const Policy& policy, int32_t status[2],
+                          Background&& background = Background{}) {
+    StoreSink sinks[2];
+    for (int i = 0; i < 2; ++i) {
+        StoreSink& sink = sinks[i];
+        sink.row = job.rows[i];
+        sink.blocksPerMacroblock = job.layout.BlocksPerMacroblock();
+        sink.lumaWeights = job.lumaWeights;
+        sink.chromaWeights = job.chromaWeights;
+        sink.flags = job.flags[i];
+    }
+    RowBitReader a(job.start[0], job.bytes[0]), b(job.start[1], job.bytes[1]);
+    DecodeRowPairSyntax(a, b, job.tables, job.layout, job.mbCount, sinks[0], sinks[1], policy, status, background);
+}
+
+}  // inline namespace VOG_ROW_ISA
 }  // namespace rowsyntax
 }  // namespace vog
 

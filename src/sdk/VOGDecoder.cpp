@@ -79,8 +79,10 @@ size_t RowBytes(const unsigned char* scanIndex, size_t dataBytes, uint32_t r, ui
 
 // 16-bit elements of each scratch buffer of a slot: two macroblock rows, as
 // a worker parses a pair of rows together.
-size_t ScratchElements(uint32_t mbColumns, const CompInfo_t& comp) {
-    return 2 * size_t(mbColumns) * (comp.codingFamily == kCodingFamilyRGB444 ? 768 : 512);
+// Two macroblock rows for a pair; slot 0, which alone decodes a picture on
+// one thread, four: a row run holds two pairs.
+size_t ScratchElements(uint32_t mbColumns, const CompInfo_t& comp, uint32_t slot) {
+    return (slot == 0 ? 4 : 2) * size_t(mbColumns) * (comp.codingFamily == kCodingFamilyRGB444 ? 768 : 512);
 }
 
 }  // namespace
@@ -236,9 +238,9 @@ bool VOGDecoder::configure_existing_resources() {
         }
         appliedFormatterFlag_ = requestedFormatterFlag_;
     }
-    const size_t elements = ScratchElements(mbColumns_, StoredCompInfo());
     for (uint32_t i = 0; i < resourceCount_; ++i) {
         decoder_thread_params& s = slots_[i];
+        const size_t elements = ScratchElements(mbColumns_, StoredCompInfo(), i);
         if (s.coefficients.size() < elements && !s.coefficients.resize(elements)) return false;
         if (s.planes.size() < elements && !s.planes.resize(elements)) return false;
     }
@@ -248,9 +250,9 @@ bool VOGDecoder::configure_existing_resources() {
 bool VOGDecoder::configure_invalid_resources() {
     const uint32_t n = std::min(ActiveSlots(), kMaxDecoderResources);
     const bool simd = SimdLevelFromCapabilities(get_cpu_capabilities()) != 0;
-    const size_t elements = ScratchElements(mbColumns_, StoredCompInfo());
     for (uint32_t i = resourceCount_; i < n; ++i) {
         decoder_thread_params& s = slots_[i];
+        const size_t elements = ScratchElements(mbColumns_, StoredCompInfo(), i);
         const UncompInfo_t* buffer = &StoredUncompInfo();
         const CompInfo_t* comp = &StoredCompInfo();
         if (simd) s.decoder = std::make_shared<HDDecoder_IntelSSE2>(buffer, comp, &profile_, Volume());
@@ -332,7 +334,7 @@ void VOGDecoder::decoder_worker_func(decoder_thread_params* slot) {
             if (k >= slot->jobCount) return;
             const uint32_t r = slot->jobs[k].first;
             const uint32_t take = slot->jobs[k].rows;
-            if (r >= rows || take == 0 || take > 2 || take > rows - r) {
+            if (r >= rows || take == 0 || (take > 2 && !d.TakesRowRuns()) || take > rows - r) {
                 slot->status = kErrNoInitialization;
                 if (slot->failed != nullptr) slot->failed->store(true);
                 return;
@@ -366,6 +368,16 @@ void VOGDecoder::PlanJobs(const PicturePlan& plan, uint32_t workers) {
     // takes them in order. Pairing rows of like coded length instead (so
     // that less of a row is parsed alone after its partner ends) parsed the
     // 1270 photograph in the same time.
+    if (workers < 2) {
+        // One thread: the whole picture as one row run where the decoder
+        // can overlap each pair's inverse transform with the next pair's
+        // parse; otherwise the pairs in order.
+        HDDecoder* d = slots_[0].decoder.get();
+        if (rows > 2 && !Resampling() && d != nullptr && d->TakesRowRuns()) {
+            jobs_.push_back({0, rows});
+            return;
+        }
+    }
     for (uint32_t r = 0; r < rows; r += 2) jobs_.push_back({r, std::min(2u, rows - r)});
     if (workers < 2) return;
     // The picture ends when its last job does. The costliest pairs go first

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "transform/IDCT_10Bit.h"
+#include "transform/IDCT_10Bit_Slots_simd.h"
 #include "transform/IDCT_Common.h"
 #include "transform/IDCT_Lee16_simd.h"
 #include "transform/IDCT_Lee32_simd.h"
@@ -49,12 +50,9 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     if constexpr (Level == 4) {
         // Unsigned samples into the blocks' own slots, every block in the
         // stored order (every call of the decoder's common streams).
-        if (!planar && !isSigned && !reorder && !SkipsAny(blockTypes, period)) {
-            SlotPairs16<kUnsignedBias, 4>(IWeights_88, in, out, blockCount, [&](const int16_t* src, auto emit) {
-                __m128i ev[8], od[8];
-                FirstPass<Level>(src, prescale, ev, od);
-                SecondPass32<Level>(ev, od, kUnsignedBias, emit);
-            });
+        static_assert(kSlot10Bias == kUnsignedBias, "one output rounding");
+        if (TakesSlot10Steps(blockTypes)) {
+            Slot10Pairs(in, out, blockCount);
             return kIdctOk;
         }
     }
@@ -224,6 +222,12 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         runIn(nullptr);  // no 16-bit road
     }
     return kIdctOk;
+}
+
+template <int Level>
+bool COptIDCT_10Bit_FullRes_IEEE<Level>::TakesSlot10Steps(const uint8_t* blockTypes) const {
+    return Level == 4 && parametersSet != 0 && blocksPerMB != 0 && blockTypes != nullptr && planarOutput != 1 &&
+           signedOutput != 1 && weightMode != 1 && transposedInput != 1 && !idct::SkipsAny(blockTypes, blocksPerMB);
 }
 
 }  // namespace vog

@@ -294,7 +294,8 @@ static inline void Output16(__m128i col0Biased, __m128i (&o)[8], Emit emit, Emit
 // the 12-bit transform once its output constants were known), the 12-bit
 // photo transform measured 7% slower.
 template <class Out, class Emit, class EmitClamped>
-__attribute__((noinline)) static void SecondPassOf16(const __m128i (&col)[8], Emit emit, EmitClamped emitClamped) {
+__attribute__((always_inline)) static inline void SecondPassOf16Inline(const __m128i (&col)[8], Emit emit,
+                                                                       EmitClamped emitClamped) {
     const __m128i k = Splat16(-32768);
     if (!Lee16FitsBiased<Lee16Row0Ceiling<Out>()>(col)) {
         __m128i wide[2][8];
@@ -309,6 +310,10 @@ __attribute__((noinline)) static void SecondPassOf16(const __m128i (&col)[8], Em
     __m128i o[8];
     Lee16<LeePass::kSecond, true>(col, o, k);
     Output16<Out>(col[0], o, emit, emitClamped);
+}
+template <class Out, class Emit, class EmitClamped>
+__attribute__((noinline)) static void SecondPassOf16(const __m128i (&col)[8], Emit emit, EmitClamped emitClamped) {
+    SecondPassOf16Inline<Out>(col, emit, emitClamped);
 }
 
 // No shorter butterfly for blocks whose last rows or columns are zero: on
@@ -452,20 +457,28 @@ static inline BlockPairs16<Place, Out, FirstPass32, Emit, EmitClamped> MakeBlock
 // does not hang on the rest of a transform's body: inside the 10-bit one's
 // the same pairs took 9% more instructions on the photo (10% more time),
 // and moved to its top they had their butterflies and transpose called.
+// The stores of SlotPairs16 and SlotSteps16: `c[m]` is output row m
+// clamped to 0..32767, (ol, oh) the 32-bit rows of the 32-bit road.
+template <int LowBits>
+struct SlotStores {
+    static_assert(LowBits >= 0 && LowBits < 15, "a shift of the clamped outputs");
+    __attribute__((always_inline)) static void Clamped(int16_t* dst, const __m128i* c) {
+        for (int m = 0; m < 8; ++m)
+            Store(dst + 8 * m, _mm_and_si128(_mm_srli_epi16(c[m], 1), Splat16(-(1 << LowBits))));
+    }
+    __attribute__((always_inline)) static void Wide(int16_t* dst, const __m128i* ol, const __m128i* oh) {
+        __m128i c[8];
+        for (int m = 0; m < 8; ++m) c[m] = PackClamp15<4>(ol[m], oh[m]);
+        Clamped(dst, c);
+    }
+};
+
 template <int32_t Bias, int LowBits, class FirstPass32>
 __attribute__((noinline)) static void SlotPairs16(const int16_t* weights, const int16_t* in, int16_t* out,
                                                   unsigned blockCount, FirstPass32 firstPass32) {
-    static_assert(LowBits >= 0 && LowBits < 15, "a shift of the clamped outputs");
-    // `c[m]` is output row m clamped to 0..32767.
-    auto storeClamped = [](int16_t* dst, const __m128i* c) {
-        for (int m = 0; m < 8; ++m)
-            Store(dst + 8 * m, _mm_and_si128(_mm_srli_epi16(c[m], 1), Splat16(-(1 << LowBits))));
-    };
-    auto emit = [&](int16_t* dst, const __m128i* ol, const __m128i* oh) {
-        __m128i c[8];
-        for (int m = 0; m < 8; ++m) c[m] = PackClamp15<4>(ol[m], oh[m]);
-        storeClamped(dst, c);
-    };
+    using Stores = SlotStores<LowBits>;
+    auto storeClamped = [](int16_t* dst, const __m128i* c) { Stores::Clamped(dst, c); };
+    auto emit = [](int16_t* dst, const __m128i* ol, const __m128i* oh) { Stores::Wide(dst, ol, oh); };
     // Rare (one block in 200 on a photograph): kept out of the pairs' code.
     auto firstPass32At = [&](const int16_t* src, int16_t* dst) __attribute__((noinline)) {
         firstPass32(src, [&](const __m128i* ol, const __m128i* oh) { emit(dst, ol, oh); });
@@ -478,6 +491,63 @@ __attribute__((noinline)) static void SlotPairs16(const int16_t* weights, const 
     }
     if (b < blockCount) pairs.Alone(in + 64 * size_t(b), out + 64 * size_t(b));
 }
+
+// The blocks SlotPairs16 transforms, with the same outputs, one at a time
+// in two steps (the first pass; the second pass and the stores), so that a
+// loop of scalar work can take a step now and then: the core runs the
+// vector steps beside that loop (measured: the 1270 photograph's transform
+// spread over its row parse added a third of its own time to the parse).
+// Every step is inline, the rare 32-bit roads too: a call in the host loop
+// would leave that loop only the registers a call preserves.
+template <int32_t Bias, int LowBits, class FirstPass32>
+class SlotSteps16 {
+public:
+    SlotSteps16(const int16_t* weights, FirstPass32 firstPass32)
+        : weights_(MakeLee16Weights(weights)), firstPass32_(firstPass32) {}
+
+    // `count` blocks from `blocks` on, transformed in their own slots.
+    void Start(int16_t* blocks, size_t count) {
+        next_ = blocks;
+        end_ = blocks + 64 * count;
+        secondHalf_ = false;
+    }
+    bool Done() const { return next_ == end_; }
+
+    // One step, if any block is left.
+    __attribute__((always_inline)) void Step() {
+        int16_t* const block = next_;
+        if (block == end_) return;
+        using Stores = SlotStores<LowBits>;
+        if (!secondHalf_) {
+            __m128i r[8];
+            if (PreScale16(block, weights_, r)) {
+                FirstPass16(r, z_);
+                secondHalf_ = true;
+                return;
+            }
+            firstPass32_(block, [&](const __m128i* ol, const __m128i* oh) { Stores::Wide(block, ol, oh); });
+        } else {
+            SecondPassOf16Inline<Lee16Output<Bias, true>>(
+                z_, [&](const __m128i* ol, const __m128i* oh) { Stores::Wide(block, ol, oh); },
+                [&](const __m128i* c) { Stores::Clamped(block, c); });
+            secondHalf_ = false;
+        }
+        next_ = block + 64;
+    }
+
+    // The blocks left, at once.
+    void Finish() {
+        while (!Done()) Step();
+    }
+
+private:
+    Lee16Weights weights_;
+    FirstPass32 firstPass32_;
+    int16_t* next_ = nullptr;
+    int16_t* end_ = nullptr;
+    bool secondHalf_ = false;
+    __m128i z_[8];
+};
 
 }  // namespace idct
 }  // namespace vog

@@ -4,10 +4,15 @@
 // may change a pixel: pictures whose rows differ widely in coded length,
 // decoded on more threads than there are rows, and frames decoded in turn on
 // one handle (so that a task left queued from one picture may serve the
-// next), all give what one thread gives.
+// next), all give what one thread gives. One thread takes a 10-bit picture
+// as one row run at level 4 (each pair's inverse transform inside the next
+// pair's parse): a damaged row stops it where row pairs would stop.
 #include <gtest/gtest.h>
 
+#include "format/VOGParser.h"
 #include "support/DecodeHarness.h"
+#include "support/TestSupport.h"
+#include "threads/CpuDetect.h"
 
 namespace {
 
@@ -108,6 +113,53 @@ TEST_P(DecodeJobOrder, FramesInTurnOnOneHandleSameAsOneThread) {
         ASSERT_TRUE(out.GuardsIntact()) << "frame " << i;
         ASSERT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.size()), expected[k]) << "frame " << i;
     }
+}
+
+// Each row in turn spoilt (its bytes all ones, then cut short by the next
+// row's data reading as its own): one thread at level 4 (a row run) gives
+// the status and writes the pixels that level 3 gives (row pairs, the
+// transform the same). Rows before the damaged one are written, the
+// damaged pair's first row too when the second is the damaged one, nothing
+// after it.
+TEST_P(DecodeJobOrder, DamagedRowStopsRowRunWherePairsStop) {
+    if (!vog_test::Level4Available()) GTEST_SKIP() << "no level 4 on this processor";
+    const OrderCase& c = GetParam();
+    const std::vector<uint8_t> frame = Frame(false, 4);
+    vog::VOGParser parser;
+    parser.SetPictureStart(frame.data(), frame.size());
+    vogtest::CodedFrame shape(c.id, c.width, c.height);
+    const uint32_t linesPerPicture = shape.entry.onePicture == 1 ? shape.entry.height : shape.entry.height / 2u;
+    const uint32_t rows = (linesPerPicture + 15) / 16;
+    ASSERT_EQ(parser.ParsePictureHeader(shape.entry.height, rows), 0);
+    const size_t dataStart = size_t(parser.MacroblockData() - frame.data());
+    const size_t dataBytes = frame.size() - dataStart;
+    ASSERT_EQ(VOG_Initialize(), 0);
+    unsigned stopped = 0;
+    for (uint32_t r = 0; r < rows; ++r) {
+        SCOPED_TRACE(testing::Message() << "row " << r);
+        const size_t from = dataStart + (parser.ScanIndexEntry(r) & ~3u);
+        const size_t to = dataStart + (r + 1 < rows ? parser.ScanIndexEntry(r + 1) & ~3u : dataBytes);
+        std::vector<uint8_t> spoilt = frame;
+        std::fill(spoilt.begin() + long(from), spoilt.begin() + long(to), uint8_t(0xFF));
+        int32_t status[2];
+        std::vector<uint8_t> bytes[2];
+        for (int level : {3, 4}) {
+            vog::ScopedCapabilityOverride forced(vog_test::CapsForLevel(level));
+            const DecodeSetup setup = Setup(1);
+            DecoderHandle d;
+            ASSERT_EQ(MakeDecoder(setup, d), 0);
+            GuardedOutput out(OutputBytes(setup), 0xEE);
+            status[level - 3] =
+                VOG_DecodeFrame(d.get(), spoilt.data(), out.data(), uint32_t(spoilt.size()), uint32_t(out.size()));
+            ASSERT_TRUE(out.GuardsIntact());
+            bytes[level - 3].assign(out.data(), out.data() + out.size());
+        }
+        EXPECT_EQ(status[1], status[0]);
+        EXPECT_EQ(bytes[1], bytes[0]);
+        stopped += status[0] != 0;
+    }
+    // Most spoilt rows fail, so the comparison reaches the stopping road.
+    EXPECT_GT(stopped, rows / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rasters, DecodeJobOrder, testing::ValuesIn(kOrderCases),

@@ -1,8 +1,10 @@
 // Two rows parsed together against the same rows parsed in turn: the same
 // statuses (the first failing row's, in row order), coefficients, flags and
 // bits consumed, on valid, truncated, damaged and random rows of every header
-// form; and the row decoder's pair job against two single-row jobs: the same
-// coefficients, formatter calls and answers, also with damaged rows.
+// form; the pair with other blocks' inverse transform taken in steps inside
+// its loop against the pair alone and the transform alone; and the row
+// decoder's pair job against two single-row jobs: the same coefficients,
+// formatter calls and answers, also with damaged rows.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,9 +13,11 @@
 #include <vector>
 
 #include "decoder/FastAcTable.h"
+#include "decoder/HDDecoder.h"
 #include "decoder/RowFixture.h"
 #include "decoder/RowSyntax.h"
 #include "support/TestSupport.h"
+#include "transform/IdctTestUtil.h"
 
 namespace {
 
@@ -177,6 +181,104 @@ TEST(RowPairSyntax, SameAsRowsInTurn) {
             }
         }
         EXPECT_GT(bothDecoded, 40u);  // most pairs are whole rows, so the comparison bites
+    }
+}
+
+// The one-thread row runs' pair parse (level 4), which transforms the
+// previous pair's blocks a step per turn of its loop: the pair's statuses,
+// coefficients and flags are those of the pair alone, on valid, truncated,
+// damaged and random rows of every header form, and the blocks come out as
+// the level-4 and level-3 10-bit transforms give them: blocks of every kind
+// (the 16-bit road, either pass past its bound, the 16-bit limits), from
+// none to more than the loop has turns, nothing written around them.
+TEST(RowPairSyntax, TransformStepsInTheLoop) {
+    if (!vog_test::Level4Available()) GTEST_SKIP() << "no level 4 on this processor";
+    std::mt19937 rng(vog_test::TestSeed());
+    const PairCase cases[] = {{1238, {0, false}}, {1235, {0, false}}, {1256, {1, false}}, {1260, {2, true}}};
+    const Spoil spoils[] = {Spoil::None, Spoil::Truncated, Spoil::Flipped, Spoil::Random, Spoil::Empty};
+    const DCTInfo_t info = idct_test::DecoderInfo(1);
+    const auto level4 = idct_test::Configured(createIDCT_10Bit_IEEE(false, DF_RES_FULL, 4), info);
+    const auto level3 = idct_test::Configured(createIDCT_10Bit_IEEE(false, DF_RES_FULL, 3), info);
+    ASSERT_TRUE(level4 && level3);
+    ASSERT_TRUE(level4->TakesSlot10Steps(idct_test::kTypes444));
+    alignas(16) uint16_t luma[65], chroma[65];
+    for (int i = 0; i < 65; ++i) {
+        luma[i] = uint16_t(i < 64 ? 20 + i : 0);
+        chroma[i] = uint16_t(i < 64 ? 90 - i : 0);
+    }
+    const idct_test::BlockKind kinds[] = {idct_test::BlockKind::kPicture, idct_test::BlockKind::kDense,
+                                          idct_test::BlockKind::kExtreme, idct_test::BlockKind::kSparseMax};
+    const int ranges[] = {64, 1024, 4096, 32768};
+    for (const PairCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        const struct_vc_id* e = find_vcid_struct(uint16_t(c.id));
+        ASSERT_NE(e, nullptr);
+        FastAcTable fast;
+        RowPairJob job;
+        job.tables = RowCodeTables::Of(*e);
+        fast.Sync(job.tables);
+        job.tables.fast = fast.Entries();
+        job.layout = c.layout;
+        job.lumaWeights = luma;
+        job.chromaWeights = chroma;
+        for (int trial = 0; trial < 40; ++trial) {
+            SCOPED_TRACE(testing::Message() << "trial " << trial);
+            job.mbCount = 1 + rng() % 4;
+            const size_t values = size_t(job.mbCount) * c.layout.BlocksPerMacroblock() * 64;
+            const Spoil spoilA = trial % 3 == 0 ? spoils[rng() % 5] : Spoil::None;
+            const Spoil spoilB = trial % 3 == 1 ? spoils[rng() % 5] : Spoil::None;
+            const std::vector<uint8_t> rows[2] = {MakeRow(rng, *e, job.mbCount, spoilA),
+                                                  MakeRow(rng, *e, job.mbCount, spoilB)};
+            // Blocks for the steps, and what the transform makes of them.
+            const size_t count = trial % 8 == 0 ? 0 : 1 + rng() % (trial % 2 ? 5 : 600);
+            std::vector<int16_t> blocks(64 * count);
+            for (size_t b = 0; b < count; ++b)
+                idct_test::FillRandomBlock(rng, blocks.data() + 64 * b, kinds[rng() % 4], ranges[rng() % 4]);
+            std::vector<int16_t> expected = blocks, alsoExpected = blocks;
+            if (count != 0) {
+                IDCTStruct pl;
+                const uint8_t* types = idct_test::kTypes444;
+                ASSERT_EQ(level4->InverseDCT(expected.data(), expected.data(), uint16_t(count), types, &pl), 0);
+                ASSERT_EQ(level3->InverseDCT(alsoExpected.data(), alsoExpected.data(), uint16_t(count), types, &pl), 0);
+                ASSERT_EQ(expected, alsoExpected);
+            }
+            // The pair alone, then with the steps.
+            RowResult alone[2], stepped[2];
+            vog_test::GuardedBuffer<int16_t> steppedBlocks(64 * count);
+            for (int withSteps = 0; withSteps < 2; ++withSteps) {
+                RowResult* out = withSteps ? stepped : alone;
+                std::unique_ptr<unsigned char[]> copies[2];
+                for (int i = 0; i < 2; ++i) {
+                    copies[i].reset(new unsigned char[rows[i].empty() ? 1 : rows[i].size()]);
+                    if (!rows[i].empty()) std::memcpy(copies[i].get(), rows[i].data(), rows[i].size());
+                    job.start[i] = copies[i].get();
+                    job.bytes[i] = rows[i].size();
+                    out[i].coefficients.assign(values, 0x3333);
+                    out[i].flags.assign(job.mbCount, 7);
+                    job.rows[i] = out[i].coefficients.data();
+                    job.flags[i] = out[i].flags.data();
+                }
+                int32_t status[2];
+                if (withSteps) {
+                    std::copy(blocks.begin(), blocks.end(), steppedBlocks.data());
+                    DecodeRowPairWithSlot10Steps(job, 3, steppedBlocks.data(), count, status);
+                } else {
+                    rowsyntax::DecodeRowPair(job, rowsyntax::SpecialisedDequantPolicy{3}, status);
+                }
+                out[0].status = status[0];
+                out[1].status = status[1];
+            }
+            for (int r = 0; r < 2; ++r) {
+                ASSERT_EQ(alone[r].status, stepped[r].status) << "row " << r;
+                if (alone[r].status != kSuccessful) break;
+                ASSERT_EQ(alone[r].coefficients, stepped[r].coefficients) << "row " << r;
+                ASSERT_EQ(alone[r].flags, stepped[r].flags) << "row " << r;
+            }
+            ASSERT_TRUE(steppedBlocks.GuardsIntact());
+            const std::vector<int16_t> got = steppedBlocks.Copy();
+            const long diff = idct_test::FirstDifference(got.data(), expected.data(), expected.size());
+            ASSERT_EQ(diff, -1) << "block " << diff / 64 << " word " << diff % 64;
+        }
     }
 }
 
