@@ -307,7 +307,8 @@ int32_t HDDecoder::DecodeRowRun() {
         }
         int32_t status[2];
         if (pending.count != 0) {
-            DecodeRowPairWithSlot10Steps(job, DequantShift(), pending.rows, pending.count * blocksPerRow, status);
+            DecodeRowPairWithSlotSteps(job, DequantShift(), idct_->SlotStepsDepth(blockTypes_), pending.rows,
+                                       pending.count * blocksPerRow, status);
             pending.transformed = true;
         } else {
             rowsyntax::DecodeRowPair(job, rowsyntax::SpecialisedDequantPolicy{DequantShift()}, status);
@@ -386,7 +387,7 @@ void HDDecoder::RestoreFieldOrderPlanar(uint16_t mbCount, const _zelBool* swapFl
 // ---------------------------------------------------------------- SIMD class
 
 bool HDDecoder_IntelSSE2::TakesRowRuns() const {
-    return idct_ != nullptr && formatter_ != nullptr && idct_->TakesSlot10Steps(blockTypes_);
+    return idct_ != nullptr && formatter_ != nullptr && idct_->SlotStepsDepth(blockTypes_) != 0;
 }
 
 HDDecoder_IntelSSE2::HDDecoder_IntelSSE2(const UncompInfo_t* buffer, const CompInfo_t* profile,

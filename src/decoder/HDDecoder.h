@@ -216,12 +216,12 @@ protected:
 };
 
 // The level-4 row parse with the inverse transform in steps (built with
-// SSE4.1; only for a transform whose TakesSlot10Steps holds): parses the
-// two rows of `job` as DecodeRowPair does, with a dequantiser chosen per
-// macroblock, and transforms the `blockCount` blocks at `blocks` (other
-// rows) meanwhile. The blocks are all done on return.
-void DecodeRowPairWithSlot10Steps(const RowPairJob& job, unsigned dequantShift, int16_t* blocks, size_t blockCount,
-                                  int32_t status[2]);
+// SSE4.1; only for a transform whose SlotStepsDepth is `depth`, 10 or 12):
+// parses the two rows of `job` as DecodeRowPair does, with a dequantiser
+// chosen per macroblock, and transforms the `blockCount` blocks at `blocks`
+// (other rows) meanwhile. The blocks are all done on return.
+void DecodeRowPairWithSlotSteps(const RowPairJob& job, unsigned dequantShift, uint32_t depth, int16_t* blocks,
+                                size_t blockCount, int32_t status[2]);
 
 }  // namespace vog
 

@@ -30,7 +30,7 @@ public:
     ~COptIDCT_10Bit_FullRes_IEEE() override;
     int32_t InverseDCT(int16_t* in, int16_t* out, uint16_t blockCount, const uint8_t* blockTypes,
                        const IDCTStruct* placement) override;
-    bool TakesSlot10Steps(const uint8_t* blockTypes) const override;
+    uint32_t SlotStepsDepth(const uint8_t* blockTypes) const override;
 };
 
 // SSE2 at both levels.

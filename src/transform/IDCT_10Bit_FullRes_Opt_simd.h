@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "transform/IDCT_10Bit.h"
-#include "transform/IDCT_10Bit_Slots_simd.h"
+#include "transform/IDCT_Slots_simd.h"
 #include "transform/IDCT_Common.h"
 #include "transform/IDCT_Lee16_simd.h"
 #include "transform/IDCT_Lee32_simd.h"
@@ -50,9 +50,9 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     if constexpr (Level == 4) {
         // Unsigned samples into the blocks' own slots, every block in the
         // stored order (every call of the decoder's common streams).
-        static_assert(kSlot10Bias == kUnsignedBias, "one output rounding");
-        if (TakesSlot10Steps(blockTypes)) {
-            Slot10Pairs(in, out, blockCount);
+        static_assert(SlotRoad<10>::kBias == kUnsignedBias, "one output rounding");
+        if (SlotStepsDepth(blockTypes) == 10) {
+            SlotPairsOf<10>(in, out, blockCount);
             return kIdctOk;
         }
     }
@@ -225,9 +225,8 @@ int32_t COptIDCT_10Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
 }
 
 template <int Level>
-bool COptIDCT_10Bit_FullRes_IEEE<Level>::TakesSlot10Steps(const uint8_t* blockTypes) const {
-    return Level == 4 && parametersSet != 0 && blocksPerMB != 0 && blockTypes != nullptr && planarOutput != 1 &&
-           signedOutput != 1 && weightMode != 1 && transposedInput != 1 && !idct::SkipsAny(blockTypes, blocksPerMB);
+uint32_t COptIDCT_10Bit_FullRes_IEEE<Level>::SlotStepsDepth(const uint8_t* blockTypes) const {
+    return idct::TakesSlotRoad(*this, Level, blockTypes) ? 10 : 0;
 }
 
 }  // namespace vog

@@ -4,6 +4,7 @@
 #define VOG_TRANSFORM_IDCT_12BIT_FULLRES_OPT_IMPL_H
 
 #include "transform/IDCT_12Bit.h"
+#include "transform/IDCT_Slots_simd.h"
 #include "transform/IDCT_Common.h"
 #include "transform/IDCT_Lee16_simd.h"
 #include "transform/IDCT_Lee32_simd.h"
@@ -61,12 +62,9 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
         // Blocks in the stored order and none skipped (every call of the
         // decoder's common streams): taken in pairs straight away, with no
         // block held back for its partner.
-        if (weightMode != 1 && transposedInput != 1 && !SkipsAny(blockTypes, period)) {
-            SlotPairs16<kBias, 2>(IWeights_88, in, out, blockCount, [&](const int16_t* src, auto emit) {
-                __m128i ev[8], od[8];
-                FirstPass<Level>(src, prescale, ev, od);
-                SecondPass16<Level>(ev, od, kBias, emit);
-            });
+        static_assert(SlotRoad<12>::kBias == kBias, "one output rounding");
+        if (SlotStepsDepth(blockTypes) == 12) {
+            SlotPairsOf<12>(in, out, blockCount);
             return kIdctOk;
         }
     }
@@ -127,6 +125,11 @@ int32_t COptIDCT_12Bit_FullRes_IEEE<Level>::InverseDCT(int16_t* in, int16_t* out
     if constexpr (Level == 4) pairs.Flush();
 #endif
     return kIdctOk;
+}
+
+template <int Level>
+uint32_t COptIDCT_12Bit_FullRes_IEEE<Level>::SlotStepsDepth(const uint8_t* blockTypes) const {
+    return idct::TakesSlotRoad(*this, Level, blockTypes) ? 12 : 0;
 }
 
 }  // namespace vog

@@ -8,7 +8,7 @@ CInverseDCT::~CInverseDCT() = default;
 
 int32_t CInverseDCT::InverseDCT(int16_t*, int16_t*, uint16_t, const uint8_t*, const IDCTStruct*) { return 1; }
 
-bool CInverseDCT::TakesSlot10Steps(const uint8_t*) const { return false; }
+uint32_t CInverseDCT::SlotStepsDepth(const uint8_t*) const { return 0; }
 
 int32_t CInverseDCT::SetInverseDCTParameters(const DCTInfo_t* info) {
     fieldLayout = info->fieldLayout;

@@ -258,6 +258,15 @@ static inline bool SkipsAny(const uint8_t* blockTypes, unsigned period) {
     return false;
 }
 
+// True when a full-resolution transform configured as `t` at `level`
+// stores unsigned samples into the blocks' own slots, every block in the
+// stored order: the configuration of the level-4 slot road (IDCT_Slots_simd.h).
+static inline bool TakesSlotRoad(const CInverseDCT& t, int level, const uint8_t* blockTypes) {
+    return level == 4 && t.parametersSet != 0 && t.blocksPerMB != 0 && blockTypes != nullptr &&
+           t.planarOutput != 1 && t.signedOutput != 1 && t.weightMode != 1 && t.transposedInput != 1 &&
+           !SkipsAny(blockTypes, t.blocksPerMB);
+}
+
 // Stores one row of eight 16-bit samples.
 static inline void StoreRow16(uint8_t* base, const BlockPlace& p, int row, const int16_t* v) {
     int16_t* d = reinterpret_cast<int16_t*>(base + p.offset + row * p.rowStep);

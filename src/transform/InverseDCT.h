@@ -50,11 +50,12 @@ public:
     virtual int32_t InverseDCT(int16_t* in, int16_t* out, uint16_t blockCount,
                                const uint8_t* blockTypes, const IDCTStruct* placement);
 
-    // True when InverseDCT with these type bytes (one macroblock's) gives,
-    // for every call, what idct::Slot10Steps gives block by block: the
-    // level-4 10-bit full-resolution transform into the blocks' own slots.
-    // A caller may then run the steps itself, spread over other work.
-    virtual bool TakesSlot10Steps(const uint8_t* blockTypes) const;
+    // 10 or 12 when InverseDCT with these type bytes (one macroblock's)
+    // gives, for every call, what idct::SlotStepsOf<depth> gives block by
+    // block: the level-4 full-resolution transform of that depth into the
+    // blocks' own slots. A caller may then run the steps itself, spread
+    // over other work. 0 otherwise.
+    virtual uint32_t SlotStepsDepth(const uint8_t* blockTypes) const;
 
     // Copies the configuration; the pointer must be valid.
     int32_t SetInverseDCTParameters(const DCTInfo_t* info);

@@ -188,19 +188,27 @@ TEST(RowPairSyntax, SameAsRowsInTurn) {
 // previous pair's blocks a step per turn of its loop: the pair's statuses,
 // coefficients and flags are those of the pair alone, on valid, truncated,
 // damaged and random rows of every header form, and the blocks come out as
-// the level-4 and level-3 10-bit transforms give them: blocks of every kind
-// (the 16-bit road, either pass past its bound, the 16-bit limits), from
-// none to more than the loop has turns, nothing written around them.
+// the level-4 and level-3 10- and 12-bit transforms give them: blocks of
+// every kind (the 16-bit road, either pass past its bound, the 16-bit
+// limits), from none to more than the loop has turns, nothing written
+// around them.
 TEST(RowPairSyntax, TransformStepsInTheLoop) {
     if (!vog_test::Level4Available()) GTEST_SKIP() << "no level 4 on this processor";
     std::mt19937 rng(vog_test::TestSeed());
     const PairCase cases[] = {{1238, {0, false}}, {1235, {0, false}}, {1256, {1, false}}, {1260, {2, true}}};
     const Spoil spoils[] = {Spoil::None, Spoil::Truncated, Spoil::Flipped, Spoil::Random, Spoil::Empty};
     const DCTInfo_t info = idct_test::DecoderInfo(1);
-    const auto level4 = idct_test::Configured(createIDCT_10Bit_IEEE(false, DF_RES_FULL, 4), info);
-    const auto level3 = idct_test::Configured(createIDCT_10Bit_IEEE(false, DF_RES_FULL, 3), info);
-    ASSERT_TRUE(level4 && level3);
-    ASSERT_TRUE(level4->TakesSlot10Steps(idct_test::kTypes444));
+    // Both depths' transforms at levels 4 and 3.
+    std::unique_ptr<CInverseDCT> transforms[2][2] = {
+        {idct_test::Configured(createIDCT_10Bit_IEEE(false, DF_RES_FULL, 4), info),
+         idct_test::Configured(createIDCT_10Bit_IEEE(false, DF_RES_FULL, 3), info)},
+        {idct_test::Configured(createInverseDCT12Bit(DF_RES_FULL, 4), info),
+         idct_test::Configured(createInverseDCT12Bit(DF_RES_FULL, 3), info)}};
+    for (int d = 0; d < 2; ++d) {
+        ASSERT_TRUE(transforms[d][0] && transforms[d][1]);
+        ASSERT_EQ(transforms[d][0]->SlotStepsDepth(idct_test::kTypes444), d == 0 ? 10u : 12u);
+        ASSERT_EQ(transforms[d][1]->SlotStepsDepth(idct_test::kTypes444), 0u);
+    }
     alignas(16) uint16_t luma[65], chroma[65];
     for (int i = 0; i < 65; ++i) {
         luma[i] = uint16_t(i < 64 ? 20 + i : 0);
@@ -222,7 +230,11 @@ TEST(RowPairSyntax, TransformStepsInTheLoop) {
         job.lumaWeights = luma;
         job.chromaWeights = chroma;
         for (int trial = 0; trial < 40; ++trial) {
-            SCOPED_TRACE(testing::Message() << "trial " << trial);
+            const int d = trial % 2 == 0 ? 0 : 1;
+            const uint32_t depth = d == 0 ? 10 : 12;
+            CInverseDCT& level4 = *transforms[d][0];
+            CInverseDCT& level3 = *transforms[d][1];
+            SCOPED_TRACE(testing::Message() << "trial " << trial << ", depth " << depth);
             job.mbCount = 1 + rng() % 4;
             const size_t values = size_t(job.mbCount) * c.layout.BlocksPerMacroblock() * 64;
             const Spoil spoilA = trial % 3 == 0 ? spoils[rng() % 5] : Spoil::None;
@@ -230,7 +242,7 @@ TEST(RowPairSyntax, TransformStepsInTheLoop) {
             const std::vector<uint8_t> rows[2] = {MakeRow(rng, *e, job.mbCount, spoilA),
                                                   MakeRow(rng, *e, job.mbCount, spoilB)};
             // Blocks for the steps, and what the transform makes of them.
-            const size_t count = trial % 8 == 0 ? 0 : 1 + rng() % (trial % 2 ? 5 : 600);
+            const size_t count = trial % 8 == 0 ? 0 : 1 + rng() % (trial % 4 < 2 ? 5 : 600);
             std::vector<int16_t> blocks(64 * count);
             for (size_t b = 0; b < count; ++b)
                 idct_test::FillRandomBlock(rng, blocks.data() + 64 * b, kinds[rng() % 4], ranges[rng() % 4]);
@@ -238,8 +250,8 @@ TEST(RowPairSyntax, TransformStepsInTheLoop) {
             if (count != 0) {
                 IDCTStruct pl;
                 const uint8_t* types = idct_test::kTypes444;
-                ASSERT_EQ(level4->InverseDCT(expected.data(), expected.data(), uint16_t(count), types, &pl), 0);
-                ASSERT_EQ(level3->InverseDCT(alsoExpected.data(), alsoExpected.data(), uint16_t(count), types, &pl), 0);
+                ASSERT_EQ(level4.InverseDCT(expected.data(), expected.data(), uint16_t(count), types, &pl), 0);
+                ASSERT_EQ(level3.InverseDCT(alsoExpected.data(), alsoExpected.data(), uint16_t(count), types, &pl), 0);
                 ASSERT_EQ(expected, alsoExpected);
             }
             // The pair alone, then with the steps.
@@ -261,7 +273,7 @@ TEST(RowPairSyntax, TransformStepsInTheLoop) {
                 int32_t status[2];
                 if (withSteps) {
                     std::copy(blocks.begin(), blocks.end(), steppedBlocks.data());
-                    DecodeRowPairWithSlot10Steps(job, 3, steppedBlocks.data(), count, status);
+                    DecodeRowPairWithSlotSteps(job, 3, depth, steppedBlocks.data(), count, status);
                 } else {
                     rowsyntax::DecodeRowPair(job, rowsyntax::SpecialisedDequantPolicy{3}, status);
                 }
