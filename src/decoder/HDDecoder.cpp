@@ -257,7 +257,7 @@ int32_t HDDecoder::DecodeRowRun() {
     const uint32_t end = uint32_t(first) + count;
     const size_t values = RowValues();
     const size_t n = macroblocksPerRow;
-    const size_t blocksPerRow = n * (mode_ == kDecodeModeRGB444 ? 12u : 8u);
+    const size_t blocksPerRow = values / 64;
     // The steps need room for two pairs: one being parsed, one being
     // transformed meanwhile.
     const bool steps = TakesRowRuns() && resampleFlag == 0 && coefficients != nullptr && values <= scratchElements / 4;
@@ -354,7 +354,7 @@ void HDDecoder::ColourRow(int16_t* rowCoefficients, const _zelBool* colorFlags) 
 }
 
 int32_t HDDecoder::TransformRow(int16_t* rowCoefficients) {
-    const uint32_t blocks = macroblocksPerRow * (mode_ == kDecodeModeRGB444 ? 12u : 8u);
+    const size_t blocks = RowValues() / 64;
     if (idct_ == nullptr || blocks > 0xFFFF) return kErrNoInitialization;
     return PartStatus(idct_->InverseDCT(rowCoefficients, rowCoefficients, uint16_t(blocks), blockTypes_, &idctOptions_));
 }

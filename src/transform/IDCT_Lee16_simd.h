@@ -442,21 +442,6 @@ static inline BlockPairs16<Place, Out, FirstPass32, Emit, EmitClamped> MakeBlock
     return {weights, firstPass32, emit, emitClamped};
 }
 
-// The blocks of one call, all in the stored order and none skipped (every
-// call of the decoder's common streams), pre-scaled by `weights` as
-// MakePreScaleWeights does them, into their own 64-word slots of `out`,
-// taken in pairs straight away. Each output plus `Bias` (plus 1 on
-// rows 1 and 4) is stored as clamp(v, 0, 32767) >> 1 with the low `LowBits`
-// bits cleared, which is the 12-bit transform's clamp(v >> 3, 0, 4095) << 2
-// (LowBits 2) and the 10-bit one's clamp(v >> 5, 0, 1023) << 4 (LowBits 4):
-// one 16-bit shift after the pack instead of two 32-bit ones before it.
-// firstPass32(src, emit) does a block on the 32-bit road, handing its
-// outputs to emit(ol, oh) as SecondPass does.
-//
-// A function of its own, out of line, so that what the compiler inlines here
-// does not hang on the rest of a transform's body: inside the 10-bit one's
-// the same pairs took 9% more instructions on the photo (10% more time),
-// and moved to its top they had their butterflies and transpose called.
 // The stores of SlotPairs16 and SlotSteps16: `c[m]` is output row m
 // clamped to 0..32767, (ol, oh) the 32-bit rows of the 32-bit road.
 template <int LowBits>
@@ -473,6 +458,21 @@ struct SlotStores {
     }
 };
 
+// The blocks of one call, all in the stored order and none skipped (every
+// call of the decoder's common streams), pre-scaled by `weights` as
+// MakePreScaleWeights does them, into their own 64-word slots of `out`,
+// taken in pairs straight away. Each output plus `Bias` (plus 1 on
+// rows 1 and 4) is stored as clamp(v, 0, 32767) >> 1 with the low `LowBits`
+// bits cleared, which is the 12-bit transform's clamp(v >> 3, 0, 4095) << 2
+// (LowBits 2) and the 10-bit one's clamp(v >> 5, 0, 1023) << 4 (LowBits 4):
+// one 16-bit shift after the pack instead of two 32-bit ones before it.
+// firstPass32(src, emit) does a block on the 32-bit road, handing its
+// outputs to emit(ol, oh) as SecondPass does.
+//
+// A function of its own, out of line, so that what the compiler inlines here
+// does not hang on the rest of a transform's body: inside the 10-bit one's
+// the same pairs took 9% more instructions on the photo (10% more time),
+// and moved to its top they had their butterflies and transpose called.
 template <int32_t Bias, int LowBits, class FirstPass32>
 __attribute__((noinline)) static void SlotPairs16(const int16_t* weights, const int16_t* in, int16_t* out,
                                                   unsigned blockCount, FirstPass32 firstPass32) {
