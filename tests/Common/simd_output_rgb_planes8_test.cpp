@@ -104,17 +104,18 @@ void ModelSemiLine(const uint8_t* y, const uint8_t* cbcr, unsigned pixels, int64
     rgb.assign(wide.begin(), wide.end());
 }
 
-// The chroma rows of line i as the planar plans describe them: {a, b}, or
-// {INT_MIN} for a line not written.
+// The chroma rows of line i as the planar plans describe them: {a, b}, and
+// whether the line is written. The per-line mean plan's last line at the
+// bottom edge takes row n - 2 alone, or its own row (lastOwnRow: 10.6 planes).
 struct RowPair {
     long a, b;
     bool written;
 };
-RowPair PlanRows(bool perLine, bool phase, bool top, bool bottom, long n, long i) {
+RowPair PlanRows(bool perLine, bool phase, bool top, bool bottom, long n, long i, bool lastOwnRow = false) {
     if (perLine && !phase) return {i, i, true};
     if (perLine) {
         if (top && i == 0) return {0, 0, true};
-        if (bottom && i == n - 1) return {n - 2, n - 2, true};
+        if (bottom && i == n - 1) return lastOwnRow ? RowPair{i, i, true} : RowPair{n - 2, n - 2, true};
         return {i - 1, i, true};
     }
     if (i >= 2 * (n / 2)) return {0, 0, false};
@@ -190,7 +191,8 @@ void RunCase(const Family& fm, int level, bool clip, const Case& c, std::mt19937
     std::vector<RowPair> rows(size_t(c.n));
     for (long i = 0; i < c.n; ++i) {
         rows[size_t(i)] = c.mode == 1 ? RowPair{first + i, first + i, true}
-                                      : PlanRows(c.perLine, c.phase, c.top, c.bottom, c.n, i);
+                                      : PlanRows(c.perLine, c.phase, c.top, c.bottom, c.n, i,
+                                                 fm.fam == Fam::Ushort10_6 && !c.semi);
         if (rows[size_t(i)].written) cLo = std::min({cLo, rows[size_t(i)].a, rows[size_t(i)].b}),
                                      cHi = std::max({cHi, rows[size_t(i)].a, rows[size_t(i)].b});
     }
@@ -239,7 +241,8 @@ void RunCase(const Family& fm, int level, bool clip, const Case& c, std::mt19937
             v[3] = Alpha(fm);
             static const int kARGB[4] = {1, 2, 3, 0}, kBGRA[4] = {2, 1, 0, 3}, kRGBA[4] = {0, 1, 2, 3},
                              kABGR[4] = {3, 2, 1, 0};
-            const int* pos = c.order == 4 ? kARGB : c.order == 8 ? kBGRA : c.order == 2048 ? kRGBA : kABGR;
+            // Semi-planar lines write any other order as A R G B.
+            const int* pos = c.order == 8 ? kBGRA : c.order == 2048 ? kRGBA : c.order == 4096 ? kABGR : kARGB;
             for (int k = 0; k < 4; ++k) {
                 uint8_t* p = line + x * pb + unsigned(pos[k]) * unsigned(fm.bytes);
                 p[0] = uint8_t(v[k]);
@@ -282,7 +285,8 @@ TEST(SimdRgbPlanes8, EveryPlanAgainstTheModel) {
 }
 
 // The row maps for line counts 1 to 5, with the edge flags on and off, and
-// every order the layouts know; narrow widths keep it quick.
+// every order the layouts know (semi-planar lines also orders without a
+// layout of their own); narrow widths keep it quick.
 TEST(SimdRgbPlanes8, RowMapsForShortCallsAndEveryOrder) {
     std::mt19937 rng(vog_test::TestSeed() + 1);
     for (const Family& fm : kFamilies)
@@ -305,6 +309,15 @@ TEST(SimdRgbPlanes8, RowMapsForShortCallsAndEveryOrder) {
                                         {33, 1, false, false, false, false, n, 1, order, true, true, 8}, rng);
                             }
                         }
+    for (const Family& fm : kFamilies)
+        for (int level : vog_test::SimdLevels())
+            for (uint32_t order : {0u, 1u, 2u, 64u, 128u, 0x8000u})
+                for (uint32_t mode : {1u, 256u}) {
+                    RunCase(fm, level, false, {48, mode, mode == 256, mode == 256, false, true, 3, 1, order, false,
+                                               true, order % 9},
+                            rng);
+                    if (testing::Test::HasFatalFailure()) return;
+                }
 }
 
 // Extreme levels: chroma 0 and 255 (the centred 0 leaves the signed 16-bit
@@ -371,8 +384,9 @@ TEST(SimdRgbPlanes8, RefusalsWriteNothing) {
 }
 
 // The semi-planar entry refuses what it cannot convert, writing nothing:
-// not configured (-1), a null plane or destination (-2), fewer than two
-// groups or a table entry above 8 (-8); other orders write nothing.
+// not configured (-1), a null plane or destination (-2), a sampling mode
+// neither 1 nor 256 (12; the 8-bit family runs every mode but 1 as 4:2:0),
+// fewer than two groups or a table entry above 8 (-8).
 TEST(SimdRgbPlanes8, SemiPlanarRefusals) {
     std::vector<uint8_t> plane(8192, 100), dst(8192, 0x5A);
     const std::vector<uint8_t> untouched = dst;
@@ -392,11 +406,18 @@ TEST(SimdRgbPlanes8, SemiPlanarRefusals) {
         ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
         f->matrixIndex = 0;
         EXPECT_EQ(-8, f->ExtractInterleavedDataFromMixedPlanarData(p, p, dst.data(), 0, 1, &o)) << fm.name;
-        for (uint32_t order : {64u, 128u, 2u}) {
-            info = vog_test::OutputInfo(64, 16, 64, order);
-            if (f->OutputDataFormatSetParameters(&info) != 0) continue;
-            EXPECT_EQ(0, f->ExtractInterleavedDataFromMixedPlanarData(p, p, dst.data(), 0, 1, &o)) << fm.name;
-        }
+        if (fm.fam != Fam::Uchar)
+            for (uint32_t mode : {0u, 2u, 4u, 8u, 32u, 255u, 257u}) {
+                info = vog_test::OutputInfo(64, 16, 64, 8);
+                info.samplingMode = mode;
+                ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
+                EXPECT_EQ(12, f->ExtractInterleavedDataFromMixedPlanarData(p, p, dst.data(), 0, 1, &o))
+                    << fm.name << " mode " << mode;
+                // Refused before the width is looked at.
+                f->width = 16;
+                EXPECT_EQ(12, f->ExtractInterleavedDataFromMixedPlanarData(p, p, dst.data(), 0, 1, &o))
+                    << fm.name << " mode " << mode;
+            }
         // A null record is a zeroed one: 4:2:2 lines all on the first row.
         info = vog_test::OutputInfo(64, 16, 64, 8);
         ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));

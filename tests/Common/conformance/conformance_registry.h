@@ -402,15 +402,19 @@ void ModelYcbcrRgbLines(const OutputCall& c, uint8_t* expected) {
 // chroma width rounded up to 16 (per-line plan); semi-planar chroma as far
 // as luma, or half as far (per-line plan). Semi-planar calls need two
 // groups and a table entry of 0..8; orders without four components write
-// nothing.
+// nothing from planes and A R G B from semi-planar lines. The 10.6 planes'
+// per-line mean plan gives its last line at the bottom edge its own row.
 template <fam::ycbcrrgb::Layout L>
 void ModelRgbPlanes8(const OutputCall& c, uint8_t* expected) {
     namespace p8 = fam::planes8;
     const FormatterInfo_t& i = *c.info;
     const vog::OutPutFormattingStruct& o = *c.options;
-    int slot[4];
-    if (fam::rgbcodedrgb::SlotsOf(i.componentOrder, slot) != 4) return;
     const bool semi = c.road == kSemiPlanar8;
+    int slot[4];
+    if (fam::rgbcodedrgb::SlotsOf(i.componentOrder, slot) != 4) {
+        if (!semi) return;
+        fam::rgbcodedrgb::SlotsOf(4, slot);
+    }
     const uint64_t W = i.width, C = (W + 1) / 2, lumaPitch = 32 * ((W + 15) / 16);
     if (semi && (W < 32 || i.matrixIndex > 8)) return;
     const bool rows420 = i.samplingMode == 256, perLine = o.chromaEveryRow == 1, phase = o.chromaOnOddRows != 0;
@@ -426,7 +430,9 @@ void ModelRgbPlanes8(const OutputCall& c, uint8_t* expected) {
     for (long line = 0; line < n; ++line) {
         const long at = rows420 || semi ? line : long(c.first) + line;
         const bool top = o.atPictureTop != 0, bottom = o.atPictureBottom != 0;
-        const p8::RowPair r = rows420 ? p8::FullRows(perLine, phase, top, bottom, n, line) : p8::Pair(at, at);
+        p8::RowPair r = rows420 ? p8::FullRows(perLine, phase, top, bottom, n, line) : p8::Pair(at, at);
+        if (L == fam::ycbcrrgb::Layout::Ushort10_6 && !semi && rows420 && perLine && phase && bottom && line == n - 1)
+            r = p8::Pair(line, line);
         if (!r.written) continue;
         const uint8_t* y = c.planes8[0] + at * int64_t(lumaPitch);
         for (int plane = 1; plane <= (semi ? 1 : 2); ++plane) {

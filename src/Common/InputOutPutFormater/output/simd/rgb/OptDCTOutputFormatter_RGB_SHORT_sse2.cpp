@@ -13,6 +13,7 @@ struct ShortWords {
     // Planes: words as converted; the class's clamps do not apply.
     using PlaneFin = outkit::Finish16<outkit::NoClampU16>;
     static constexpr bool kScale257 = true;
+    static constexpr bool kLastLineOwnRow = false;
     static constexpr int32_t kOtherModeStatus = kFmtSuccess;
 };
 

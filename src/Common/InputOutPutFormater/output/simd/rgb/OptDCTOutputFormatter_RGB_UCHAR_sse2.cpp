@@ -8,7 +8,7 @@ namespace rgbq14 {
 
 struct UcharBytes {
     static constexpr int kBytes = 1;
-    static constexpr bool kRefuseOtherOrders = false, kSemiAnyModeIs420 = true;
+    static constexpr bool kRefuseOtherOrders = false, kChromaRework = false, kSemiAnyModeIs420 = true;
     template <bool Clamp>
     static outkit::FinishUchar<Clamp> RowFin(const CDCTOutputFormatter&) { return {}; }
     template <bool Clamp>

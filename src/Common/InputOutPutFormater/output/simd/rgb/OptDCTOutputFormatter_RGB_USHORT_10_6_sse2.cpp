@@ -13,6 +13,7 @@ struct Words10_6 {
     // Planes: truncated 10.6 words, unclamped; modes neither 1 nor 256 refused.
     using PlaneFin = outkit::Finish10_6<outkit::NoClampU16>;
     static constexpr bool kScale257 = false;
+    static constexpr bool kLastLineOwnRow = true;
     static constexpr int32_t kOtherModeStatus = kFmtSimdModeNotProvided;
 };
 

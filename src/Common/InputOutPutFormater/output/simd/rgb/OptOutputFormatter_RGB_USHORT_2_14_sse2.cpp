@@ -9,7 +9,7 @@ namespace rgbq14 {
 // The finalisers read the formatter's level constants.
 struct Words2_14 {
     static constexpr int kBytes = 2;
-    static constexpr bool kRefuseOtherOrders = true, kSemiAnyModeIs420 = false;
+    static constexpr bool kRefuseOtherOrders = true, kChromaRework = true, kSemiAnyModeIs420 = false;
     template <bool Clamp>
     static outkit::Finish2_14<Clamp> RowFin(const CDCTOutputFormatter& f) { return outkit::Finish2_14<Clamp>(f); }
     // Planes and semi-planar lines: unclamped in both classes.

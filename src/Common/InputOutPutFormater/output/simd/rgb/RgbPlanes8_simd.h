@@ -28,6 +28,7 @@ struct Planes8Request {
     bool anyModeIs420 = false;                          // every mode but 1 runs the 4:2:0 plans
     int32_t otherModeStatus = kFmtSuccess;              // modes neither 1 nor 256
     int32_t otherOrderStatus = kFmtSuccess;             // orders without four components
+    bool lastLineOwnRow = false;  // per-line means at the bottom edge: the last line takes its own row
 };
 
 // One output line: chroma from row A, or the byte mean of rows A and B.
@@ -147,8 +148,10 @@ int32_t WritePlanes8(const CDCTOutputFormatter& f, const uint8_t* y, const uint8
     const int64_t cp = int64_t(s.plan == outkit::ChromaPlan420::kPerLine || s.plan == outkit::ChromaPlan420::kPerLineMean
                                    ? pitch.chromaPerLine
                                    : pitch.chromaPaired);
+    const bool ownLast = q.lastLineOwnRow && s.plan == outkit::ChromaPlan420::kPerLineMean && s.bottom;
     for (long i = 0; i < s.lines; ++i) {
-        const outkit::ChromaRowPair r = s.Rows(i);
+        outkit::ChromaRowPair r = s.Rows(i);
+        if (ownLast && i == s.count - 1) r.a = r.b = i;
         a.y = y + uint64_t(i) * pitch.luma;
         a.cbA = cb + r.a * cp, a.cbB = cb + r.b * cp;
         a.crA = cr + r.a * cp, a.crB = cr + r.b * cp;

@@ -54,7 +54,9 @@ namespace rgbq14 {
 // Words: Fin<C> the row finaliser over the clamp policy C, Line41 the
 // level-4 line kernel, PlaneFin the finaliser of planes and semi-planar
 // lines (the clamps do not apply there), kScale257 how planes widen to 16
-// bits, kOtherModeStatus the answer to a planar mode neither 1 nor 256.
+// bits, kOtherModeStatus the answer to a planar mode neither 1 nor 256,
+// kLastLineOwnRow whether the per-line mean plan's last line at the bottom
+// edge takes its own chroma row (else the row before it).
 template <ClippingControl CC, class Words>
 struct WordKind {
     static void Line(const LineArgs& l) {
@@ -70,6 +72,7 @@ struct WordKind {
                            unsigned long firstLine, unsigned long lineCount, OutPutFormattingStruct* opts) {
         Planes8Request q;
         q.otherModeStatus = Words::kOtherModeStatus;
+        q.lastLineOwnRow = Words::kLastLineOwnRow;
         return WritePlanes8(f, y, cb, cr, dst, firstLine, lineCount, opts, q, [](const Planes8LineArgs& l) {
             Planes8Line<Words::kScale257>(l, typename Words::PlaneFin{});
         });
@@ -85,14 +88,16 @@ struct WordKind {
 
 // Words: kBytes, RowFin<Clamp>(f), PlaneFin<Clamp>(f) and SemiFin(f) the
 // finalisers (built once the formatter is configured: some read its level
-// constants), kRefuseOtherOrders (orders beyond the written ones answer 3)
-// and kSemiAnyModeIs420 (every semi-planar mode but 1 runs the 4:2:0 plans).
+// constants), kRefuseOtherOrders (orders beyond the written ones answer 3),
+// kChromaRework (macroblock rows of sampling modes 8 and 32 have their chroma
+// reworked first) and kSemiAnyModeIs420 (every semi-planar mode but 1 runs the 4:2:0 plans).
 // 8-bit planes are widened without the 257 scale.
 template <bool Clamp, class Words>
 struct FlagKind {
     static int32_t Row(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, RowRequest q,
                        OutPutFormattingStruct* opts) {
         q.refuseOtherOrders = Words::kRefuseOtherOrders;
+        q.chromaRework = Words::kChromaRework;
         if (f.ready == 0) return kFmtNotConfigured;
         const auto fin = Words::template RowFin<Clamp>(f);
         return WriteRow<Words::kBytes>(f, mbData, dst, q, opts, [&fin](const LineArgs& l) { Line(l, fin); });

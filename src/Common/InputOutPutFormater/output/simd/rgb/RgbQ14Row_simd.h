@@ -13,6 +13,7 @@
 #include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Line_simd.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/ChromaPrePass_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/Rgb444Walk_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbPixelWriters_simd.h"
 
@@ -23,6 +24,7 @@ struct RowRequest {
     uint64_t mbCount = 0;
     uint64_t pixelLimit = ~0ull;     // pixels of a line at the configured resolution (width entry)
     bool refuseOtherOrders = false;  // orders beyond the four-component ones and 64/128 answer 3
+    bool chromaRework = false;       // sampling modes 8 and 32 rework the first macroblock's chroma
 };
 
 // The width entry's request: the pixels of a line at the configured
@@ -40,7 +42,10 @@ inline RowRequest WidthRequest(const CDCTOutputFormatter& f, unsigned long pixel
 // Answers -1 not configured, -2 null buffer, 3 for an order the class
 // refuses, else 0; orders without a four-component layout and resolutions
 // other than 1, 2 and 4 write nothing. The side-by-side flag is read as 0:
-// its placements run into the neighbouring macroblock.
+// its placements run into the neighbouring macroblock. With chromaRework,
+// sampling modes 8 and 32 first rebuild the chroma blocks of the row's first
+// macroblock in place (the toolkit's pre-pass), also for orders that write
+// nothing, as the reference classes do.
 template <int Bytes, class LineFn>
 int32_t WriteRow(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, const RowRequest& q,
                  OutPutFormattingStruct* opts, LineFn&& line) {
@@ -57,6 +62,10 @@ int32_t WriteRow(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, const Ro
     OutPutFormattingStruct w = o;
     w.sideBySide = 0;
     f.SetOutBufParams(&w, uint8_t(Bytes));
+    const uint32_t mode = f.samplingMode;
+    if (q.chromaRework && q.mbCount != 0 && (mode == 8 || mode == 32))
+        outkit::ChromaPrePass(reinterpret_cast<uint16_t*>(mbData), f.blockOffsets, mode, f.resolution,
+                              o.splitChromaHalves != 0);
     outwalk::ApplyPartialRow(f, w);
     const uint32_t r = f.resolution;
     if (!four || q.mbCount == 0 || (r != 1 && r != 2 && r != 4)) return kFmtSuccess;

@@ -147,23 +147,23 @@ void SemiPlanar8LineIn(const SemiPlanar8LineArgs& l, const Fin& fin) {
         l.out + uint64_t(x0) * kPixelBytes, tail);
 }
 
-// A line in its own order; orders without four components write nothing.
+// A line in its own order; orders without a four-component layout of their
+// own are written A R G B.
 template <bool Scale257, class Fin>
 void SemiPlanar8Line(const SemiPlanar8LineArgs& l, const Fin& fin) {
     switch (l.order) {
-        case outkit::kOrderARGB: SemiPlanar8LineIn<Scale257, outkit::kOrderARGB>(l, fin); break;
         case outkit::kOrderBGRA: SemiPlanar8LineIn<Scale257, outkit::kOrderBGRA>(l, fin); break;
         case outkit::kOrderRGBA: SemiPlanar8LineIn<Scale257, outkit::kOrderRGBA>(l, fin); break;
         case outkit::kOrderABGR: SemiPlanar8LineIn<Scale257, outkit::kOrderABGR>(l, fin); break;
-        default: break;
+        default: SemiPlanar8LineIn<Scale257, outkit::kOrderARGB>(l, fin); break;
     }
 }
 
 }  // inline namespace VOG_OUTKIT_ISA
 
-// Answers -1 not configured, -2 a null plane or destination, -8 a width
-// under two groups or a matrix index above 8, 0 with nothing written for
-// another mode or an order without four components, else 0. A null options
+// Answers -1 not configured, -2 a null plane or destination, 12 a mode
+// neither 1 nor 256 (unless every mode but 1 runs the 4:2:0 plans), -8 a
+// width under two groups or a matrix index above 8, else 0. A null options
 // record reads as a zeroed one. Planes: luma rows 32 bytes per 16-pixel
 // group of the width apart, chroma rows as far (4:2:2 and the paired plans)
 // or half as far (the per-line plans).
@@ -173,11 +173,11 @@ int32_t WriteSemiPlanar8(const CDCTOutputFormatter& f, const uint8_t* y, const u
                          LineFn&& line) {
     if (f.ready == 0) return kFmtNotConfigured;
     if (y == nullptr || cbcr == nullptr || dst == nullptr) return kFmtNullBuffer;
-    const uint64_t W = f.width;
-    if (W < 32 || f.matrixIndex >= kYUVToRGBMatrixCount) return kFmtNotProvided;
     const uint32_t mode = f.samplingMode;
     const bool rows420 = mode == 256 || (q.anyModeIs420 && mode != 1);
-    if ((mode != 1 && !rows420) || outkit::RgbComponentsOf(f.componentOrder) != 4) return kFmtSuccess;
+    if (mode != 1 && !rows420) return kFmtSimdModeNotProvided;
+    const uint64_t W = f.width;
+    if (W < 32 || f.matrixIndex >= kYUVToRGBMatrixCount) return kFmtNotProvided;
     const OutPutFormattingStruct none{};
     const OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
     const uint64_t P = f.dstRowBytes != 0 ? f.dstRowBytes : W * q.pixelBytes;
