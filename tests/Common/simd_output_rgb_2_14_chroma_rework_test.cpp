@@ -261,6 +261,31 @@ TEST(SimdRgb2_14ChromaRework, MatchesTheModelAtEveryResolution) {
     }
 }
 
+// The resampled road's class takes its macroblock rows from the 2.14 class:
+// the same rebuild, the same pixels.
+TEST(SimdRgb2_14ChromaRework, TheResampledRoadClassReworksAlike) {
+    std::mt19937 rng(vog_test::TestSeed());
+    for (bool clamp : {false, true})
+        for (uint32_t mode : {8u, 32u}) {
+            const auto info = Info(48, mode, 8, 1, 7);
+            const std::vector<uint16_t> mb = Samples(3, Fill::Random14, rng);
+            OutPutFormattingStruct o;
+            std::vector<uint16_t> rows[2] = {mb, mb};
+            std::vector<uint8_t> out[2];
+            Formatter fs[2] = {Formatter(createOptOutputFormatter_RGB_USHORT_2_14(3, clamp)),
+                               Formatter(createOptOutputFormatter_RGB_USHORT_2_14_10BitIn(3, clamp))};
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_EQ(0, fs[k]->OutputDataFormatSetParameters(&info));
+                out[k].assign(48 * 8 * 16, 0x5A);
+                ASSERT_EQ(0, fs[k]->ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(rows[k].data()),
+                                                                     out[k].data(), 0, 3, &o));
+            }
+            EXPECT_NE(mb, rows[0]) << "mode " << mode;
+            EXPECT_EQ(rows[0], rows[1]) << "mode " << mode;
+            EXPECT_EQ(out[0], out[1]) << "mode " << mode;
+        }
+}
+
 // Worked samples: a Cr block whose every row r holds r x 1000 + 64 x column
 // heightens to the table's rows, the means rounded up and cut to a
 // multiple of 64; widening takes the means of neighbours across the row.
