@@ -89,8 +89,9 @@ struct WordKind {
 // Words: kBytes, RowFin<Clamp>(f), PlaneFin<Clamp>(f) and SemiFin(f) the
 // finalisers (built once the formatter is configured: some read its level
 // constants), kRefuseOtherOrders (orders beyond the written ones answer 3),
-// kChromaRework (macroblock rows of sampling modes 8 and 32 have their chroma
-// reworked first) and kSemiAnyModeIs420 (every semi-planar mode but 1 runs the 4:2:0 plans).
+// kChromaRework (macroblock rows of sampling modes 8 and 32 have their
+// chroma reworked first) and kSemiAnyModeIs420 (every semi-planar mode but
+// 1 runs the 4:2:0 plans).
 // 8-bit planes are widened without the 257 scale.
 template <bool Clamp, class Words>
 struct FlagKind {
