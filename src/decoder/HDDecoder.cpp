@@ -69,8 +69,9 @@ HDDecoder::HDDecoder(const UncompInfo_t* buffer, const CompInfo_t* profile, cons
     resolution = buf.resolution;
     const DF_Resolution_t r = DF_Resolution_t(buf.resolution);
     const DF_Resolution_t transformRes = compressionID_ == kIdVog100Interlaced ? DF_RES_FULL : r;
-    // Its rows may be coded as fields: restored in frame order first, then
-    // reduced to the kept field (OutputRow, ReconstructResampled).
+    // Its macroblocks may be coded as fields: they are put back in frame
+    // order at full resolution, then reduced to the kept field (OutputRow;
+    // the resampled road decimates its planes).
     if (transformRes != r && (r == DF_RES_HALF || r == DF_RES_QUARTER)) fieldReduction_ = uint32_t(r);
     switch (bitDepth_) {
         case 8: idct_ = factory_->NewCInverseDCT8Bit(transformRes); break;
