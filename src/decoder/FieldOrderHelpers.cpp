@@ -150,4 +150,30 @@ void DownSampleMBYUV(DF_Resolution_t resolution, DF_BufferFieldOrder_t layout, s
     }
 }
 
+void ReduceFieldMBYUV(DF_Resolution_t resolution, DF_BufferFieldOrder_t layout, short* mbData,
+                      unsigned long mbCount) {
+    if (resolution != DF_RES_HALF && resolution != DF_RES_QUARTER) return;
+    if (mbData == nullptr) return;
+    const int f = get_downsample_factor(resolution);
+    const int q = FirstKeptLine(layout);
+    const int side = 8 / f;                  // output lines and samples per block line
+    const int fieldLines = f / 2;            // field lines behind one output line
+    const int shift = f == 2 ? 1 : 3;        // log2 of the samples behind one output sample
+    for (size_t b = 0; b < size_t(mbCount) * 8; ++b) {
+        short* block = mbData + 64 * b;
+        short out[16];
+        for (int i = 0; i < side; ++i) {
+            for (int j = 0; j < side; ++j) {
+                int32_t sum = 0;
+                for (int k = 0; k < fieldLines; ++k) {
+                    const short* line = block + 8 * (q + 2 * (i * fieldLines + k)) + j * f;
+                    for (int x = 0; x < f; ++x) sum += line[x];
+                }
+                out[i * side + j] = short((sum + (1 << (shift - 1))) >> shift);
+            }
+        }
+        std::memcpy(block, out, sizeof(short) * size_t(side * side));
+    }
+}
+
 }  // namespace vog

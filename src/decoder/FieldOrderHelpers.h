@@ -41,6 +41,17 @@ void DownSamplePlanarYUV(DF_Resolution_t resolution, DF_BufferFieldOrder_t layou
 void DownSampleMBYUV(DF_Resolution_t resolution, DF_BufferFieldOrder_t layout, short* mbData, short*,
                      unsigned long mbCount);
 
+// One field of full-resolution 4:2:2 macroblock data (a picture coded as one
+// frame) brought to half or quarter resolution in place, in the block form
+// the reduced-resolution transforms give such a picture: per block, the
+// field's lines (from line 0 for layouts 16 and 512, from line 1 otherwise)
+// as 4 lines of 4 samples at half resolution, each the mean of two
+// neighbours in a field line, or 2 lines of 2 at quarter, each the mean of
+// four neighbours in two field lines, packed at the start of the block.
+// Nothing at full or an unknown resolution.
+void ReduceFieldMBYUV(DF_Resolution_t resolution, DF_BufferFieldOrder_t layout, short* mbData,
+                      unsigned long mbCount);
+
 }  // namespace vog
 
 #endif

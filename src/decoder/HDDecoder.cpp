@@ -69,6 +69,10 @@ HDDecoder::HDDecoder(const UncompInfo_t* buffer, const CompInfo_t* profile, cons
     resolution = buf.resolution;
     const DF_Resolution_t r = DF_Resolution_t(buf.resolution);
     const DF_Resolution_t transformRes = compressionID_ == kIdVog100Interlaced ? DF_RES_FULL : r;
+    // Its macroblocks may be coded as fields: they are put back in frame
+    // order at full resolution, then reduced to the kept field (OutputRow;
+    // the resampled road decimates its planes).
+    if (transformRes != r && (r == DF_RES_HALF || r == DF_RES_QUARTER)) fieldReduction_ = uint32_t(r);
     switch (bitDepth_) {
         case 8: idct_ = factory_->NewCInverseDCT8Bit(transformRes); break;
         case 10: idct_ = createIDCT_10Bit_IEEE(0, transformRes, long(simdLevel_)); break;
@@ -367,6 +371,10 @@ int32_t HDDecoder::OutputRow(int16_t* rowCoefficients, const _zelBool* swapFlags
     if (mode_ == kDecodeModeVog100 && interlaced_) {
         SwapMBRowsRevert_SSE2(coefs, uint16_t(n), swapFlags);
     }
+    // A full-resolution transform's rows at half or quarter resolution: the
+    // formatter takes the reduced transforms' block form, one field's lines.
+    if (fieldReduction_ != 0)
+        ReduceFieldMBYUV(DF_Resolution_t(fieldReduction_), DF_BufferFieldOrder_t(bufferFieldOrder), coefs, n);
     outputOptions_.lastRowPartial = lastRowPartial;
     outputOptions_.fieldCall = 0;
     outputOptions_.sideBySide = 0;

@@ -181,6 +181,9 @@ protected:
     uint32_t componentType_ = 0;
     uint32_t compressionID_ = 0;
     uint8_t resampleAtConstruction_ = 0;
+    // Half or quarter resolution when the transform runs at full resolution
+    // for it (1260): the kept field is taken after the transform; else 0.
+    uint32_t fieldReduction_ = 0;
     uint8_t blockTypes_[12] = {};
 
     Factory* factory_ = nullptr;

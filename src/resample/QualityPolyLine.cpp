@@ -93,7 +93,11 @@ int32_t CBaseQualityPolyLine::ResampleUp(int16_t* src, CDCTOutputFormatter* form
         }
     }
     const ptrdiff_t lines = m_OutputLines != 0 ? m_OutputLines : m_PlaneLines;
-    ptrdiff_t fieldOffset = (lines * pitch) / 2 + (m_FieldGap > 0 ? m_FieldGap : 0);
+    // The gap is the buffer record's unsigned word: one of 2 GiB or more is
+    // still a gap, not a step back.
+    const ptrdiff_t gap = ptrdiff_t(uint32_t(m_FieldGap));
+    const ptrdiff_t fieldArea = (lines * pitch) / 2;
+    ptrdiff_t fieldOffset = fieldArea + gap;
 
     // Rows of one macroblock row to client lines, by how the buffer holds fields.
     int shift = 0, parity = 0;
@@ -124,7 +128,9 @@ int32_t CBaseQualityPolyLine::ResampleUp(int16_t* src, CDCTOutputFormatter* form
     const uintptr_t destBase = reinterpret_cast<uintptr_t>(rows.destBase);
     const uintptr_t lowBase = reinterpret_cast<uintptr_t>(rows.lowBitsBase);
     const bool planeAddresses = rows.lowBitsBase != nullptr;
-    const ptrdiff_t g = ((5 * fieldOffset) / 4) * shift;
+    // The split layout's field area holds the image and its low-bit plane
+    // (5/4 of the image); the gap follows the area once, unscaled.
+    const ptrdiff_t g = shift == 1 && fieldOffset != 0 ? (5 * fieldArea) / 4 + gap : 0;
     const ptrdiff_t hOff = (ptrdiff_t(m_PlaneLines >> shift) * pitch) / 4;
 
     for (ptrdiff_t r = rows.firstRow; r < ptrdiff_t(rows.firstRow) + rows.rowCount; ++r) {

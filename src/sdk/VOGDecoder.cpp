@@ -223,9 +223,14 @@ bool VOGDecoder::configure_existing_resources() {
     }
     if (requestedGap_ != appliedGap_) {
         formatterInfo_.interFieldGap = requestedGap_;
+        // A picture resampled to the frame width has its fields placed by
+        // the resampler, not the formatter: both carry the gap.
+        resampleData_.fieldGap = int32_t(requestedGap_);
         for (uint32_t i = 0; i < resourceCount_; ++i) {
             HDDecoder* d = slots_[i].decoder.get();
-            if (d != nullptr && d->OutputFormatter() != nullptr) d->OutputFormatter()->SetInterFieldGap(requestedGap_);
+            if (d == nullptr) continue;
+            if (d->OutputFormatter() != nullptr) d->OutputFormatter()->SetInterFieldGap(requestedGap_);
+            if (Resampling() && d->Resampler() != nullptr) d->Resampler()->SetResamplerParameters(&resampleData_);
         }
         appliedGap_ = requestedGap_;
     }

@@ -162,24 +162,33 @@ TEST(DecoderReconfigure, HalfBuiltHandleIsRefusedUntilReconfigured) {
     EXPECT_TRUE(out.GuardsIntact());
 }
 
-// An accepted configuration without an inter-field gap after one with a
-// gap: the second field lands where the new size counts it.
-TEST(DecoderReconfigure, GapOfZeroReplacesAnEarlierGap) {
-    vogtest::CodedFrame fields(1243);
-    SimpleEncoder(fields.entry, NaturalPicture(1920, 1080, 8, 7)).Encode(fields);
-    DecodeSetup s;
-    s.id = 1243, s.fieldOrder = 4, s.gap = 65536;
-    DecoderHandle d;
-    ASSERT_EQ(MakeDecoder(s, d), 0);
-    s.gap = 0;
-    ASSERT_EQ(Configure(d.get(), s), 0);
-    GuardedOutput out(OutputBytes(s), 0x66);
-    ASSERT_EQ(Decode(d.get(), fields.bytes, out), 0);
-    EXPECT_TRUE(out.GuardsIntact());
+// An accepted configuration with another inter-field gap than the one
+// before (none after one, one after none): the second field lands where the
+// new size counts it, as with a fresh decoder; also when the resampler, not
+// the formatter, places the fields (1260 at the frame width).
+TEST(DecoderReconfigure, NewGapReplacesAnEarlierGap) {
+    struct Case {
+        uint32_t id, width, gapBefore, gapAfter, threads;
+    };
+    const Case cases[] = {{1243, 1920, 65536, 0, 1}, {1260, 1440, 65536, 0, 3}, {1260, 1440, 0, 64, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " gap " + std::to_string(c.gapBefore) + " to " + std::to_string(c.gapAfter));
+        vogtest::CodedFrame fields(c.id);
+        SimpleEncoder(fields.entry, NaturalPicture(c.width, 1080, 8, 7)).Encode(fields);
+        DecodeSetup s;
+        s.id = c.id, s.fieldOrder = 4, s.gap = c.gapBefore, s.threads = c.threads;
+        DecoderHandle d;
+        ASSERT_EQ(MakeDecoder(s, d), 0);
+        s.gap = c.gapAfter;
+        ASSERT_EQ(Configure(d.get(), s), 0);
+        GuardedOutput out(OutputBytes(s), 0x66);
+        ASSERT_EQ(Decode(d.get(), fields.bytes, out), 0);
+        EXPECT_TRUE(out.GuardsIntact());
 
-    const GuardedDecode fresh = DecodeGuarded(s, fields.bytes, 0x66);
-    ASSERT_EQ(fresh.decoded, 0);
-    EXPECT_EQ(Bytes(out), fresh.bytes);
+        const GuardedDecode fresh = DecodeGuarded(s, fields.bytes, 0x66);
+        ASSERT_EQ(fresh.decoded, 0);
+        EXPECT_EQ(Bytes(out), fresh.bytes);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // lines through the output formatter when decoding).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +219,9 @@ TEST(QualityResampleUp, RowsGoToTheClientLinesOfTheFieldLayout) {
         {"two fields, stacked buffer", 0, 4, 1080, 0, 0, 3, {0, P, 2 * P}},
         {"one picture, fields stacked", 1, 4, 1080, 0, 0, 6, {0, F, P, F + P, 2 * P, F + 2 * P}},
         {"one picture, stacked with gap", 1, 128, 1080, 64, 0, 2, {0, F + 64}},
+        // The record's word is the buffer's unsigned gap: 2 GiB is a gap too.
+        {"one picture, gap of 2 GiB", 1, 4, 1080, INT32_MIN, 0, 2, {0, F + 0x80000000L}},
+        {"one picture, first field only, gap", 1, 16, 1080, 64, 0, 2, {0, -1}},
         {"one picture, second field first", 1, 8, 1080, 0, 0, 4, {F, 0, F + P, P}},
         {"one picture, first field only", 1, 16, 1080, 0, 0, 4, {0, -1, P, -1}},
         {"one picture, second field only", 1, 32, 1080, 0, 0, 4, {0, 0, P, P}},
@@ -260,29 +264,34 @@ TEST(QualityResampleUp, RowsGoToTheClientLinesOfTheFieldLayout) {
     }
 }
 
+// The split layout's field area is its image and low-bit plane (5/4 of the
+// image); an inter-field gap follows it once, as the buffer-size entry counts.
 TEST(QualityResampleUp, SplitLayoutPlaneAddressesFollowTheRows) {
     const long P = 3840;  // derived: 1920 pixels, two one-byte samples each
-    ICodecResampleData_t d = QualityRecord(true, 1440, 1920, 1, 16);
-    d.componentType = 0x40;
-    d.onePicture = 1;
-    d.fieldOrder = 4;
-    d.outputLines = 1080;
-    auto r = Configured<COptQualityPolyLine>(d);
-    std::vector<int16_t> src(1440 * 2 * 16, 512);
-    std::vector<uint8_t> client(16), low(16);
-    RecordingFormatter fmt(1920, true);
-    FilterStruct rows;
-    rows.rowCount = 4;
-    rows.destBase = client.data();
-    rows.lowBitsBase = low.data();
-    ASSERT_EQ(kResampleOk, r->Resample(src.data(), nullptr, &fmt, &rows));
-    ASSERT_EQ(4u, fmt.calls.size());
-    const long F = 1080 * P / 2, G = (5 * F) / 4;
-    const long lowWant[] = {0, G, P / 4, P / 4 + G};
-    const long highWant[] = {0, G, P, P + G};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(lowWant[i], long(fmt.calls[size_t(i)].lowBitsPlane - low.data())) << i;
-        EXPECT_EQ(highWant[i], long(fmt.calls[size_t(i)].highBitsImage - client.data())) << i;
+    for (int32_t gap : {0, 64}) {
+        ICodecResampleData_t d = QualityRecord(true, 1440, 1920, 1, 16);
+        d.componentType = 0x40;
+        d.onePicture = 1;
+        d.fieldOrder = 4;
+        d.outputLines = 1080;
+        d.fieldGap = gap;
+        auto r = Configured<COptQualityPolyLine>(d);
+        std::vector<int16_t> src(1440 * 2 * 16, 512);
+        std::vector<uint8_t> client(16), low(16);
+        RecordingFormatter fmt(1920, true);
+        FilterStruct rows;
+        rows.rowCount = 4;
+        rows.destBase = client.data();
+        rows.lowBitsBase = low.data();
+        ASSERT_EQ(kResampleOk, r->Resample(src.data(), nullptr, &fmt, &rows));
+        ASSERT_EQ(4u, fmt.calls.size());
+        const long F = 1080 * P / 2, G = (5 * F) / 4 + gap;
+        const long lowWant[] = {0, G, P / 4, P / 4 + G};
+        const long highWant[] = {0, G, P, P + G};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(lowWant[i], long(fmt.calls[size_t(i)].lowBitsPlane - low.data())) << gap << " " << i;
+            EXPECT_EQ(highWant[i], long(fmt.calls[size_t(i)].highBitsImage - client.data())) << gap << " " << i;
+        }
     }
 }
 
