@@ -184,7 +184,7 @@ public:
         }
         if (!filter_) {
             __m128i even[3];
-            for (int i = 0; i < 3; ++i) even[i] = EvenLanes(c[0][i], c[1][i]);
+            for (int i = 0; i < 3; ++i) even[i] = vecIdiom_collectEven_epi16_nopack(c[0][i], c[1][i]);
             Store(out[2], chroma_.Apply(Row8(even, 1)));
             Store(out[3], chroma_.Apply(Row8(even, 2)));
             return;
@@ -375,9 +375,6 @@ private:
                             _mm_madd_epi16(_mm_unpacklo_epi16(c[2], one), b1_[row]));
         *hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(c[0], c[1]), rg_[row]),
                             _mm_madd_epi16(_mm_unpackhi_epi16(c[2], one), b1_[row]));
-    }
-    static __m128i EvenLanes(__m128i a, __m128i b) {
-        return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
     }
     // (k . w + 8192) >> 14, arithmetic.
     int32_t Matrix16(const int32_t w[3], int row) const {

@@ -88,8 +88,13 @@ int32_t ShapedMacroblockRow(const Formatter& f, const Family& fam, Locate locate
                     std::memcpy(cb + 8 * (2 * k + phase - 2), chroma[0], 16);
                 }
             } else {
+                // Pairs 0, 2, 4, 6 into the left or right half of row y / 2.
                 const unsigned at4 = 8 * (y / 2) + 4 * (y % 2);
-                for (unsigned i = 0; i < 4; ++i) cb[at4 + i] = chroma[0][2 * i], cr[at4 + i] = chroma[1][2 * i];
+                for (int c = 0; c < 2; ++c) {
+                    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(chroma[c]));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>((c ? cr : cb) + at4),
+                                     vecIdiom_collectEven_epi16_nopack(v, v));
+                }
             }
         }
     }

@@ -377,6 +377,12 @@ inline void PutTailPair(int16_t* const out[4], unsigned i, const Levels& luma, c
     PutTailPair(out, i, luma.Apply(y0), luma.Apply(y1), chroma.Apply(cb), chroma.Apply(cr));
 }
 
+// The even 16-bit lanes of a, then of b: a0 a2 a4 a6 b0 b2 b4 b6, never
+// saturated (each lane is sign-extended before the pack).
+inline __m128i vecIdiom_collectEven_epi16_nopack(__m128i a, __m128i b) {
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+}
+
 // Unsigned saturating pack of signed 32-bit lanes to 16 bits, with SSE2.
 inline __m128i PackUs32(__m128i a, __m128i b) {
     const __m128i zero = _mm_setzero_si128();
