@@ -32,7 +32,8 @@ using namespace vog_test;
 namespace shapes = vog_test::models::rgbshapes;
 
 std::unique_ptr<CDCTInputFormatter> MakeSimd(const InputRow& row, FactoryProduct* product) {
-    const FactoryChoice c = ChooseInputFormatter(false, row.compressedRGB, row.componentType, row.colorSpace, row.volume);
+    const FactoryChoice c =
+        ChooseInputFormatter(false, row.compressedRGB, row.componentType, row.colorSpace, row.volume);
     *product = c.product;
     return std::unique_ptr<CDCTInputFormatter>(Factory::Construct(c).input);
 }
@@ -136,14 +137,16 @@ void RunPlanes8(const RunCase& rc, uint32_t mode, bool halfHeight) {
                 GuardedBuffer<uint8_t> planes(bytes, 0x5A);
                 InPutFormattingStruct o;
                 uint8_t* src = rc.frame->Base() + RowStart(s, rc.frame->Pitch(), f, r);
-                const int32_t status = fmt->ExtractPlanarDataFromInterleavedData(src, planes.bytes(), b.first, b.end, &o);
+                const int32_t status =
+                    fmt->ExtractPlanarDataFromInterleavedData(src, planes.bytes(), b.first, b.end, &o);
                 ASSERT_TRUE(planes.GuardsIntact()) << at << ": guard bytes written";
                 ASSERT_TRUE(rc.frame->Unchanged()) << at << ": wrote into the source";
                 std::vector<uint8_t> want(bytes, 0x5A);
                 shapes::Planes8Call c{s.width, planeRows, mode, s.structure, b.first, b.end};
-                const int32_t wantStatus = shapes::Planes8(
-                    c, [&](unsigned i) { return rc.shapes->model(rc.frame->Line(FrameLine(s, f, r, b.first + i)), s, st); },
-                    want);
+                auto line = [&](unsigned i) {
+                    return rc.shapes->model(rc.frame->Line(FrameLine(s, f, r, b.first + i)), s, st);
+                };
+                const int32_t wantStatus = shapes::Planes8(c, line, want);
                 ASSERT_EQ(wantStatus, status) << at;
                 for (size_t i = 0; i < bytes; ++i)
                     if (planes.bytes()[i] != want[i]) {

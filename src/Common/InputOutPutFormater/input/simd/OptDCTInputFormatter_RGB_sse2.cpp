@@ -31,7 +31,9 @@ struct Scale {
 };
 
 // The coded samples: the coded depth, the clip limits, the level shift.
-Scale CodedScale(const Formatter& f, int32_t shift) { return {CodedDepth(f), LumaLevels(f, shift), ChromaLevels(f, shift)}; }
+Scale CodedScale(const Formatter& f, int32_t shift) {
+    return {CodedDepth(f), LumaLevels(f, shift), ChromaLevels(f, shift)};
+}
 
 // 8-bit plane codes: rounded to 8 bits and only kept to 16 bits here; the
 // planes saturate them to bytes. Limits and level shift belong to coded
