@@ -433,6 +433,159 @@ TEST(SimdInputRgb, StatusesAndRefusals) {
     }
 }
 
+// 8-bit pixels: red, blue or white by line and column, so each chroma
+// sample shows which line and pixel it came from (bit depth 8, BT.709:
+// red stores Y -74, Cb -30, Cr 127; blue -110, 127, -12; white 127, 0, 0).
+enum class Colour { Red, Blue, White };
+void PutPixel(uint8_t* px, Colour c) {  // B G R A
+    px[0] = c == Colour::Red ? 0 : 255, px[1] = c == Colour::White ? 255 : 0;
+    px[2] = c == Colour::Blue ? 0 : 255, px[3] = 0x11;
+}
+
+// Six-block macroblocks: 4:2:0 takes Cr rows 2k, 2k + 1 from lines 4k,
+// 4k + 1 and Cb rows from lines 4k + 2, 4k + 3; 4:1:1 takes the chroma of
+// pixels 0, 4, 8, 12 of lines 2r, 2r + 1 into row r. Four-block macroblocks
+// (layouts 2 and 8) hold the upper 8 lines, Cb and Cr where the layout's
+// table puts them. Two macroblocks, the second starting 768 (512) bytes on.
+TEST(SimdInputRgb, MacroblockShapesWorkedValues) {
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        PictureShape s;
+        s.width = 32, s.lines = 16, s.depth = 8, s.order = 8;
+        std::vector<uint8_t> src(32 * 4 * 16);
+        // Lines 4k red, 4k + 2 blue, the others white; in 4:1:1 also every
+        // pixel 4i + 2 is blue.
+        auto paint = [&](bool columns) {
+            for (unsigned y = 0; y < 16; ++y)
+                for (unsigned x = 0; x < 32; ++x) {
+                    const Colour line = y % 4 == 0 ? Colour::Red : y % 4 == 2 ? Colour::Blue : Colour::White;
+                    PutPixel(&src[(32 * y + x) * 4], columns && x % 4 == 2 ? Colour::Blue : line);
+                }
+        };
+        struct Case {
+            uint32_t mode, layout;
+            size_t mbBytes;
+        } cases[] = {{8, 7, 768}, {32, 7, 768}, {1, 2, 512}, {1, 8, 512}};
+        for (const Case& c : cases) {
+            paint(c.mode == 32);
+            COptDCTInputFormatter_RGB_UCHAR fmt;
+            FormatterInfo_t info = MakeInfo(s);
+            info.samplingMode = c.mode, info.blockLayoutType = c.layout;
+            fmt.InputDataFormatSetParameters(&info);
+            GuardedBuffer<uint8_t> dst(2 * c.mbBytes, 0x5A);
+            InPutFormattingStruct opts;
+            ASSERT_EQ(0, fmt.ExtractMBDataFromInterleavedData(src.data(), dst.bytes(), 0, 2, &opts));
+            ASSERT_TRUE(dst.GuardsIntact());
+            const std::string what = "mode " + std::to_string(c.mode) + " layout " + std::to_string(c.layout) +
+                                     " level " + std::to_string(level);
+            for (unsigned k = 0; k < 2; ++k) {
+                // Luma: line 4 (red) at upper-left row 4; in six blocks line 10 (blue) at lower-right row 2.
+                EXPECT_EQ(-74, BlockSample(dst.bytes(), c.mbBytes, k, 0, 4, 0)) << what;
+                if (c.mbBytes == 768) {
+                    EXPECT_EQ(-110, BlockSample(dst.bytes(), c.mbBytes, k, 3, 2, 7)) << what;
+                }
+                for (unsigned row = 0; row < 8; ++row)
+                    for (unsigned col = 0; col < 8; ++col) {
+                        const unsigned cbBlock = c.mbBytes == 768 ? 4 : c.layout == 8 ? 2 : 3;
+                        const unsigned crBlock = c.mbBytes == 768 ? 5 : c.layout == 8 ? 3 : 2;
+                        const int16_t cb = BlockSample(dst.bytes(), c.mbBytes, k, cbBlock, row, col);
+                        const int16_t cr = BlockSample(dst.bytes(), c.mbBytes, k, crBlock, row, col);
+                        int wantCb, wantCr;
+                        if (c.mode == 8) {  // Cb from blue lines (even rows), Cr from red lines
+                            wantCb = row % 2 == 0 ? 127 : 0, wantCr = row % 2 == 0 ? 127 : 0;
+                        } else if (c.mode == 32) {  // pixels 0, 4, 8, 12 of lines 2row, 2row + 1
+                            const unsigned y = 2 * row + col / 4;
+                            wantCb = y % 4 == 0 ? -30 : y % 4 == 2 ? 127 : 0;
+                            wantCr = y % 4 == 0 ? 127 : y % 4 == 2 ? -12 : 0;
+                        } else {  // line `row`, pair col
+                            wantCb = row % 4 == 0 ? -30 : row % 4 == 2 ? 127 : 0;
+                            wantCr = row % 4 == 0 ? 127 : row % 4 == 2 ? -12 : 0;
+                        }
+                        ASSERT_EQ(wantCb, cb) << what << " mb " << k << " Cb row " << row << " column " << col;
+                        ASSERT_EQ(wantCr, cr) << what << " mb " << k << " Cr row " << row << " column " << col;
+                    }
+            }
+        }
+    }
+}
+
+// 8-bit planes hold 8-bit codes (white 255, 128, 128; blue 18, 255, 116),
+// whatever the coded depth; in sampling modes 256 and 512 each chroma row
+// holds the rounded-up mean of two lines: lines 0 and 1 for frame
+// structures, 0 and 2 for interleaved fields. Line 1 is blue, the rest white.
+TEST(SimdInputRgb, Planes8WorkedValues) {
+    struct Case {
+        uint32_t mode, structure;
+        std::vector<int> cb;  // chroma rows' Cb
+    } cases[] = {{1, 64, {128, 255, 128, 128}}, {256, 64, {192, 128}}, {512, 128, {192, 128}},
+                 {256, 1, {128, 192}}, {512, 2, {128, 192}}};
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (const Case& c : cases) {
+            PictureShape s;
+            s.width = 16, s.lines = 4, s.depth = 10, s.order = 8, s.structure = c.structure;
+            std::vector<uint8_t> src(16 * 4 * 4);
+            for (unsigned y = 0; y < 4; ++y)  // frame line y where the structure stores it
+                for (unsigned x = 0; x < 16; ++x)
+                    PutPixel(&src[StoredLine(s, 64, y) + 4 * x], y == 1 ? Colour::Blue : Colour::White);
+            COptDCTInputFormatter_RGB_UCHAR fmt;
+            FormatterInfo_t info = MakeInfo(s);
+            info.modeWord = 1, info.samplingMode = c.mode, info.paddingLines = 0;
+            fmt.InputDataFormatSetParameters(&info);
+            const size_t chromaRows = c.cb.size();
+            GuardedBuffer<uint8_t> planes(16 * 4 + 2 * 8 * chromaRows, 0x5A);
+            InPutFormattingStruct opts;
+            ASSERT_EQ(0, fmt.ExtractPlanarDataFromInterleavedData(src.data(), planes.bytes(), 0, 4, &opts));
+            ASSERT_TRUE(planes.GuardsIntact());
+            const std::string what = "mode " + std::to_string(c.mode) + " structure " + std::to_string(c.structure);
+            for (unsigned y = 0; y < 4; ++y) EXPECT_EQ(y == 1 ? 18 : 255, planes[16 * y + 5]) << what;
+            for (size_t r = 0; r < chromaRows; ++r) {
+                EXPECT_EQ(c.cb[r], planes[64 + 8 * r + 3]) << what << " Cb row " << r;
+                const int cr = c.cb[r] == 255 ? 116 : c.cb[r] == 192 ? 122 : 128;
+                EXPECT_EQ(cr, planes[64 + 8 * chromaRows + 8 * r + 3]) << what << " Cr row " << r;
+            }
+        }
+    }
+}
+
+// Planar sample size 1: -3 for an unserved structure (pitch the line),
+// 12 for a sampling mode other than 1, 256, 512, -5 for an odd line count
+// after the groups of four are written; sizes other than 1 and 2 give -6.
+TEST(SimdInputRgb, Planes8Statuses) {
+    for (const Family& fam : kFamilies) {
+        PictureShape s;
+        s.width = 16, s.lines = 16;
+        // White: bytes 0xFF, or 1.0 (0x4000) in signed 2.14, which stores 235.
+        std::vector<uint8_t> src(16 * 8 * 16, 0xFF);
+        const bool s214 = fam.kind == Kind::S214;
+        if (s214)
+            for (size_t i = 0; i < src.size(); i += 2) src[i] = 0x00, src[i + 1] = 0x40;
+        auto run = [&](uint32_t structure, uint32_t mode, uint32_t size, unsigned end, GuardedBuffer<uint8_t>& planes) {
+            std::unique_ptr<CDCTInputFormatter> fmt = fam.Make();
+            s.structure = structure;
+            FormatterInfo_t info = MakeInfo(s);
+            info.modeWord = size, info.samplingMode = mode;
+            fmt->InputDataFormatSetParameters(&info);
+            InPutFormattingStruct opts;
+            const int32_t st = fmt->ExtractPlanarDataFromInterleavedData(src.data(), planes.bytes(), 0, end, &opts);
+            EXPECT_EQ(16u * 4 * fam.bytes(), fmt->pitch) << fam.name;
+            return st;
+        };
+        GuardedBuffer<uint8_t> planes(16 * 16 * 2, 0x5A);
+        EXPECT_EQ(-3, run(16, 1, 1, 16, planes)) << fam.name;
+        EXPECT_EQ(12, run(64, 2, 1, 16, planes)) << fam.name;
+        EXPECT_EQ(12, run(64, 8, 1, 16, planes)) << fam.name;
+        EXPECT_EQ(-6, run(64, 1, 3, 16, planes)) << fam.name;
+        EXPECT_EQ(-6, run(64, 1, 0, 16, planes)) << fam.name;
+        for (size_t i = 0; i < planes.size(); ++i) ASSERT_EQ(0x5A, planes[i]) << fam.name << " wrote at " << i;
+        // 7 lines: the first four written, then -5.
+        EXPECT_EQ(-5, run(64, 1, 1, 7, planes)) << fam.name;
+        for (size_t i = 0; i < 16 * 16; ++i)
+            ASSERT_EQ(i < 64 ? (s214 ? 235 : 255) : 0x5A, planes[i]) << fam.name << " Y byte " << i;
+        ASSERT_TRUE(planes.GuardsIntact());
+    }
+}
+
 TEST(SimdInputRgb, FactoryBuildsThemWithoutBaseline) {
     Factory f;
     f.SetBaseline(0);

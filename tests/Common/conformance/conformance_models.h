@@ -211,6 +211,117 @@ inline ModelLine RgbModel(const uint8_t* line, const PictureShape& s, Kind kind,
 
 }  // namespace rgb
 
+// RGB sources into the shapes beyond 8-block 4:2:2 macroblocks and 16-bit
+// planes: the 4:2:2 line of rgb::RgbModel, placed by each shape's rules.
+namespace rgbshapes {
+
+enum class Shape { FourBlock, Mode420, Mode411 };
+
+inline size_t MBBytes(Shape s) { return s == Shape::FourBlock ? 512 : 768; }
+
+// Samples of one macroblock row; lines[y] is the model of line y of the
+// row, null below the picture (those lines stay 0).
+// Four-block: lines 0-7 only; luma left and right, Cb and Cr at entries 0,
+// 1, 4, 6 of the layout's table (layouts 1 and 2: 0, 8, 24, 16; layout 8:
+// 0, 8, 16, 24, in units of 8 samples). Six-block: luma upper left, upper
+// right, lower left, lower right, Cb, Cr; 4:2:0 takes Cr rows 2k, 2k + 1
+// from lines 4k, 4k + 1 and Cb rows 2k, 2k + 1 from lines 4k + 2, 4k + 3;
+// 4:1:1 puts the chroma of pixels 0, 4, 8, 12 of lines 2r, 2r + 1 in row r.
+inline std::vector<int16_t> MacroblockRow(Shape shape, uint32_t layout, const ModelLine* const lines[16],
+                                          unsigned mbCount) {
+    const size_t n = MBBytes(shape) / 2;
+    std::vector<int16_t> out(n * mbCount, 0);
+    const unsigned cbBlock = layout == 8 ? 2 : 3, crBlock = layout == 8 ? 3 : 2;
+    for (unsigned k = 0; k < mbCount; ++k)
+        for (unsigned y = 0; y < 16; ++y) {
+            const ModelLine* m = lines[y];
+            if (m == nullptr || (shape == Shape::FourBlock && y >= 8)) continue;
+            int16_t* mb = out.data() + k * n;
+            auto put = [&](unsigned block, unsigned row, unsigned col, int32_t v) {
+                mb[64 * block + 8 * row + col] = int16_t(v);
+            };
+            for (unsigned x = 0; x < 16; ++x) {
+                const unsigned block = shape == Shape::FourBlock ? x / 8 : 2 * (y / 8) + x / 8;
+                put(block, y % 8, x % 8, ModelValue(m->comp[0], 16 * k + x));
+            }
+            for (unsigned j = 0; j < 8; ++j) {
+                const int32_t cb = ModelValue(m->comp[1], 8 * k + j), cr = ModelValue(m->comp[2], 8 * k + j);
+                if (shape == Shape::FourBlock) {
+                    put(cbBlock, y, j, cb);
+                    put(crBlock, y, j, cr);
+                } else if (shape == Shape::Mode420) {
+                    if (y % 4 < 2) put(5, 2 * (y / 4) + y % 4, j, cr);
+                    else put(4, 2 * (y / 4) + y % 4 - 2, j, cb);
+                } else if (j % 2 == 0) {
+                    put(4, y / 2, 4 * (y % 2) + j / 2, cb);
+                    put(5, y / 2, 4 * (y % 2) + j / 2, cr);
+                }
+            }
+        }
+    return out;
+}
+
+inline uint8_t Byte(int32_t v) { return uint8_t(std::min(255, std::max(0, v))); }
+
+// One call of the 8-bit planes: lines first .. end - 1 of the row into a Y
+// plane of `rows` rows of `width` bytes, then Cb and Cr planes of width / 2
+// bytes and `rows` rows (sampling mode 1) or rows / 2 (256, 512). Lines go
+// four at a time, then a pair; an odd count converts the groups of four
+// only and answers -5. In 256 and 512 a chroma row is the rounded-up mean
+// of two lines' chroma bytes: lines 4g with 4g + 1 and 4g + 2 with 4g + 3
+// for structures 64, 128 and 256, else 4g with 4g + 2 and 4g + 1 with
+// 4g + 3, into chroma rows first / 2 + 2g and + 1; a trailing pair is one
+// unit. Nothing goes past the planes. line(i) is the byte-scale model of
+// line first + i. `planes` holds what was there before.
+struct Planes8Call {
+    unsigned width, rows;
+    uint32_t mode, structure;
+    unsigned first, end;
+};
+inline int32_t Planes8(const Planes8Call& c, const std::function<ModelLine(unsigned)>& line,
+                       std::vector<uint8_t>& planes) {
+    const bool averaged = c.mode != 1;
+    const bool framePairs = c.structure == 64 || c.structure == 128 || c.structure == 256;
+    const unsigned W = c.width, cw = W / 2, chromaRows = averaged ? c.rows / 2 : c.rows;
+    uint8_t* Y = planes.data();
+    uint8_t* Cb = Y + size_t(W) * c.rows;
+    uint8_t* Cr = Cb + size_t(cw) * chromaRows;
+    const unsigned count = c.end > c.first ? c.end - c.first : 0;
+    const bool odd = count % 2 == 1;
+    const unsigned converted = odd ? count / 4 * 4 : count;
+    std::vector<ModelLine> m;
+    for (unsigned i = 0; i < converted; ++i) m.push_back(line(i));
+    for (unsigned i = 0; i < converted; ++i) {
+        const unsigned row = c.first + i;
+        if (row >= c.rows) break;
+        for (unsigned x = 0; x < W; ++x) Y[size_t(row) * W + x] = Byte(m[i].comp[0][x]);
+        if (averaged) continue;
+        for (unsigned q = 0; q < cw; ++q) {
+            Cb[size_t(row) * cw + q] = Byte(m[i].comp[1][q]);
+            Cr[size_t(row) * cw + q] = Byte(m[i].comp[2][q]);
+        }
+    }
+    if (averaged)
+        for (unsigned g = 0; 4 * g < converted; ++g) {
+            const unsigned base = 4 * g, lines = std::min(4u, converted - base);
+            if (c.first + base >= c.rows) break;
+            for (unsigned u = 0; u < lines / 2; ++u) {
+                const unsigned a = base + (lines == 4 && !framePairs ? u : 2 * u);
+                const unsigned b = base + (lines == 4 && !framePairs ? u + 2 : 2 * u + 1);
+                const unsigned row = c.first / 2 + 2 * g + u;
+                if (row >= chromaRows) continue;
+                for (unsigned q = 0; q < cw; ++q) {
+                    Cb[size_t(row) * cw + q] = uint8_t((Byte(m[a].comp[1][q]) + Byte(m[b].comp[1][q]) + 1) / 2);
+                    Cr[size_t(row) * cw + q] = uint8_t((Byte(m[a].comp[2][q]) + Byte(m[b].comp[2][q]) + 1) / 2);
+                }
+            }
+            if (c.first + base + lines > c.rows) break;
+        }
+    return odd ? -5 : 0;
+}
+
+}  // namespace rgbshapes
+
 // RGB sources of RGB-coded profiles.
 namespace dctrgb {
 enum class Kind { Uchar, Short, Ushort106, Ushort124, S214 };

@@ -851,6 +851,48 @@ inline const PlaneRow* PlaneRowOf(FactoryProduct product) {
     return nullptr;
 }
 
+// ---- input products' further shapes: macroblocks of the four-block layouts
+// and of the six-block sampling modes, and 8-bit planes. The row of the same
+// product in InputRows() gives the request; the model gives one line's
+// 4:2:2 samples for the settings of the run, which the shape's rules place.
+struct ShapeSettings {
+    unsigned depth;  // 8 for the 8-bit planes' byte scale
+    bool filter, rec601, skip;
+};
+using ShapeLineModelFn = ModelLine (*)(const uint8_t* line, const PictureShape& s, const ShapeSettings& st);
+
+struct InputShapeRow {
+    FactoryProduct product;
+    std::vector<uint32_t> fourBlockLayouts;  // block layouts of four-block macroblocks (sampling mode 1)
+    std::vector<uint32_t> sixBlockModes;     // sampling modes of six-block macroblocks
+    std::vector<uint32_t> planes8Modes;      // sampling modes of 8-bit planes (planar sample size 1)
+    ShapeLineModelFn model;
+};
+
+template <fam::rgb::Kind K>
+ModelLine ShapeModelRgb(const uint8_t* line, const PictureShape& s, const ShapeSettings& st) {
+    fam::rgb::Settings rs;
+    rs.depth = st.depth, rs.filter = st.filter, rs.rec601 = st.rec601, rs.skip = st.skip;
+    return fam::rgb::RgbModel(line, s, K, K == fam::rgb::Kind::Uchar ? 1 : 2, rs);
+}
+
+inline const std::vector<InputShapeRow>& InputShapeRows() {
+    using P = FactoryProduct;
+    using K = fam::rgb::Kind;
+    static const std::vector<InputShapeRow> rows = {
+        {P::COptDCTInputFormatter_RGB_UCHAR, {2, 8}, {8, 32}, {1, 256, 512}, ShapeModelRgb<K::Uchar>},
+        {P::COptDCTInputFormatter_RGB_USHORT_10_6, {2, 8}, {8, 32}, {1, 256, 512}, ShapeModelRgb<K::Ushort106>},
+        {P::COptDCTInputFormatter_RGB_USHORT_2_14, {2, 8}, {8, 32}, {1, 256, 512}, ShapeModelRgb<K::S214>},
+        {P::COptDCTInputFormatter_RGB_SHORT, {2, 8}, {8, 32}, {1, 256, 512}, ShapeModelRgb<K::Short>},
+    };
+    return rows;
+}
+inline const InputRow* InputRowOf(FactoryProduct product) {
+    for (const InputRow& r : InputRows())
+        if (r.product == product) return &r;
+    return nullptr;
+}
+
 }  // namespace conformance
 
 #endif

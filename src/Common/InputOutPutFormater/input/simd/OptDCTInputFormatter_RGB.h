@@ -1,8 +1,10 @@
 // SIMD input formatters for interleaved RGB pixels of profiles coded as
 // YCbCr 4:2:2: the Q14 matrix on 16-bit working values, 4:2:2 chroma (left
 // pixel of each pair, or a [1 2 1] filter within each 16 pixels), one
-// rounding to the coded depth. Macroblocks and the planes of the resampled
-// path; the width-based entry stays the base default (-8).
+// rounding to the coded depth. Macroblocks (8-block 4:2:2; four-block with
+// block layouts 2 and 8; six-block in sampling modes 8 and 32) and the
+// planes of the resampled path (16-bit samples, or 8-bit codes in sampling
+// modes 1, 256 and 512); the width-based entry stays the base default (-8).
 #ifndef VOG_FORMATTER_OPTINPUTFORMATTERRGB_H
 #define VOG_FORMATTER_OPTINPUTFORMATTERRGB_H
 

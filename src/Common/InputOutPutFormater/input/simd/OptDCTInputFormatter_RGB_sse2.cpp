@@ -1,6 +1,7 @@
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_RGB.h"
 
 #include "Common/InputOutPutFormater/input/simd/OptInputRGBKernels.h"
+#include "Common/InputOutPutFormater/input/simd/OptInputShapes_simd.h"
 #include "Common/InputOutPutFormater/input/simd/OptInputWalk_simd.h"
 #include "threads/CpuDetect.h"
 
@@ -20,6 +21,29 @@ RGBPlaces PlacesOf(uint32_t order) {
     if (order != 4 && order != 0x800 && order != 0x1000) order = 8;
     RGBPlacesOf(order, &p);
     return p;
+}
+
+// Where the 16-bit-scale values end: rounded to `depth` bits, then clamped
+// and level-shifted.
+struct Scale {
+    unsigned depth;
+    Levels luma, chroma;
+};
+
+// The coded samples: the coded depth, the clip limits, the level shift.
+Scale CodedScale(const Formatter& f, int32_t shift) {
+    return {CodedDepth(f), LumaLevels(f, shift), ChromaLevels(f, shift)};
+}
+
+// 8-bit plane codes: rounded to 8 bits and only kept to 16 bits here; the
+// planes saturate them to bytes. Limits and level shift belong to coded
+// samples, not to unsigned bytes.
+Scale ByteScale() {
+    Scale s;
+    s.depth = 8;
+    s.luma.Set(0x8000, 0x7FFF, 0);
+    s.chroma = s.luma;
+    return s;
 }
 
 // How 8-bit four-byte pixels take their chroma; the general form serves
@@ -81,11 +105,11 @@ public:
     static constexpr std::size_t kMBBytes = inputwalk::kMB422Bytes;
     static constexpr unsigned kOutputs = 4;
 
-    RGB422Family(const Formatter& f, int32_t shift)
+    RGB422Family(const Formatter& f, const Scale& scale)
         : working_(f, K), places_(PlacesOf(f.componentOrder)), filter_(f.flag != 0),
-          luma_(LumaLevels(f, shift)), chroma_(ChromaLevels(f, shift)) {
+          luma_(scale.luma), chroma_(scale.chroma) {
         const int32_t (*k)[3] = inputwalk::RGBToYCbCrMatrix(f.matrixSelector);
-        final_ = 16 - CodedDepth(f);
+        final_ = 16 - scale.depth;
         for (int row = 0; row < 3; ++row) {
             for (int c = 0; c < 3; ++c) k_[row][c] = k[row][c];
             rg_[row] = _mm_set_epi16(int16_t(k[row][1]), int16_t(k[row][0]), int16_t(k[row][1]), int16_t(k[row][0]),
@@ -162,7 +186,7 @@ public:
         }
         if (!filter_) {
             __m128i even[3];
-            for (int i = 0; i < 3; ++i) even[i] = EvenLanes(c[0][i], c[1][i]);
+            for (int i = 0; i < 3; ++i) even[i] = vecIdiom_collectEven_epi16_nopack(c[0][i], c[1][i]);
             Store(out[2], chroma_.Apply(Row8(even, 1)));
             Store(out[3], chroma_.Apply(Row8(even, 2)));
             return;
@@ -354,9 +378,6 @@ private:
         *hi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(c[0], c[1]), rg_[row]),
                             _mm_madd_epi16(_mm_unpackhi_epi16(c[2], one), b1_[row]));
     }
-    static __m128i EvenLanes(__m128i a, __m128i b) {
-        return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
-    }
     // (k . w + 8192) >> 14, arithmetic.
     int32_t Matrix16(const int32_t w[3], int row) const {
         return (k_[row][0] * w[0] + k_[row][1] * w[1] + k_[row][2] * w[2] + 8192) >> 14;
@@ -387,16 +408,16 @@ private:
 
 // Runs fn with the family of the class's source layout, built for the call.
 template <class Fn>
-int32_t ForKind(const Formatter& f, COptDCTInputFormatter_RGB::Source source, int32_t shift, Fn fn) {
+int32_t ForKind(const Formatter& f, COptDCTInputFormatter_RGB::Source source, const Scale& scale, Fn fn) {
     using S = COptDCTInputFormatter_RGB::Source;
     switch (source) {
         case S::Uchar:
             // Every order this family reads has four components.
-            if (f.flag != 0) return fn(RGB422Family<WorkingKind::Uchar, Chroma8::Filtered>(f, shift));
-            return fn(RGB422Family<WorkingKind::Uchar, Chroma8::LeftPixel>(f, shift));
-        case S::Short: return fn(RGB422Family<WorkingKind::Short>(f, shift));
-        case S::Ushort106: return fn(RGB422Family<WorkingKind::Ushort106>(f, shift));
-        default: return fn(RGB422Family<WorkingKind::S214>(f, shift));
+            if (f.flag != 0) return fn(RGB422Family<WorkingKind::Uchar, Chroma8::Filtered>(f, scale));
+            return fn(RGB422Family<WorkingKind::Uchar, Chroma8::LeftPixel>(f, scale));
+        case S::Short: return fn(RGB422Family<WorkingKind::Short>(f, scale));
+        case S::Ushort106: return fn(RGB422Family<WorkingKind::Ushort106>(f, scale));
+        default: return fn(RGB422Family<WorkingKind::S214>(f, scale));
     }
 }
 
@@ -408,12 +429,19 @@ int32_t COptDCTInputFormatter_RGB::ExtractMBDataFromInterleavedData(uint8_t* src
     const int32_t status = inputwalk::CommonChecks(*this, src, dst);
     if (status != kFmtSuccess) return status;
     if (!StructureServed(*this)) return kFmtUnsupportedStructure;
-    // Six-block (4:2:0, 4:1:1) and four-block macroblocks are never configured.
-    if (samplingMode != 1 || blockLayoutType == 2 || blockLayoutType == 8) return kFmtNotProvided;
+    // Sampling modes 8 (4:2:0) and 32 (4:1:1) give six-block macroblocks;
+    // in 4:2:2, block layouts 2 and 8 give four-block ones.
+    if (samplingMode != 1 && samplingMode != 8 && samplingMode != 32) return kFmtNotProvided;
+    const MBShape shape = samplingMode == 8    ? MBShape::Sampled420
+                          : samplingMode == 32 ? MBShape::Sampled411
+                                               : MBShape::FourBlock;
+    const bool eightBlocks = samplingMode == 1 && blockLayoutType != 2 && blockLayoutType != 8;
     const int32_t shift = opts != nullptr && opts->skipLevelShift != 0 ? 0 : 1 << (CodedDepth(*this) - 1);
-    return ForKind(*this, source_, shift, [&](const auto& fam) {
-        return MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, nMB, LinePixels(*this, uint64_t(nMB) * 16), opts,
-                             SourcePitch(*this, uint64_t(width) * fam.PixelBytes()));
+    return ForKind(*this, source_, CodedScale(*this, shift), [&](const auto& fam) {
+        const uint64_t pixels = LinePixels(*this, uint64_t(nMB) * 16);
+        const uint64_t rowPitch = SourcePitch(*this, uint64_t(width) * fam.PixelBytes());
+        if (eightBlocks) return MacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, nMB, pixels, opts, rowPitch);
+        return ShapedMacroblockRow(*this, fam, inputwalk::ImageLines{src}, dst, nMB, pixels, opts, rowPitch, shape);
     });
 }
 
@@ -423,8 +451,13 @@ int32_t COptDCTInputFormatter_RGB::ExtractPlanarDataFromInterleavedData(uint8_t*
                                                                         InPutFormattingStruct* opts) {
     const int32_t status = inputwalk::CommonChecks(*this, src, dst);
     if (status != kFmtSuccess) return status;
+    if (modeWord == 1)
+        return ForKind(*this, source_, ByteScale(), [&](const auto& fam) {
+            return PlanarRows8(*this, fam, inputwalk::ImageLines{src}, dst, firstLine, endLine,
+                               uint64_t(width) * fam.PixelBytes());
+        });
     const int32_t shift = opts != nullptr && opts->skipLevelShift == 1 ? 0 : 1 << (CodedDepth(*this) - 1);
-    return ForKind(*this, source_, shift, [&](const auto& fam) {
+    return ForKind(*this, source_, CodedScale(*this, shift), [&](const auto& fam) {
         return PlanarRows(*this, fam, inputwalk::ImageLines{src}, dst, firstLine, endLine, uint64_t(width) * fam.PixelBytes());
     });
 }

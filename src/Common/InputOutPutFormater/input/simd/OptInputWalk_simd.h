@@ -278,18 +278,33 @@ void PlanarLine(const Family& fam, const inputwalk::SourceLine& line, uint64_t w
 // records the stride, refuses an unserved structure (-3), planar sample size
 // (-6) or sampling mode (12), then converts lines first .. end - 1 in pairs
 // into 16-bit planes, never past the planes' last row.
+// The first step of every planar walk: records the stride (the natural
+// pitch when the structure is refused, -3) and gives the source pitch.
+inline int32_t PlanarPitch(Formatter& f, uint64_t naturalPitch, uint64_t* pitch) {
+    f.pitch = uint32_t(naturalPitch);
+    if (!StructureServed(f)) return kFmtUnsupportedStructure;
+    *pitch = SourcePitch(f, naturalPitch);
+    f.pitch = uint32_t(f.onePicture != 0 ? *pitch : 2 * *pitch);
+    return kFmtSuccess;
+}
+
+// Rows of each plane of the planar path: the frame's lines, or a field's
+// with the half-height flag, and the lines beyond the last macroblock row.
+inline uint64_t PlaneRows(const Formatter& f) {
+    return (f.reserved[0] != 0 ? f.lines / 2u : f.lines) + uint64_t(f.paddingLines);
+}
+
 template <class Family, class Locate>
 int32_t PlanarRows(Formatter& f, const Family& fam, Locate locate, uint8_t* dst, unsigned long first,
                    unsigned long end, uint64_t naturalPitch) {
-    f.pitch = uint32_t(naturalPitch);
-    if (!StructureServed(f)) return kFmtUnsupportedStructure;
-    const uint64_t pitch = SourcePitch(f, naturalPitch);
-    f.pitch = uint32_t(f.onePicture != 0 ? pitch : 2 * pitch);
+    uint64_t pitch = 0;
+    const int32_t status = PlanarPitch(f, naturalPitch, &pitch);
+    if (status != kFmtSuccess) return status;
     if (f.modeWord != 2) return kFmtPlanarSampleSize;
     if (f.samplingMode != 1) return kFmtSimdModeNotProvided;
 
     const uint64_t width = f.width;
-    const uint64_t rows = (f.reserved[0] != 0 ? f.lines / 2u : f.lines) + uint64_t(f.paddingLines);
+    const uint64_t rows = PlaneRows(f);
     const std::size_t yStride = std::size_t(width) * 2;
     const std::size_t cStride = std::size_t(width / 2) * 2;
     uint8_t* yPlane = dst;
@@ -360,6 +375,12 @@ inline void PutTailPair(int16_t* const out[4], unsigned i, int16_t y0, int16_t y
 inline void PutTailPair(int16_t* const out[4], unsigned i, const Levels& luma, const Levels& chroma, int32_t y0,
                         int32_t y1, int32_t cb, int32_t cr) {
     PutTailPair(out, i, luma.Apply(y0), luma.Apply(y1), chroma.Apply(cb), chroma.Apply(cr));
+}
+
+// The even 16-bit lanes of a, then of b: a0 a2 a4 a6 b0 b2 b4 b6, never
+// saturated (each lane is sign-extended before the pack).
+inline __m128i vecIdiom_collectEven_epi16_nopack(__m128i a, __m128i b) {
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
 }
 
 // Unsigned saturating pack of signed 32-bit lanes to 16 bits, with SSE2.
