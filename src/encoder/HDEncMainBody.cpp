@@ -75,16 +75,6 @@ int32_t HDEncMainBody::InitEncoderMainBody(const __HDEncMainBodyResStruct_t_* re
     return kSuccessful;
 }
 
-template <class Visit>
-void HDEncMainBody::ForEachJobMacroblock(long jobIndex, Visit visit) const {
-    const uint32_t n = m_interleave;
-    if (n == 0 || jobIndex < 0 || uint32_t(jobIndex) >= n) return;
-    const uint16_t* offsets = m_jobTable.data() + size_t(jobIndex) * n;
-    const uint32_t perRow = m_res.mbColumns;
-    for (uint32_t r = 0; r < m_res.mbRowsPerField; ++r)
-        for (uint32_t c = offsets[r % n]; c < perRow; c += n) visit(r * perRow + c, c);
-}
-
 void HDEncMainBody::BuildStoreOrder() {
     m_jobRowStart.clear();
     const uint32_t n = m_interleave, rows = m_res.mbRowsPerField;

@@ -99,6 +99,17 @@ public:
     // or the first failing controller result.
     int32_t SetUpTrackBits();
 
+    // Debugging aids on fixed files of the working directory; nothing in the
+    // encoder calls them. DumpDCTStats appends the current record's field of
+    // coefficient statistics to "dct_stat.bin". DumpRDOptResults appends, for
+    // each macroblock of the job in its visiting order, the chosen level as a
+    // text line to "qStar<s><job>.txt", its 11 bit costs to
+    // "bAtQStar<s><job>.bin" and its end-of-block plus DC bits to
+    // "zero_level<s><job>.bin", s being "_est" for estimate 1 and "_true"
+    // otherwise; nothing when a file cannot be opened.
+    void DumpDCTStats();
+    void DumpRDOptResults(_zelBool estimate, int jobIndex);
+
     bool Initialised() const { return m_initialised; }
     RDRateController* Controller() const { return m_controller.get(); }
     const MBCoderTables& CoderTables() const { return m_tables; }
@@ -184,6 +195,17 @@ private:
     // visiting order of RDOptController::PackJob.
     std::vector<uint32_t> m_jobRowStart;
 };
+
+// A job's macroblocks of the field in its visiting order: visit(mb, column).
+template <class Visit>
+void HDEncMainBody::ForEachJobMacroblock(long jobIndex, Visit visit) const {
+    const uint32_t n = m_interleave;
+    if (n == 0 || jobIndex < 0 || uint32_t(jobIndex) >= n) return;
+    const uint16_t* offsets = m_jobTable.data() + size_t(jobIndex) * n;
+    const uint32_t perRow = m_res.mbColumns;
+    for (uint32_t r = 0; r < m_res.mbRowsPerField; ++r)
+        for (uint32_t c = offsets[r % n]; c < perRow; c += n) visit(r * perRow + c, c);
+}
 
 }  // namespace vog
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "encoder/HDBitStreamGen.h"
+#include "encoder/HDEncMainBody.h"
 #include "encoder/InputFormatAndFDCTRes.h"
 #include "sdk/types/VOG_Status.h"
 #include "threads/CpuDetect.h"
@@ -46,17 +48,10 @@ HDEncoder::HDEncoder() {
 }
 
 HDEncoder::~HDEncoder() {
-    // The workers must be gone before anything they touch is released.
-    if (m_foreman != nullptr) m_foreman->DestroyThreads();
-    DeleteJobRecords();
-    delete m_stage1List;
-    delete m_stage2List;
-    delete m_stage3List;
-    delete m_foreman;
-    DropRowCostJobs();
-    DropChunks();
-    DeleteHandlers();
-    DeleteJobs();
+    DeleteListMangAndThreadForeman();
+    DropJobRecords();
+    DropHandlers();
+    DropJobs();
 }
 
 uint32_t HDEncoder::PictureBytes() const { return m_profile == nullptr ? 0 : FramePictureBytes(*m_profile); }
@@ -130,7 +125,7 @@ int32_t HDEncoder::InitializeEncoder(__EncoderInitialize__struct_t_* record) {
     m_tableMBCount = std::max<uint32_t>(m_tableMBCount, uint32_t(m_mbColumns) * m_mbRowsPerField * m_fieldsPerFrame);
     m_fieldSourcesKnown = false;
 
-    int32_t status = m_RateControlType == kRateControlModel ? AllocateModelTables() : AllocateTables();
+    int32_t status = InitialAllocation();
     if (status != kSuccessful) return status;
     BuildBitLengthTables();
     FillResourceRecords();
@@ -152,6 +147,10 @@ int32_t HDEncoder::InitializeEncoder(__EncoderInitialize__struct_t_* record) {
     m_fieldModeFlags = PlainTable<uint32_t>(m_tableMBCount, true);
     if (!m_colourTransformFlags || !m_fieldModeFlags) return kErrMemoryAllocation;
     return kSuccessful;
+}
+
+int32_t HDEncoder::InitialAllocation() {
+    return m_RateControlType == kRateControlModel ? AllocateModelTables() : AllocateTables();
 }
 
 int32_t HDEncoder::AllocateTables() {
@@ -287,18 +286,22 @@ void HDEncoder::FillResourceRecords() {
 void HDEncoder::DropResources() {
     // Lists first: a set-up failing half-way must leave no job pointing at a
     // freed record or handler; the frame driver then finds no jobs and refuses.
+    Unload();
+    DropJobs();
+    DropJobRecords();
+    DropHandlers();
+}
+
+void HDEncoder::Unload() {
     for (JobListMgr* list : {m_stage1List, m_stage2List, m_stage3List}) {
         if (list != nullptr) list->Clear();
     }
     DropRowCostJobs();
     DropChunks();
-    DeleteJobs();
-    m_stage1JobCount = m_stage2JobCount = m_stage3JobCount = 0;
-    DeleteJobRecords();
-    DeleteHandlers();
+    m_jobsLoaded = false;
 }
 
-void HDEncoder::DeleteHandlers() {
+void HDEncoder::DropHandlers() {
     auto drop = [](IJobHandler**& handlers, long& count) {
         if (handlers != nullptr) {
             for (long i = 0; i < count; ++i) delete handlers[i];
@@ -312,26 +315,44 @@ void HDEncoder::DeleteHandlers() {
     drop(m_stage3Handlers, m_stage3HandlerCount);
 }
 
-void HDEncoder::DeleteJobRecords() {
+void HDEncoder::DropJobRecords() {
     delete[] m_stage1Records;
     delete[] m_stage2Records;
     delete[] m_stage3Records;
     m_stage1Records = nullptr;
     m_stage2Records = nullptr;
     m_stage3Records = nullptr;
+    m_jobsAttached = false;
 }
 
-void HDEncoder::DeleteJobs() {
-    auto drop = [](Job**& jobs, long count) {
+void HDEncoder::DropJobs() {
+    auto drop = [](Job**& jobs, long& count) {
         if (jobs != nullptr) {
             for (long i = 0; i < count; ++i) delete jobs[i];
         }
         delete[] jobs;
         jobs = nullptr;
+        count = 0;
     };
     drop(m_stage1Jobs, m_stage1JobCount);
     drop(m_stage2Jobs, m_stage2JobCount);
     drop(m_stage3Jobs, m_stage3JobCount);
+    m_jobsAttached = false;
+}
+
+void HDEncoder::DeleteResources() {
+    Unload();
+    DropHandlers();
+}
+
+void HDEncoder::DeleteJobStructures() {
+    Unload();
+    DropJobRecords();
+}
+
+void HDEncoder::DeleteJobs() {
+    Unload();
+    DropJobs();
 }
 
 long HDEncoder::GetMaxResources() const {
@@ -341,7 +362,8 @@ long HDEncoder::GetMaxResources() const {
 
 void HDEncoder::ComputeRowShare() {
     std::fill(std::begin(m_rowShare), std::end(m_rowShare), uint16_t(0));
-    const long j1 = m_stage1JobCount;
+    const long j1 = m_recordCounts[0];
+    if (j1 < 1) return;
     const uint32_t rows = (m_pictureHeight + 15) >> 4;
     if (m_fieldsPerFrame == 1) {
         const uint32_t q = rows / uint32_t(j1), r = rows % uint32_t(j1);
@@ -356,6 +378,136 @@ void HDEncoder::ComputeRowShare() {
         m_rowShare[i] = uint16_t(q + (uint32_t(i) < r ? 1 : 0));
         m_rowShare[half + i] = m_rowShare[i];
     }
+}
+
+void HDEncoder::PlanJobs() {
+    const long n = std::max<long>(1, m_requestedThreads);
+    const long t = std::min(n, kMaxStageJobs);
+    long j1 = n == 1 ? long(m_fieldsPerFrame) : t;
+    if (m_fieldsPerFrame == 2 && (j1 & 1)) --j1;
+    long j2, j3, perField;
+    if (m_RateControlType == kRateControlModel) {
+        j2 = j3 = m_fieldsPerFrame;
+        perField = 1;
+    } else {
+        j2 = j3 = perField = t;
+        if (m_fieldsPerFrame == 2) {
+            if ((t & 1) == 0) {
+                perField = t / 2;
+            } else {
+                j2 = 2 * t;
+                if (t == 1) j3 = 2;
+            }
+        }
+    }
+    m_recordCounts[0] = j1;
+    m_recordCounts[1] = j2;
+    m_recordCounts[2] = j3;
+    ComputeRowShare();
+    const uint32_t mbsPerField = uint32_t(m_mbRowsPerField) * m_mbColumns;
+    if (m_profile != nullptr) m_mainBodyRes.targetBitsPerJob = m_profile->bitBudget / uint32_t(perField);
+    m_mainBodyRes.mbsPerJob = mbsPerField / uint32_t(perField);
+    m_mainBodyRes.jobsPerField = uint32_t(perField);
+}
+
+int32_t HDEncoder::AllocateJobRecords() {
+    m_stage1Records = new (std::nothrow) __InputFormattingFDCT_Job__struct_t_[m_recordCounts[0]]();
+    m_stage2Records = new (std::nothrow) __HDEncMainBodyJobStruct_t_[m_recordCounts[1]]();
+    m_stage3Records = new (std::nothrow) __BitStreamGenJobStruct_t_[m_recordCounts[2]]();
+    if (m_stage1Records == nullptr || m_stage2Records == nullptr || m_stage3Records == nullptr)
+        return kErrMemoryAllocation;
+    return kSuccessful;
+}
+
+void HDEncoder::InitialiseInputHandlers() {
+    for (long i = 0; i < m_stage1HandlerCount; ++i) {
+        auto* h = static_cast<InputFormatAndFDCTRes*>(m_stage1Handlers[i]);
+        h->TurnOnOrOffResampling(m_resampling);
+        h->Initialize(&m_inputRes, _RateControlType(m_RateControlType));
+    }
+}
+
+int32_t HDEncoder::InitialiseHandlers() {
+    InitialiseInputHandlers();
+    int32_t status = kSuccessful;
+    for (long i = 0; i < m_stage2HandlerCount; ++i) {
+        auto* body = dynamic_cast<HDEncMainBody*>(m_stage2Handlers[i]);
+        if (body == nullptr) continue;
+        m_mainBodyRes.pairedBitStreamGen = i < m_stage3HandlerCount ? AsBitStreamGen(m_stage3Handlers[i]) : nullptr;
+        try {
+            body->InitEncoderMainBody(&m_mainBodyRes, _RateControlType(m_RateControlType));
+        } catch (...) {
+            status = kErrMemoryAllocation;
+        }
+    }
+    m_mainBodyRes.pairedBitStreamGen = nullptr;
+    for (long i = 0; i < m_stage3HandlerCount; ++i) {
+        if (auto* coder = AsBitStreamGen(m_stage3Handlers[i]))
+            coder->InitBitStreamGen(&m_bitStreamRes, _RateControlType(m_RateControlType));
+    }
+    return status;
+}
+
+int32_t HDEncoder::CreateJobStructures() {
+    if (m_profile == nullptr || m_initRecord == nullptr) return kErrNoInitialization;
+    DeleteJobStructures();
+    PlanJobs();
+    const int32_t status = AllocateJobRecords();
+    if (status != kSuccessful) return status;
+    const int32_t initialised = InitialiseHandlers();
+    m_simdLevel = SimdLevelFromCapabilities(get_cpu_capabilities());
+    return initialised;
+}
+
+int32_t HDEncoder::SetUpEncoder() {
+    if (m_profile == nullptr || m_initRecord == nullptr) return kErrNoInitialization;
+    // A re-initialised rate-control handler drops what the row-count jobs set in it.
+    Unload();
+    const int32_t status = InitialiseHandlers();
+    m_simdLevel = SimdLevelFromCapabilities(get_cpu_capabilities());
+    return status;
+}
+
+int32_t HDEncoder::CreateJobs() {
+    DeleteJobs();
+    Job*** arrays[3] = {&m_stage1Jobs, &m_stage2Jobs, &m_stage3Jobs};
+    long* built[3] = {&m_stage1JobCount, &m_stage2JobCount, &m_stage3JobCount};
+    for (int s = 0; s < 3; ++s) {
+        *arrays[s] = new (std::nothrow) Job*[size_t(m_recordCounts[s])]();
+        if (*arrays[s] == nullptr) return kErrMemoryAllocation;
+        for (long i = 0; i < m_recordCounts[s]; ++i) {
+            Job* job = new (std::nothrow) Job();
+            if (job == nullptr) return kErrMemoryAllocation;
+            (*arrays[s])[i] = job;
+            ++*built[s];
+        }
+    }
+    return kSuccessful;
+}
+
+int32_t HDEncoder::SetJobParameters() {
+    void* records[3] = {m_stage1Records, m_stage2Records, m_stage3Records};
+    Job** jobs[3] = {m_stage1Jobs, m_stage2Jobs, m_stage3Jobs};
+    const long counts[3] = {m_stage1JobCount, m_stage2JobCount, m_stage3JobCount};
+    for (int s = 0; s < 3; ++s) {
+        if (records[s] == nullptr || jobs[s] == nullptr || counts[s] != m_recordCounts[s] || counts[s] < 1)
+            return kErrNoInitialization;
+    }
+    const long perField = m_stage2JobCount / long(m_fieldsPerFrame);
+    if (perField < 1) return kErrNoInitialization;
+    for (long i = 0; i < m_stage1JobCount; ++i) m_stage1Jobs[i]->SetCodecJob(&m_stage1Records[i]);
+    for (long i = 0; i < m_stage2JobCount; ++i) {
+        m_stage2Jobs[i]->SetCodecJob(&m_stage2Records[i]);
+        m_stage2Jobs[i]->SetJobIdentifier(i % perField);
+    }
+    for (long i = 0; i < m_stage3JobCount; ++i) m_stage3Jobs[i]->SetCodecJob(&m_stage3Records[i]);
+    m_jobsAttached = true;
+    return kSuccessful;
+}
+
+int32_t HDEncoder::LoadListManager(long stage1Handlers) {
+    if (stage1Handlers < 1 || stage1Handlers > m_stage1HandlerCount) return kErrNoInitialization;
+    return LoadLists(stage1Handlers, kErrNoInitialization);
 }
 
 int32_t HDEncoder::CreateResources(long n) {
@@ -395,30 +547,8 @@ int32_t HDEncoder::CreateResources(long n) {
         ++m_stage3HandlerCount;
     }
 
-    // Job counts.
-    long j1 = n == 1 ? long(m_fieldsPerFrame) : t;
-    if (m_fieldsPerFrame == 2 && (j1 & 1)) --j1;
-    long j2, j3, perField;
-    if (m_RateControlType == kRateControlModel) {
-        j2 = j3 = m_fieldsPerFrame;
-        perField = 1;
-    } else {
-        j2 = j3 = perField = t;
-        if (m_fieldsPerFrame == 2) {
-            if ((t & 1) == 0) {
-                perField = t / 2;
-            } else {
-                j2 = 2 * t;
-                if (t == 1) j3 = 2;
-            }
-        }
-    }
-    const uint32_t mbsPerField = uint32_t(m_mbRowsPerField) * m_mbColumns;
-    m_mainBodyRes.targetBitsPerJob = m_profile->bitBudget / uint32_t(perField);
-    m_mainBodyRes.mbsPerJob = mbsPerField / uint32_t(perField);
-    m_mainBodyRes.jobsPerField = uint32_t(perField);
-
-    // The stage-2 handlers are built once the counts are known, each naming
+    PlanJobs();
+    // The stage-2 handlers are built once the shares are known, each naming
     // its paired stage-3 handler.
     for (long i = 0; i < t; ++i) {
         m_mainBodyRes.pairedBitStreamGen = AsBitStreamGen(m_stage3Handlers[i]);
@@ -429,40 +559,14 @@ int32_t HDEncoder::CreateResources(long n) {
     }
     m_mainBodyRes.pairedBitStreamGen = nullptr;
 
-    m_stage1Records = new (std::nothrow) __InputFormattingFDCT_Job__struct_t_[j1]();
-    m_stage2Records = new (std::nothrow) __HDEncMainBodyJobStruct_t_[j2]();
-    m_stage3Records = new (std::nothrow) __BitStreamGenJobStruct_t_[j3]();
-    if (m_stage1Records == nullptr || m_stage2Records == nullptr || m_stage3Records == nullptr)
-        return kErrMemoryAllocation;
-
-    for (long i = 0; i < m_stage1HandlerCount; ++i) {
-        auto* h = static_cast<InputFormatAndFDCTRes*>(m_stage1Handlers[i]);
-        h->TurnOnOrOffResampling(m_resampling);
-        h->Initialize(&m_inputRes, _RateControlType(m_RateControlType));
-    }
-
-    const long counts[3] = {j1, j2, j3};
-    Job*** arrays[3] = {&m_stage1Jobs, &m_stage2Jobs, &m_stage3Jobs};
-    long* built[3] = {&m_stage1JobCount, &m_stage2JobCount, &m_stage3JobCount};
-    for (int s = 0; s < 3; ++s) {
-        *arrays[s] = new (std::nothrow) Job*[counts[s]]();
-        if (*arrays[s] == nullptr) return kErrMemoryAllocation;
-        for (long i = 0; i < counts[s]; ++i) {
-            Job* job = new (std::nothrow) Job();
-            if (job == nullptr) return kErrMemoryAllocation;
-            (*arrays[s])[i] = job;
-            ++*built[s];
-        }
-    }
-    ComputeRowShare();
-    for (long i = 0; i < j1; ++i) m_stage1Jobs[i]->SetCodecJob(&m_stage1Records[i]);
-    for (long i = 0; i < j2; ++i) {
-        m_stage2Jobs[i]->SetCodecJob(&m_stage2Records[i]);
-        m_stage2Jobs[i]->SetJobIdentifier(i % (j2 / long(m_fieldsPerFrame)));
-    }
-    for (long i = 0; i < j3; ++i) m_stage3Jobs[i]->SetCodecJob(&m_stage3Records[i]);
-
-    const int32_t status = LoadListManagers();
+    int32_t status = AllocateJobRecords();
+    if (status != kSuccessful) return status;
+    InitialiseInputHandlers();
+    status = CreateJobs();
+    if (status != kSuccessful) return status;
+    status = SetJobParameters();
+    if (status != kSuccessful) return kErrMemoryAllocation;
+    status = LoadLists(m_stage1HandlerCount, kErrMemoryAllocation);
     if (status == kSuccessful && m_splitStages) {
         BuildRowCostJobs();
         BuildChunks();
@@ -470,20 +574,71 @@ int32_t HDEncoder::CreateResources(long n) {
     return status;
 }
 
-int32_t HDEncoder::LoadListManagers() {
+int32_t HDEncoder::LoadLists(long stage1Handlers, int32_t failure) {
+    Unload();
+    if (!m_jobsAttached) return failure;
     JobListMgr* lists[3] = {m_stage1List, m_stage2List, m_stage3List};
     Job** jobs[3] = {m_stage1Jobs, m_stage2Jobs, m_stage3Jobs};
     const long jobCounts[3] = {m_stage1JobCount, m_stage2JobCount, m_stage3JobCount};
     IJobHandler** handlers[3] = {m_stage1Handlers, m_stage2Handlers, m_stage3Handlers};
-    const long handlerCounts[3] = {m_stage1HandlerCount, m_stage2HandlerCount, m_stage3HandlerCount};
+    const long handlerCounts[3] = {stage1Handlers, m_stage2HandlerCount, m_stage3HandlerCount};
     for (int s = 0; s < 3; ++s) {
-        if (lists[s] == nullptr) return kErrMemoryAllocation;
+        if (lists[s] == nullptr || handlers[s] == nullptr || handlerCounts[s] < 1) return failure;
         lists[s]->Clear();
-        if (lists[s]->SetCodecJob(jobs[s], static_cast<unsigned long>(jobCounts[s])) != 0) return kErrMemoryAllocation;
-        if (lists[s]->SetJobResources(handlers[s], static_cast<unsigned long>(handlerCounts[s])) != 0)
-            return kErrMemoryAllocation;
+        if (lists[s]->SetCodecJob(jobs[s], static_cast<unsigned long>(jobCounts[s])) != 0 ||
+            lists[s]->SetJobResources(handlers[s], static_cast<unsigned long>(handlerCounts[s])) != 0) {
+            Unload();
+            return failure;
+        }
     }
+    m_jobsLoaded = true;
     return kSuccessful;
+}
+
+int32_t HDEncoder::CreateListMangAndThreadForeman() {
+    DeleteListMangAndThreadForeman();
+    m_stage1List = new (std::nothrow) HomeRangeJobList();
+    m_stage2List = new (std::nothrow) HomeRangeJobList();
+    m_stage3List = new (std::nothrow) HomeRangeJobList();
+    try {
+        m_foreman = new ThreadForeman();
+    } catch (...) {
+        m_foreman = nullptr;
+    }
+    const bool built = m_foreman != nullptr && m_stage1List != nullptr && m_stage2List != nullptr &&
+                       m_stage3List != nullptr;
+    m_status = built ? 0 : -1;
+    return built ? kSuccessful : kErrMemoryAllocation;
+}
+
+void HDEncoder::DeleteListMangAndThreadForeman() {
+    // The workers must be gone before anything they touch is released.
+    if (m_foreman != nullptr) m_foreman->DestroyThreads();
+    Unload();
+    delete m_stage1List;
+    delete m_stage2List;
+    delete m_stage3List;
+    delete m_foreman;
+    m_stage1List = m_stage2List = m_stage3List = nullptr;
+    m_foreman = nullptr;
+}
+
+const void* HDEncoder::StageRecords(int stage) const {
+    switch (stage) {
+        case 0: return m_stage1Records;
+        case 1: return m_stage2Records;
+        case 2: return m_stage3Records;
+        default: return nullptr;
+    }
+}
+
+Job* const* HDEncoder::StageJobs(int stage) const {
+    switch (stage) {
+        case 0: return m_stage1Jobs;
+        case 1: return m_stage2Jobs;
+        case 2: return m_stage3Jobs;
+        default: return nullptr;
+    }
 }
 
 int32_t HDEncoder::SetEncoderRowBytes(long rowBytes) {

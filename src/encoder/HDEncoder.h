@@ -64,6 +64,51 @@ public:
     int32_t DestroyThreads();
     int32_t SetFormatterInfo(FormatterInfo_t* info);
 
+    // ---- the set-up's steps one by one. InitializeEncoder and
+    // CreateResources run them in one go; these are for a caller that
+    // rebuilds one part of the set-up. Every step that replaces or frees
+    // records, jobs, handlers or lists leaves the stages unloaded: no frame
+    // runs until the jobs are attached (SetJobParameters) and the lists
+    // loaded again (LoadListManager). Never during a frame.
+
+    // Frees the job records, sizes the stages for the thread count of the
+    // last CreateResources (job counts, row shares, each stage-2 job's bit
+    // budget and macroblocks), allocates new records, initialises every
+    // handler and takes the SIMD level. 0, or -7 when records cannot be had.
+    int32_t CreateJobStructures();
+    // Frees the job records of the three stages.
+    void DeleteJobStructures();
+    // Replaces the Job objects with one per job record, ready and without a
+    // record. 0, or -7 (the stage keeps the jobs built so far).
+    int32_t CreateJobs();
+    // Attaches record i to job i of each stage and numbers the stage-2 jobs
+    // within their field. 0, or -8 when jobs and records do not match.
+    int32_t SetJobParameters();
+    // Loads the three job lists with their jobs and handlers, the first
+    // stage with `stage1Handlers` of its handlers (1 to the stage's count).
+    // 0, or -8 for a count out of range, jobs without records, or a list
+    // that refuses them.
+    int32_t LoadListManager(long stage1Handlers);
+    // Initialises every handler with the resource records again, then takes
+    // the SIMD level. 0, or -7 when a rate controller cannot be had.
+    int32_t SetUpEncoder();
+    // Deletes the Job objects of the three stages.
+    void DeleteJobs();
+    // Deletes the handlers of the three stages.
+    void DeleteResources();
+    // Replaces the job lists and the foreman with new empty ones (no worker
+    // threads). 0, or -7 when one cannot be had.
+    int32_t CreateListMangAndThreadForeman();
+    // Stops the workers and deletes the job lists and the foreman.
+    void DeleteListMangAndThreadForeman();
+    // Releases and allocates the per-macroblock tables of the rate-control
+    // path (not cleared). 0, or -7 when any cannot be had.
+    int32_t InitialAllocation();
+    // Records, jobs and loaded lists, for tests and diagnostics.
+    const void* StageRecords(int stage) const;
+    Job* const* StageJobs(int stage) const;
+    bool JobsLoaded() const { return m_jobsLoaded; }
+
     // ---- one frame
 
     // Encodes the picture at src into exactly the profile's coded frame
@@ -189,11 +234,19 @@ private:
     int32_t GenerateQuantTables();
     void FillResourceRecords();
     void DropResources();
-    void DeleteHandlers();
-    void DeleteJobRecords();
-    void DeleteJobs();
+    // Makes the stages unrunnable before anything they point at changes:
+    // lists emptied, row-chunk and row-count jobs dropped.
+    void Unload();
+    void DropHandlers();
+    void DropJobRecords();
+    void DropJobs();
+    // Job counts, row shares and the stage-2 shares for the requested threads.
+    void PlanJobs();
+    int32_t AllocateJobRecords();
+    void InitialiseInputHandlers();
+    int32_t InitialiseHandlers();
     void ComputeRowShare();
-    int32_t LoadListManagers();
+    int32_t LoadLists(long stage1Handlers, int32_t failure);
 
     // Frame driver steps.
     int32_t RunStage(JobListMgr* list, Job** jobs, long count);
@@ -244,7 +297,7 @@ private:
     Job** m_stage1Jobs = nullptr;
     IJobHandler** m_stage1Handlers = nullptr;
     JobListMgr* m_stage1List = nullptr;
-    long m_stage1JobCount = 0;
+    long m_stage1JobCount = 0;  // Job objects built (the saved count)
     long m_stage1HandlerCount = 0;
     StageChunks<__InputFormattingFDCT_Job__struct_t_> m_stage1Chunks;
     // Stage 2.
@@ -336,6 +389,9 @@ private:
     uint8_t m_runBitLengths[kRunBitLengthEntries] = {};
     Plain<uint8_t> m_quantBlock;   // 4128 bytes
     uint16_t m_rowShare[48] = {};
+    long m_recordCounts[3] = {0, 0, 0};  // job records of each stage
+    bool m_jobsAttached = false;  // every job holds its stage's current record
+    bool m_jobsLoaded = false;    // and the lists hold the jobs: a frame can run
     int32_t m_simdLevel = 0;
     double m_stageSeconds[5] = {};
 };

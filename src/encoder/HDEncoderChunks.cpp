@@ -152,7 +152,7 @@ void HDEncoder::SetStageSplitting(bool on) {
     DropRowCostJobs();
     DropChunks();
     // Only a complete set-up has the jobs to split.
-    if (on && m_stage1JobCount > 0 && m_stage2JobCount > 0 && m_stage3JobCount > 0) {
+    if (on && m_jobsLoaded && m_stage1JobCount > 0 && m_stage2JobCount > 0 && m_stage3JobCount > 0) {
         BuildRowCostJobs();
         BuildChunks();
     }

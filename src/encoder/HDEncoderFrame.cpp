@@ -76,7 +76,7 @@ void HDEncoder::SetFieldSources(uint32_t field, unsigned char* src) {
 int32_t HDEncoder::doEncoding(unsigned char* src, unsigned char* dst) {
     m_headerWriter.Reset(nullptr, 0);
     if (m_profile == nullptr || m_initRecord == nullptr || m_stage1Jobs == nullptr || m_stage2Jobs == nullptr ||
-        m_stage3Jobs == nullptr || m_foreman == nullptr || m_quantTable == nullptr)
+        m_stage3Jobs == nullptr || m_foreman == nullptr || m_quantTable == nullptr || !m_jobsLoaded)
         return kErrNoInitialization;
     if (src == nullptr || dst == nullptr) return kErrMemoryAllocation;
     // A handler without its formatter, transform or resampler (a layout this

@@ -77,6 +77,17 @@ public:
     // The plane gather of the resampled path for the current row; 0.
     int32_t GetMBDataFromPlannarData();
 
+    // Debugging aids on fixed files of the working directory; nothing in the
+    // encoder calls them. DumpCoefs appends nMB 12-block macroblocks to
+    // "dctCoefs.dat" (nothing when it cannot be opened). ReadCoefs reads nMB
+    // of them from "yuvDCTCoefs.dat": call 0 of a frame's calls opens it at
+    // the frame's start, call calls - 1 closes it and moves on to the next
+    // frame (the file and frame number are process-wide). 0 when nMB
+    // macroblocks were read; -1 for a missing or short file (the unread rest
+    // of coefs cleared) or call numbers out of range.
+    void DumpCoefs(short* coefs, int nMB);
+    int32_t ReadCoefs(short* coefs, int nMB, int call, int calls);
+
 private:
     int32_t RunRows(Job* job, __InputFormattingFDCT_Job__struct_t_& record);
     int32_t FormatRow(__InputFormattingFDCT_Job__struct_t_& record, uint32_t row, bool lastRow);
