@@ -24,6 +24,9 @@
 
 namespace vogbench {
 
+// The whole-frame decoding cases, registered once the SDK is initialised.
+void RegisterDecodeCases();
+
 // The photograph's path: --picture PATH, else the build's VOG_PHOTO_PATH
 // (empty: none; the photo cases then time the generated picture, as the
 // program says when it starts).

@@ -57,6 +57,21 @@ const std::vector<uint8_t>* CodedFrame(const Case& c) {
     return coded.empty() ? nullptr : &coded;
 }
 
+// VOG_CreateDecoder's answer for case `c` on `threads` threads, with the
+// output buffer's size.
+int32_t Create(const Case& c, uint32_t threads, _VOG_Decoder** decoder, uint32_t* outBytes) {
+    const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
+    const uint32_t fieldOrder = c.resolution == 1 ? c.fieldOrder : (Interlaced(c.id) ? 16 : 512);
+    VOG_CompressedParams_t cp;
+    VOG_UncompressedParams_t up;
+    VOG_DecodeOperationParams_t op;
+    VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), c.depth);
+    VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
+    VOG_MakeDecodeOperationParams(&op, c.resolution, threads);
+    *outBytes = VOG_GetUncompressedBufferSize(&cp, &up, c.resolution);
+    return VOG_CreateDecoder(&cp, &up, &op, decoder);
+}
+
 // A decoder of case `c` on `threads` threads with its output buffer;
 // `decoder` is null when the SDK refuses the case.
 struct FrameDecoder {
@@ -66,19 +81,10 @@ struct FrameDecoder {
     uint32_t outBytes = 0;
 
     FrameDecoder(const Case& c, uint32_t threads) {
-        const vogpic::LayoutInfo* layout = vogpic::FindLayout(c.layout);
-        const uint32_t fieldOrder = c.resolution == 1 ? c.fieldOrder : (Interlaced(c.id) ? 16 : 512);
-        VOG_CompressedParams_t cp;
-        VOG_UncompressedParams_t up;
-        VOG_DecodeOperationParams_t op;
-        VOG_MakeCompressedParamsRI(&cp, c.id, c.width, c.height, vogpic::VolumeFlag(*layout), c.depth);
-        VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
-        VOG_MakeDecodeOperationParams(&op, c.resolution, threads);
-        if (VOG_CreateDecoder(&cp, &up, &op, &decoder) != 0) {
+        if (Create(c, threads, &decoder, &outBytes) != 0) {
             decoder = nullptr;
             return;
         }
-        outBytes = VOG_GetUncompressedBufferSize(&cp, &up, c.resolution);
         out.resize(size_t(outBytes) + 16);
         dst = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
     }
@@ -249,7 +255,14 @@ void BM_DecodeCoefficients(benchmark::State& state, Case c, bool pairs) {
         benchmark::Counter(double(state.iterations()) * pixels / 1e6, benchmark::Counter::kIsRate);
 }
 
+// Registers the case on one thread and on every hardware thread, if the SDK
+// decodes into its layout at all: a pair it refuses by design is no case.
 void Register(const Case& c) {
+    _VOG_Decoder* probe = nullptr;
+    uint32_t bytes = 0;
+    const int32_t status = Create(c, 1, &probe, &bytes);
+    if (probe != nullptr) VOG_DeleteDecoder(probe);
+    if (status != 0) return;
     std::string name = "BM_DecodeFrame/" + std::to_string(c.id) + (c.photo ? "photo/" : "/") + c.layout;
     if (c.resolution != 1) name += c.resolution == 2 ? "/half" : "/quarter";
     benchmark::RegisterBenchmark(name.c_str(), BM_DecodeFrame, c)
@@ -259,7 +272,10 @@ void Register(const Case& c) {
         ->UseRealTime();
 }
 
-const bool registered = [] {
+}  // namespace
+
+// Called from main after VOG_Initialize, which registering asks the SDK for.
+void vogbench::RegisterDecodeCases() {
     struct Profile {
         uint32_t id, width, height;
     };
@@ -382,7 +398,4 @@ const bool registered = [] {
     rgbPhoto.photo = true;
     benchmark::RegisterBenchmark("BM_DecodeCoefficients/1270photo/pairs", BM_DecodeCoefficients, rgbPhoto, true)
         ->Unit(benchmark::kMillisecond);
-    return true;
-}();
-
-}  // namespace
+}

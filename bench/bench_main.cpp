@@ -38,6 +38,11 @@ int main(int argc, char** argv) {
         }
         benchmark::AddCustomContext("picture", vogbench::PhotoPath());
     }
+    if (VOG_Initialize() != 0) {
+        std::fprintf(stderr, "VOG_Initialize failed\n");
+        return 1;
+    }
+    vogbench::RegisterDecodeCases();
     int count = int(rest.size());
     benchmark::Initialize(&count, rest.data());
     if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;

@@ -10,7 +10,9 @@
 
 #include "VOG_SDK.h"
 #include "demo_io.h"
+#include "format/FrameLayout.h"
 #include "sdk/VOGDecoder.h"
+#include "sdk/types/VOG_Status.h"
 #include "sdk/tables/ProfileTable.h"
 #include "support/TestPicture.h"
 
@@ -48,15 +50,17 @@ int32_t MakeDecoder(uint32_t id, uint32_t w, uint32_t h, const vogpic::LayoutInf
 }
 
 // The first output layout the SDK admits for the frame at the resolution:
-// RGB for RGB-coded frames, 4:2:2 YCbCr for the others, 16-bit before 8-bit
-// (the SDK gives reduced resolutions in 8 bits only). Null when none.
-const vogpic::LayoutInfo* ChooseOutput(uint32_t id, uint32_t w, uint32_t h, bool rgb, uint32_t threads,
-                                       uint32_t resolution, Decoder& d, int32_t& firstRefusal) {
-    const char* const rgbFirst[] = {"argb16", "argb8", "yuv16", "yuyv8"};
-    const char* const yccFirst[] = {"yuv16", "yuyv8", "argb16", "argb8"};
+// RGB for RGB-coded frames, 4:2:2 YCbCr for the others, deeper before
+// shallower (12-bit words first for a 12-bit frame; the SDK gives reduced
+// resolutions in 8 bits only). Null when none.
+const vogpic::LayoutInfo* ChooseOutput(uint32_t id, uint32_t w, uint32_t h, bool rgb, uint32_t bitDepth,
+                                       uint32_t threads, uint32_t resolution, Decoder& d, int32_t& firstRefusal) {
+    const char* const rgbFirst[] = {"argb12", "argb16", "argb8", "yuv12", "yuv16", "yuyv8"};
+    const char* const yccFirst[] = {"yuv12", "yuv16", "yuyv8", "argb12", "argb16", "argb8"};
     firstRefusal = 0;
     for (const char* name : rgb ? rgbFirst : yccFirst) {
         const vogpic::LayoutInfo& l = *vogpic::FindLayout(name);
+        if (bitDepth < 12 && l.componentType == 0x20000) continue;
         Decoder candidate;
         const int32_t status = MakeDecoder(id, w, h, l, threads, resolution, candidate);
         if (status == 0) {
@@ -67,6 +71,72 @@ const vogpic::LayoutInfo* ChooseOutput(uint32_t id, uint32_t w, uint32_t h, bool
         if (firstRefusal == 0) firstRefusal = status;
     }
     return nullptr;
+}
+
+uint32_t LoadBE32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// A field picture whose header names another profile than the frame's
+// first header: the frame check reads the second header's geometry only.
+std::string HeaderIdProblem(const uint8_t* frame, uint32_t frameBytes, uint32_t id) {
+    const vog::struct_vc_id* entry = vog::find_vcid_struct(uint16_t(id));
+    const uint32_t pictures = entry != nullptr ? vog::FramePictureCount(*entry) : 1;
+    const uint32_t pictureBytes = frameBytes / pictures;
+    for (uint32_t k = 1; k < pictures && pictureBytes >= vog::hdr::kCompressionID + 4; ++k) {
+        const uint32_t named = LoadBE32(frame + size_t(k) * pictureBytes + vog::hdr::kCompressionID);
+        if (named != id)
+            return "the header of picture " + std::to_string(k + 1) + " of " + std::to_string(pictures) +
+                   " names ID " + std::to_string(named) + ", the frame's first header ID " + std::to_string(id);
+    }
+    return "";
+}
+
+// What the frame check found, in words (status 0: the check passed but a
+// field's header names another profile). The trailer status carries the
+// SDK's CRC text although the encoder writes no CRC: the trailer word is
+// what is wrong, so the sentence names it and the picture it ends.
+std::string FrameCheckProblem(int32_t status, const uint8_t* frame, uint32_t frameBytes, size_t fileBytes,
+                              uint32_t id) {
+    const std::string sdk = status != 0 ? " (status " + StatusText(status) + ")" : "";
+    // A file that is not the size of a frame of its header's profile most
+    // likely has a damaged ID: the trailers are then looked for elsewhere.
+    if (fileBytes != frameBytes)
+        return "its header names ID " + std::to_string(id) + ", whose frames take " + std::to_string(frameBytes) +
+               " bytes, and the file holds " + std::to_string(fileBytes) + ": the header's ID is likely wrong" + sdk;
+    const std::string named = HeaderIdProblem(frame, frameBytes, id);
+    if (!named.empty()) return named + sdk;
+    const vog::struct_vc_id* entry = vog::find_vcid_struct(uint16_t(id));
+    const uint32_t pictures = entry != nullptr ? vog::FramePictureCount(*entry) : 1;
+    switch (status) {
+        case vog::kErrCrcNotOk: {
+            const uint32_t pictureBytes = frameBytes / pictures;
+            for (uint32_t k = 0; k < pictures && pictureBytes >= vog::kTrailerBytes; ++k) {
+                const uint8_t* picture = frame + size_t(k) * pictureBytes;
+                const uint32_t word = LoadBE32(picture + pictureBytes - vog::kTrailerBytes);
+                char text[160];
+                if ((picture[vog::hdr::kFlags] & vog::hdr::kFlagCrc) != 0) {
+                    std::snprintf(text, sizeof text,
+                                  "picture %u of %u says it ends in a CRC of its bytes, and its last 4 bytes are not "
+                                  "that CRC",
+                                  k + 1, pictures);
+                    return text + sdk;
+                }
+                if (word != vog::Picture_Trailer_Encode) {
+                    std::snprintf(text, sizeof text,
+                                  "the trailer of picture %u of %u reads 0x%08X where the encoder writes 0x%08X", k + 1,
+                                  pictures, word, vog::Picture_Trailer_Encode);
+                    return text + sdk;
+                }
+            }
+            return "its trailer is wrong" + sdk;
+        }
+        case vog::kErrVcidNotInList: return "a picture header names a profile other than the frame's" + sdk;
+        case vog::kErrBitStream: return "a picture header is malformed" + sdk;
+        case vog::kErrMacroblockIndices:
+            return "a row's place in the picture's row index lies outside the picture or disagrees with the row's "
+                   "coded length" + sdk;
+        case vog::kErrHuffmanDecode: return "a row's coded data holds no valid code" + sdk;
+        default: return "the frame check answers" + sdk;
+    }
 }
 
 }  // namespace
@@ -91,7 +161,7 @@ DecodeReport DecodeAndCompare(uint32_t id, uint32_t w, uint32_t h, uint32_t thre
                               const std::vector<vogpic::Rgb>& reference) {
     DecodeReport r;
     Decoder d;
-    const vogpic::LayoutInfo* l = ChooseOutput(id, w, h, RgbCoded(id), threads, 1, d, r.status);
+    const vogpic::LayoutInfo* l = ChooseOutput(id, w, h, RgbCoded(id), 10, threads, 1, d, r.status);
     if (l == nullptr) return r;
     r.status = 0;
     r.layout = l->name;
@@ -141,6 +211,11 @@ int RunDecode(int argc, char** argv) {
     }
     const bool force = opt.flags["--force"];
 
+    problem = SameFileProblem(in, outPath);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 2;
+    }
     std::vector<uint8_t> file;
     problem = ReadFile(in, file);
     if (!problem.empty()) {
@@ -183,7 +258,8 @@ int RunDecode(int argc, char** argv) {
     const bool rgb = info.colorVolume == 2 || info.colorVolume == 8;
     Decoder d;
     int32_t refusal = 0;
-    const vogpic::LayoutInfo* layout = ChooseOutput(id, info.width, info.height, rgb, threads, resolution, d, refusal);
+    const vogpic::LayoutInfo* layout =
+        ChooseOutput(id, info.width, info.height, rgb, info.bitDepth, threads, resolution, d, refusal);
     if (layout == nullptr) {
         std::fprintf(stderr, "the SDK decodes ID %u at %s resolution into none of the demo's layouts: %s\n", id,
                      resolution == 1 ? "full" : resolution == 2 ? "half" : "quarter", StatusText(refusal).c_str());
@@ -199,8 +275,9 @@ int RunDecode(int argc, char** argv) {
     // Decoding checks only what it must to stay inside its buffers; the
     // separate frame check also reads the trailer and every row's syntax.
     status = static_cast<vog::VOGDecoder*>(d.handle)->verify_frame(uint16_t(id), frame.data(), d.codedBytes);
-    if (status != 0) {
-        std::fprintf(stderr, "%s fails the frame check, so it is damaged: %s\n", in.c_str(), StatusText(status).c_str());
+    if (status != 0 || !HeaderIdProblem(frame.data(), d.codedBytes, id).empty()) {
+        std::fprintf(stderr, "%s fails the frame check, so it is damaged: %s\n", in.c_str(),
+                     FrameCheckProblem(status, frame.data(), d.codedBytes, file.size(), id).c_str());
         if (!force) {
             std::fprintf(stderr, "not decoded (--force decodes it all the same)\n");
             return 1;
@@ -220,14 +297,17 @@ int RunDecode(int argc, char** argv) {
     std::vector<vogpic::Rgb> picture(size_t(width) * lines);
     vogpic::UnpackTo(layout->layout, width, lines, rowBytes, out.data(),
                      [&](uint32_t x, uint32_t y, const vogpic::Rgb& c) { picture[size_t(y) * width + x] = c; });
-    problem = WritePpm(outPath, width, lines,
-                       [&](uint32_t x, uint32_t y) { return picture[size_t(y) * width + x]; });
+    // Samples of more than 8 bits keep them: a 16-bit PPM shows the depth the
+    // frame was coded at.
+    const uint32_t maxValue = info.bitDepth > 8 && layout->componentType != 0x1 ? 65535 : 255;
+    problem = WritePpm(
+        outPath, width, lines, [&](uint32_t x, uint32_t y) { return picture[size_t(y) * width + x]; }, maxValue);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
-    std::printf("%s: ID %u -> %ux%u PPM %s (decoded as %s)\n", in.c_str(), id, width, lines, outPath.c_str(),
-                layout->name);
+    std::printf("%s: ID %u, %u bits -> %ux%u PPM %s, maximum value %u (decoded as %s)\n", in.c_str(), id,
+                info.bitDepth, width, lines, outPath.c_str(), maxValue, layout->name);
     return status == 0 ? 0 : 1;
 }
 

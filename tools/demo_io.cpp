@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "VOG_SDK.h"
 
 namespace vogdemo {
@@ -23,7 +25,21 @@ std::string ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) return "cannot read " + path;
+    if (bytes.empty()) return path + " is empty";
     return "";
+}
+
+std::string CannotWrite(const std::string& path) {
+    const int error = errno;
+    return "cannot write " + path + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+}
+
+std::string SameFileProblem(const std::string& input, const std::string& output) {
+    struct stat a, b;
+    const bool same = input == output || (::stat(input.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 &&
+                                          a.st_dev == b.st_dev && a.st_ino == b.st_ino);
+    if (!same) return "";
+    return "the output " + output + " is the input file; name another output so the input is not overwritten";
 }
 
 vogpic::Rgb Ppm::At(uint32_t x, uint32_t y) const {

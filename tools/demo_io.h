@@ -16,8 +16,16 @@ namespace vogdemo {
 
 std::string StatusText(int32_t status);
 
-// The whole file, or a sentence why it cannot be read.
+// The whole file, or a sentence why it cannot be read (an empty file too:
+// no command has use for one).
 std::string ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// "cannot write PATH: REASON", the reason from errno.
+std::string CannotWrite(const std::string& path);
+
+// Whether the two paths name one file, so that writing the output would
+// destroy the input; a sentence saying so, or "".
+std::string SameFileProblem(const std::string& input, const std::string& output);
 
 // A P6 picture: its size, maximum value and samples (one byte each up to a
 // maximum of 255, else two, most significant first).
@@ -30,11 +38,13 @@ struct Ppm {
 std::string ParsePpm(const std::vector<uint8_t>& file, Ppm& out);
 
 // Writes a P6 picture of w x h pixels of `at(x, y)` (R'G'B' 0..1) with the
-// maximum value `maxValue` (two bytes a sample above 255).
+// maximum value `maxValue` (two bytes a sample above 255). `progress`, when
+// given, is called with the lines written so far.
 template <class Source>
-std::string WritePpm(const std::string& path, uint32_t w, uint32_t h, const Source& at, uint32_t maxValue = 255) {
+std::string WritePpm(const std::string& path, uint32_t w, uint32_t h, const Source& at, uint32_t maxValue = 255,
+                     void (*progress)(uint32_t done, uint32_t lines) = nullptr) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return "cannot write " + path;
+    if (f == nullptr) return CannotWrite(path);
     std::fprintf(f, "P6\n%u %u\n%u\n", w, h, maxValue);
     const size_t sampleBytes = maxValue > 255 ? 2 : 1;
     std::vector<uint8_t> line(size_t(w) * 3 * sampleBytes);
@@ -51,8 +61,14 @@ std::string WritePpm(const std::string& path, uint32_t w, uint32_t h, const Sour
             }
         }
         ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+        if (progress != nullptr) progress(y + 1, h);
     }
-    if (std::fclose(f) != 0 || !ok) return "cannot write " + path;
+    if (!ok) {
+        const std::string problem = CannotWrite(path);
+        std::fclose(f);
+        return problem;
+    }
+    if (std::fclose(f) != 0) return CannotWrite(path);
     return "";
 }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The demo's answers, as a table: bad arguments, missing, truncated and
-# non-PPM files, odd and small sizes, maximum values 255, 1023 and 65535,
-# damaged and truncated frames; and round trips whose PSNR shows that the
+# non-PPM, empty and wrong-size raw files, odd and small sizes, maximum values
+# 255, 1023 and 65535, output paths equal to the input or unwritable, help,
+# damaged and truncated frames named by what is wrong; 16-bit pictures of 10-
+# and 12-bit frames; and round trips whose PSNR shows that the
 # levels come back as they went in, at every resolution.
 # usage: test_demo.sh VOG_DEMO FIXTURE_DIR (the directory is made afresh)
 set -uo pipefail
@@ -48,18 +50,29 @@ size_is() {
     fi
 }
 
-# flip_bit FILE OFFSET: inverts bit 4 of the byte at OFFSET.
+# flip_bit FILE OFFSET [MASK]: inverts the bits of MASK (default 16, bit 4)
+# in the byte at OFFSET.
 flip_bit() {
     local byte
     byte=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
-    printf "$(printf '\\%03o' $((byte ^ 16)))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+    printf "$(printf '\\%03o' $((byte ^ ${3:-16})))" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
+# maximum_is FILE MAX: the PPM's header states that maximum value.
+maximum_is() {
+    if [ "$(head -c 32 "$1" | sed -n 3p)" != "$2" ]; then
+        echo "FAIL: $1 does not state the maximum value $2: $(head -c 32 "$1" | sed -n 3p)"
+        failures=$((failures + 1))
+    else
+        echo "ok    $1 states the maximum value $2"
+    fi
 }
 
 # Fixtures.
-for max in 255 1023 65535; do "$demo" picture "pic$max.ppm" --size 320x240 --max "$max" || exit 2; done
-"$demo" picture hd.ppm --size 1920x1080 || exit 2
-"$demo" picture odd.ppm --size 321x240 || exit 2
-"$demo" picture small.ppm --size 128x128 || exit 2
+for max in 255 1023 65535; do "$demo" picture "pic$max.ppm" --size 320x240 --max "$max" > /dev/null || exit 2; done
+"$demo" picture hd.ppm --size 1920x1080 > /dev/null || exit 2
+"$demo" picture odd.ppm --size 321x240 > /dev/null || exit 2
+"$demo" picture small.ppm --size 128x128 > /dev/null || exit 2
 head -c 100000 pic255.ppm > truncated.ppm
 printf 'P6\n320 ' > header_only.ppm
 printf 'hello, not a picture\n' > note.txt
@@ -68,11 +81,30 @@ printf 'P6\n1 1\n0\n\0\0\0' > max0.ppm
 printf 'P6\n1 1\n70000\n\0\0\0\0\0\0' > max70000.ppm
 printf 'P6\n1 1\n100\n\310\0\0' > above_max.ppm
 head -c 1000 pic255.ppm > short.raw
+head -c 153600 pic255.ppm > exact.raw
+head -c 153601 pic255.ppm > long.raw
+: > empty.ppm
+cp pic255.ppm same.ppm
 
 echo "-- arguments"
 expect 2 "usage: vog_demo encode" encode
 expect 2 "usage: vog_demo decode" decode
-expect 2 "usage: vog_demo" frobnicate
+expect 2 "unknown command 'frobnicate'; commands: encode, decode, profiles, picture, compare, component, help" \
+    frobnicate
+expect 2 "vog_demo profiles takes no arguments" profiles extra
+for h in --help -h help; do
+    expect 0 "layouts (--layout):" "$h"
+    # The whole usage, on standard output.
+    out=$("$demo" "$h" 2>/dev/null)
+    for text in "vog_demo encode IN OUT" "--frames N" "vog_demo decode IN OUT.ppm" "--resolution" "--force" \
+        "vog_demo profiles" "vog_demo compare" "vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N]" \
+        "vog_demo component [--size WIDTHxHEIGHT] [--frames N]" "argb12" "yuyv8" "BT.709"; do
+        if [[ "$out" != *"$text"* ]]; then
+            echo "FAIL: vog_demo $h prints no '$text' on standard output"
+            failures=$((failures + 1))
+        fi
+    done
+done
 for t in 0 100 -1 abc 4x ""; do
     expect 2 "--threads takes a whole number from 1 to 64, not '$t'" encode pic255.ppm out.vog --id 1273 --threads "$t"
 done
@@ -100,7 +132,7 @@ expect 1 "states a maximum value of 0; a PPM's lies from 1 to 65535" encode max0
 expect 1 "states a maximum value of 70000" encode max70000.ppm out.vog
 expect 1 "has a sample of 200 at pixel (0, 0), above the maximum value 100" encode above_max.ppm out.vog
 expect 1 "layout uyvy8 is 4:2:2, which needs an even width; odd.ppm is 321 pixels wide" \
-    encode odd.ppm out.vog --id 1273 --layout uyvy8
+    encode odd.ppm out.vog --id 1270 --layout uyvy8
 expect 1 "ID 1273 codes pictures from 256x120 up, small.ppm is 128x128" encode small.ppm out.vog --id 1273
 expect 1 "ID 1238 codes 1920x1080 pictures, pic255.ppm is 320x240 (vog_demo profiles lists" \
     encode pic255.ppm out.vog --id 1238
@@ -109,13 +141,30 @@ expect 1 "ID 1270 takes no uyvy8 buffer; it takes" encode pic255.ppm out.vog --i
 expect 1 "ID 1235 does not encode from uyvy8" encode hd.ppm out.vog --id 1235 --layout uyvy8 --frames 1
 expect 1 "short.raw is truncated: it holds 1000 bytes, a 320x240 picture in layout uyvy8 takes 153600" \
     encode short.raw out.vog --id 1273 --raw 320x240
+expect 1 "long.raw is too long: it holds 153601 bytes, a 320x240 picture in layout uyvy8 takes 153600" \
+    encode long.raw out.vog --id 1273 --raw 320x240
+expect 0 "exact.raw: 320x240 uyvy8 -> ID 1273" encode exact.raw raw.vog --id 1273 --raw 320x240 --frames 1
+expect 1 "ID 1273 codes 4:2:2, which needs an even width; odd.ppm is 321 pixels wide" \
+    encode odd.ppm out.vog --id 1273 --layout argb8
+expect 1 "empty.ppm is empty" encode empty.ppm out.vog
+expect 1 "empty.ppm is empty" encode empty.ppm out.vog --id 1273 --raw 320x240
+expect 1 "empty.ppm is empty" decode empty.ppm out.ppm
+expect 1 "empty.ppm is empty" compare empty.ppm pic255.ppm
+expect 2 "the output same.ppm is the input file; name another output" encode same.ppm same.ppm --id 1273
+expect 2 "the output ./same.ppm is the input file; name another output" encode same.ppm ./same.ppm --id 1273
+cmp -s same.ppm pic255.ppm || { echo "FAIL: same.ppm was overwritten"; failures=$((failures + 1)); }
 
-expect 1 "cannot write nowhere/out.vog" encode pic255.ppm nowhere/out.vog --id 1273 --frames 1
+expect 1 "cannot write nowhere/out.vog: No such file or directory" encode pic255.ppm nowhere/out.vog --id 1273 --frames 1
+if [ -w /dev/full ]; then
+    expect 1 "cannot write /dev/full: No space left on device" encode pic255.ppm /dev/full --id 1273 --frames 1
+    expect 1 "cannot write /dev/full: No space left on device" picture /dev/full --size 64x64
+fi
+expect 0 "p.ppm: 320x240, maximum value 1023, 460800 sample bytes" picture p.ppm --size 320x240 --max 1023
 
 echo "-- maximum values: each picture is the same one, scaled by the maximum its file states"
 for max in 255 1023 65535; do
     expect 0 "-> ID 1273" encode "pic$max.ppm" "max$max.vog" --id 1273 --frames 1
-    expect 0 "-> 320x240 PPM" decode "max$max.vog" "max$max.ppm"
+    expect 0 "-> 320x240 PPM max$max.ppm, maximum value 255" decode "max$max.vog" "max$max.ppm"
     psnr_at_least 34 pic255.ppm "max$max.ppm"
 done
 psnr_at_least 40 max255.ppm max1023.ppm
@@ -125,7 +174,16 @@ echo "-- RGB-coded profiles come back at the levels they went in with"
 expect 0 "-> ID 1270" encode pic255.ppm rgb1270.vog --id 1270 --frames 1
 expect 0 "(decoded as argb16)" decode rgb1270.vog rgb1270.ppm
 psnr_at_least 40 pic255.ppm rgb1270.ppm
-expect 0 "-> ID 1270" encode pic255.ppm rgb12.vog --id 1270 --layout argb12 --frames 1
+maximum_is rgb1270.ppm 65535
+expect 0 "-> ID 1270 at 12 bits" encode pic255.ppm rgb12.vog --id 1270 --layout argb12 --frames 1
+expect 0 "ID 1270, 12 bits -> 320x240 PPM rgb12.ppm, maximum value 65535 (decoded as argb12)" decode rgb12.vog rgb12.ppm
+psnr_at_least 40 pic255.ppm rgb12.ppm
+expect 0 "-> ID 1271 at 12 bits" encode pic255.ppm yuv12.vog --id 1271 --layout yuv12 --frames 1
+expect 0 "ID 1271, 12 bits -> 320x240 PPM yuv12.ppm, maximum value 65535 (decoded as yuv12)" decode yuv12.vog yuv12.ppm
+expect 0 "-> ID 1235 at 10 bits" encode hd.ppm hd1235.vog --id 1235 --frames 1
+expect 0 "ID 1235, 10 bits -> 1920x1080 PPM hd1235.ppm, maximum value 65535" decode hd1235.vog hd1235.ppm
+maximum_is hd1235.ppm 65535
+psnr_at_least 40 hd.ppm hd1235.ppm
 expect 0 "-> ID 1256" encode hd.ppm rgb1256.vog --id 1256 --frames 1
 expect 0 "-> 1920x1080 PPM" decode rgb1256.vog rgb1256.ppm
 psnr_at_least 40 hd.ppm rgb1256.ppm
@@ -150,12 +208,26 @@ echo "-- coded frames: missing, not a frame, truncated, damaged"
 expect 1 "cannot read missing.vog" decode missing.vog out.ppm
 expect 1 "note.txt is truncated or not a coded frame" decode note.txt out.ppm
 expect 1 "pic255.ppm is not a coded frame" decode pic255.ppm out.ppm
-expect 1 "cannot write nowhere/out.ppm" decode max255.vog nowhere/out.ppm
+expect 1 "cannot write nowhere/out.ppm: No such file or directory" decode max255.vog nowhere/out.ppm
+[ -w /dev/full ] && expect 1 "cannot write /dev/full: No space left on device" decode max255.vog /dev/full
+expect 2 "the output max255.vog is the input file" decode max255.vog max255.vog
 head -c 5000 max255.vog > cut.vog
 expect 1 "cut.vog is truncated: it holds 5000 of the" decode cut.vog out.ppm
 cp hd1238.vog trailer.vog
 flip_bit trailer.vog $(($(stat -c %s trailer.vog) - 1))
-expect 1 "trailer.vog fails the frame check, so it is damaged" decode trailer.vog out.ppm
+expect 1 "trailer.vog fails the frame check, so it is damaged: the trailer of picture 1 of 1 reads 0x600DC0CE where the encoder writes 0x600DC0DE" \
+    decode trailer.vog out.ppm
+# A field's header naming another profile, and a first header whose ID names
+# a profile of another frame size.
+expect 0 "-> ID 1243" encode hd.ppm hd1243.vog --id 1243 --frames 1
+cp hd1243.vog field_id.vog
+flip_bit field_id.vog $((917504 / 2 + 43))
+expect 1 "field_id.vog fails the frame check, so it is damaged: the header of picture 2 of 2 names ID 1227, the frame's first header ID 1243" \
+    decode field_id.vog out.ppm
+cp hd1243.vog first_id.vog
+flip_bit first_id.vog 43 1
+expect 1 "its header names ID 1242, whose frames take 606208 bytes, and the file holds 917504: the header's ID is likely wrong" \
+    decode first_id.vog out.ppm
 cp hd1238.vog damaged.vog
 flip_bit damaged.vog 400000
 expect 1 "not decoded (--force decodes it all the same)" decode damaged.vog out.ppm

@@ -15,6 +15,7 @@
 //                       round-trips a picture through the image codec
 //                       component with each profile and prints bytes, speed
 //                       and PSNR
+//   vog_demo help       the whole usage (also --help, -h)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "support/TestPicture.h"
 #include "demo_component.h"
@@ -84,8 +87,17 @@ struct Result {
     std::vector<uint8_t> source;  // the packed picture
 };
 
+// The bits a frame is coded at: 12 from 12-bit words for the
+// resolution-independent profiles that offer it, else the profile's own.
+uint32_t CodedBits(const Job& job) {
+    const vog::struct_vc_id* e = vog::find_vcid_struct(uint16_t(job.id));
+    if (e == nullptr) return 10;
+    if (e->bitDepth == 10 && vog::IsResolutionIndependentID(job.id) && job.layout->componentType == 0x20000) return 12;
+    return e->bitDepth;
+}
+
 void MakeRecords(const Job& job, VOG_CompressedParams_t& cp, VOG_UncompressedParams_t& up) {
-    VOG_MakeCompressedParamsRI(&cp, job.id, job.width, job.height, vogpic::VolumeFlag(*job.layout), 10);
+    VOG_MakeCompressedParamsRI(&cp, job.id, job.width, job.height, vogpic::VolumeFlag(*job.layout), CodedBits(job));
     VOG_MakeUncompressedParams(&up, job.layout->componentType, job.layout->order, Interlaced(job.id) ? 1 : 64, 1, 0,
                                0);
 }
@@ -217,6 +229,75 @@ int Refuse(const std::string& sentence, int code) {
     return code;
 }
 
+const char* LayoutDescription(vogpic::Layout l) {
+    switch (l) {
+        case vogpic::Layout::YCbCr8_Y0CbY1Cr: return "4:2:2 Y'CbCr, 8 bits: Y0 Cb Y1 Cr";
+        case vogpic::Layout::YCbCr8_CbY0CrY1: return "4:2:2 Y'CbCr, 8 bits: Cb Y0 Cr Y1";
+        case vogpic::Layout::YCbCr16_10_6: return "4:2:2 Y'CbCr, 10 bits at the top of 16-bit words";
+        case vogpic::Layout::V210: return "4:2:2 Y'CbCr, 10 bits, three samples to a 32-bit word";
+        case vogpic::Layout::YCbCr10_2_8: return "4:2:2 Y'CbCr, 10 bits: a plane of the low 2 bits, then 8 bits";
+        case vogpic::Layout::YCbCr2_14: return "4:2:2 Y'CbCr, signed 2.14 fixed point";
+        case vogpic::Layout::YCbCr16_12_4: return "4:2:2 Y'CbCr, 12 bits at the top of 16-bit words";
+        case vogpic::Layout::ARGB8: return "A R'G'B', 8 bits";
+        case vogpic::Layout::BGRA8: return "B'G'R' A, 8 bits";
+        case vogpic::Layout::ARGB16_10_6: return "A R'G'B', 10 bits at the top of 16-bit words";
+        case vogpic::Layout::ARGB2_14: return "A R'G'B', signed 2.14 fixed point";
+        case vogpic::Layout::ARGB16: return "A R'G'B', 16-bit words";
+        case vogpic::Layout::ARGB16_12_4: return "A R'G'B', 12 bits at the top of 16-bit words";
+        default: return "";
+    }
+}
+
+std::string Usage() {
+    std::string text =
+        "usage: vog_demo [COMMAND [ARGUMENTS] [OPTIONS]]\n"
+        "\n"
+        "  vog_demo\n"
+        "      encodes a generated picture with every profile (resolution-independent ones at\n"
+        "      1920x1080) and prints its coded bytes, frames per second and PSNR\n"
+        "  vog_demo profiles\n"
+        "      lists every profile: ID, label, family, picture size, bits and frame bytes\n"
+        "  vog_demo encode IN OUT [--id N] [--threads N] [--layout NAME] [--raw WIDTHxHEIGHT] [--frames N]\n"
+        "      codes IN, a P6 PPM (maximum value 1 to 65535), into the frame OUT\n"
+        "      --id N          the profile (default 1238; vog_demo profiles lists them)\n"
+        "      --threads N     1 to 64 (default: the processor's threads); the codec uses at most 48\n"
+        "      --layout NAME   the buffer layout handed to the SDK (default: argb16 for RGB-coded\n"
+        "                      profiles, yuv16 for 10-bit ones, else uyvy8)\n"
+        "      --raw WxH       IN holds exactly one WIDTHxHEIGHT picture already in the layout\n"
+        "      --frames N      encodes timed after one warm-up, 1 to 1000 (default 5)\n"
+        "  vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]\n"
+        "      checks the frame IN, decodes it and writes a PPM (16 bits a sample for 10- and\n"
+        "      12-bit frames decoded in more than 8 bits)\n"
+        "      --threads N     1 to 64 (default: the processor's threads); the codec uses at most 48\n"
+        "      --resolution R  1 full (default), 2 half, 4 quarter\n"
+        "      --force         decodes a frame that fails the frame check all the same\n"
+        "  vog_demo compare A.ppm B.ppm\n"
+        "      prints the PSNR of two pictures of one size\n"
+        "  vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N]\n"
+        "      writes the generated picture (default 1920x1080, maximum value 255; --max 1 to 65535)\n"
+        "  vog_demo component [--size WIDTHxHEIGHT] [--frames N]\n"
+        "      round-trips a generated picture through the image codec component with each of its\n"
+        "      profiles (even widths, 256x120 to 8192x8192, default 1920x1080; 1 to 1000 frames,\n"
+        "      default 3) and prints bytes, frames per second and PSNR\n"
+        "  vog_demo help | --help | -h\n"
+        "      this text\n"
+        "\n"
+        "layouts (--layout):\n";
+    size_t n = 0;
+    const vogpic::LayoutInfo* infos = vogpic::LayoutInfos(&n);
+    for (size_t i = 0; i < n; ++i) {
+        char line[128];
+        std::snprintf(line, sizeof line, "  %-10s %s\n", infos[i].name, LayoutDescription(infos[i].layout));
+        text += line;
+    }
+    text +=
+        "\n"
+        "PPM pictures are full-range R'G'B'. The demo hands Y'CbCr layouts BT.709 Y'CbCr at video\n"
+        "range (Y' 16-235, Cb Cr 16-240 at 8 bits) and RGB layouts R'G'B' at video levels (16-235);\n"
+        "raw input goes to the SDK as it is, and decode turns Y'CbCr back into R'G'B' the same way.\n";
+    return text;
+}
+
 int RunEncode(int argc, char** argv) {
     if (argc < 4)
         return Refuse("usage: vog_demo encode IN OUT [--id N] [--threads N] [--layout NAME] [--raw WIDTHxHEIGHT] "
@@ -251,6 +332,8 @@ int RunEncode(int argc, char** argv) {
     }
     if (!problem.empty()) return Refuse(problem, 2);
 
+    problem = vogdemo::SameFileProblem(in, out);
+    if (!problem.empty()) return Refuse(problem, 2);
     std::vector<uint8_t> input;
     problem = vogdemo::ReadFile(in, input);
     if (!problem.empty()) return Refuse(problem, 1);
@@ -277,6 +360,10 @@ int RunEncode(int argc, char** argv) {
                           std::to_string(w) + "x" + std::to_string(h),
                       1);
     }
+    if (!vogdemo::RgbCoded(job.id) && w % 2 != 0)
+        return Refuse("ID " + std::to_string(job.id) + " codes 4:2:2, which needs an even width; " + in + " is " +
+                          std::to_string(w) + " pixels wide",
+                      1);
     if (Is422(*job.layout) && w % 2 != 0)
         return Refuse(std::string("layout ") + job.layout->name + " is 4:2:2, which needs an even width; " + in +
                           " is " + std::to_string(w) + " pixels wide",
@@ -289,10 +376,12 @@ int RunEncode(int argc, char** argv) {
         return Refuse("ID " + std::to_string(job.id) + " takes no " + job.layout->name + " buffer; it takes " +
                           LayoutsTaken(job),
                       1);
-    if (raw && input.size() < srcBytes)
-        return Refuse(in + " is truncated: it holds " + std::to_string(input.size()) + " bytes, a " +
-                          std::to_string(w) + "x" + std::to_string(h) + " picture in layout " + job.layout->name +
-                          " takes " + std::to_string(srcBytes),
+    // A raw file is one picture exactly: any other size means another picture
+    // size or layout, and coding it would scramble the picture.
+    if (raw && input.size() != srcBytes)
+        return Refuse(in + (input.size() < srcBytes ? " is truncated: it holds " : " is too long: it holds ") +
+                          std::to_string(input.size()) + " bytes, a " + std::to_string(w) + "x" + std::to_string(h) +
+                          " picture in layout " + job.layout->name + " takes " + std::to_string(srcBytes),
                       1);
 
     const Result r = Encode(job, [&](std::vector<uint8_t>& src, uint32_t bytes) {
@@ -310,11 +399,16 @@ int RunEncode(int argc, char** argv) {
                       1);
     if (r.status != 0) return Refuse("encoding failed: " + StatusText(r.status), 1);
     FILE* f = std::fopen(out.c_str(), "wb");
-    const bool written = f != nullptr && std::fwrite(r.coded.data(), 1, r.bytes, f) == r.bytes;
-    if (f != nullptr && std::fclose(f) != 0) return Refuse("cannot write " + out, 1);
-    if (!written) return Refuse("cannot write " + out, 1);
-    std::printf("%s: %ux%u %s -> ID %u, %u threads: %u bytes, %.1f frames/s (%.1f megapixels/s)\n", in.c_str(), w, h,
-                job.layout->name, job.id, job.threads, r.bytes, r.fps, r.fps * w * h / 1e6);
+    if (f == nullptr) return Refuse(vogdemo::CannotWrite(out), 1);
+    if (std::fwrite(r.coded.data(), 1, r.bytes, f) != r.bytes) {
+        problem = vogdemo::CannotWrite(out);
+        std::fclose(f);
+        return Refuse(problem, 1);
+    }
+    if (std::fclose(f) != 0) return Refuse(vogdemo::CannotWrite(out), 1);
+    std::printf("%s: %ux%u %s -> ID %u at %u bits, %u threads: %u bytes, %.1f frames/s (%.1f megapixels/s)\n",
+                in.c_str(), w, h, job.layout->name, job.id, CodedBits(job), job.threads, r.bytes, r.fps,
+                r.fps * w * h / 1e6);
     return 0;
 }
 
@@ -326,8 +420,19 @@ int RunPicture(int argc, char** argv) {
     if (problem.empty() && opt.Has("--size")) problem = vogdemo::ParseSize("--size", opt.values["--size"], w, h);
     if (problem.empty() && opt.Has("--max")) problem = vogdemo::ParseNumber("--max", opt.values["--max"], 1, 65535, max);
     if (!problem.empty()) return Refuse(problem, 2);
+    const uint64_t bytes = uint64_t(w) * h * 3 * (max > 255 ? 2 : 1);
+    std::printf("%s: %ux%u, maximum value %u, %llu sample bytes\n", argv[2], w, h, max,
+                static_cast<unsigned long long>(bytes));
+    std::fflush(stdout);
+    // Large pictures take a while: a running count where someone watches.
+    const bool watched = bytes >= (64u << 20) && isatty(fileno(stderr)) != 0;
     problem = vogdemo::WritePpm(
-        argv[2], w, h, [w, h](uint32_t x, uint32_t y) { return vogpic::PictureRgb(x, y, w, h); }, max);
+        argv[2], w, h, [w, h](uint32_t x, uint32_t y) { return vogpic::PictureRgb(x, y, w, h); }, max,
+        watched ? +[](uint32_t done, uint32_t lines) {
+            if (done == lines || done % 64 == 0) std::fprintf(stderr, "\r%3u%% written", unsigned(100ull * done / lines));
+            if (done == lines) std::fprintf(stderr, "\n");
+        }
+                : nullptr);
     if (!problem.empty()) return Refuse(problem, 1);
     return 0;
 }
@@ -338,7 +443,8 @@ int RunCompare(int argc, char** argv) {
     vogdemo::Ppm ppm[2];
     for (int i = 0; i < 2; ++i) {
         std::string problem = vogdemo::ReadFile(argv[2 + i], files[i]);
-        if (problem.empty()) problem = vogdemo::ParsePpm(files[i], ppm[i]);
+        if (!problem.empty()) return Refuse(problem, 1);
+        problem = vogdemo::ParsePpm(files[i], ppm[i]);
         if (!problem.empty()) return Refuse(std::string(argv[2 + i]) + " " + problem, 1);
     }
     if (ppm[0].width != ppm[1].width || ppm[0].height != ppm[1].height)
@@ -360,16 +466,20 @@ int main(int argc, char** argv) {
     const int32_t status = VOG_Initialize();
     if (status != 0) return Refuse("VOG_Initialize: " + StatusText(status), 1);
     const std::string command = argc >= 2 ? argv[1] : "";
+    if (command == "help" || command == "--help" || command == "-h") {
+        std::fputs(Usage().c_str(), stdout);
+        return 0;
+    }
     if (command == "encode") return RunEncode(argc, argv);
     if (command == "decode") return vogdemo::RunDecode(argc, argv);
-    if (command == "profiles" && argc == 2) return RunProfiles();
+    if (command == "profiles") return argc == 2 ? RunProfiles() : Refuse("vog_demo profiles takes no arguments", 2);
     if (command == "picture") return RunPicture(argc, argv);
     if (command == "compare") return RunCompare(argc, argv);
     if (command == "component") return vogdemo::RunComponent(argc, argv);
     if (argc >= 2)
-        return Refuse("usage: vog_demo [encode IN OUT [options] | decode IN OUT.ppm [options] | profiles |\n"
-                      "                 picture OUT.ppm [options] | compare A.ppm B.ppm |\n"
-                      "                 component [options]]",
+        return Refuse("unknown command '" + command +
+                          "'; commands: encode, decode, profiles, picture, compare, component, help "
+                          "(vog_demo --help shows the whole usage)",
                       2);
     uint32_t major = 0, minor = 0, revision = 0, build = 0;
     char stage = '?';

@@ -155,10 +155,46 @@ struct FrameCase {
     LayoutSpec layout;
 };
 
+// What VOG_CreateEncoder answers for the pair on one thread.
+int32_t CreateStatus(const ProfileSpec& p, const LayoutSpec& l) {
+    VOG_Initialize();
+    VOG_CompressedParams_t cp{};
+    VOG_UncompressedParams_t up{};
+    VOG_EncodeOperationParams_t op{};
+    VOG_MakeCompressedParamsRI(&cp, p.id, p.width, p.height, VolumeFlag(l), 10);
+    VOG_MakeUncompressedParams(&up, l.componentType, l.order, p.fieldOrder, 1, 0, 0);
+    VOG_MakeEncodeOperationParams(&op, 1);
+    _VOG_Encoder* handle = nullptr;
+    const int32_t status = VOG_CreateEncoder(&cp, &up, &op, &handle);
+    VOG_DeleteEncoder(handle);
+    return status;
+}
+
+bool IsNativeLayout(const FrameCase& c) {
+    const uint32_t id = c.profile.id;
+    const vog::CompInfo_t* comp = vog::FindCompInfo(id);
+    const Layout nativeLayout = id == 1256 || id == 1270                                       ? Layout::ARGB16_10_6
+                                : comp != nullptr && comp->bitDepthCode == vog::kBitDepthCode10 ? Layout::YCbCr16_10_6
+                                                                                               : Layout::YCbCr8_CbY0CrY1;
+    return c.layout.layout == nativeLayout;
+}
+
+// Under the sanitizers the other layouts run only where they meet every
+// picture structure: small resolution-independent pictures, 720 lines,
+// fields one after the other, interleaved fields of a thin raster.
+bool RunsInThisBuild(const FrameCase& c) {
+    const uint32_t id = c.profile.id;
+    return !kSanitized || IsNativeLayout(c) || vog::IsResolutionIndependentID(id) || id == 1251 || id == 1242 ||
+           id == 1244;
+}
+
+// The pairs the SDK admits, asked of the SDK itself, so that a change of its
+// rules moves a pair between this list and the refusals below.
 std::vector<FrameCase> AllFrameCases() {
     std::vector<FrameCase> cases;
     for (const ProfileSpec& p : kProfiles)
-        for (const LayoutSpec& l : kLayouts) cases.push_back({p, l});
+        for (const LayoutSpec& l : kLayouts)
+            if (CreateStatus(p, l) == 0 && RunsInThisBuild({p, l})) cases.push_back({p, l});
     return cases;
 }
 
@@ -166,26 +202,11 @@ class EveryProfileAndLayout : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(EveryProfileAndLayout, EncodesIntoExactlyTheFrameSizeOnAnyThreadCount) {
     const FrameCase& c = GetParam();
-    std::string why;
-    if (!Buildable(c.profile, c.layout, why)) GTEST_SKIP() << why;
     // Every thread count for every layout in the plain builds; under the
     // sanitizers the profile's native layout takes two counts and the others
     // one odd count, which still splits fields unevenly.
-    const uint32_t id = c.profile.id;
-    const vog::CompInfo_t* comp = vog::FindCompInfo(id);
-    const Layout nativeLayout = id == 1256 || id == 1270                                       ? Layout::ARGB16_10_6
-                                : comp != nullptr && comp->bitDepthCode == vog::kBitDepthCode10 ? Layout::YCbCr16_10_6
-                                                                                               : Layout::YCbCr8_CbY0CrY1;
-    const bool native = c.layout.layout == nativeLayout;
     std::vector<uint32_t> counts{1, 2, 8, 48};
-    if (kSanitized) {
-        counts = native ? std::vector<uint32_t>{1, 48} : std::vector<uint32_t>{3};
-        // The other layouts meet every picture structure in a few profiles:
-        // small resolution-independent pictures, 720 lines, fields one after
-        // the other, interleaved fields of a thin raster.
-        const bool structures = vog::IsResolutionIndependentID(id) || id == 1251 || id == 1242 || id == 1244;
-        if (!native && !structures) GTEST_SKIP() << "covered by the plain builds";
-    }
+    if (kSanitized) counts = IsNativeLayout(c) ? std::vector<uint32_t>{1, 48} : std::vector<uint32_t>{3};
     for (uint32_t threads : counts) {
         Encoded e;
         Encode(c.profile, c.layout, threads, e);
@@ -201,6 +222,32 @@ INSTANTIATE_TEST_SUITE_P(Frames, EveryProfileAndLayout, testing::ValuesIn(AllFra
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return "Id" + std::to_string(info.param.profile.id) + "_" + info.param.layout.name;
                          });
+
+// The pairs the SDK refuses by design, each with the status that says why:
+// 8-bit samples for a profile coding more bits are too coarse; a layout the
+// size entry takes no buffer of is no value for the profile; any other
+// refusal names the buffer record.
+TEST(EncodeFrame, RefusedProfileAndLayoutPairsSayWhy) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    for (const ProfileSpec& p : kProfiles) {
+        for (const LayoutSpec& l : kLayouts) {
+            const int32_t status = CreateStatus(p, l);
+            if (status == 0) continue;
+            VOG_CompressedParams_t cp{};
+            VOG_UncompressedParams_t up{};
+            VOG_MakeCompressedParamsRI(&cp, p.id, p.width, p.height, VolumeFlag(l), 10);
+            VOG_MakeUncompressedParams(&up, l.componentType, l.order, p.fieldOrder, 1, 0, 0);
+            const uint32_t bytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
+            const vog::CompInfo_t* comp = vog::FindCompInfo(p.id);
+            const bool coarse = l.componentType == 0x1 && comp != nullptr && comp->bitDepthCode != vog::kBitDepthCode8;
+            SCOPED_TRACE("Id" + std::to_string(p.id) + "_" + l.name + ": status " + std::to_string(status) +
+                         ", buffer bytes " + std::to_string(bytes));
+            if (bytes == 0) EXPECT_EQ(status, VOG_ERR_SDK_INVALID_VALUE);
+            else if (coarse) EXPECT_EQ(status, VOG_ERR_SDK_PRECISION_TOO_LOW);
+            else EXPECT_EQ(status, VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS);
+        }
+    }
+}
 
 // Resolution-independent pictures whose width is not a multiple of 16 or
 // whose height is odd: partial macroblocks at the right and at the bottom.
