@@ -27,7 +27,7 @@ TEST_F(BandThreads, SameBytesAndPixelsOnOneTwoAndEightThreads) {
         {2, tarn::kPixelFormatB64a, FourCC("Qrw8"), tarn::kPixelFormatB64a},    // 12-bit 4:2:2, repacked
         {3, tarn::kPixelFormat2vuy, 0, tarn::kPixelFormat2vuy},                 // 10-bit 4:2:2, in place
     };
-    const int w = 512, h = 288;  // 18 macroblock rows: work for all eight threads
+    const int w = 384, h = 208;  // 13 macroblock rows: work for all eight threads
     const Picture picture = MakePicture(w, h);
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "profile index " << row.profileIndex);
