@@ -10,11 +10,12 @@
 #include "support/BandSequenceFuzzBody.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static host::Component stub = host::RegisterBaseCodecStub();  // kept, as instances open it in turn
     static host::Component component = [] {
-        host::RegisterBaseCodecStub();
         return host::RegisterComponent({host::FourCC("imco"), tarn::kCodecSubType, tarn::kCodecManufacturer},
                                        &TARN_ComponentDispatch, &tarn::TarnResourceFile());
     }();
+    (void)stub;
     if (!dectest::FuzzBandSequenceOne(component, data, size)) std::abort();
     return 0;
 }
