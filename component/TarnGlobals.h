@@ -31,7 +31,7 @@ struct TARN_GlobalsRecord {
     _VOG_Decoder* decoder = nullptr;  // made by the first decoded frame
     _VOG_Encoder* encoder = nullptr;  // made by the first compressed frame
     TarnCodecSettings settings = {};
-    uint8_t extensionsAdded = 0;
+    uint8_t extensionsAdded = 0;  // a frame was described (every frame writes its own description)
     AlignedBuffer convertBuffer;    // 16-bit ARGB when compressing, decode target when decompressing
     AlignedBuffer yuvBuffer;        // 16-bit 4:2:2 sources when compressing
     AlignedBuffer frameCopyBuffer;  // aligned copy of a coded frame when decompressing

@@ -133,6 +133,33 @@ void BuildAlphaPicture(const uint8_t* alpha, bool wide, size_t pixels, uint16_t*
     }
 }
 
+long ExtensionCount(ImageDescriptionHandle description, OSType type) {
+    long count = 0;
+    return CountImageDescriptionExtensionType(description, type, &count) == noErr ? count : -1;
+}
+
+// The description's depth, name and the component's extensions for this
+// frame, in place of any an earlier frame left; memFullErr when one of them
+// cannot be added, since a description without it misdescribes the frame.
+ComponentResult DescribeFrame(ImageDescriptionHandle description, const TarnCodecSettings& settings, bool withAlpha) {
+    for (OSType type : {kLevelsExtension, kAlphaExtension, kProfileExtension}) {
+        while (ExtensionCount(description, type) > 0) {
+            if (RemoveImageDescriptionExtension(description, type, 1) != noErr) return paramErr;
+        }
+    }
+    description->depth = withAlpha ? 32 : 24;
+    // A decoder told of alpha that never follows would read past the frame.
+    TarnCodecSettings written = settings;
+    if (!withAlpha) written.alphaMode = 0;
+    AddTarnExtensions(description, written);
+    if (ExtensionCount(description, kLevelsExtension) != 1 || ExtensionCount(description, kProfileExtension) != 1 ||
+        ExtensionCount(description, kAlphaExtension) != (withAlpha ? 1 : 0)) {
+        return memFullErr;
+    }
+    CopyCStringToPascal("VogHR", description->name, sizeof description->name);
+    return noErr;
+}
+
 }  // namespace
 
 ComponentResult TARN_GetMaxCompressionSize(TARN_GlobalsRecord* storage, PixMap* source, const Rect* sourceRect,
@@ -260,16 +287,6 @@ ComponentResult TARN_BandCompress(TARN_GlobalsRecord* storage, CodecCompressPara
         storage->encoderOperation = operation;
     }
 
-    if (!storage->extensionsAdded) {
-        description.depth = withAlpha ? 32 : 24;
-        // A decoder told of alpha that never follows would read past the frame.
-        TarnCodecSettings written = storage->settings;
-        if (!withAlpha) written.alphaMode = 0;
-        AddTarnExtensions(&description, written);
-        CopyCStringToPascal("VogHR", description.name, sizeof description.name);
-        storage->extensionsAdded = 1;
-    }
-
     // The whole frame must fit where the host made room, before a byte is written.
     const uint32_t frameBytes = CodedFrameBytes(storage->currentCompressionID, uint32_t(w), uint32_t(h));
     if (frameBytes == 0) return codecErr;
@@ -322,6 +339,13 @@ ComponentResult TARN_BandCompress(TARN_GlobalsRecord* storage, CodecCompressPara
             written += alphaWritten;
         }
     }
+
+    // Written with every frame: a second picture's description, or one a
+    // host keeps for a sequence whose alpha mode or profile changed, must
+    // describe the frame it goes with or the frame cannot be decompressed.
+    const ComponentResult described = DescribeFrame(&description, storage->settings, withAlpha);
+    if (described != noErr) return described;
+    storage->extensionsAdded = 1;
 
     params->compressedDataSize = int32_t(written);
     params->bufferSize = int32_t(written);

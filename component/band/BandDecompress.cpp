@@ -64,12 +64,13 @@ const uint8_t* AlignedFrame(const uint8_t* frame, uint32_t bytes, AlignedBuffer&
 uint16_t* Row16(uint8_t* base, size_t y, size_t step) { return reinterpret_cast<uint16_t*>(base + y * step); }
 
 // Decoded 16-bit Cb Y0 Cr Y1 rows to A R G B "b64a" pixels, in native order.
+// Begin band admits only even "b64a" row bytes, so every pass over the band
+// walks it at the same step.
 void RepackToARGB(const uint8_t* decoded, size_t decodedStep, uint8_t* band, int32_t bandRowBytes, size_t w,
                   size_t h) {
-    const size_t step = size_t(bandRowBytes) & ~size_t(1);
     for (size_t y = 0; y < h; ++y) {
         const uint16_t* s = reinterpret_cast<const uint16_t*>(decoded + y * decodedStep);
-        uint16_t* d = Row16(band, y, step);
+        uint16_t* d = Row16(band, y, size_t(bandRowBytes));
         for (size_t x = 0; x < w; ++x, d += 4) {
             const uint16_t* pair = s + 4 * (x / 2);
             d[0] = 65535;
@@ -138,8 +139,25 @@ ComponentResult TARN_BeginBand(TARN_GlobalsRecord* storage, CodecDecompressParam
     const PixMap& destination = params->dstPixMap;
     const Rect& bounds = destination.bounds;
     const Rect& rect = params->dstRect;
+    // Only the layouts draw band writes, and a pixel size that agrees with
+    // the layout: the band's first pixel is placed by it.
+    const OSType format = destination.pixelFormat;
+    const uint32_t pixelBytes = DrawnPixelBytes(format);
+    if (pixelBytes == 0 || destination.pixelSize != int16_t(8 * pixelBytes) || !destination.baseAddr) return paramErr;
     // A band starting outside the pixel map would be drawn outside it.
     if (rect.top < bounds.top || rect.left < bounds.left || rect.top > bounds.bottom || rect.left > bounds.right) {
+        return paramErr;
+    }
+    // The band's rows are the map's, and each must hold the map's row: the
+    // band's offset plus its width, which reaches to the map's right edge.
+    const int32_t rowBytes = band->rowBytes;
+    if (rowBytes != destination.rowBytes || rowBytes < 0 ||
+        uint64_t(bounds.right - bounds.left) * pixelBytes > uint64_t(rowBytes)) {
+        return paramErr;
+    }
+    // "b64a" is written as 16-bit words: rows and pixels on even addresses.
+    if (format == kPixelFormatB64a &&
+        (rowBytes % 2 != 0 || (reinterpret_cast<uintptr_t>(destination.baseAddr) & 1) != 0)) {
         return paramErr;
     }
     TARN_DecompressRecord* record = static_cast<TARN_DecompressRecord*>(band->userDecompressRecord);
@@ -147,21 +165,23 @@ ComponentResult TARN_BeginBand(TARN_GlobalsRecord* storage, CodecDecompressParam
     // The band reaches from its first pixel to the map's far edges.
     record->width = bounds.right - rect.left;
     record->height = bounds.bottom - rect.top;
-    const bool wide = destination.pixelFormat == kPixelFormatB64a;
-    record->pixelFormat = wide ? kPixelFormatB64a : kPixelFormat2vuy;
-    record->depth = wide ? description->depth : 24;
-    record->pad = 0;
-    band->baseAddr = static_cast<uint8_t*>(destination.baseAddr) +
-                     ptrdiff_t(rect.top - bounds.top) * band->rowBytes +
-                     ptrdiff_t(destination.pixelSize / 8) * (rect.left - bounds.left);
+    record->pixelFormat = format;
+    record->depth = format == kPixelFormatB64a ? description->depth : 24;
+    band->baseAddr = static_cast<uint8_t*>(destination.baseAddr) + ptrdiff_t(rect.top - bounds.top) * rowBytes +
+                     ptrdiff_t(pixelBytes) * (rect.left - bounds.left);
     record->levels = uint16_t(ExtensionWord(description, kLevelsExtension, kLevelsExtensionSize, 8, 1));
     storage->alphaType = ExtensionWord(description, kAlphaExtension, 16, 12, 0);
+    record->alpha = storage->alphaType == kAlphaSecondFrame ? kBandAlphaSecondFrame
+                    : storage->alphaType == kAlphaRaw8      ? kBandAlphaRaw8
+                                                            : kBandAlphaNone;
     return noErr;
 }
 
 ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompressRecord* band) {
     if (!band || !band->userDecompressRecord) return paramErr;
     const TARN_DecompressRecord& record = *static_cast<const TARN_DecompressRecord*>(band->userDecompressRecord);
+    // The host keeps the record; one begin band did not write is refused.
+    if (DrawnPixelBytes(record.pixelFormat) == 0 || record.alpha > kBandAlphaRaw8) return paramErr;
     if (record.dataSize == 0 || !band->codecData || !band->baseAddr) return codecErr;
     const uint8_t* const data = static_cast<const uint8_t*>(band->codecData);
 
@@ -175,11 +195,12 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
     const size_t w = info.width;
     const size_t h = info.height;
 
-    // The data must hold the whole frame with the alpha said to follow it.
-    const OSType alphaType = storage->alphaType;
-    const uint64_t alphaBytes = alphaType == kAlphaSecondFrame ? frameBytes
-                                : alphaType == kAlphaRaw8      ? uint64_t(w) * h
-                                                               : 0;
+    // The data must hold the whole frame with the alpha its band's
+    // description said follows it.
+    const uint16_t alphaType = record.alpha;
+    const uint64_t alphaBytes = alphaType == kBandAlphaSecondFrame ? frameBytes
+                                : alphaType == kBandAlphaRaw8      ? uint64_t(w) * h
+                                                                   : 0;
     if (uint64_t(record.dataSize) < frameBytes + alphaBytes) return codecErr;
 
     // The frame must fit the band; rows are walked over the frame's picture.
@@ -246,7 +267,7 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
 
     if (!wide) return noErr;  // "2vuy" carries no alpha
 
-    if (alphaType == kAlphaSecondFrame) {
+    if (alphaType == kBandAlphaSecondFrame) {
         const uint8_t* alphaData = data + frameBytes;
         // The alpha frame must be the colour frame's kind, or the decoder
         // would read it by the wrong picture.
@@ -271,7 +292,7 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
             uint16_t* d = Row16(bandBase, y, size_t(bandRowBytes));
             for (size_t x = 0; x < w; ++x) d[4 * x] = uint16_t(65535 - s[1 + k * x]);
         }
-    } else if (alphaType == kAlphaRaw8) {
+    } else if (alphaType == kBandAlphaRaw8) {
         const uint8_t* alpha = data + frameBytes;
         for (size_t y = 0; y < h; ++y) {
             uint16_t* d = Row16(bandBase, y, size_t(bandRowBytes));

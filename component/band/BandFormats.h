@@ -29,15 +29,26 @@ constexpr uint32_t BytesPerPixel(host::OSType format) {
                                                                      : 0;
 }
 
+// Bytes per pixel draw band writes in a destination layout, 0 for one it
+// does not write.
+constexpr uint32_t DrawnPixelBytes(host::OSType format) {
+    return format == kPixelFormatB64a ? 8 : format == kPixelFormat2vuy ? 2 : 0;
+}
+
+// Alpha that follows a band's coded frame, as its record keeps it.
+enum : uint16_t { kBandAlphaNone = 0, kBandAlphaSecondFrame = 1, kBandAlphaRaw8 = 2 };
+
 // The component's own per-band record; the host keeps its 24 bytes between
-// begin band and draw band.
+// begin band and draw band. Bands may be queued (the component declares it
+// can decompress asynchronously), so everything draw band needs to know
+// about a band's frame travels here, not in the instance.
 struct TARN_DecompressRecord {
     uint32_t dataSize;  // compressed bytes of the frame
     int32_t width;      // of the band
     int32_t height;
     int32_t depth;
     uint16_t levels;  // "Qlvl" code: 2 expands video-range RGB to full range
-    uint16_t pad;
+    uint16_t alpha;   // kBandAlpha*, from the band's "Qmsk"
     host::OSType pixelFormat;  // kPixelFormatB64a or kPixelFormat2vuy
 };
 static_assert(sizeof(TARN_DecompressRecord) == 24, "the size the component declares");

@@ -35,6 +35,11 @@ ComponentResult CompressImage(ComponentInstance codec, ImageDescription* descrip
 
 ComponentResult DecompressImage(ComponentInstance codec, ImageDescription* description, const void* data,
                                 int32_t size, const PixMap& destination) {
+    return DecompressImage(codec, description, data, size, destination, destination.bounds);
+}
+
+ComponentResult DecompressImage(ComponentInstance codec, ImageDescription* description, const void* data,
+                                int32_t size, const PixMap& destination, const Rect& rect) {
     ImageSubCodecDecompressCapabilities subCapabilities = {};
     subCapabilities.recordSize = sizeof subCapabilities;
     ComponentResult result = CallComponent(codec, kCodecInitializeSelect, &subCapabilities);
@@ -46,7 +51,7 @@ ComponentResult DecompressImage(ComponentInstance codec, ImageDescription* descr
     params.data = data;
     params.bufferSize = size;
     params.dstPixMap = destination;
-    params.dstRect = destination.bounds;
+    params.dstRect = rect;
     params.capabilities = &capabilities;
     result = CallComponent(codec, kCodecPreflightSelect, &params);
     if (result != noErr) return result;

@@ -35,6 +35,10 @@ ComponentResult CompressImage(ComponentInstance codec, ImageDescription* descrip
 // record lives as long as the call.
 ComponentResult DecompressImage(ComponentInstance codec, ImageDescription* description, const void* data,
                                 int32_t size, const PixMap& destination);
+// The same into the rectangle `rect` of `destination` (in its bounds'
+// coordinates).
+ComponentResult DecompressImage(ComponentInstance codec, ImageDescription* description, const void* data,
+                                int32_t size, const PixMap& destination, const Rect& rect);
 
 }  // namespace host
 

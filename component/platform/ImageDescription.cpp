@@ -42,6 +42,17 @@ ComponentResult GetImageDescriptionExtension(ImageDescriptionHandle description,
     return paramErr;
 }
 
+ComponentResult RemoveImageDescriptionExtension(ImageDescriptionHandle description, OSType type, long index) {
+    if (!description) return paramErr;
+    long n = 0;
+    for (auto it = description->extensions.begin(); it != description->extensions.end(); ++it) {
+        if (it->type != type || ++n != index) continue;
+        description->extensions.erase(it);
+        return noErr;
+    }
+    return paramErr;
+}
+
 void CopyCStringToPascal(const char* source, unsigned char* destination, size_t capacity) {
     if (!destination || capacity == 0) return;
     size_t length = source ? std::strlen(source) : 0;

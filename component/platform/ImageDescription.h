@@ -36,6 +36,9 @@ ComponentResult CountImageDescriptionExtensionType(ImageDescriptionHandle descri
 // an index out of range, memFullErr when the handle cannot be made.
 ComponentResult GetImageDescriptionExtension(ImageDescriptionHandle description, Handle* extension, OSType type,
                                              long index);
+// Removes extension `index` (from 1) of the type; paramErr for an index out
+// of range.
+ComponentResult RemoveImageDescriptionExtension(ImageDescriptionHandle description, OSType type, long index);
 
 // Writes a C string as a length-prefixed string into a buffer of `capacity`
 // bytes, cutting it to fit.

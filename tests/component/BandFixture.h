@@ -177,6 +177,31 @@ inline double ColourPsnr(const Picture& p, PixelBuffer& band, bool fullRange) {
     return PsnrOf(error, count, wide ? 1.0 : 255.0);
 }
 
+// A decoded "b64a" band's alpha against the picture's: pixels that are not
+// opaque, pixels off the raw alpha byte (A = a x 256), and the PSNR of A
+// against a x 257 (a coded alpha frame is lossy).
+struct AlphaFound {
+    size_t notOpaque = 0;
+    size_t wrongRaw = 0;
+    double psnr = 0;
+};
+inline AlphaFound AlphaOf(const Picture& p, PixelBuffer& band) {
+    AlphaFound found;
+    double error = 0;
+    for (int y = 0; y < p.h; ++y) {
+        const uint8_t* row = band.Row(y);
+        for (int x = 0; x < p.w; ++x) {
+            const uint16_t a = host::ReadBE16(row + 8 * x);
+            const uint8_t want = p.alpha[size_t(y) * p.w + x];
+            found.notOpaque += a != 65535;
+            found.wrongRaw += a != uint16_t(want << 8);
+            error += (double(a) - want * 257.0) * (double(a) - want * 257.0);
+        }
+    }
+    found.psnr = PsnrOf(error, size_t(p.w) * p.h, 65535);
+    return found;
+}
+
 inline std::vector<uint8_t> SettingsBytes(uint32_t profileIndex, uint32_t alphaMode, uint32_t colorLevels) {
     TarnCodecSettings settings = tarn::DefaultSettings();
     settings.profileIndex = profileIndex;

@@ -365,7 +365,7 @@ TEST_F(BandCompressTest, PictureSizeComesFromTheFrameBeingCompressed) {
     }
 }
 
-TEST_F(BandCompressTest, ProfileChangeMakesANewEncoderAndKeepsTheFirstExtensions) {
+TEST_F(BandCompressTest, ProfileChangeMakesANewEncoderAndDescribesTheNewFrame) {
     ComponentInstance instance = Open();
     const Picture picture = MakePicture(256, 120);
     Compressed first = CompressWith(instance, picture, kARGB32, 2, 0);
@@ -376,8 +376,103 @@ TEST_F(BandCompressTest, ProfileChangeMakesANewEncoderAndKeepsTheFirstExtensions
     ASSERT_EQ(VOG_GetInfoFromCompressedFrame(second.bytes.data(), second.bytes.size(), &info, nullptr, nullptr), 0);
     EXPECT_EQ(info.compressionID, 1274u);
     EXPECT_EQ(Globals(instance)->currentCompressionID, 1274u);
-    EXPECT_EQ(CountExtensions(first.description, tarn::kProfileExtension), 1u);
-    EXPECT_EQ(CountExtensions(second.description, tarn::kProfileExtension), 0u);  // added once per instance
+    for (const auto& [frame, id] : {std::pair{&first, 1271u}, std::pair{&second, 1274u}}) {
+        ASSERT_EQ(CountExtensions(frame->description, tarn::kProfileExtension), 1u);
+        for (const ImageDescriptionExtension& e : frame->description.extensions) {
+            if (e.type == tarn::kProfileExtension) {
+                EXPECT_EQ(ReadBE32(&e.bytes[4]), id);
+            }
+        }
+    }
+    CloseComponent(instance);
+}
+
+// One instance, images in turn, each with the description the host hands
+// it: a fresh one for a second image, or one kept for a sequence whose
+// alpha mode and profile change between frames. Each frame comes back
+// through the description as it stands after its own compression, with the
+// alpha it carries, and the description names only the extensions of that
+// frame (before, only the first description was written: the second image
+// answered codecBadDataErr at preflight, and a kept description announced
+// alpha a later frame did not carry, or left out alpha it did).
+TEST_F(BandCompressTest, EveryDescriptionDescribesItsOwnFrame) {
+    const Picture picture = MakePicture(256, 120);
+    PixelBuffer source(kARGB32, 256, 120, 256 * 4, 0);
+    WriteSource(picture, 1, &source);
+    struct Step {
+        bool fresh;  // a new description, else the one kept from the step before
+        uint32_t profileIndex;
+        uint32_t alpha;
+    };
+    const Step steps[] = {
+        {true, 3, kTqvc}, {true, 3, kTqvc}, {false, 3, 0},     {false, 3, kQrw8},
+        {false, 1, kTqvc}, {false, 2, 0},   {true, 4, kQrw8},  {false, 5, 0},
+    };
+    ComponentInstance compressor = Open();
+    ImageDescription kept;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::Message() << "profile " << step.profileIndex << " alpha " << FourCCText(step.alpha)
+                                        << (step.fresh ? " fresh" : " kept"));
+        ASSERT_EQ(ApplySettings(compressor, step.profileIndex, step.alpha, 1), noErr);
+        if (step.fresh) kept = DescriptionFor(256, 120);
+        std::vector<uint8_t> coded;
+        ASSERT_EQ(CompressImage(compressor, &kept, source.map, &coded), noErr);
+        EXPECT_EQ(CountExtensions(kept, tarn::kProfileExtension), 1u);
+        EXPECT_EQ(CountExtensions(kept, tarn::kLevelsExtension), 1u);
+        EXPECT_EQ(CountExtensions(kept, tarn::kAlphaExtension), step.alpha ? 1u : 0u);
+        EXPECT_EQ(kept.depth, step.alpha ? 32 : 24);
+
+        PixelBuffer destination(kB64a, 256, 120, 256 * 8, 0);
+        ImageDescription held = kept;
+        ComponentInstance decompressor = Open();
+        ASSERT_EQ(DecompressImage(decompressor, &held, coded.data(), int32_t(coded.size()), destination.map), noErr);
+        CloseComponent(decompressor);
+        EXPECT_GE(ColourPsnr(picture, destination, false), 40);
+        const AlphaFound alpha = AlphaOf(picture, destination);
+        if (step.alpha == 0) {
+            EXPECT_EQ(alpha.notOpaque, 0u);
+        }
+        if (step.alpha == kQrw8) {
+            EXPECT_EQ(alpha.wrongRaw, 0u);
+        }
+        if (step.alpha == kTqvc) {
+            EXPECT_GE(alpha.psnr, 40);
+        }
+    }
+    CloseComponent(compressor);
+}
+
+// A description that cannot be written whole is an error, not a frame the
+// host cannot decompress.
+TEST_F(BandCompressTest, ADescriptionThatCannotBeWrittenWholeIsRefused) {
+    const Picture picture = MakePicture(256, 120);
+    PixelBuffer source(kARGB32, 256, 120, 256 * 4, 0);
+    WriteSource(picture, 1, &source);
+    const uint32_t frame = tarn::CodedFrameBytes(1272, 256, 120);
+    ComponentInstance instance = Open();
+    ASSERT_EQ(ApplySettings(instance, 3, kTqvc, 1), noErr);
+    ResetAllocationAttempts();
+    {
+        DirectCompress compress(source.map, 256, 120, int32_t(2 * frame));
+        ASSERT_EQ(CallComponent(instance, kCodecBandCompressSelect, &compress.params), noErr);
+    }
+    const long perRun = AllocationAttempts();
+    size_t refused = 0;
+    for (long step = 0; step < perRun; ++step) {
+        DirectCompress compress(source.map, 256, 120, int32_t(2 * frame));
+        InjectAllocationFailure(step);
+        const ComponentResult result = CallComponent(instance, kCodecBandCompressSelect, &compress.params);
+        ClearAllocationFailure();
+        if (result != noErr) {
+            ++refused;
+            EXPECT_EQ(result, memFullErr) << step;
+            continue;
+        }
+        EXPECT_EQ(CountExtensions(compress.description, tarn::kProfileExtension), 1u) << step;
+        EXPECT_EQ(CountExtensions(compress.description, tarn::kLevelsExtension), 1u) << step;
+        EXPECT_EQ(CountExtensions(compress.description, tarn::kAlphaExtension), 1u) << step;
+    }
+    EXPECT_GT(refused, 0u);
     CloseComponent(instance);
 }
 

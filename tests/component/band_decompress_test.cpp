@@ -124,15 +124,16 @@ TEST_F(BandDecompressTest, BeginBandFillsTheBandRecord) {
     EXPECT_EQ(call.record.depth, 32);
     EXPECT_EQ(call.record.levels, 1);
     EXPECT_EQ(call.record.pixelFormat, kB64a);
+    EXPECT_EQ(call.record.alpha, tarn::kBandAlphaRaw8);
     EXPECT_EQ(Globals(instance)->alphaType, kQrw8);
     EXPECT_EQ(call.band.baseAddr, destination.Row(4) + 6 * 8);
 
-    // Other destinations are drawn as "2vuy"; a rectangle outside the map is refused.
-    PixelBuffer other(FourCC("yuvs"), 256, 120, 256 * 2, 0);
-    BandCall yuv(&frame.description, frame.bytes.data(), int32_t(frame.bytes.size()), other.map);
+    PixelBuffer yuvDestination(k2vuy, 256, 120, 256 * 2, 0);
+    BandCall yuv(&frame.description, frame.bytes.data(), int32_t(frame.bytes.size()), yuvDestination.map);
     ASSERT_EQ(yuv.Begin(instance), noErr);
     EXPECT_EQ(yuv.record.pixelFormat, k2vuy);
     EXPECT_EQ(yuv.record.depth, 24);
+    // A rectangle outside the map is refused.
     call.params.dstRect = {-1, 0, 140, 300};
     EXPECT_EQ(CallComponent(instance, kCodecBeginBandSelect, &call.params, &call.band, uint32_t(0)), paramErr);
     CloseComponent(instance);
@@ -160,8 +161,9 @@ TEST_F(BandDecompressTest, DataAndPictureMustFitTheBand) {
         {"raw alpha cut", 1, kQrw8, kB64a, 1, 256, 120, 0, codecErr},
         {"narrow band", 3, 0, k2vuy, 0, 254, 120, 0, codecErr},
         {"short band", 1, 0, kB64a, 0, 256, 119, 0, codecErr},
-        {"short rows", 2, 0, k2vuy, 0, 256, 120, 256 * 2 - 2, codecErr},
-        {"short rows, b64a", 1, 0, kB64a, 0, 256, 120, 256 * 8 - 8, codecErr},
+        // Rows shorter than the map's bounds: the map contradicts itself.
+        {"short rows", 2, 0, k2vuy, 0, 256, 120, 256 * 2 - 2, paramErr},
+        {"short rows, b64a", 1, 0, kB64a, 0, 256, 120, 256 * 8 - 8, paramErr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -311,6 +313,173 @@ TEST_F(BandDecompressTest, DamagedDataStaysInsideTheBand) {
             }
         }
         CloseComponent(instance);
+    }
+}
+
+// A pixel map with `spare` rows of memory beyond its bounds: a band drawn
+// past the map lands there, where it can be seen without corrupting the heap.
+struct SpareRowsMap {
+    PixelBuffer buffer;
+    int h;
+    SpareRowsMap(OSType format, int w, int h, int32_t rowBytes, size_t offset, int spare = 4)
+        : buffer(format, w, h + spare, rowBytes, offset), h(h) {
+        buffer.map.bounds.bottom = int16_t(h);
+    }
+    bool SpareRowsUntouched() {
+        for (size_t i = size_t(buffer.map.rowBytes) * h; i < buffer.length; ++i)
+            if (buffer.bytes[buffer.start + i] != 0) return false;
+        return buffer.GuardsIntact();
+    }
+};
+
+// Maps whose pixel size, format, row bytes or address draw band cannot
+// serve are refused at begin band, before a pixel is written (before: a
+// pixel size that contradicts the format placed the band's first pixel by
+// one size and drew by another, past the map; odd "b64a" row bytes were
+// drawn sheared with success; any other format was drawn as "2vuy").
+TEST_F(BandDecompressTest, MapsDrawBandCannotServeAreRefusedAtBeginBand) {
+    Compressed frame = Frame(1, kQrw8);
+    struct Row {
+        const char* what;
+        OSType format;
+        int16_t pixelSize;  // 0: the format's
+        int w, h;           // of the map
+        int32_t rowBytes;   // 0: packed
+        int left, top;      // of the band
+        size_t offset;      // of the map's base address past a 16-byte boundary
+        int32_t bandRowBytesDelta;
+    };
+    const Row rows[] = {
+        {"b64a at pixel size 128, band 40 in", kB64a, 128, 296, 120, 0, 40, 0, 0, 0},
+        {"b64a at pixel size 32", kB64a, 32, 256, 120, 0, 0, 0, 0, 0},
+        {"b64a at pixel size 16, band 40 in", kB64a, 16, 296, 120, 0, 40, 0, 0, 0},
+        {"2vuy at pixel size 64, band 40 in", k2vuy, 64, 296, 120, 0, 40, 0, 0, 0},
+        {"2vuy at pixel size 0", k2vuy, -1, 256, 120, 0, 0, 0, 0, 0},
+        {"32-bit ARGB", kARGB32, 32, 256, 120, 0, 0, 0, 0, 0},
+        {"yuvs", FourCC("yuvs"), 16, 256, 120, 0, 0, 0, 0, 0},
+        {"v216", tarn::kPixelFormatV216, 32, 256, 120, 0, 0, 0, 0, 0},
+        {"b64a, odd row bytes", kB64a, 0, 256, 120, 256 * 8 + 1, 0, 0, 0, 0},
+        {"b64a, odd row bytes, band 1 down", kB64a, 0, 256, 121, 256 * 8 + 9, 0, 1, 0, 0},
+        {"b64a, odd address", kB64a, 0, 256, 120, 0, 0, 0, 1, 0},
+        {"rows shorter than the band's offset and width", kB64a, 0, 296, 120, 256 * 8, 40, 0, 0, 0},
+        {"2vuy rows shorter than the band's offset and width", k2vuy, 0, 296, 120, 256 * 2, 40, 0, 0, 0},
+        {"band rows longer than the map's", k2vuy, 0, 256, 120, 0, 0, 0, 0, 2},
+        {"band rows shorter than the map's", kB64a, 0, 256, 120, 0, 0, 0, 0, -8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const uint32_t pixelBytes = row.format == kB64a ? 8 : row.format == k2vuy ? 2 : 4;
+        const int32_t rowBytes = row.rowBytes ? row.rowBytes : int32_t(row.w * pixelBytes);
+        SpareRowsMap map(row.format, row.w, row.h, rowBytes, row.offset);
+        map.buffer.map.pixelSize = row.pixelSize < 0 ? 0 : row.pixelSize ? row.pixelSize : int16_t(8 * pixelBytes);
+        HeldData held(frame.bytes, 0);
+        ComponentInstance instance = Open();
+        BandCall call(&frame.description, held.data, int32_t(frame.bytes.size()), map.buffer.map);
+        call.params.dstRect = {int16_t(row.top), int16_t(row.left), int16_t(row.h), int16_t(row.w)};
+        call.band.rowBytes += row.bandRowBytesDelta;
+        const ComponentResult begun = call.Begin(instance);
+        EXPECT_EQ(begun, paramErr);
+        if (begun == noErr) call.Draw(instance);  // shows where a band so placed would be drawn
+        CloseComponent(instance);
+        EXPECT_TRUE(AllZero(map.buffer));
+    }
+}
+
+// A band anywhere inside a larger map lands at its place: the same bytes as
+// the frame drawn into a packed map of its own size, nothing written around
+// it. "2vuy" rows of odd bytes are served exactly.
+TEST_F(BandDecompressTest, ABandInsideALargerMapLandsAtItsPlace) {
+    struct Row {
+        uint32_t profileIndex;
+        uint32_t alpha;
+        OSType format;
+        int left, top;
+        int32_t pad;  // row bytes beyond the map's row
+    };
+    const Row rows[] = {
+        {1, kQrw8, kB64a, 40, 0, 0},  {1, kTqvc, kB64a, 2, 3, 16}, {3, kQrw8, kB64a, 40, 7, 8},
+        {4, 0, kB64a, 1, 1, 6},       {3, 0, k2vuy, 40, 0, 0},      {3, 0, k2vuy, 7, 5, 1},
+        {5, 0, k2vuy, 0, 0, 3},       {2, 0, k2vuy, 33, 2, 17},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "profile " << row.profileIndex << " at " << row.left << "," << row.top
+                                        << " pad " << row.pad << (row.format == kB64a ? " b64a" : " 2vuy"));
+        Compressed frame = Frame(row.profileIndex, row.alpha);
+        const size_t pixelBytes = tarn::BytesPerPixel(row.format);
+        PixelBuffer reference(row.format, 256, 120, int32_t(256 * pixelBytes), 0);
+        ComponentInstance instance = Open();
+        ASSERT_EQ(DecompressImage(instance, &frame.description, frame.bytes.data(), int32_t(frame.bytes.size()),
+                                  reference.map),
+                  noErr);
+
+        const int w = row.left + 256 + 6, h = row.top + 120 + 2;
+        SpareRowsMap map(row.format, w, h, int32_t(size_t(w) * pixelBytes) + row.pad, 0);
+        const Rect rect = {int16_t(row.top), int16_t(row.left), int16_t(h), int16_t(w)};
+        ASSERT_EQ(DecompressImage(instance, &frame.description, frame.bytes.data(), int32_t(frame.bytes.size()),
+                                  map.buffer.map, rect),
+                  noErr);
+        CloseComponent(instance);
+        EXPECT_TRUE(map.SpareRowsUntouched());
+        size_t wrong = 0, touched = 0;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* got = map.buffer.Row(y);
+            for (size_t i = 0; i < size_t(map.buffer.map.rowBytes); ++i) {
+                const size_t x = i / pixelBytes;
+                const bool inFrame = y >= row.top && y < row.top + 120 && x >= size_t(row.left) &&
+                                     x < size_t(row.left) + 256 && i < size_t(w) * pixelBytes;
+                if (inFrame) {
+                    wrong += got[i] != reference.Row(y - row.top)[i - size_t(row.left) * pixelBytes];
+                } else {
+                    touched += got[i] != 0;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_EQ(touched, 0u);
+    }
+}
+
+// Bands queued between begin band and draw band keep the alpha of their own
+// description (before: the instance kept the latest band's, so the first of
+// two queued bands was drawn with the second's alpha mode: raw alpha came
+// back opaque, or a band without alpha was refused as too short).
+TEST_F(BandDecompressTest, QueuedBandsKeepTheirOwnAlpha) {
+    Compressed raw = Frame(3, kQrw8);
+    Compressed coded = Frame(1, kTqvc);
+    Compressed none = Frame(3, 0);
+    const Picture picture = MakePicture(256, 120);
+    struct Band {
+        Compressed* frame;
+        uint32_t alpha;
+    };
+    const Band orders[][2] = {{{&raw, kQrw8}, {&none, 0}}, {{&none, 0}, {&raw, kQrw8}},
+                              {{&coded, kTqvc}, {&raw, kQrw8}}, {{&none, 0}, {&coded, kTqvc}}};
+    for (const auto& order : orders) {
+        ComponentInstance instance = Open();
+        PixelBuffer first(kB64a, 256, 120, 256 * 8, 0);
+        PixelBuffer second(kB64a, 256, 120, 256 * 8, 0);
+        BandCall a(&order[0].frame->description, order[0].frame->bytes.data(),
+                   int32_t(order[0].frame->bytes.size()), first.map);
+        BandCall b(&order[1].frame->description, order[1].frame->bytes.data(),
+                   int32_t(order[1].frame->bytes.size()), second.map);
+        ASSERT_EQ(a.Begin(instance), noErr);
+        ASSERT_EQ(b.Begin(instance), noErr);
+        ASSERT_EQ(a.Draw(instance), noErr);
+        ASSERT_EQ(b.Draw(instance), noErr);
+        CloseComponent(instance);
+        PixelBuffer* drawn[2] = {&first, &second};
+        for (int i = 0; i < 2; ++i) {
+            const AlphaFound alpha = AlphaOf(picture, *drawn[i]);
+            if (order[i].alpha == 0) {
+                EXPECT_EQ(alpha.notOpaque, 0u) << i;
+            }
+            if (order[i].alpha == kQrw8) {
+                EXPECT_EQ(alpha.wrongRaw, 0u) << i;
+            }
+            if (order[i].alpha == kTqvc) {
+                EXPECT_GE(alpha.psnr, 40) << i;
+            }
+        }
     }
 }
 

@@ -1,0 +1,21 @@
+// libFuzzer target: band compression and decompression through the
+// component's dispatcher in random host sequences (built by the "fuzz"
+// preset). A frame the component wrote that it cannot draw back stops it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/BaseCodecStub.h"
+#include "resources/TarnResources.h"
+#include "support/BandSequenceFuzzBody.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static host::Component stub = host::RegisterBaseCodecStub();  // kept, as instances open it in turn
+    static host::Component component = [] {
+        return host::RegisterComponent({host::FourCC("imco"), tarn::kCodecSubType, tarn::kCodecManufacturer},
+                                       &TARN_ComponentDispatch, &tarn::TarnResourceFile());
+    }();
+    (void)stub;
+    if (!dectest::FuzzBandSequenceOne(component, data, size)) std::abort();
+    return 0;
+}
