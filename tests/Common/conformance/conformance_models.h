@@ -879,6 +879,7 @@ inline bool SemiChromaOf(const Call& c, uint32_t row, long* a, long* b) {
         if (c.phase) {
             *a = j - 1;
             if (c.bottom && j == n - 1) *a = *b = n - 2;
+            if (c.top && j == 0) *a = *b = 0;  // no line above a flagged top
         }
         return true;
     }
