@@ -1,4 +1,5 @@
-// Every 4:2:0 line plan of the SIMD output classes, cut into calls: a
+// Every 4:2:0 line plan of the SIMD output classes (and of the reference
+// 8-bit YCbCr class from 10-bit planes), cut into calls: a
 // picture written in calls of 1, 2, 3 and 5 units (a unit is a line, or a
 // line pair where the plan pairs lines) gives the bytes of one call over all
 // its lines. The chroma planes carry a poisoned row before and after the
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "OutputTestUtil.h"
@@ -44,6 +46,7 @@ struct Product {
     unsigned pixelBytes;  // output bytes a pixel (YCbCr: two a pixel)
     unsigned width;
     unsigned rowBytes = 0;  // an output row's bytes where not width x pixelBytes (v210)
+    bool everyResolution = false;  // served at half and quarter resolution too
 };
 const Product kProducts[] = {
     {"planes short", Entry::RgbPlanes8,
@@ -89,6 +92,9 @@ const Product kProducts[] = {
      [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn(l, false)); }, 4, 48},
     {"v210 planar10", Entry::YuvPlanar10,
      [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210_10BitIn(l, true)); }, 0, 96, 256},
+    // The reference 8-bit YCbCr class of the same planes (any level).
+    {"reference ycbcr8 planar10", Entry::YuvPlanar10,
+     [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn); }, 2, 64, 0, true},
 };
 
 // One line plan of a product: per-line or paired chroma, the phase, and the
@@ -160,7 +166,7 @@ Geometry GeometryOf(const Product& p, const Plan& pl, long H) {
             break;
     }
     if (p.entry != Entry::RgbPlanes8 && p.entry != Entry::RgbSemi8 && p.entry != Entry::Yuv8)
-        g.outRow = p.rowBytes != 0 ? p.rowBytes : W * p.pixelBytes;
+        g.outRow = p.rowBytes != 0 ? p.rowBytes : W * p.pixelBytes / pl.resolution;
     return g;
 }
 
@@ -256,7 +262,7 @@ TEST(SimdOutput420, EveryLinePlanCutIntoCallsWritesTheSamePicture) {
             for (bool perLine : {false, true})
                 for (bool phase : {false, true})
                     for (uint32_t res : {1u, 2u, 4u}) {
-                        if (res != 1 && p.entry != Entry::Yuv8) continue;
+                        if (res != 1 && p.entry != Entry::Yuv8 && !p.everyResolution) continue;
                         if (perLine && (p.entry == Entry::RgbPlanar10 || p.entry == Entry::YuvPlanar10))
                             continue;  // no per-line plan
                         // The quarter-resolution paired plan with the phase set takes
