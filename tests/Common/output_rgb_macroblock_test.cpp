@@ -16,6 +16,7 @@
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/OutputRgbTestSupport.h"
+#include "Common/conformance/conformance_models.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -411,61 +412,32 @@ TEST(OutputRgbMacroblock, StatusCodes) {
 
 // --------------------------------------------------------- chroma pre-pass
 
-uint16_t Q(uint16_t x) { return uint16_t((x >> 6) > 255 ? 255 << 6 : (x >> 6) << 6); }
-uint16_t A(uint16_t x, uint16_t y) { return uint16_t(std::min((x + y) >> 7, 255) << 6); }
-
-// Modes 32 and 8 widen or heighten the first macroblock's chroma in place; no
-// write reaches the next macroblock (whose first blocks follow the Cr bottom
-// block), and the 10.6 layout has no pre-pass at all.
+// Modes 32 and 8 widen or heighten the first macroblock's chroma in place,
+// by the one pass every family takes (its model beside the conformance
+// models); no write reaches the next macroblock (whose first blocks follow
+// the Cr bottom block), and the 10.6 layout has no pre-pass at all.
 TEST(OutputRgbMacroblock, ChromaPrePassStaysInsideTheFirstMacroblock) {
     std::mt19937 rng(vog_test::TestSeed());
     for (uint32_t mode : {32u, 8u}) {
         for (uint32_t res : {1u, 2u, 4u}) {
             for (Layout l : kLayouts) {
-                Macroblocks mb(2);
-                for (auto& v : mb.s) v = uint16_t(rng() % 16384);
-                const std::vector<uint16_t> before = mb.s;
-                auto f = Make(l);
-                FormatterInfo_t d = Description(32, 16, res == 1 ? 64 : 512, 4, res, 1, mode);
-                ASSERT_EQ(0, f->OutputDataFormatSetParameters(&d));
-                Client c(32 * 16 * 4 * 2);
-                OutPutFormattingStruct o;
-                ASSERT_EQ(0, Extract(*f, mb, c.data(), 2, &o));
-                const std::string where = std::string(Name(l)) + " mode " + std::to_string(mode) + " res " +
-                                          std::to_string(res);
-                // Luma of both macroblocks and all of the second one untouched.
-                for (std::size_t i = 0; i < 256; ++i) ASSERT_EQ(before[i], mb.s[i]) << where << " luma " << i;
-                for (std::size_t i = 512; i < 1024; ++i) ASSERT_EQ(before[i], mb.s[i]) << where << " next mb " << i;
-                if (l == Layout::Ushort10_6) {
-                    EXPECT_EQ(before, mb.s) << where;
-                    continue;
-                }
-                auto crT = [&](int i) { return before[384 + i]; };
-                if (mode == 32 && res == 1) {
-                    for (int r = 0; r < 8; ++r) {
-                        const uint16_t* c0 = &before[384 + 8 * r];
-                        EXPECT_EQ(Q(c0[0]), mb.s[384 + 8 * r]) << where;
-                        EXPECT_EQ(A(c0[0], c0[1]), mb.s[384 + 8 * r + 1]) << where;
-                        EXPECT_EQ(A(c0[3], c0[4]), mb.s[384 + 8 * r + 7]) << where;
-                        EXPECT_EQ(Q(c0[4]), mb.s[448 + 8 * r]) << where;
-                        EXPECT_EQ(Q(c0[7]), mb.s[448 + 8 * r + 7]) << where;
-                    }
-                    // Cb is widened the same way from its own top block.
-                    for (int r = 0; r < 8; ++r) {
-                        const uint16_t* b0 = &before[256 + 8 * r];
-                        EXPECT_EQ(A(b0[2], b0[3]), mb.s[256 + 8 * r + 5]) << where;
-                        EXPECT_EQ(A(b0[6], b0[7]), mb.s[320 + 8 * r + 5]) << where;
-                    }
-                } else if (mode == 8 && res == 1) {
-                    for (int c0 = 0; c0 < 8; ++c0) {
-                        EXPECT_EQ(A(crT(c0), crT(16 + c0)), mb.s[384 + 16 + c0]) << where;
-                        EXPECT_EQ(Q(crT(48 + c0)), mb.s[448 + 48 + c0]) << where;
-                        EXPECT_EQ(Q(crT(56 + c0)), mb.s[448 + 56 + c0]) << where;
-                    }
-                } else if (mode == 8 && res == 4) {
-                    EXPECT_EQ(A(before[256 + 2], before[256 + 4]), mb.s[256 + 4]) << where;
-                    EXPECT_EQ(A(before[256 + 5], before[256 + 7]), mb.s[320 + 3]) << where;
-                    EXPECT_EQ(Q(crT(5)), mb.s[448 + 1]) << where;
+                for (bool edge : {false, true}) {
+                    Macroblocks mb(2);
+                    for (auto& v : mb.s) v = uint16_t(rng() % 16384);
+                    const std::vector<uint16_t> before = mb.s;
+                    auto f = Make(l);
+                    FormatterInfo_t d = Description(32, 16, res == 1 ? 64 : 512, 4, res, 1, mode);
+                    ASSERT_EQ(0, f->OutputDataFormatSetParameters(&d));
+                    Client c(32 * 16 * 4 * 2);
+                    OutPutFormattingStruct o;
+                    o.splitChromaHalves = edge ? 1 : 0;
+                    ASSERT_EQ(0, Extract(*f, mb, c.data(), 2, &o));
+                    const std::string where = std::string(Name(l)) + " mode " + std::to_string(mode) + " res " +
+                                              std::to_string(res) + " edge " + std::to_string(edge);
+                    std::vector<uint16_t> want = before;
+                    if (l != Layout::Ushort10_6)
+                        vog_test::models::prepass::PrePassModel(want.data(), f->blockOffsets, mode, res, edge);
+                    EXPECT_EQ(want, mb.s) << where;
                 }
             }
         }

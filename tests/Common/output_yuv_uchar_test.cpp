@@ -267,8 +267,9 @@ TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
     EXPECT_EQ(-5, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 0, 1, nullptr));
 
-    // 4:2:0, two output lines per chroma line, phase 0, four lines: lines 0
-    // and 2 take chroma lines 0 and 1, line 1 their mean, line 3 line 1 alone.
+    // 4:2:0, two output lines per chroma line, phase 0, four lines at the
+    // picture's bottom: lines 0 and 2 take chroma lines 0 and 1, line 1 their
+    // mean, line 3 line 1 alone.
     info = vog_test::OutputInfo(4, 4, 1, 1);
     info.samplingMode = 256;
     info.dstRowBytes = 8;
@@ -277,14 +278,23 @@ TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
     cp[0] = 10, cp[8] = 21;  // Cb of chroma lines 0 and 1
     GuardedBuffer<uint8_t> semi(32, kFill);
     OutPutFormattingStruct o;
+    o.atPictureBottom = 1;
     ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 4, &o));
     EXPECT_EQ(10, semi[1]);
     EXPECT_EQ(16, semi[8 + 1]);
     EXPECT_EQ(21, semi[16 + 1]);
     EXPECT_EQ(21, semi[24 + 1]);
     EXPECT_TRUE(semi.GuardsIntact());
+    // Inside the picture line 3 takes the mean with the chroma line after the
+    // call's own.
+    std::vector<uint8_t> cpAfter(24, 0);
+    cpAfter[0] = 10, cpAfter[8] = 21, cpAfter[16] = 41;
+    OutPutFormattingStruct inside;
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cpAfter.data(), semi.data(), 0, 4, &inside));
+    EXPECT_EQ(31, semi[24 + 1]);
     // Half resolution: every second luma line and sample, one chroma line per
-    // output line, the last odd line repeating the edge chroma line.
+    // output line, the last odd line at the picture's bottom repeating the
+    // edge chroma line.
     info.resolution = 2;
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
     for (int i = 0; i < 32; ++i) yp[i] = uint8_t(i);
@@ -367,6 +377,77 @@ TEST(OutputYuvUchar10BitIn, ReducedResolutionSingleLineWritesNothing) {
         ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 0, 8, nullptr));
         EXPECT_EQ(100, out[0]);
         EXPECT_TRUE(out.GuardsIntact());
+    }
+}
+
+// 4:2:0 planes at half and quarter resolution: half-resolution rows 2k and
+// 2k + 1 take luma lines 4k and 4k + 2 and chroma line k (plane line 2k) at
+// either phase and edge, quarter-resolution row r luma line 4r and chroma
+// line r; pairs from every second (fourth) sample, rows the row spacing
+// times the row bytes apart. Nothing beside the call is read: the planes
+// hold the call's lines only.
+TEST(OutputYuvUchar10BitIn, FourTwoZeroAtReducedResolution) {
+    const uint32_t W = 16;
+    for (uint32_t res : {2u, 4u})
+        for (int flags = 0; flags < 4; ++flags) {
+            CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn f;
+            auto info = vog_test::OutputInfo(W, 8, 1, 1, res);
+            info.samplingMode = 256;
+            info.dstRowBytes = 16;
+            ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+            const unsigned long n = 4;
+            // Luma line L, sample x: code 16L + x; chroma plane line j, sample i: 100 + 10j + i.
+            Planes10 p(W, 2 * n, 0, 0);
+            for (uint32_t L = 0; L < 2 * n; ++L)
+                for (uint32_t x = 0; x < W; ++x) p.y[L * W + x] = uint16_t(4 * (16 * L + x));
+            for (uint32_t j = 0; j < n; ++j)
+                for (uint32_t i = 0; i < W / 2; ++i)
+                    p.cb[j * W / 2 + i] = uint16_t(4 * (100 + 10 * j + i)), p.cr[j * W / 2 + i] = uint16_t(4 * (50 + 10 * j + i));
+            OutPutFormattingStruct o;
+            o.rowSpacing = 2;
+            o.chromaOnOddRows = flags & 1;
+            o.atPictureTop = o.atPictureBottom = (flags & 2) != 0;
+            GuardedBuffer<uint8_t> out(16 * 2 * 4, kFill);
+            ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 0, n, &o));
+            EXPECT_TRUE(out.GuardsIntact());
+            std::vector<uint8_t> want(16 * 2 * 4, kFill);
+            const uint32_t rows = res == 2 ? 4 : 2, pairs = W / (2 * res);
+            for (uint32_t r = 0; r < rows; ++r) {
+                const uint32_t luma = res == 2 ? 2 * r : 4 * r, chroma = 2 * (res == 2 ? r / 2 : r);
+                for (uint32_t k = 0; k < pairs; ++k) {
+                    uint8_t* px = want.data() + r * 32 + 4 * k;
+                    px[0] = uint8_t(16 * luma + 2 * res * k), px[2] = uint8_t(16 * luma + 2 * res * k + res);
+                    px[1] = uint8_t(100 + 10 * chroma + res * k), px[3] = uint8_t(50 + 10 * chroma + res * k);
+                }
+            }
+            EXPECT_EQ(want, out.Copy()) << "resolution " << res << " flags " << flags;
+        }
+}
+
+// With the correction, a chroma line serving two half-resolution rows is
+// corrected once for each and the planes stay as they were.
+TEST(OutputYuvUchar10BitIn, CorrectedReducedFourTwoZeroLeavesThePlanes) {
+    CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn f;
+    auto info = vog_test::OutputInfo(16, 8, 1, 1, 2);
+    info.samplingMode = 256;
+    info.dstRowBytes = 16;
+    info.colorSpace = 4;
+    info.colorConversion = 1;
+    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+    Planes10 p(16, 4, 500, 700);
+    const Planes10 before = p;
+    vog::BaseColorConversion ref;
+    ref.SetParameters(&info);
+    std::vector<uint16_t> y(16, 500), cb(8, 700), cr(8, 700);
+    ASSERT_EQ(0, ref.PerformPlanarColorConversion_10Bit(y.data(), cb.data(), cr.data(), y.data(), cb.data(), cr.data()));
+    GuardedBuffer<uint8_t> out(16 * 2, kFill);
+    OutPutFormattingStruct o;
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(p.Y(), p.Cb(), p.Cr(), out.data(), 0, 2, &o));
+    EXPECT_TRUE(p.y == before.y && p.cb == before.cb && p.cr == before.cr);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ((y[0] + 2) >> 2, out[16 * r]) << r;
+        EXPECT_EQ((cb[0] + 2) >> 2, out[16 * r + 1]) << r;
+        EXPECT_EQ((cr[0] + 2) >> 2, out[16 * r + 3]) << r;
     }
 }
 

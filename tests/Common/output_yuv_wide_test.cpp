@@ -245,26 +245,40 @@ TEST(OutputYuvWide, TenBitPlanarLines) {
 
 // 4:2:0 planes: rows pair chroma lines; the mean rounds up, and the rows at
 // the ends repeat the edge chroma line instead of reading outside the call.
+// Chroma lines -1 and 2 lie beside a call of four rows: read unless the
+// edge flag of that side says the picture ends there.
 TEST(OutputYuvWide, TenBitPlanarFourTwoZero) {
     CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn f;
     auto info = vog_test::OutputInfo(4, 4, 1);
     info.samplingMode = 256;
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
-    // Chroma line j at j x W samples; lines 0 and 1 hold 512 and 513.
-    std::vector<uint16_t> y(4 * 8, 100), cb = {512, 512, 0, 0, 513, 513, 0, 0}, cr = cb;
-    for (bool odd : {false, true}) {
+    // Chroma line j at j x W samples: lines -1, 0, 1 and 2 hold 500, 512,
+    // 514 and 530.
+    std::vector<uint16_t> y(4 * 8, 100), cb = {500, 500, 0, 0, 512, 512, 0, 0, 514, 514, 0, 0, 530, 530, 0, 0},
+                          cr = cb;
+    const uint16_t c0 = 512 * 64, c1 = 514 * 64, m01 = 513 * 64, mBefore = 506 * 64, mAfter = 522 * 64;
+    struct Case {
+        bool odd, top, bottom;
+        uint16_t want[4];
+    };
+    const Case cases[] = {
+        {false, false, false, {c0, m01, c1, mAfter}}, {false, true, true, {c0, m01, c1, c1}},
+        {true, false, false, {mBefore, c0, m01, c1}}, {true, true, true, {c0, c0, m01, c1}},
+        {true, false, true, {mBefore, c0, m01, c1}},  {false, true, false, {c0, m01, c1, mAfter}},
+    };
+    for (const Case& k : cases) {
         OutPutFormattingStruct o;
-        o.chromaOnOddRows = odd;
+        o.chromaOnOddRows = k.odd;
+        o.atPictureTop = k.top, o.atPictureBottom = k.bottom;
         GuardedBuffer<uint16_t> out(8 * 4, 0xEEEE);
         ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(reinterpret_cast<uint8_t*>(y.data()),
-                                                            reinterpret_cast<uint8_t*>(cb.data()),
-                                                            reinterpret_cast<uint8_t*>(cr.data()), out.bytes(), 0, 4,
-                                                            &o));
+                                                            reinterpret_cast<uint8_t*>(cb.data() + 4),
+                                                            reinterpret_cast<uint8_t*>(cr.data() + 4), out.bytes(), 0,
+                                                            4, &o));
         EXPECT_TRUE(out.GuardsIntact());
-        const uint16_t mean = 513 * 64;  // 0x8040
-        const uint16_t want[4] = {odd ? uint16_t(512 * 64) : uint16_t(512 * 64), odd ? uint16_t(512 * 64) : mean,
-                                  odd ? mean : uint16_t(513 * 64), uint16_t(513 * 64)};
-        for (int r = 0; r < 4; ++r) EXPECT_EQ(want[r], out[8 * r + 1]) << "odd " << odd << " row " << r;
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(k.want[r], out[8 * r + 1]) << "odd " << k.odd << " top " << k.top << " bottom " << k.bottom
+                                                 << " row " << r;
     }
 }
 
@@ -285,8 +299,10 @@ TEST(OutputYuvWide, SemiPlanarLines) {
     EXPECT_EQ(0xEB00, out[3]);
     EXPECT_EQ(0xEEEE, out[8]);
 
-    // 4:2:0, shared lines, phase 0, four rows: 0 and 2 copy chroma lines 0
-    // and 1, row 1 averages them, row 3 repeats line 1. Lines are 8 units.
+    // 4:2:0, shared lines, phase 0, four rows at the picture's bottom: 0 and
+    // 2 copy chroma lines 0 and 1, row 1 averages them, row 3 repeats line 1.
+    // Lines are 8 units.
+    o.atPictureBottom = 1;
     info.samplingMode = 256;
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
     std::fill(c.begin(), c.end(), 0);

@@ -1,4 +1,5 @@
-// Every 4:2:0 line plan of the SIMD output classes, cut into calls: a
+// Every 4:2:0 line plan of the SIMD output classes (and of the reference
+// 8-bit YCbCr classes), cut into calls: a
 // picture written in calls of 1, 2, 3 and 5 units (a unit is a line, or a
 // line pair where the plan pairs lines) gives the bytes of one call over all
 // its lines. The chroma planes carry a poisoned row before and after the
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "OutputTestUtil.h"
@@ -29,7 +31,12 @@ enum class Entry {
     RgbPlanes8,  // 8-bit Y, Cb, Cr planes into RGB
     RgbSemi8,    // 8-bit luma and interleaved Cb, Cr into RGB
     Yuv8,        // 8-bit Y, Cb, Cr planes into 4:2:2 YCbCr (any output resolution)
-    RgbPlanar10  // 16-bit planes of 10-bit samples into RGB (paired plans only)
+    RgbPlanar10, // 16-bit planes of 10-bit samples into RGB (paired plans only)
+    Words8,      // 8-bit Y, Cb, Cr planes into 16-bit YCbCr words (whole 32-pixel groups)
+    WordsSemi8,  // 8-bit luma and interleaved Cb, Cr into 16-bit YCbCr words
+    V210Planes8, // 8-bit Y, Cb, Cr planes into v210
+    V210Semi8,   // 8-bit luma and interleaved Cb, Cr into v210
+    YuvPlanar10  // 16-bit planes of 10-bit samples into 4:2:2 words or v210 (paired plans only)
 };
 
 struct Product {
@@ -38,6 +45,8 @@ struct Product {
     Formatter (*make)(int level);
     unsigned pixelBytes;  // output bytes a pixel (YCbCr: two a pixel)
     unsigned width;
+    unsigned rowBytes = 0;  // an output row's bytes where not width x pixelBytes (v210)
+    bool everyResolution = false;  // served at half and quarter resolution too
 };
 const Product kProducts[] = {
     {"planes short", Entry::RgbPlanes8,
@@ -65,6 +74,30 @@ const Product kProducts[] = {
      [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_USHORT_10_6_10BitIn(l, true)); }, 8, 32},
     {"planar10 2_14", Entry::RgbPlanar10,
      [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14_10BitIn(l, false)); }, 8, 48},
+    {"ycbcr planes 10_6", Entry::Words8,
+     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_10_6(l, true)); }, 4, 96},
+    {"ycbcr planes 2_14", Entry::Words8,
+     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_2_14(l, false)); }, 4, 64},
+    {"ycbcr semi 10_6", Entry::WordsSemi8,
+     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_10_6(l, false)); }, 4, 80},
+    {"ycbcr semi 2_14", Entry::WordsSemi8,
+     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_2_14(l, true)); }, 4, 48},
+    {"v210 planes", Entry::V210Planes8, [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210(l, true)); },
+     0, 96, 256},
+    {"v210 semi", Entry::V210Semi8, [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210(l, false)); },
+     0, 80, 224},
+    {"ycbcr planar10 10_6", Entry::YuvPlanar10,
+     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn(l, true)); }, 4, 40},
+    {"ycbcr planar10 2_14", Entry::YuvPlanar10,
+     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn(l, false)); }, 4, 48},
+    {"v210 planar10", Entry::YuvPlanar10,
+     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210_10BitIn(l, true)); }, 0, 96, 256},
+    // The reference 8-bit YCbCr classes (any level): semi-planar lines (rows
+    // 2W bytes apart, as the RGB engines' semi-planar planes) and 10-bit planes.
+    {"reference ycbcr8 semi", Entry::RgbSemi8, [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); },
+     2, 64},
+    {"reference ycbcr8 planar10", Entry::YuvPlanar10,
+     [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn); }, 2, 64, 0, true},
 };
 
 // One line plan of a product: per-line or paired chroma, the phase, and the
@@ -87,10 +120,12 @@ struct Geometry {
 Geometry GeometryOf(const Product& p, const Plan& pl, long H) {
     const uint64_t W = p.width, C = (W + 1) / 2;
     Geometry g{};
-    g.twoChromaPlanes = p.entry != Entry::RgbSemi8;
-    g.pairs = !pl.perLine || pl.resolution == 4 || p.entry == Entry::RgbPlanar10;
+    g.twoChromaPlanes = p.entry != Entry::RgbSemi8 && p.entry != Entry::WordsSemi8 && p.entry != Entry::V210Semi8;
+    const bool planar10 = p.entry == Entry::RgbPlanar10 || p.entry == Entry::YuvPlanar10;
+    g.pairs = !pl.perLine || pl.resolution == 4 || planar10;
     g.halfRows = pl.resolution == 4;
-    const bool perLine = pl.perLine && p.entry != Entry::RgbPlanar10;
+    const bool perLine = pl.perLine && !planar10;
+    const uint64_t G = W / 16;
     g.chromaRows = perLine ? H : H / 2;
     switch (p.entry) {
         case Entry::RgbPlanes8:
@@ -109,12 +144,32 @@ Geometry GeometryOf(const Product& p, const Plan& pl, long H) {
             g.outRow = 2 * W / pl.resolution;
             break;
         case Entry::RgbPlanar10:
+        case Entry::YuvPlanar10:
             // Luma plane line 2r feeds line r; chroma row k is plane line 2k.
             g.yPitch = 4 * W, g.yUsed = 2 * W;
             g.cPitch = 2 * W, g.cUsed = W;
-            g.outRow = W * p.pixelBytes;
+            break;
+        case Entry::Words8:
+            // Whole 32-pixel groups; luma rows 32 bytes a 16-pixel group apart,
+            // chroma rows 16 (per-line plan: 16 a 32-pixel group).
+            g.yPitch = 32 * G, g.yUsed = 32 * (W / 32);
+            g.cPitch = perLine ? 16 * (W / 32) : 16 * G, g.cUsed = 16 * (W / 32);
+            break;
+        case Entry::WordsSemi8:
+            g.yPitch = 32 * G, g.yUsed = 16 * G;
+            g.cPitch = perLine ? 16 * G : 32 * G, g.cUsed = 16 * G;
+            break;
+        case Entry::V210Planes8:
+            g.yPitch = 32 * G, g.yUsed = 16 * G;
+            g.cPitch = perLine ? 8 * G : 16 * G, g.cUsed = 8 * G;
+            break;
+        case Entry::V210Semi8:
+            g.yPitch = 32 * G, g.yUsed = 16 * G;
+            g.cPitch = perLine ? 16 * G : 32 * G, g.cUsed = 16 * G;
             break;
     }
+    if (p.entry != Entry::RgbPlanes8 && p.entry != Entry::RgbSemi8 && p.entry != Entry::Yuv8)
+        g.outRow = p.rowBytes != 0 ? p.rowBytes : W * p.pixelBytes / pl.resolution;
     return g;
 }
 
@@ -150,12 +205,12 @@ void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
     const Geometry g = GeometryOf(p, pl, H);
     Formatter f = p.make(level);
     ASSERT_NE(nullptr, f) << where;
-    auto info =
-        vog_test::OutputInfo(uint16_t(p.width), uint16_t(H), 64, p.entry == Entry::Yuv8 ? 2 : 8, pl.resolution, 1);
+    const bool rgb = p.entry == Entry::RgbPlanes8 || p.entry == Entry::RgbSemi8 || p.entry == Entry::RgbPlanar10;
+    auto info = vog_test::OutputInfo(uint16_t(p.width), uint16_t(H), 64, rgb ? 8 : 2, pl.resolution, 1);
     info.samplingMode = 256;
     info.dstRowBytes = uint32_t(g.outRow);
     ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info)) << where;
-    const bool words = p.entry == Entry::RgbPlanar10;
+    const bool words = p.entry == Entry::RgbPlanar10 || p.entry == Entry::YuvPlanar10;
     // Luma rows of the picture's lines (the 10-bit path: twice as many plane
     // lines, the odd ones unread); chroma rows -1 .. chromaRows, the first
     // and the last poisoned.
@@ -180,6 +235,8 @@ void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
             int32_t status = 0;
             switch (p.entry) {
                 case Entry::RgbSemi8:
+                case Entry::WordsSemi8:
+                case Entry::V210Semi8:
                     status =
                         f->ExtractInterleavedDataFromMixedPlanarData(Y.Row(start), Cb.Row(crow), out, 0, count, &o);
                     break;
@@ -208,8 +265,9 @@ TEST(SimdOutput420, EveryLinePlanCutIntoCallsWritesTheSamePicture) {
             for (bool perLine : {false, true})
                 for (bool phase : {false, true})
                     for (uint32_t res : {1u, 2u, 4u}) {
-                        if (res != 1 && p.entry != Entry::Yuv8) continue;
-                        if (perLine && p.entry == Entry::RgbPlanar10) continue;  // no per-line plan
+                        if (res != 1 && p.entry != Entry::Yuv8 && !p.everyResolution) continue;
+                        if (perLine && (p.entry == Entry::RgbPlanar10 || p.entry == Entry::YuvPlanar10))
+                            continue;  // no per-line plan
                         // The quarter-resolution paired plan with the phase set takes
                         // row 0 alone at every call: not a picture-wide plan.
                         if (res == 4 && !perLine && phase) continue;

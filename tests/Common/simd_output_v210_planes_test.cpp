@@ -1,8 +1,9 @@
 // v210 output of the SIMD main class from 8-bit planes and from semi-planar
 // data, against a small scalar model: whole 16-pixel blocks of each line,
 // luma lines 2 x 16 floor(W / 16) bytes apart, each row cleared over its
-// pitch, the 4:2:0 chroma schedule with edge lines replicated, and the
-// Rec.601/Rec.709 correction of the pixel pairs. Rows carry guard bytes.
+// pitch, the 4:2:0 chroma schedule (the chroma lines beside the call read
+// unless an edge flag says the picture ends there), and the Rec.601/Rec.709
+// correction of the pixel pairs. Rows carry guard bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -76,25 +77,26 @@ struct Call {
     unsigned long first, lines;
 };
 
-// Chroma of output line n as (a, b): one line when a == b. Lines outside the
-// chroma lines the call owns are replaced by the edge line.
+// Chroma of output line n as (a, b): one line when a == b. Line -1 is the
+// one before the call's, line p (N) the one after; an edge flag puts the
+// picture's edge there and the edge line is taken alone.
 std::pair<long, long> ChromaOf(const Call& c, long n) {
     const long N = long(c.lines), p = N / 2;
-    auto in = [](long i, long count) { return std::min(std::max(i, 0L), count - 1); };
     if (c.mode == 1) return {n, n};
     if (c.singlePass) {
         if (!c.phase) return {n, n};
-        if (c.bottom && n == N - 1) return {in(N - 2, N), in(N - 2, N)};
-        return {in(n - 1, N), in(n, N)};
+        if (c.bottom && n == N - 1) return {N - 2, N - 2};
+        if (c.top && n == 0) return {0, 0};
+        return {n - 1, n};
     }
     const long k = n / 2;
     if (!c.phase) {
         if (n % 2 == 0 || (c.bottom && n == 2 * p - 1)) return {k, k};
-        return {k, in(k + 1, p)};
+        return {k, k + 1};
     }
     if (n % 2 == 1) return {k, k};
     if (n == 0 && c.top) return {0, 0};
-    return {in(k - 1, p), k};
+    return {k - 1, k};
 }
 
 OutPutFormattingStruct ToOpts(const Call& c) {
@@ -138,11 +140,14 @@ void RunCase(CDCTOutputFormatter& fmt, const Setup& s, const Call& c, bool plana
     const unsigned long lumaLines = (m256 || !planar ? 0 : c.first) + c.lines;
     long chromaLines = m256 ? (c.singlePass ? N : N / 2) : long(lumaLines);
     // Planes hold exactly the lines the call owns (a vector, so that reads
-    // beyond them are caught by the sanitizers).
+    // beyond them are caught by the sanitizers); in mode 256 the chroma
+    // planes also hold the lines before and after the call's.
     auto luma = Bytes(rng, std::max<size_t>(1, size_t(lumaLines) * S));
     const uint32_t chromaPitch = planar ? (m256 && c.singlePass ? w16 / 2 : w16) : (m256 && c.singlePass ? w16 : S);
-    auto cb = Bytes(rng, std::max<size_t>(1, size_t(chromaLines) * chromaPitch));
+    const long before = m256 ? 1 : 0;
+    auto cb = Bytes(rng, std::max<size_t>(1, size_t(chromaLines + 2 * before) * chromaPitch));
     auto cr = Bytes(rng, cb.size());
+    const size_t chroma0 = size_t(before) * chromaPitch;  // chroma line 0
 
     const size_t bytes = size_t(rowPitch) * c.f * std::max<long>(N, 1) + B;
     GuardedBuffer<uint8_t> got(bytes, kFill), want(bytes, kFill);
@@ -151,7 +156,9 @@ void RunCase(CDCTOutputFormatter& fmt, const Setup& s, const Call& c, bool plana
         const auto ch = ChromaOf(c, m256 || !planar ? n : frameLine);
         std::vector<int> b(w16 / 2), r(w16 / 2);
         for (uint32_t i = 0; i < w16 / 2; ++i) {
-            auto at = [&](const std::vector<uint8_t>& p, long line, uint32_t k) { return int(p[line * chromaPitch + k]); };
+            auto at = [&](const std::vector<uint8_t>& p, long line, uint32_t k) {
+                return int(p[size_t(int64_t(chroma0) + line * int64_t(chromaPitch)) + k]);
+            };
             int ba, bb, ra, rb;
             if (planar) {
                 ba = at(cb, ch.first, i), bb = at(cb, ch.second, i);
@@ -168,11 +175,11 @@ void RunCase(CDCTOutputFormatter& fmt, const Setup& s, const Call& c, bool plana
     OutPutFormattingStruct o = ToOpts(c);
     int status;
     if (planar)
-        status = fmt.ExtractInterleavedDataFromPlanarData(luma.data(), cb.data(), cr.data(), got.data(), c.first,
-                                                          c.lines, &o);
+        status = fmt.ExtractInterleavedDataFromPlanarData(luma.data(), cb.data() + chroma0, cr.data() + chroma0,
+                                                          got.data(), c.first, c.lines, &o);
     else
-        status = fmt.ExtractInterleavedDataFromMixedPlanarData(luma.data(), cb.data(), got.data(), 12345, c.lines,
-                                                               &o);
+        status = fmt.ExtractInterleavedDataFromMixedPlanarData(luma.data(), cb.data() + chroma0, got.data(), 12345,
+                                                               c.lines, &o);
     ASSERT_EQ(0, status);
     const auto a = got.Copy(), e = want.Copy();
     for (size_t i = 0; i < a.size(); ++i)

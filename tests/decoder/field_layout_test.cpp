@@ -62,8 +62,9 @@ TEST(FieldLayouts, FieldsLandWhereTheLayoutSays) {
     }
 }
 
-// Every output layout with a formatter decodes the frame and keeps inside
-// the buffer; the first also gives the same bytes on one and several threads.
+// Every output layout below has a formatter (a decoder refusing one with
+// -32 fails here), decodes the frame and keeps inside the buffer; the first
+// also gives the same bytes on one and several threads.
 TEST(OutputLayouts, EveryLayoutWithAFormatter) {
     struct Layout {
         uint32_t type, order;
@@ -79,7 +80,7 @@ TEST(OutputLayouts, EveryLayoutWithAFormatter) {
             s.colorVolume = l.order <= 2 ? 1 : 2;
             DecoderHandle d;
             const int32_t made = MakeDecoder(s, d);
-            if (made == -32) break;  // no formatter for this layout in this build
+            ASSERT_NE(made, -32) << l.type << "/" << l.order << ": no formatter serves this layout";
             ASSERT_EQ(made, 0) << l.type << "/" << l.order;
             GuardedOutput out(OutputBytes(s), 0x77);
             const auto& f = TwoFieldFrame();
@@ -96,7 +97,7 @@ TEST(OutputLayouts, EveryLayoutWithAFormatter) {
             }
         }
     }
-    EXPECT_GE(decoded, 3);
+    EXPECT_EQ(decoded, int(sizeof layouts / sizeof layouts[0]));
 }
 
 }  // namespace

@@ -990,6 +990,7 @@ inline bool SemiChromaOf(const Call& c, uint32_t row, long* a, long* b) {
         if (c.phase) {
             *a = j - 1;
             if (c.bottom && j == n - 1) *a = *b = n - 2;
+            if (c.top && j == 0) *a = *b = 0;  // no line above a flagged top
         }
         return true;
     }
@@ -1105,6 +1106,260 @@ inline void Planes420Ten(const Call& c, bool clip, const uint16_t* y, const uint
 }
 
 }  // namespace yuv8planes
+
+// Sampling mode 256 into the 16-bit YCbCr words (10.6, signed 2.14) and
+// v210: 8-bit planes, semi-planar data and 10-bit planes. Output row i takes
+// luma line i (10-bit planes: plane line 2i) and the chroma lines of the
+// line plans of planes8::FullRows: lines numbered from the call's first, -1
+// the line before it and the one after the call's own read where no edge
+// flag says the picture ends there; 10-bit planes take the paired plans.
+namespace words420 {
+
+enum class Kind { Words10_6, Words2_14, V210 };
+
+struct Call {
+    Kind kind = Kind::Words10_6;
+    unsigned road = 0;         // 8: 8-bit planes, 16: semi-planar, 32: 10-bit planes
+    uint32_t W = 0, order = 2;
+    uint32_t colorSpace = 0;   // 8 or 4: corrected to that space; 0: no correction
+    uint64_t rowBytes = 0;     // as configured
+    uint8_t spacing = 1;
+    unsigned long n = 0;
+    bool perLine = false, phase = false, top = false, bottom = false;
+    bool clip = false;
+    words16::Levels2_14 levels;
+};
+
+inline uint64_t V210Bytes(uint64_t pixels) { return 16 * ((pixels + 5) / 6); }
+
+// A line of pairs in the layout: the samples already as the layout's
+// values (16-bit words, or 10-bit v210 fields), luma 2k, 2k + 1 with chroma k.
+inline void PutLine(const Call& c, const std::vector<uint32_t>& y, const std::vector<uint32_t>& cb,
+                    const std::vector<uint32_t>& cr, uint8_t* row) {
+    const size_t pairs = cb.size();
+    if (c.kind == Kind::V210) {
+        std::vector<uint32_t> seq;
+        for (size_t k = 0; k < pairs; ++k) seq.insert(seq.end(), {cb[k], y[2 * k], cr[k], y[2 * k + 1]});
+        for (size_t w = 0; 3 * w < seq.size(); ++w) {
+            uint32_t v = 0;
+            for (size_t f = 0; f < 3 && 3 * w + f < seq.size(); ++f) v |= seq[3 * w + f] << (10 * f);
+            std::memcpy(row + 4 * w, &v, 4);
+        }
+        return;
+    }
+    const bool order1 = c.order == 1;
+    for (size_t k = 0; k < pairs; ++k) {
+        const uint16_t v[4] = {uint16_t(order1 ? y[2 * k] : cb[k]), uint16_t(order1 ? cb[k] : y[2 * k]),
+                               uint16_t(order1 ? y[2 * k + 1] : cr[k]), uint16_t(order1 ? cr[k] : y[2 * k + 1])};
+        std::memcpy(row + 8 * k, v, 8);
+    }
+}
+
+// The layout's value of an 8-bit sample: 10.6 v x 256, 2.14 the rounded
+// factor on v x 64 (saturated), v210 v x 4; no clamp.
+inline uint32_t Of8(const Call& c, int v, bool luma) {
+    switch (c.kind) {
+        case Kind::Words10_6: return uint32_t(v) << 8;
+        case Kind::Words2_14: return uint16_t(words16::Word2_14(int64_t(v) * 64, luma, true, c.levels));
+        default: return uint32_t(v) * 4;
+    }
+}
+// The layout's value of a 10-bit word: 10.6 the word << 6 in 16 bits, kept in
+// 0x0100..0xFE00 when clamping; 2.14 the word limited to 4..1016 when
+// clamping, << 4 in 16 bits; v210 the word limited likewise, else its low
+// ten bits.
+inline uint32_t Of10(const Call& c, uint16_t v, bool luma) {
+    switch (c.kind) {
+        case Kind::Words10_6: {
+            const uint16_t w = uint16_t(v << 6);
+            return c.clip ? words16::Limit(w, 0x0100, 0xFE00) : w;
+        }
+        case Kind::Words2_14: {
+            if (c.clip) v = words16::Limit(v, 4, 1016);
+            return uint16_t(words16::Word2_14(uint16_t(v << 4), luma, true, c.levels));
+        }
+        default: return c.clip ? words16::Limit(v, 4, 1016) : v & 0x3FFu;
+    }
+}
+
+// 8-bit roads. Planes: luma lines 32 G bytes apart (G = floor(W / 16));
+// chroma lines 16 G (per-line plan: 16 floor(W / 32) for the words, 8 G for
+// v210); semi-planar chroma lines 32 G (per-line: 16 G). Words: whole
+// 32-pixel groups from planes, whole 16-pixel groups from semi-planar data,
+// never past non-zero row bytes; rows 16 floor(row bytes / 16) x spacing
+// apart; the correction on every row but the planes' per-line plan; orders
+// 1 and 2 from planes (nothing else), semi-planar any other as 2. v210:
+// whole 16-pixel groups, rows (row bytes or a v210 line, rounded down to
+// 16) x spacing apart, each cleared over that many bytes; every row
+// corrected.
+inline void Eight(const Call& c, const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint8_t* out) {
+    const bool semi = c.road == 16, v210 = c.kind == Kind::V210;
+    const int64_t G = c.W / 16;
+    int64_t cp;
+    if (semi) cp = c.perLine ? 16 * G : 32 * G;
+    else cp = c.perLine ? (v210 ? 8 * G : 16 * int64_t(c.W / 32)) : 16 * G;
+    uint64_t pairs = v210 || semi ? 8 * uint64_t(G) : 16 * uint64_t(c.W / 32);
+    uint64_t pitch;
+    if (v210) {
+        pitch = ((c.rowBytes != 0 ? c.rowBytes : V210Bytes(c.W)) & ~uint64_t(15));
+    } else {
+        if (c.rowBytes != 0) pairs = std::min<uint64_t>(pairs, c.rowBytes / 8);
+        pitch = 16 * (c.rowBytes / 16);
+        if (!semi && c.order != 1 && c.order != 2) return;
+    }
+    const bool correct = c.colorSpace != 0 && (semi || v210 || !c.perLine);
+    Call k = c;
+    if (semi && k.order != 1) k.order = 2;
+    const long n = long(c.n);
+    for (long i = 0; i < n; ++i) {
+        const planes8::RowPair r = planes8::FullRows(c.perLine, c.phase, c.top, c.bottom, n, i);
+        if (!r.written) continue;
+        const uint8_t* yl = y + i * 32 * G;
+        std::vector<uint32_t> vy(2 * pairs), vb(pairs), vr(pairs);
+        for (uint64_t p = 0; p < pairs; ++p) {
+            int b, q;
+            if (semi) {
+                b = (cb[r.a * cp + 2 * int64_t(p)] + cb[r.b * cp + 2 * int64_t(p)] + 1) / 2;
+                q = (cb[r.a * cp + 2 * int64_t(p) + 1] + cb[r.b * cp + 2 * int64_t(p) + 1] + 1) / 2;
+            } else {
+                b = (cb[r.a * cp + int64_t(p)] + cb[r.b * cp + int64_t(p)] + 1) / 2;
+                q = (cr[r.a * cp + int64_t(p)] + cr[r.b * cp + int64_t(p)] + 1) / 2;
+            }
+            int y0 = yl[2 * p], y1 = yl[2 * p + 1];
+            if (correct) {
+                const yuv8planes::Correction d = yuv8planes::CorrectionOf(c.colorSpace, b, q);
+                y0 = yuv8planes::Clamp8(y0 - d.dY), y1 = yuv8planes::Clamp8(y1 - d.dY);
+                b = yuv8planes::Clamp8(b + d.dCb), q = yuv8planes::Clamp8(q + d.dCr);
+            }
+            vy[2 * p] = Of8(c, y0, true), vy[2 * p + 1] = Of8(c, y1, true);
+            vb[p] = Of8(c, b, false), vr[p] = Of8(c, q, false);
+        }
+        uint8_t* row = out + uint64_t(i) * c.spacing * pitch;
+        if (v210) std::memset(row, 0, pitch);
+        PutLine(k, vy, vb, vr, row);
+    }
+}
+
+// 10-bit planes: luma plane line 2i for row i (lines W words apart), chroma
+// line k at k W words (-1 before the pointers), the rounded mean of the
+// row's two chroma lines corrected once (`correct`, when the call asks for
+// it). Words: rows (row bytes or 4 W) x spacing apart, pairs up to the row,
+// orders 1 and 2 only. v210: rows (row bytes or a v210 line) x spacing
+// apart, W / 2 pairs, the rest of the row bytes cleared.
+inline void Ten(const Call& c, const uint16_t* y, const uint16_t* cb, const uint16_t* cr,
+                const std::function<void(uint16_t*, uint16_t*, uint16_t*)>& correct, uint8_t* out) {
+    const bool v210 = c.kind == Kind::V210;
+    const uint64_t W = c.W;
+    uint64_t pairs = W / 2, pitch;
+    if (v210) {
+        pitch = c.rowBytes != 0 ? c.rowBytes : V210Bytes(W);
+    } else {
+        if (c.order != 1 && c.order != 2) return;
+        pitch = c.rowBytes != 0 ? c.rowBytes : 4 * W;
+        pairs = std::min<uint64_t>(pairs, pitch / 8);
+    }
+    const long n = long(c.n);
+    for (long i = 0; i < n; ++i) {
+        const planes8::RowPair r = planes8::FullRows(false, c.phase, c.top, c.bottom, n, i);
+        if (!r.written) continue;
+        std::vector<uint16_t> ly(y + uint64_t(i) * 2 * W, y + uint64_t(i) * 2 * W + W), lb(W / 2 + 1), lr(W / 2 + 1);
+        for (uint64_t k = 0; k < W / 2; ++k) {
+            lb[k] = uint16_t((cb[r.a * int64_t(W) + int64_t(k)] + cb[r.b * int64_t(W) + int64_t(k)] + 1u) >> 1);
+            lr[k] = uint16_t((cr[r.a * int64_t(W) + int64_t(k)] + cr[r.b * int64_t(W) + int64_t(k)] + 1u) >> 1);
+        }
+        if (c.colorSpace != 0) correct(ly.data(), lb.data(), lr.data());
+        std::vector<uint32_t> vy(2 * pairs), vb(pairs), vr(pairs);
+        for (uint64_t p = 0; p < pairs; ++p) {
+            vy[2 * p] = Of10(c, ly[2 * p], true), vy[2 * p + 1] = Of10(c, ly[2 * p + 1], true);
+            vb[p] = Of10(c, lb[p], false), vr[p] = Of10(c, lr[p], false);
+        }
+        uint8_t* row = out + uint64_t(i) * c.spacing * pitch;
+        if (v210) std::memset(row, 0, std::max<uint64_t>(V210Bytes(2 * pairs), c.rowBytes));
+        PutLine(c, vy, vb, vr, row);
+    }
+}
+
+}  // namespace words420
+
+// The chroma pre-pass of the macroblock outputs (sampling modes 8 and 32).
+namespace prepass {
+
+// The pass sample by sample: c(x) = x >> 6, means (a + b + 1) >> 1 of
+// unsigned words, T(x) = x with its 6 low bits cleared. Half resolution
+// (mode 8): Cr rebuilt from the four rows of its upper block, Cb from the
+// four rows of the Cr lower block; quarter: the first two rows of each Cb
+// block. Full resolution: the Cr blocks from the lines of the Cr upper
+// block, the Cb blocks from those of the Cb upper block (the second phase
+// in mode 8).
+inline void PrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool edge) {
+    uint16_t* cbT = mb + 8 * bo[4];
+    uint16_t* cbB = mb + 8 * bo[5];
+    uint16_t* crT = mb + 8 * bo[6];
+    uint16_t* crB = mb + 8 * bo[7];
+    auto c = [](uint16_t x) { return uint16_t(x >> 6); };
+    auto A = [](uint32_t a, uint32_t b) { return uint16_t((a + b + 1) >> 1); };
+    auto T = [](uint32_t x) { return uint16_t(x & 0xFFC0u); };
+    if (mode == 8 && res == 2) {
+        uint16_t r[4][4], s[4][4];
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) r[i][k] = c(crT[4 * i + k]), s[i][k] = c(crB[4 * i + k]);
+        // Rows 0-3 of the results go to the upper blocks, rows 4-7 to the
+        // lower ones.
+        uint16_t cr[8][4], cb[8][4];
+        for (int k = 0; k < 4; ++k) {
+            const uint16_t crColumn[8] = {r[0][k], A(r[0][k], r[1][k]), r[1][k], A(r[1][k], r[2][k]),
+                                          r[2][k], A(r[2][k], r[3][k]), r[3][k], r[3][k]};
+            const uint16_t cbColumn[8] = {s[0][k], s[0][k], A(s[0][k], s[1][k]), s[1][k],
+                                          A(s[1][k], s[2][k]), s[2][k], A(s[2][k], s[3][k]), s[3][k]};
+            for (int i = 0; i < 8; ++i) cr[i][k] = uint16_t(crColumn[i] << 6), cb[i][k] = uint16_t(cbColumn[i] << 6);
+        }
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) {
+                crT[4 * i + k] = cr[i][k], crB[4 * i + k] = cr[4 + i][k];
+                cbT[4 * i + k] = cb[i][k], cbB[4 * i + k] = cb[4 + i][k];
+            }
+    } else if (mode == 8 && res == 4) {
+        for (int k = 0; k < 2; ++k) {
+            const uint16_t a = c(cbT[k]), b = c(cbT[2 + k]), a2 = c(cbB[k]), b2 = c(cbB[2 + k]);
+            cbT[k] = uint16_t(A(a, b) << 6), cbT[2 + k] = uint16_t(b << 6);
+            cbB[k] = cbB[2 + k] = uint16_t(A(a2, b2) << 6);
+        }
+    } else if (res == 1 && (mode == 8 || mode == 32)) {
+        uint16_t* const halves[2][2] = {{crT, crB}, {cbT, cbB}};
+        for (int h = 0; h < 2; ++h) {
+            uint16_t* top = halves[h][0];
+            uint16_t* bottom = halves[h][1];
+            uint16_t L[8][8];
+            for (int j = 0; j < 4; ++j)
+                for (int k = 0; k < 4; ++k) {
+                    L[j][k] = top[8 * j + k], L[j][4 + k] = top[8 * (j + 4) + k];
+                    L[4 + j][k] = top[8 * (3 - j) + 4 + k], L[4 + j][4 + k] = top[8 * (7 - j) + 4 + k];
+                }
+            uint16_t out[16][8];
+            for (int k = 0; k < 8; ++k) {
+                if (mode == 8) {
+                    auto l = [&](int j) { return L[j][k]; };
+                    auto m = [&](int i, int j) { return A(L[i][k], L[j][k]); };
+                    const uint16_t first[16] = {l(0), l(1), m(0, 2), m(1, 3), l(2), l(3), m(2, 4), m(3, 5),
+                                                l(4), l(5), m(4, 6), m(5, 7), l(6), l(7), l(6), l(7)};
+                    const uint16_t second[16] = {l(0), l(1), l(0), l(1), m(0, 2), m(1, 3), l(2), l(3),
+                                                 m(2, 4), m(3, 5), l(4), l(5), m(4, 6), m(5, 7), l(6), l(7)};
+                    for (int i = 0; i < 16; ++i) out[i][k] = h == 0 ? first[i] : second[i];
+                } else {
+                    const uint16_t* g = L[k];  // line k: its halves widen into rows k and 8 + k
+                    const uint16_t e = edge ? g[3] : A(g[3], g[4]);
+                    const uint16_t w[16] = {g[0], A(g[0], g[1]), g[1], A(g[1], g[2]), g[2], A(g[2], g[3]), g[3], e,
+                                            g[4], A(g[4], g[5]), g[5], A(g[5], g[6]), g[6], A(g[6], g[7]), g[7], g[7]};
+                    for (int i = 0; i < 8; ++i) out[k][i] = w[i], out[8 + k][i] = w[8 + i];
+                }
+            }
+            for (int i = 0; i < 8; ++i)
+                for (int k = 0; k < 8; ++k) top[8 * i + k] = T(out[i][k]), bottom[8 * i + k] = T(out[8 + i][k]);
+        }
+    }
+}
+
+}  // namespace prepass
 
 }  // namespace models
 }  // namespace vog_test

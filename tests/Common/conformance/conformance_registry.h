@@ -24,7 +24,6 @@
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_V210.h"
 #include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
-#include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
 #include "resample/Resampler.h"
 #include "transform/InverseDCT.h"
 // ----
@@ -233,7 +232,37 @@ void Model422Words(const OutputCall& c, uint8_t* expected, Word word) {
 inline fam::words16::Levels2_14 LevelsOf(const FormatterInfo_t& i) {
     return {i.blackLevel, i.whiteLevel, i.chromaExcursion};
 }
+// Sampling mode 256 of the 16-bit word and v210 families: 8-bit planes,
+// semi-planar data and 10-bit planes (the call's planes and options), by
+// the line-plan models; 10-bit lines corrected by the reference converter
+// of the same description.
+inline void ModelWords420(const OutputCall& c, uint8_t* expected, fam::words420::Kind kind) {
+    namespace w = fam::words420;
+    const FormatterInfo_t& i = *c.info;
+    const vog::OutPutFormattingStruct& o = *c.options;
+    w::Call k;
+    k.kind = kind, k.road = c.road, k.W = i.width, k.order = i.componentOrder;
+    k.colorSpace = i.colorConversion != 0 ? i.colorSpace : 0;
+    k.rowBytes = i.dstRowBytes, k.spacing = o.rowSpacing, k.n = c.count;
+    k.perLine = o.chromaEveryRow == 1, k.phase = o.chromaOnOddRows != 0;
+    k.top = o.atPictureTop != 0, k.bottom = o.atPictureBottom != 0;
+    k.clip = c.clip, k.levels = {i.blackLevel, i.whiteLevel, i.chromaExcursion};
+    if (c.road != kPlanes10) return w::Eight(k, c.planes8[0], c.planes8[1], c.planes8[2], expected);
+    vog::BaseColorConversion conv;
+    conv.SetParameters(c.info);
+    w::Ten(k, c.planes[0], c.planes[1], c.planes[2],
+           [&](uint16_t* y, uint16_t* cb, uint16_t* cr) { conv.PerformPlanarColorConversion_10Bit(y, cb, cr, y, cb, cr); },
+           expected);
+}
+constexpr unsigned kPlaneRoads = kPlanes8 | kSemiPlanar8 | kPlanes10;
+inline void ModelV210Planes(const OutputCall& c, uint8_t* expected) {
+    ModelWords420(c, expected, fam::words420::Kind::V210);
+}
+inline void ModelWords106Planes(const OutputCall& c, uint8_t* expected) {
+    ModelWords420(c, expected, fam::words420::Kind::Words10_6);
+}
 inline void ModelWords106(const OutputCall& c, uint8_t* expected) {
+    if (c.road & kPlaneRoads) return ModelWords420(c, expected, fam::words420::Kind::Words10_6);
     Model422Words(c, expected, [&](uint16_t s, int, bool tail) {
         return tail ? fam::words16::TailWord(s, c.clip, 10) : fam::words16::TopWord(s, c.clip);
     });
@@ -244,6 +273,7 @@ inline void ModelWords124(const OutputCall& c, uint8_t* expected) {
     });
 }
 inline void ModelWords214(const OutputCall& c, uint8_t* expected) {
+    if (c.road & kPlaneRoads) return ModelWords420(c, expected, fam::words420::Kind::Words2_14);
     const fam::words16::Levels2_14 l = LevelsOf(*c.info);
     Model422Words(c, expected, [&](uint16_t s, int comp, bool tail) {
         return uint16_t(fam::words16::Sample2_14(s, comp == 0, c.clip, tail, l));
@@ -694,14 +724,24 @@ struct OutputRow {
 };
 
 // 2.14 words of 10-bit planar lines at the frame or field placement of the
-// call: codes limited to 4..1016 when clamping, on the 14-bit scale, the
-// rounded factors.
+// call (a call of one line is a frame row; fields: even lines of the call in
+// the first stored field for structures 4 and 128, in the second for 8 and
+// 256, the second field the row pitch times half the lines plus the gap
+// further): codes limited to 4..1016 when clamping, on the 14-bit scale,
+// the rounded factors.
 inline void ModelLines2_14(const OutputCall& c, uint8_t* expected) {
+    if (c.road == kPlanes10) return ModelWords420(c, expected, fam::words420::Kind::Words2_14);
     const FormatterInfo_t& i = *c.info;
     const fam::words16::Levels2_14 l = LevelsOf(i);
     const uint32_t W = i.width, P = i.dstRowBytes != 0 ? i.dstRowBytes : 4 * W;
-    const vog::outwalk::PlanarPlacement place = vog::outwalk::PlacePlanarRows(
-        expected, i.pictureStructure, c.count, c.first, P, uint64_t(i.lines / 2) * P + i.interFieldGap);
+    const uint32_t s = c.count <= 1 ? 1 : i.pictureStructure;
+    const bool fields = s == 4 || s == 128 || s == 8 || s == 256, firstFieldFirst = s == 4 || s == 128;
+    const uint64_t second = uint64_t(i.lines / 2) * P + i.interFieldGap;
+    auto rowOf = [&](unsigned long k) {
+        if (!fields) return expected + (c.first + k) * uint64_t(P);
+        const bool inSecond = (k % 2 == 1) == firstFieldFirst;
+        return expected + uint64_t(c.first) * P / 2 + (k / 2) * uint64_t(P) + (inSecond ? second : 0);
+    };
     const uint32_t pairs = std::min<uint32_t>(W / 2, P / 8);
     const bool order2 = i.componentOrder == 2;
     auto word = [&](uint16_t v, bool luma) {
@@ -716,7 +756,7 @@ inline void ModelLines2_14(const OutputCall& c, uint8_t* expected) {
             const uint16_t y0 = word(y[2 * p], true), y1 = word(y[2 * p + 1], true);
             const uint16_t b = word(cb[p], false), r = word(cr[p], false);
             const uint16_t v[4] = {order2 ? b : y0, order2 ? y0 : b, order2 ? r : y1, order2 ? y1 : r};
-            std::memcpy(place.Row(k) + 8 * p, v, sizeof v);
+            std::memcpy(rowOf(k) + 8 * p, v, sizeof v);
         }
     }
 }
@@ -735,9 +775,10 @@ inline const std::vector<OutputRow>& OutputRows() {
          Lines::None, {1, 2, 4}, P::CBaseDCTRGBOutputFormatter_YUV_UCHAR, 0, ModelRgbCodedYuv8,
          kByCount | kByWidth},
         {P::createOptDCTOutputFormatterYUV_V210, DF_COMPONENT_V210, k709, false, &kOutV210, false,
-         Lines::None, {1}, P::CBaseDCTOutputFormatterYUV_V210, kByCount | kByWidth, nullptr, kByCount | kByWidth},
+         Lines::None, {1}, P::CBaseDCTOutputFormatterYUV_V210, kByCount | kByWidth, ModelV210Planes,
+         kByCount | kByWidth},
         {P::createOptDCTOutputFormatterYUV_V210_10BitIn, DF_COMPONENT_V210, k709, false, &kOutV210, false,
-         Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_V210_10BitIn, kPlanar, nullptr, kPlanar},
+         Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_V210_10BitIn, kPlanar, ModelV210Planes, kPlanar},
         {P::createOptDCTRGBOutputFormatter_YUV_V210, DF_COMPONENT_V210, k709, true, &kOutV210, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_V210, 0, ModelRgbCodedV210,
          kByCount | kByWidth},
@@ -776,7 +817,8 @@ inline const std::vector<OutputRow>& OutputRows() {
         {P::createOptDCTOutputFormatterYUV_USHORT_10_6, DF_COMPONENT_16BIT_10_6, k709, false, &kOutYuv16, false,
          Lines::None, {1}, P::CBaseDCTOutputFormatterYUV_USHORT_10_6, kByCount, ModelWords106, kByCount | kByWidth},
         {P::createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn, DF_COMPONENT_16BIT_10_6, k709, false, &kOutYuv16,
-         false, Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn, kPlanar, nullptr, kPlanar},
+         false, Lines::Ten, {}, P::CBaseDCTOutputFormatterYUV_USHORT_10_6_10BitIn, kPlanar, ModelWords106Planes,
+         kPlanar},
         {P::createOptDCTRGBOutputFormatter_YUV_USHORT_10_6, DF_COMPONENT_16BIT_10_6, k709, true, &kOutYuv16, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_YUV_USHORT_10_6, 0, ModelRgbCodedWords106,
          kByCount | kByWidth},
@@ -842,6 +884,13 @@ inline const std::vector<PlaneRow>& PlaneRows() {
         {P::createOptOutputFormatter_RGB_USHORT_2_14, kPlanes8 | kSemiPlanar8, {1, 256}, {1}},
         {P::createOptDCTOutputFormatter_YUV_UCHAR, kPlanes8 | kSemiPlanar8, {256}, {1, 2, 4}, {1, 256}},
         {P::createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, kSemiPlanar8 | kPlanes10, {256}, {1, 2, 4}, {1, 256}},
+        // 16-bit words and v210: the 4:2:0 rows (the models of words420).
+        {P::createOptDCTOutputFormatterYUV_USHORT_10_6, kPlanes8 | kSemiPlanar8, {256}, {1}},
+        {P::createOptDCTOutputFormatterYUV_USHORT_2_14, kPlanes8 | kSemiPlanar8, {256}, {1}},
+        {P::createOptDCTOutputFormatterYUV_V210, kPlanes8 | kSemiPlanar8, {256}, {1}},
+        {P::createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn, kPlanes10, {256}, {1}},
+        {P::createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn, kPlanes10, {256}, {1}},
+        {P::createOptDCTOutputFormatterYUV_V210_10BitIn, kPlanes10, {256}, {1}},
     };
     return rows;
 }

@@ -672,6 +672,111 @@ void RunYuv8PlaneRoad(const OutputRow& row, const PlaneRow& pr, unsigned road, i
     }
 }
 
+// The 16-bit word and v210 products' 4:2:0 rows from 8-bit planes,
+// semi-planar data and 10-bit planes: the plane widths (10-bit planes: the
+// even ones), line counts 0 to 5, the four line plans (10-bit planes: the
+// two paired ones) with the edge flags on and off, the correction to either
+// colour space or none, row spacing 1 and 2, component orders turned over
+// the calls; planes exactly as long as the call's rows, the chroma planes
+// with a poisoned row before and after, guard bytes after every row and
+// around the buffer.
+void RunWordPlaneRoad(const OutputRow& row, unsigned road, int level, bool clip, std::mt19937& rng) {
+    const bool semi = road == kSemiPlanar8, ten = road == kPlanes10, v210 = row.layout == &kOutV210;
+    static const uint16_t kEdges10[] = {0, 1, 2, 3, 4, 5, 1015, 1016, 1017, 1020, 1023, 4095, 65535};
+    auto word10 = [&]() { return rng() % 4 == 0 ? kEdges10[rng() % 13] : uint16_t(rng() % 1024); };
+    unsigned turn = 0;
+    for (uint16_t w : kPlaneWidths) {
+        if (ten && (w & 1)) continue;
+        for (int plan = 0; plan < 16; ++plan)
+            for (long n = 0; n <= 5; ++n) {
+                const bool perLine = (plan & 1) != 0, phase = (plan & 2) != 0;
+                const bool top = (plan & 4) != 0, bottom = (plan & 8) != 0;
+                if (ten && perLine) continue;
+                const uint32_t order = row.layout->orders[turn % row.layout->orders.size()];
+                const uint8_t spacing = uint8_t(1 + turn % 2);
+                const uint32_t space = turn % 3 == 0 ? 0 : turn % 3 == 1 ? 8 : 4;
+                ++turn;
+                auto info = OutputInfo(w, 32, 1, order, 1, 1);
+                info.samplingMode = 256;
+                info.colorConversion = space != 0 ? 1 : 0;
+                info.colorSpace = space != 0 ? space : 8;
+                const uint32_t line = row.layout->lineBytes(w, 1, order);
+                info.dstRowBytes = (line + 16 + 15) & ~15u;  // guard bytes after every row
+                const size_t pitch = info.dstRowBytes;
+                const std::string at = Name(row.product) + " level " + std::to_string(level) +
+                                       (clip ? " clamped" : " unclamped") +
+                                       (ten ? " 10-bit planes" : semi ? " semi-planar" : " planes") + " width " +
+                                       std::to_string(w) + " perLine " + std::to_string(perLine) + " phase " +
+                                       std::to_string(phase) + " top " + std::to_string(top) + " bottom " +
+                                       std::to_string(bottom) + " n " + std::to_string(n) + " order " +
+                                       std::to_string(order) + " space " + std::to_string(space) + " spacing " +
+                                       std::to_string(spacing);
+                OutputUnderTest simd = MakeOutput(row, false, 1, ten, clip, level);
+                ASSERT_EQ(row.product, simd.choice.product) << at;
+                ASSERT_NE(nullptr, simd.fmt) << at;
+                ASSERT_EQ(0, simd.fmt->OutputDataFormatSetParameters(&info)) << at;
+
+                OutPutFormattingStruct o;
+                o.rowSpacing = spacing;
+                o.chromaEveryRow = perLine ? 1 : 0;
+                o.chromaOnOddRows = phase ? 1 : 0;
+                o.atPictureTop = top, o.atPictureBottom = bottom;
+                GuardedBuffer<uint8_t> got(pitch * spacing * size_t(n + 1) + 64, kFill);
+                std::vector<uint8_t> expected = got.Copy();
+                OutputCall call{&info, nullptr, road, simd.choice.clip, pitch};
+                call.count = static_cast<unsigned long>(n), call.options = &o;
+                int32_t status;
+                if (!ten) {
+                    const uint64_t G = w / 16;
+                    uint64_t lumaUsed = 16 * G, cp = perLine ? 16 * G : 32 * G, cUsed = 16 * G;
+                    if (!semi && v210) cp = perLine ? 8 * G : 16 * G, cUsed = 8 * G;
+                    if (!semi && !v210) lumaUsed = 32 * (w / 32), cp = perLine ? 16 * (w / 32) : 16 * G, cUsed = lumaUsed / 2;
+                    lumaUsed = std::max<uint64_t>(lumaUsed, 1), cUsed = std::max<uint64_t>(cUsed, 1);
+                    const long chromaRows = perLine ? n : n / 2;
+                    ClientPlane Y(0, std::max<long>(n, 1) - 1, 32 * G, lumaUsed, rng);
+                    ClientPlane Cb(-1, chromaRows, cp, cUsed, rng), Cr(-1, chromaRows, cp, cUsed, rng);
+                    for (ClientPlane* c : {&Cb, &Cr}) {
+                        c->Poison(-1, chromaRows > 0 ? 0 : -1, cUsed);
+                        if (chromaRows > 0) c->Poison(chromaRows, chromaRows - 1, cUsed);
+                    }
+                    const unsigned long count = static_cast<unsigned long>(n);
+                    status = semi ? simd.fmt->ExtractInterleavedDataFromMixedPlanarData(Y.Row(0), Cb.Row(0), got.data(),
+                                                                                        0, count, &o)
+                                  : simd.fmt->ExtractInterleavedDataFromPlanarData(Y.Row(0), Cb.Row(0), Cr.Row(0),
+                                                                                   got.data(), 5, count, &o);
+                    call.planes8[0] = Y.Row(0), call.planes8[1] = Cb.Row(0), call.planes8[2] = Cr.Row(0);
+                    row.model(call, expected.data());
+                } else {
+                    // Row i reads luma plane line 2i; chroma line k is plane lines 2k and
+                    // 2k + 1 (W words), line -1 before the pointers and line n / 2 after.
+                    const size_t W = w, h = size_t(n / 2);
+                    std::vector<uint16_t> y(h == 0 ? 1 : (2 * h - 1) * 2 * W + W), cb(W + h * W + W / 2), cr(cb.size());
+                    for (auto* v : {&y, &cb, &cr})
+                        for (auto& x : *v) x = word10();
+                    if (h > 0)
+                        for (auto* v : {&cb, &cr})
+                            for (size_t k = 0; k < W / 2; ++k) {
+                                (*v)[k] = uint16_t(~(*v)[W + k]);
+                                (*v)[W + h * W + k] = uint16_t(~(*v)[W + (h - 1) * W + k]);
+                            }
+                    auto u8 = [](uint16_t* p) { return reinterpret_cast<uint8_t*>(p); };
+                    const std::vector<uint16_t> yBefore = y, cbBefore = cb, crBefore = cr;
+                    status = simd.fmt->ExtractInterleavedDataFromPlanarData(u8(y.data()), u8(cb.data() + W),
+                                                                            u8(cr.data() + W), got.data(), 3,
+                                                                            static_cast<unsigned long>(n), &o);
+                    ASSERT_TRUE(y == yBefore && cb == cbBefore && cr == crBefore) << at << ": wrote into the planes";
+                    call.planes[0] = y.data(), call.planes[1] = cb.data() + W, call.planes[2] = cr.data() + W;
+                    call.first = 3;
+                    row.model(call, expected.data());
+                }
+                ASSERT_EQ(kFmtSuccess, status) << at;
+                ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";
+                CompareClient(got.Copy(), expected, pitch, at);
+                if (testing::Test::HasFatalFailure()) return;
+            }
+    }
+}
+
 // Every plane road of a product: line counts 1 to 5, the four line plans
 // with the edge flags on and off, the widths above, guard bytes after each
 // row and around the buffer, chroma planes exactly as long as the call's
@@ -682,6 +787,11 @@ void RunOutputPlanes(const OutputRow& row, const PlaneRow& pr, int level, bool c
         if ((pr.roads & road) == 0) continue;
         if (row.layout == &kOutYuv8 && road != kPlanes8) {
             RunYuv8PlaneRoad(row, pr, road, level, clip, rng);
+            if (testing::Test::HasFatalFailure()) return;
+            continue;
+        }
+        if (row.layout == &kOutYuv16 || row.layout == &kOutV210) {
+            RunWordPlaneRoad(row, road, level, clip, rng);
             if (testing::Test::HasFatalFailure()) return;
             continue;
         }

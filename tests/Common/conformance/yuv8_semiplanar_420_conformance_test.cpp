@@ -15,7 +15,6 @@
 
 #include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/ChromaPrePass_simd.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "Common/OutputTestUtil.h"
@@ -263,82 +262,9 @@ TEST(YuvUcharSemiPlanarConformance, OddWidthRefusedBeforeAnyWrite) {
 
 // ---- chroma pre-pass of the macroblock rows (sampling modes 8 and 32) ----
 
-// The pass sample by sample: c(x) = x >> 6, means (a + b + 1) >> 1 of
-// unsigned words, T(x) = x with its 6 low bits cleared. Half resolution
-// (mode 8): Cr rebuilt from the four rows of its upper block, Cb from the
-// four rows of the Cr lower block; quarter: the first two rows of each Cb
-// block. Full resolution: the Cr blocks from the lines of the Cr upper
-// block, the Cb blocks from those of the Cb upper block (the second phase
-// in mode 8).
-void PrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool edge) {
-    uint16_t* cbT = mb + 8 * bo[4];
-    uint16_t* cbB = mb + 8 * bo[5];
-    uint16_t* crT = mb + 8 * bo[6];
-    uint16_t* crB = mb + 8 * bo[7];
-    auto c = [](uint16_t x) { return uint16_t(x >> 6); };
-    auto A = [](uint32_t a, uint32_t b) { return uint16_t((a + b + 1) >> 1); };
-    auto T = [](uint32_t x) { return uint16_t(x & 0xFFC0u); };
-    if (mode == 8 && res == 2) {
-        uint16_t r[4][4], s[4][4];
-        for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < 4; ++k) r[i][k] = c(crT[4 * i + k]), s[i][k] = c(crB[4 * i + k]);
-        // Rows 0-3 of the results go to the upper blocks, rows 4-7 to the
-        // lower ones.
-        uint16_t cr[8][4], cb[8][4];
-        for (int k = 0; k < 4; ++k) {
-            const uint16_t crColumn[8] = {r[0][k], A(r[0][k], r[1][k]), r[1][k], A(r[1][k], r[2][k]),
-                                          r[2][k], A(r[2][k], r[3][k]), r[3][k], r[3][k]};
-            const uint16_t cbColumn[8] = {s[0][k], s[0][k], A(s[0][k], s[1][k]), s[1][k],
-                                          A(s[1][k], s[2][k]), s[2][k], A(s[2][k], s[3][k]), s[3][k]};
-            for (int i = 0; i < 8; ++i) cr[i][k] = uint16_t(crColumn[i] << 6), cb[i][k] = uint16_t(cbColumn[i] << 6);
-        }
-        for (int i = 0; i < 4; ++i)
-            for (int k = 0; k < 4; ++k) {
-                crT[4 * i + k] = cr[i][k], crB[4 * i + k] = cr[4 + i][k];
-                cbT[4 * i + k] = cb[i][k], cbB[4 * i + k] = cb[4 + i][k];
-            }
-    } else if (mode == 8 && res == 4) {
-        for (int k = 0; k < 2; ++k) {
-            const uint16_t a = c(cbT[k]), b = c(cbT[2 + k]), a2 = c(cbB[k]), b2 = c(cbB[2 + k]);
-            cbT[k] = uint16_t(A(a, b) << 6), cbT[2 + k] = uint16_t(b << 6);
-            cbB[k] = cbB[2 + k] = uint16_t(A(a2, b2) << 6);
-        }
-    } else if (res == 1 && (mode == 8 || mode == 32)) {
-        uint16_t* const halves[2][2] = {{crT, crB}, {cbT, cbB}};
-        for (int h = 0; h < 2; ++h) {
-            uint16_t* top = halves[h][0];
-            uint16_t* bottom = halves[h][1];
-            uint16_t L[8][8];
-            for (int j = 0; j < 4; ++j)
-                for (int k = 0; k < 4; ++k) {
-                    L[j][k] = top[8 * j + k], L[j][4 + k] = top[8 * (j + 4) + k];
-                    L[4 + j][k] = top[8 * (3 - j) + 4 + k], L[4 + j][4 + k] = top[8 * (7 - j) + 4 + k];
-                }
-            uint16_t out[16][8];
-            for (int k = 0; k < 8; ++k) {
-                if (mode == 8) {
-                    auto l = [&](int j) { return L[j][k]; };
-                    auto m = [&](int i, int j) { return A(L[i][k], L[j][k]); };
-                    const uint16_t first[16] = {l(0), l(1), m(0, 2), m(1, 3), l(2), l(3), m(2, 4), m(3, 5),
-                                                l(4), l(5), m(4, 6), m(5, 7), l(6), l(7), l(6), l(7)};
-                    const uint16_t second[16] = {l(0), l(1), l(0), l(1), m(0, 2), m(1, 3), l(2), l(3),
-                                                 m(2, 4), m(3, 5), l(4), l(5), m(4, 6), m(5, 7), l(6), l(7)};
-                    for (int i = 0; i < 16; ++i) out[i][k] = h == 0 ? first[i] : second[i];
-                } else {
-                    const uint16_t* g = L[k];  // line k: its halves widen into rows k and 8 + k
-                    const uint16_t e = edge ? g[3] : A(g[3], g[4]);
-                    const uint16_t w[16] = {g[0], A(g[0], g[1]), g[1], A(g[1], g[2]), g[2], A(g[2], g[3]), g[3], e,
-                                            g[4], A(g[4], g[5]), g[5], A(g[5], g[6]), g[6], A(g[6], g[7]), g[7], g[7]};
-                    for (int i = 0; i < 8; ++i) out[k][i] = w[i], out[8 + k][i] = w[8 + i];
-                }
-            }
-            for (int i = 0; i < 8; ++i)
-                for (int k = 0; k < 8; ++k) top[8 * i + k] = T(out[i][k]), bottom[8 * i + k] = T(out[8 + i][k]);
-        }
-    }
-}
+using vog_test::models::prepass::PrePassModel;
 
-// The vector pass gives the model's samples for any 16-bit word, in every
+// The pass gives the model's samples for any 16-bit word, in every
 // mode, resolution and edge flag, with the block offsets of layout types 7
 // and 3, and touches nothing but the four chroma blocks of its macroblock
 // (the next macroblock's words stay as they were).
@@ -359,7 +285,7 @@ TEST(YuvUcharChromaPrePassConformance, VectorPassEqualsTheModel) {
                         for (auto& v : mb) v = rng() % 4 == 0 ? extremes[rng() % 11] : uint16_t(rng());
                         std::vector<uint16_t> want = mb, got = mb;
                         PrePassModel(want.data(), layout.blockOffsets, mode, res, edge);
-                        outkit::ChromaPrePass(got.data(), layout.blockOffsets, mode, res, edge);
+                        outwalk::ChromaPrePass(got.data(), layout.blockOffsets, mode, res, edge);
                         ASSERT_EQ(want, got) << "seed " << seed << " layout " << layoutType << " mode " << mode
                                              << " res " << res << " edge " << edge;
                         ASSERT_TRUE(std::equal(mb.begin() + 512, mb.end(), got.begin() + 512));
@@ -382,7 +308,7 @@ TEST(YuvUcharChromaPrePassConformance, WorkedValues) {
     const int cr[4] = {10, 20, 30, 40}, lower[4] = {100, 110, 120, 140};
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) at(mb, 6, 4 * r + k) = uint16_t(cr[r] << 6 | 17), at(mb, 7, 4 * r + k) = uint16_t(lower[r] << 6);
-    outkit::ChromaPrePass(mb.data(), bo, 8, 2, false);
+    outwalk::ChromaPrePass(mb.data(), bo, 8, 2, false);
     const int wantCr[8] = {10, 15, 20, 25, 30, 35, 40, 40};
     const int wantCb[8] = {100, 100, 105, 110, 115, 120, 130, 140};
     for (int r = 0; r < 8; ++r)
@@ -397,7 +323,7 @@ TEST(YuvUcharChromaPrePassConformance, WorkedValues) {
         // four samples, then row 4's.
         for (int j = 0; j < 8; ++j)
             for (int k = 0; k < 8; ++k) at(w, 6, 8 * j + k) = uint16_t(64 * (8 * j + k));
-        outkit::ChromaPrePass(w.data(), bo, 32, 1, edge);
+        outwalk::ChromaPrePass(w.data(), bo, 32, 1, edge);
         const int g3 = 64 * 3, g4 = 64 * 32;  // line 0: samples 3 of row 0 and 0 of row 4
         EXPECT_EQ(edge ? g3 : ((g3 + g4 + 1) >> 1) & 0xFFC0, at(w, 6, 7)) << edge;
         EXPECT_EQ(g3, at(w, 6, 6));
@@ -465,11 +391,10 @@ TEST(YuvUcharChromaPrePassConformance, MacroblockRowsFollowTheModel) {
     }
 }
 
-// The reference class keeps its own pass (the shared scalar one, 8-bit
-// precision, and at half and quarter resolution in mode 32 too): its
-// macroblock rows in modes 8 and 32 rewrite the first macroblock as that
-// pass does and write what it writes in mode 1 from the rewritten data.
-TEST(YuvUcharChromaPrePassConformance, ReferenceClassKeepsTheSharedPass) {
+// The reference class takes the same pass: its macroblock rows in modes 8
+// and 32 rewrite the first macroblock as the model does and write what it
+// writes in mode 1 from the rewritten data.
+TEST(YuvUcharChromaPrePassConformance, ReferenceClassTakesTheSamePass) {
     std::mt19937 rng(vog_test::TestSeed());
     for (uint32_t mode : {8u, 32u})
         for (uint32_t res : {1u, 2u, 4u})
@@ -480,7 +405,7 @@ TEST(YuvUcharChromaPrePassConformance, ReferenceClassKeepsTheSharedPass) {
                 ASSERT_EQ(0, ref.OutputDataFormatSetParameters(&info));
                 auto mbs = vog_test::Macroblocks422(2, [&](int, int, int, int) { return uint16_t(rng() % 16384); });
                 std::vector<uint16_t> want = mbs;
-                outwalk::ChromaPrePass(want.data(), ref.blockOffsets, mode, res, split);
+                PrePassModel(want.data(), ref.blockOffsets, mode, res, split);
                 std::vector<uint8_t> got(64 * 16 + 64, kUntouched), expected(got);
                 OutPutFormattingStruct o;
                 o.splitChromaHalves = split ? 1 : 0;

@@ -2,125 +2,112 @@
 
 #include <cstring>
 
-#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
-
 namespace vog {
 namespace outwalk {
 
 namespace {
 
-// Samples are read as signed values with arithmetic shifts.
-uint16_t Q(uint16_t x) { return uint16_t(Clip8(int16_t(x) >> 6) << 6); }
-uint16_t A(uint16_t a, uint16_t b) { return uint16_t(Clip8((int32_t(int16_t(a)) + int16_t(b)) >> 7) << 6); }
+uint16_t Mean(uint32_t a, uint32_t b) { return uint16_t((a + b + 1) >> 1); }
+uint16_t Trim(uint16_t v) { return uint16_t(v & 0xFFC0u); }
 
-// Each row c0..c7 of `top` becomes 16 samples: 8 back into the row, 8 into
-// the same row of `bottom`.
-void WidenRows(uint16_t* top, uint16_t* bottom, bool splitHalves) {
-    for (int r = 0; r < 8; ++r) {
-        uint16_t c[8];
-        std::memcpy(c, top + 8 * r, sizeof c);
-        uint16_t* t = top + 8 * r;
-        uint16_t* b = bottom + 8 * r;
-        t[0] = Q(c[0]), t[1] = A(c[0], c[1]), t[2] = Q(c[1]), t[3] = A(c[1], c[2]);
-        t[4] = Q(c[2]), t[5] = A(c[2], c[3]), t[6] = Q(c[3]), t[7] = splitHalves ? Q(c[3]) : A(c[3], c[4]);
-        b[0] = Q(c[4]), b[1] = A(c[4], c[5]), b[2] = Q(c[5]), b[3] = A(c[5], c[6]);
-        b[4] = Q(c[6]), b[5] = A(c[6], c[7]), b[6] = Q(c[7]), b[7] = Q(c[7]);
-    }
-}
-
-void Requantise(uint16_t* block) {
-    for (int i = 0; i < 64; ++i) block[i] = Q(block[i]);
-}
-
-void HalfResWiden(uint16_t* top, uint16_t* bottom) {
-    Requantise(top);
-    Requantise(bottom);
-    uint16_t s[64];
-    std::memcpy(s, top, sizeof s);
-    for (int j = 0; j < 4; ++j) {
-        std::memcpy(top + 4 + 4 * j, s + 8 + 8 * j, 8);
-        std::memcpy(bottom + 4 * j, s + 4 + 8 * j, 8);
-    }
-}
-
-void QuarterResWiden(uint16_t* top, uint16_t* bottom) {
-    Requantise(top);
-    Requantise(bottom);
-    uint16_t s[8];
-    std::memcpy(s, top, sizeof s);
-    top[2] = s[4], top[3] = s[5];
-    bottom[0] = s[2], bottom[1] = s[3], bottom[2] = s[6], bottom[3] = s[7];
-}
-
-// Column by column, rows r0..r7 of `top` (two fields interleaved) become 16
-// rows across `top` and `bottom`. `lateField` selects the phase in which each
-// field's interpolated rows trail its copied rows.
-void HeightenColumns(uint16_t* top, uint16_t* bottom, bool lateField) {
-    for (int col = 0; col < 8; ++col) {
-        uint16_t r[8];
-        for (int i = 0; i < 8; ++i) r[i] = top[8 * i + col];
-        uint16_t o[16];
-        if (!lateField) {
-            const uint16_t v[16] = {Q(r[0]),       Q(r[1]),       A(r[0], r[2]), A(r[1], r[3]),
-                                    Q(r[2]),       Q(r[3]),       A(r[2], r[4]), A(r[3], r[5]),
-                                    Q(r[4]),       Q(r[5]),       A(r[4], r[6]), A(r[5], r[7]),
-                                    Q(r[6]),       Q(r[7]),       Q(r[6]),       Q(r[7])};
-            std::memcpy(o, v, sizeof o);
-        } else {
-            const uint16_t v[16] = {Q(r[0]),       Q(r[1]),       Q(r[0]),       Q(r[1]),
-                                    A(r[0], r[2]), A(r[1], r[3]), Q(r[2]),       Q(r[3]),
-                                    A(r[2], r[4]), A(r[3], r[5]), Q(r[4]),       Q(r[5]),
-                                    A(r[4], r[6]), A(r[5], r[7]), Q(r[6]),       Q(r[7])};
-            std::memcpy(o, v, sizeof o);
+// The eight lines of eight samples of a full-resolution half: line j (j < 4)
+// the first four samples of rows j and j + 4, line 4 + j the last four of
+// rows 3 - j and 7 - j.
+void HalfLines(const uint16_t* src, uint16_t L[8][8]) {
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 4; ++k) {
+            L[j][k] = src[8 * j + k], L[j][4 + k] = src[8 * (j + 4) + k];
+            L[4 + j][k] = src[8 * (3 - j) + 4 + k], L[4 + j][4 + k] = src[8 * (7 - j) + 4 + k];
         }
-        for (int i = 0; i < 8; ++i) top[8 * i + col] = o[i], bottom[8 * i + col] = o[8 + i];
+}
+
+// Mode 8, full resolution: sixteen rows across `top` and `bottom` from the
+// lines of `top`; `late` puts the first copied pair before its means.
+void HeightenFull(uint16_t* top, uint16_t* bottom, bool late) {
+    uint16_t L[8][8];
+    HalfLines(top, L);
+    uint16_t o[16][8];
+    int n = 0;
+    auto copy = [&](int j) { std::memcpy(o[n++], L[j], sizeof L[j]); };
+    auto mean = [&](int a, int b) {
+        for (int k = 0; k < 8; ++k) o[n][k] = Mean(L[a][k], L[b][k]);
+        ++n;
+    };
+    if (late) copy(0), copy(1);
+    for (int j = 0; j < 6; j += 2) copy(j), copy(j + 1), mean(j, j + 2), mean(j + 1, j + 3);
+    copy(6), copy(7);
+    if (!late) copy(6), copy(7);
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 8; ++k) top[8 * i + k] = Trim(o[i][k]), bottom[8 * i + k] = Trim(o[8 + i][k]);
+}
+
+// Mode 32, full resolution: each line of `top` widened to sixteen samples,
+// its first four into row j of `top`, its last four into row j of `bottom`.
+void WidenFull(uint16_t* top, uint16_t* bottom, bool edge) {
+    uint16_t L[8][8];
+    HalfLines(top, L);
+    for (int j = 0; j < 8; ++j) {
+        const uint16_t* c = L[j];
+        uint16_t w[16];
+        for (int k = 0; k < 8; ++k) {
+            w[2 * k] = c[k];
+            w[2 * k + 1] = Mean(c[k], c[k < 7 ? k + 1 : 7]);
+        }
+        if (edge) w[7] = c[3];
+        for (int k = 0; k < 8; ++k) top[8 * j + k] = Trim(w[k]), bottom[8 * j + k] = Trim(w[8 + k]);
+    }
+}
+
+// Mode 8, half resolution (rows of four samples, taken down to 10 bits): Cr
+// from the rows r of its upper block, Cb from the rows s of the Cr lower
+// block.
+void HeightenHalf(uint16_t* crT, uint16_t* crB, uint16_t* cbT, uint16_t* cbB) {
+    uint16_t r[4][4], s[4][4];
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) r[i][k] = uint16_t(crT[4 * i + k] >> 6), s[i][k] = uint16_t(crB[4 * i + k] >> 6);
+    auto put = [](uint16_t* block, int row, const uint16_t* a, const uint16_t* b) {
+        for (int k = 0; k < 4; ++k) block[4 * row + k] = uint16_t(Mean(a[k], b[k]) << 6);
+    };
+    const uint16_t* rows[2][8] = {{r[0], r[0], r[1], r[1], r[2], r[2], r[3], r[3]},
+                                  {r[0], r[1], r[1], r[2], r[2], r[3], r[3], r[3]}};
+    const uint16_t* cbRows[2][8] = {{s[0], s[0], s[0], s[1], s[1], s[2], s[2], s[3]},
+                                    {s[0], s[0], s[1], s[1], s[2], s[2], s[3], s[3]}};
+    for (int i = 0; i < 8; ++i) {
+        put(i < 4 ? crT : crB, i % 4, rows[0][i], rows[1][i]);
+        put(i < 4 ? cbT : cbB, i % 4, cbRows[0][i], cbRows[1][i]);
+    }
+}
+
+// Mode 8, quarter resolution (rows of two samples, taken down to 10 bits):
+// the upper Cb block's first two rows become (mean, second row), the lower
+// block's its mean twice.
+void HeightenQuarter(uint16_t* cbT, uint16_t* cbB) {
+    for (int k = 0; k < 2; ++k) {
+        const uint16_t a = uint16_t(cbT[k] >> 6), b = uint16_t(cbT[2 + k] >> 6);
+        const uint16_t a2 = uint16_t(cbB[k] >> 6), b2 = uint16_t(cbB[2 + k] >> 6);
+        cbT[k] = uint16_t(Mean(a, b) << 6), cbT[2 + k] = uint16_t(b << 6);
+        cbB[k] = cbB[2 + k] = uint16_t(Mean(a2, b2) << 6);
     }
 }
 
 }  // namespace
 
-void ChromaPrePass(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t resolution, bool splitHalves) {
+void ChromaPrePass(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t resolution, bool edge) {
     uint16_t* cbT = mb + 8 * bo[4];
     uint16_t* cbB = mb + 8 * bo[5];
     uint16_t* crT = mb + 8 * bo[6];
     uint16_t* crB = mb + 8 * bo[7];
-    if (mode == 32) {
-        if (resolution == 1) {
-            WidenRows(crT, crB, splitHalves);
-            WidenRows(cbT, cbB, splitHalves);
-        } else if (resolution == 2) {
-            HalfResWiden(crT, crB);
-            HalfResWiden(cbT, cbB);
-        } else if (resolution == 4) {
-            QuarterResWiden(crT, crB);
-            QuarterResWiden(cbT, cbB);
-        }
+    if (mode == 32 && resolution == 1) {
+        WidenFull(crT, crB, edge);
+        WidenFull(cbT, cbB, edge);
     } else if (mode == 8) {
         if (resolution == 1) {
-            HeightenColumns(crT, crB, false);
-            HeightenColumns(cbT, cbB, true);
+            HeightenFull(crT, crB, false);
+            HeightenFull(cbT, cbB, true);
         } else if (resolution == 2) {
-            uint16_t s[16], t[16];
-            std::memcpy(s, crT, sizeof s);
-            std::memcpy(t, cbT, sizeof t);
-            for (int j = 0; j < 4; ++j) {
-                crT[j] = Q(s[j]), crT[4 + j] = A(s[j], s[4 + j]);
-                crT[8 + j] = Q(s[4 + j]), crT[12 + j] = A(s[4 + j], s[8 + j]);
-                crB[j] = Q(s[8 + j]), crB[4 + j] = A(s[8 + j], s[12 + j]);
-                crB[8 + j] = crB[12 + j] = Q(s[12 + j]);
-                cbT[j] = cbT[4 + j] = Q(t[j]), cbT[8 + j] = A(t[j], t[4 + j]), cbT[12 + j] = Q(t[4 + j]);
-                cbB[j] = A(t[4 + j], t[8 + j]), cbB[4 + j] = Q(t[8 + j]);
-                cbB[8 + j] = A(t[8 + j], t[12 + j]), cbB[12 + j] = Q(t[12 + j]);
-            }
+            HeightenHalf(crT, crB, cbT, cbB);
         } else if (resolution == 4) {
-            uint16_t s[8], c[8];
-            std::memcpy(s, crT, sizeof s);
-            std::memcpy(c, cbT, sizeof c);
-            for (int j = 0; j < 4; ++j) crT[j] = Q(s[j]), crB[j] = Q(s[4 + j]);
-            const uint16_t v[8] = {Q(c[0]),       Q(c[1]),       A(c[0], c[2]), A(c[1], c[3]),
-                                   A(c[2], c[4]), A(c[3], c[5]), A(c[4], c[6]), A(c[5], c[7])};
-            std::memcpy(cbT, v, sizeof v);
-            std::memcpy(cbB, v + 4, 4 * sizeof(uint16_t));
+            HeightenQuarter(cbT, cbB);
         }
     }
 }

@@ -1,6 +1,7 @@
-// Chroma pre-pass of the reference YCbCr and v210 macroblock outputs for the
-// sampling modes 32 (horizontal chroma doubling) and 8 (vertical doubling
-// within each field). The SDK configures neither mode.
+// The chroma pre-pass of the YCbCr, v210, 2+8 and RGB macroblock outputs for
+// the sampling modes 8 (chroma heightened: rows repeated and means of
+// neighbouring rows) and 32 (chroma widened across). The SDK configures
+// neither mode. One pass serves every family, reference and SIMD alike.
 #ifndef VOG_FORMATTER_OUTPUTCHROMAPREPASS_H
 #define VOG_FORMATTER_OUTPUTCHROMAPREPASS_H
 
@@ -9,13 +10,18 @@
 namespace vog {
 namespace outwalk {
 
-// Rewrites, in place and at 8-bit precision, the chroma blocks of the one
-// 4:2:2 macroblock at mb (blocks located through blockOffsets entries 4 to
-// 7). Cr is widened from its upper block into both Cr blocks and Cb likewise
-// from its upper block; nothing outside the macroblock is touched. Modes
-// other than 8 and 32, and resolutions other than 1, 2 and 4, do nothing.
-void ChromaPrePass(uint16_t* mb, const uint16_t* blockOffsets, uint32_t samplingMode, uint32_t resolution,
-                   bool splitHalves);
+// In place on the one 4:2:2 macroblock at mb, its chroma blocks through
+// blockOffsets entries 4 to 7 (nothing outside them is read or written):
+// mode 8 at full, half and quarter resolution, mode 32 at full resolution;
+// anything else does nothing. Samples are unsigned 16-bit words and means
+// are rounded up ((a + b + 1) >> 1). At full resolution the Cr blocks are
+// rebuilt from the Cr upper block and the Cb blocks from the Cb upper block,
+// each result keeping 10 bits (the 6 low bits cleared); at half resolution
+// mode 8 rebuilds Cr from the Cr upper block and Cb from the Cr lower block,
+// at quarter resolution only the Cb blocks, on samples taken down to 10
+// bits and scaled back. `edge` (mode 32): the first half of a widened line
+// ends on its fourth sample instead of the mean with its fifth.
+void ChromaPrePass(uint16_t* mb, const uint16_t* blockOffsets, uint32_t samplingMode, uint32_t resolution, bool edge);
 
 }  // namespace outwalk
 }  // namespace vog

@@ -10,6 +10,7 @@
 
 #include "Common/InputOutPutFormater/framework/ColorConversion.h"
 #include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/ChromaRowPlan420.h"
 
 namespace vog {
 namespace outwalk {
@@ -51,30 +52,6 @@ inline PlanarPlacement PlacePlanarRows(uint8_t* dst, uint32_t structure, unsigne
     }
 }
 
-// Chroma lines of output row r of a 4:2:0 call of 2h rows: chroma line j
-// serves rows 2j and 2j+1 (one of them as is, the other as the mean with the
-// neighbouring line by the phase). Lines outside the call are never read:
-// the edge line is repeated.
-struct ChromaRows {
-    uint32_t a = 0, b = 0;
-    bool mean = false;
-};
-inline ChromaRows Chroma420(uint32_t r, uint32_t h, bool oddPhase) {
-    ChromaRows c;
-    const uint32_t j = r / 2;
-    c.a = j;
-    const bool copied = oddPhase ? (r & 1) != 0 : (r & 1) == 0;
-    if (copied) return c;
-    if (!oddPhase) {
-        c.b = j + 1 < h ? j + 1 : j;
-    } else {
-        c.a = j > 0 ? j - 1 : 0;
-        c.b = j;
-    }
-    c.mean = c.a != c.b;
-    return c;
-}
-
 // Sources of one output row, all 10-bit samples.
 struct PlanarRow {
     const uint16_t* y;
@@ -94,34 +71,43 @@ inline bool SizePlanarScratch(std::vector<uint16_t>& scratch, uint32_t width) {
     return true;
 }
 
+// The chroma-row plan of a 4:2:0 call of n lines: the paired plans, one
+// chroma line a pair of rows. The lines beside the call are read where the
+// record's edge flags promise them; without a record nothing beyond the
+// call is read.
+inline outkit::ChromaRowSchedule Paired420(unsigned long n, const OutPutFormattingStruct* o) {
+    const bool oddPhase = o != nullptr && o->chromaOnOddRows != 0;
+    const bool top = o == nullptr || o->atPictureTop != 0, bottom = o == nullptr || o->atPictureBottom != 0;
+    return outkit::MakeChromaRowSchedule(false, oddPhase, top, bottom, long(n));
+}
+
 // Walks the rows of a planar call: fn(rowIndex, PlanarRow, mode256).
 // Sampling mode 1: line i of the planes is row i, corrected in place when
 // `convert` is set. Sampling mode 256: 2 x floor(n / 2) rows, row r from luma
-// line 2r and the chroma pairing above (chroma line j at j x W samples); the
-// row is corrected in the scratch. Other modes: as mode 1 when
-// `otherModesAsMode1`, else nothing. Answers 0, or -8 when a correction fails.
+// line 2r and the chroma lines of the paired plan above (chroma line j at
+// j x W samples, line -1 before the chroma pointers); the row is corrected
+// in the scratch. Other modes: as mode 1 when `otherModesAsMode1`, else
+// nothing. Answers 0, or -8 when a correction fails.
 template <class Fn>
 int32_t WalkPlanar10(uint32_t samplingMode, uint32_t width, bool convert, BaseColorConversion& conv,
                      std::vector<uint16_t>& scratch, uint16_t* y, uint16_t* cb, uint16_t* cr, unsigned long n,
                      const OutPutFormattingStruct* o, bool otherModesAsMode1, Fn&& fn) {
     const uint32_t W = width, C = width / 2;
     if (samplingMode == 256) {
-        const uint32_t h = uint32_t(n / 2);
-        if (h == 0) return kFmtSuccess;
+        const outkit::ChromaRowSchedule plan = Paired420(n, o);
+        if (plan.lines == 0) return kFmtSuccess;
         if (scratch.size() < std::size_t(W) + 2 * (C + 1)) return kFmtNotProvided;
         uint16_t* sy = scratch.data();
         uint16_t* scb = sy + W;
         uint16_t* scr = scb + C + 1;
-        const bool oddPhase = o != nullptr && o->chromaOnOddRows != 0;
-        for (uint32_t r = 0; r < 2 * h; ++r) {
-            const ChromaRows c = Chroma420(r, h, oddPhase);
-            PlanarRow row{y + uint64_t(r) * 2 * W, cb + uint64_t(c.a) * W, cr + uint64_t(c.a) * W};
-            if (c.mean) {
-                const uint16_t* cb2 = cb + uint64_t(c.b) * W;
-                const uint16_t* cr2 = cr + uint64_t(c.b) * W;
+        for (long r = 0; r < plan.lines; ++r) {
+            const outkit::ChromaRowPair c = plan.Rows(r);
+            const int64_t a = c.a * int64_t(W), b = c.b * int64_t(W);
+            PlanarRow row{y + uint64_t(r) * 2 * W, cb + a, cr + a};
+            if (c.a != c.b) {
                 for (uint32_t k = 0; k < C; ++k) {
-                    scb[k] = uint16_t((uint32_t(row.cb[k]) + cb2[k] + 1) >> 1);
-                    scr[k] = uint16_t((uint32_t(row.cr[k]) + cr2[k] + 1) >> 1);
+                    scb[k] = uint16_t((uint32_t(row.cb[k]) + cb[b + k] + 1) >> 1);
+                    scr[k] = uint16_t((uint32_t(row.cr[k]) + cr[b + k] + 1) >> 1);
                 }
                 row.cb = scb, row.cr = scr;
             }
@@ -130,7 +116,7 @@ int32_t WalkPlanar10(uint32_t samplingMode, uint32_t width, bool convert, BaseCo
                     return kFmtNotProvided;
                 row = PlanarRow{sy, scb, scr};
             }
-            fn(r, row, true);
+            fn(uint32_t(r), row, true);
         }
         return kFmtSuccess;
     }
@@ -147,24 +133,21 @@ int32_t WalkPlanar10(uint32_t samplingMode, uint32_t width, bool convert, BaseCo
 }
 
 // Rows of a semi-planar call with 4:2:0 chroma: fn(row, a, b, mean) with the
-// chroma line indices of the row (b only for a mean). With a chroma line per
-// output row (`everyRow`) all n rows are written; otherwise 2 x floor(n / 2)
-// rows share n / 2 chroma lines. Lines outside the call are never named: the
-// edge line is repeated.
+// chroma line indices of the row (b only for a mean; -1 is the line before
+// the call), by the line plans of ChromaRowPlan420.h: with a chroma line per
+// output row (`chromaEveryRow` 1) all n rows are written, otherwise
+// 2 x floor(n / 2) rows share n / 2 chroma lines. The lines beside the call
+// are read where the record's edge flags promise them; without a record
+// nothing beyond the call is read.
 template <class Fn>
-void WalkSemiPlanar420(unsigned long n, bool everyRow, bool oddPhase, Fn&& fn) {
-    if (everyRow) {
-        for (unsigned long i = 0; i < n; ++i) {
-            if (!oddPhase) fn(i, i, i, false);
-            else if (i + 1 < n) fn(i, i == 0 ? 0 : i - 1, i, i != 0);
-            else fn(i, n >= 2 ? n - 2 : 0, 0, false);
-        }
-        return;
-    }
-    const unsigned long h = n / 2;
-    for (unsigned long r = 0; r < 2 * h; ++r) {
-        const ChromaRows c = Chroma420(uint32_t(r), uint32_t(h), oddPhase);
-        fn(r, c.a, c.b, c.mean);
+void WalkSemiPlanar420(unsigned long n, const OutPutFormattingStruct* o, Fn&& fn) {
+    const bool everyRow = o != nullptr && o->chromaEveryRow == 1;
+    const bool oddPhase = o != nullptr && o->chromaOnOddRows != 0;
+    const bool top = o == nullptr || o->atPictureTop != 0, bottom = o == nullptr || o->atPictureBottom != 0;
+    const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowSchedule(everyRow, oddPhase, top, bottom, long(n));
+    for (long r = 0; r < plan.lines; ++r) {
+        const outkit::ChromaRowPair c = plan.Rows(r);
+        fn(static_cast<unsigned long>(r), c.a, c.b, c.a != c.b);
     }
 }
 

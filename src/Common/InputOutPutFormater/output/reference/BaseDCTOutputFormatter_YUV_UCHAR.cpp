@@ -1,6 +1,7 @@
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 
 #include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
+#include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 
 namespace vog {
@@ -125,21 +126,27 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMixedPlanar
     }
     if (samplingMode != 256) return kFmtSuccess;
 
-    // 4:2:0 chroma. Chroma lines outside the call's own are never read: the
-    // edge line is repeated instead.
+    // 4:2:0 chroma by the line plans of ChromaRowPlan420.h: the lines beside
+    // the call are read where the edge flags promise them (without a record,
+    // nothing beyond the call). Half resolution takes no mean: the later
+    // line of a pair.
     const bool oddPhase = opts != nullptr && opts->chromaOnOddRows != 0;
     const bool everyRow = opts != nullptr && opts->chromaEveryRow == 1;
     if (f == 2) {
         // Every second luma line; each output line takes one chroma line.
         const unsigned long h = n / 2;
-        const unsigned long count = everyRow ? n : 2 * h;
-        for (unsigned long i = 0; i < count; ++i) {
-            unsigned long ci;  // chroma line, R (every row) or 2R (shared) apart
-            if (everyRow) ci = oddPhase && i + 1 == n && n >= 2 ? n - 2 : i;
-            else if (oddPhase || (i & 1) == 0) ci = i / 2;
-            else ci = i / 2 + 1 < h ? i / 2 + 1 : h - 1;
-            line(i, y + uint64_t(i) * 2 * R, c + uint64_t(ci) * (everyRow ? R : 2 * R), nullptr);
+        if (everyRow) {
+            for (unsigned long i = 0; i < n; ++i) {
+                const unsigned long ci = oddPhase && i + 1 == n && n >= 2 ? n - 2 : i;
+                line(i, y + uint64_t(i) * 2 * R, c + uint64_t(ci) * R, nullptr);
+            }
+            return kFmtSuccess;
         }
+        const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowSchedule(
+            false, oddPhase, opts == nullptr || opts->atPictureTop != 0, opts == nullptr || opts->atPictureBottom != 0,
+            long(n));
+        for (unsigned long i = 0; i < 2 * h; ++i)
+            line(i, y + uint64_t(i) * 2 * R, c + plan.Rows(long(i)).b * int64_t(2 * R), nullptr);
         return kFmtSuccess;
     }
     if (f == 4) {
@@ -150,35 +157,10 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMixedPlanar
         }
         return kFmtSuccess;
     }
-    if (opts != nullptr && opts->chromaEveryRow == 1) {
-        auto C = [&](long i) { return c + uint64_t(i < 0 ? 0 : i) * (R / 2); };
-        for (unsigned long j = 0; j < n; ++j) {
-            if (!oddPhase) {
-                line(j, y + j * R, C(long(j)), nullptr);
-            } else if (j + 1 < n) {
-                line(j, y + j * R, C(long(j) - 1), C(long(j)));
-            } else {
-                line(j, y + j * R, C(long(n) - 2), nullptr);
-            }
-        }
-        return kFmtSuccess;
-    }
-    const unsigned long h = n / 2;
-    if (h == 0) return kFmtSuccess;
-    auto C = [&](unsigned long i) { return c + uint64_t(i < h ? i : h - 1) * R; };
-    for (unsigned long r = 0; r < 2 * h; ++r) {
-        const unsigned long p = r / 2;
-        const uint8_t* yl = y + r * uint64_t(R);
-        if (!oddPhase) {
-            if ((r & 1) == 0) line(r, yl, C(p), nullptr);
-            else if (p + 1 < h) line(r, yl, C(p), C(p + 1));
-            else line(r, yl, C(p), nullptr);
-        } else {
-            if (r == 0) line(r, yl, C(0), nullptr);
-            else if (r & 1) line(r, yl, C(p), nullptr);
-            else line(r, yl, C(p - 1), C(p));
-        }
-    }
+    const int64_t cs = everyRow ? R / 2 : R;
+    outwalk::WalkSemiPlanar420(n, opts, [&](unsigned long r, long a, long b, bool mean) {
+        line(r, y + r * uint64_t(R), c + a * cs, mean ? c + b * cs : nullptr);
+    });
     return kFmtSuccess;
 }
 

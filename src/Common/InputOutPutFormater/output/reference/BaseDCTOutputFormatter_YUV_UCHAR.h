@@ -56,6 +56,10 @@ public:
                                                  OutPutFormattingStruct* opts) override;
 
 protected:
+    // Sampling mode 256 at half and quarter resolution.
+    int32_t Reduced420(const uint16_t* y, const uint16_t* cb, const uint16_t* cr, uint8_t* dst, unsigned long n,
+                       const OutPutFormattingStruct* opts);
+
     BaseColorConversion planarConverter;
     std::vector<uint16_t> scratch_;  // converted 4:2:0 lines, sized from the width
 };

@@ -1,4 +1,7 @@
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
+
+#include <algorithm>
+
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
 
@@ -58,6 +61,7 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn::ExtractInterleavedDataFromPla
         }
     };
 
+    if ((resolution == 2 || resolution == 4) && samplingMode == 256) return Reduced420(y, cb, cr, dst, n, opts);
     if (resolution == 2 || resolution == 4) {
         // Every second (fourth) source line and sample; output lines follow
         // each other at the row pitch from the destination.
@@ -82,6 +86,49 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn::ExtractInterleavedDataFromPla
                                      uint8_t* out = mode256 ? dst + uint64_t(i) * s * P : place.Row(i);
                                      writeLine(out, row.y, row.cb, row.cr, 1, pairs);
                                  });
+}
+
+// 4:2:0 planes at half and quarter resolution: no chroma mean, so no line
+// beside the call is read. Half resolution: rows 2k and 2k + 1 take luma
+// lines 4k and 4k + 2 and chroma line k (plane line 2k); quarter
+// resolution: row r takes luma line 4r and chroma line r. Pairs from every
+// second (fourth) sample. Rows lie the row spacing times the row bytes (0:
+// the natural row of the resolution) apart. The correction works on a copy
+// of the row's lines: a chroma line serving two rows is corrected once and
+// the planes stay as they are.
+int32_t CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn::Reduced420(const uint16_t* y, const uint16_t* cb,
+                                                             const uint16_t* cr, uint8_t* dst, unsigned long n,
+                                                             const OutPutFormattingStruct* opts) {
+    const uint32_t W = width, C = W / 2, f = resolution;
+    const uint64_t R = dstRowBytes != 0 ? dstRowBytes : 2ull * W / f;
+    const uint64_t rowPitch = uint64_t(opts != nullptr && opts->rowSpacing != 0 ? opts->rowSpacing : 1) * R;
+    const uint32_t pairs = uint32_t(std::min<uint64_t>(W / (2 * f), R / 4));
+    const bool convert = colorConversion != 0;
+    if (convert && scratch_.size() < std::size_t(W) + 2 * (C + 1)) return kFmtNotProvided;
+    uint16_t* sy = scratch_.data();
+    uint16_t* scb = sy + W;
+    uint16_t* scr = scb + C + 1;
+    const uint16_t* pos = componentPos;
+    const unsigned long rows = f == 2 ? 2 * (n / 2) : n / 2;
+    for (unsigned long r = 0; r < rows; ++r) {
+        const uint64_t luma = f == 2 ? 2 * r : 4 * r, chroma = f == 2 ? r / 2 : r;
+        const uint16_t* yl = y + luma * W;
+        const uint16_t* cbl = cb + chroma * W;
+        const uint16_t* crl = cr + chroma * W;
+        if (convert) {
+            if (planarConverter.PerformPlanarColorConversion_10Bit(yl, cbl, crl, sy, scb, scr) != 0)
+                return kFmtNotProvided;
+            yl = sy, cbl = scb, crl = scr;
+        }
+        uint8_t* out = dst + r * rowPitch;
+        for (uint32_t k = 0; k < pairs; ++k, out += 4) {
+            out[pos[0]] = Map10(yl[2 * f * k]);
+            out[pos[1]] = Map10(cbl[f * k]);
+            out[pos[2]] = Map10(yl[2 * f * k + f]);
+            out[pos[3]] = Map10(crl[f * k]);
+        }
+    }
+    return kFmtSuccess;
 }
 
 }  // namespace vog

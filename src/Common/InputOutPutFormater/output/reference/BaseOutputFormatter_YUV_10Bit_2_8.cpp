@@ -159,11 +159,10 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromMixedPlana
         for (unsigned long r = 0; r < n; ++r) line(r, c + uint64_t(r) * R, nullptr);
     } else if (samplingMode == 256) {
         const bool every = opts != nullptr && opts->chromaEveryRow == 1;
-        const uint64_t cs = every ? R / 2 : R;
-        outwalk::WalkSemiPlanar420(n, every, opts != nullptr && opts->chromaOnOddRows != 0,
-                                   [&](unsigned long r, unsigned long a, unsigned long b, bool mean) {
-                                       line(r, c + a * cs, mean ? c + b * cs : nullptr);
-                                   });
+        const int64_t cs = every ? R / 2 : R;
+        outwalk::WalkSemiPlanar420(n, opts, [&](unsigned long r, long a, long b, bool mean) {
+            line(r, c + a * cs, mean ? c + b * cs : nullptr);
+        });
     }
     return kFmtSuccess;
 }

@@ -148,11 +148,10 @@ int32_t MixedPlanarWalk(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t*
         for (unsigned long i = 0; i < n; ++i) line(i, c + uint64_t(i) * U, nullptr);
     } else if (f.samplingMode == 256) {
         const bool every = o != nullptr && o->chromaEveryRow == 1;
-        const uint64_t cs = every ? U / 2 : U;
-        outwalk::WalkSemiPlanar420(n, every, o != nullptr && o->chromaOnOddRows != 0,
-                                   [&](unsigned long r, unsigned long a, unsigned long b, bool mean) {
-                                       line(r, c + a * cs, mean ? c + b * cs : nullptr);
-                                   });
+        const int64_t cs = every ? U / 2 : U;
+        outwalk::WalkSemiPlanar420(n, o, [&](unsigned long r, long a, long b, bool mean) {
+            line(r, c + a * cs, mean ? c + b * cs : nullptr);
+        });
     }
     return kFmtSuccess;
 }

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "Common/InputOutPutFormater/framework/Formatter.h"
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Line_simd.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/ChromaPrePass_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/Rgb444Walk_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbPixelWriters_simd.h"
 
@@ -64,7 +64,7 @@ int32_t WriteRow(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, const Ro
     f.SetOutBufParams(&w, uint8_t(Bytes));
     const uint32_t mode = f.samplingMode;
     if (q.chromaRework && q.mbCount != 0 && (mode == 8 || mode == 32))
-        outkit::ChromaPrePass(reinterpret_cast<uint16_t*>(mbData), f.blockOffsets, mode, f.resolution,
+        outwalk::ChromaPrePass(reinterpret_cast<uint16_t*>(mbData), f.blockOffsets, mode, f.resolution,
                               o.splitChromaHalves != 0);
     outwalk::ApplyPartialRow(f, w);
     const uint32_t r = f.resolution;

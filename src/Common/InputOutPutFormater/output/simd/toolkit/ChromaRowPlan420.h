@@ -1,8 +1,10 @@
 // Which chroma rows feed each output line of a 4:2:0 call: one row, or the
-// rounded-up byte mean of two. Rows are counted from the call's first chroma
-// row; row -1 and the row after the call's own are read where the picture
-// holds them (no edge flag), and an edge row is repeated only at a flagged
-// picture edge, so a picture cut into calls anywhere writes the same bytes.
+// rounded-up mean of two (bytes, or the words of 10-bit planes); the one
+// plan of every sampling mode 256 path. Rows are counted from the call's
+// first chroma row; row -1 and the row after the call's own are read where
+// the picture holds them (no edge flag), and an edge row is repeated only at
+// a flagged picture edge, so a picture cut into calls anywhere writes the
+// same bytes.
 //   per line:          line i row i
 //   per line, mean:    line i rows i - 1 and i; at the top line 0 row 0
 //                      alone, at the bottom the last line row n - 2 alone

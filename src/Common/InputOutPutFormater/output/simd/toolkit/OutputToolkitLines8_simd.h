@@ -106,40 +106,23 @@ inline void SemiPlanar8Line(const uint8_t* y, const uint8_t* cA, const uint8_t* 
 
 // Output row `row` takes chroma line a, or the mean of lines a and b. Lines
 // are numbered from the call's first: -1 is the line before it, and the
-// two-row schedules may name line n / 2 after the call's last.
+// two-row plans may name line n / 2 after the call's last.
 struct ChromaPick {
     uint32_t row = 0;
     long a = 0, b = 0;
 };
-// n output rows (two-row chroma: 2 x floor(n / 2) rows). perLine: a chroma
-// line per row; phase: the chroma lines sit on the odd rows (two-row) or
-// half a row up (per line); topEdge / bottomEdge: no line before / after.
+// n output rows (two-row chroma: 2 x floor(n / 2) rows) by the line plans of
+// ChromaRowPlan420.h. perLine: a chroma line per row; phase: the chroma
+// lines sit on the odd rows (two-row) or half a row up (per line);
+// topEdge / bottomEdge: no line before / after.
 template <class Fn>
 void SchedulePairedChroma(unsigned long n, bool perLine, bool phase, bool topEdge, bool bottomEdge, Fn&& fn) {
-    auto pick = [&](uint32_t row, long a, long b) {
+    const ChromaRowSchedule s = MakeChromaRowSchedule(perLine, phase, topEdge, bottomEdge, long(n));
+    for (long r = 0; r < s.lines; ++r) {
+        const ChromaRowPair c = s.Rows(r);
         ChromaPick p;
-        p.row = row, p.a = a, p.b = b;
+        p.row = uint32_t(r), p.a = c.a, p.b = c.b;
         fn(p);
-    };
-    if (perLine) {
-        for (uint32_t j = 0; j < n; ++j) {
-            if (!phase) pick(j, j, j);
-            else if (bottomEdge && j + 1 == n) pick(j, long(n) - 2, long(n) - 2);
-            else pick(j, long(j) - 1, j);
-        }
-        return;
-    }
-    const long half = long(n / 2);
-    for (long i = 0; i < half; ++i) {
-        if (!phase) {
-            pick(uint32_t(2 * i), i, i);
-            if (bottomEdge && i + 1 == half) pick(uint32_t(2 * i + 1), i, i);
-            else pick(uint32_t(2 * i + 1), i, i + 1);
-        } else {
-            if (topEdge && i == 0) pick(0, 0, 0);
-            else pick(uint32_t(2 * i), i - 1, i);
-            pick(uint32_t(2 * i + 1), i, i);
-        }
     }
 }
 

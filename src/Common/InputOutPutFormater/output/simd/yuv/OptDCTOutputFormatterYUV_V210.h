@@ -47,7 +47,7 @@ protected:
     void Write8BitLine(const uint8_t* luma, Chroma&& chroma, uint8_t* row, uint64_t clearBytes);
     // The 4:2:0 schedule of a call: `fn(row, a, b, mean)` per output line.
     template <class Fn>
-    void Schedule8Bit(unsigned long lineCount, const OutPutFormattingStruct& o, Fn&& fn) const;
+    void Schedule8Bit(unsigned long lineCount, const OutPutFormattingStruct* opts, Fn&& fn) const;
 
     OptColorConversion ownConverter;
     std::vector<uint16_t> line_;  // one line's fields: luma, then Cb, then Cr

@@ -185,14 +185,17 @@ void COptDCTOutputFormatterYUV_V210<CC>::Write8BitLine(const uint8_t* luma, Chro
 
 template <ClippingControl CC>
 template <class Fn>
-void COptDCTOutputFormatterYUV_V210<CC>::Schedule8Bit(unsigned long lineCount, const OutPutFormattingStruct& o,
+void COptDCTOutputFormatterYUV_V210<CC>::Schedule8Bit(unsigned long lineCount, const OutPutFormattingStruct* opts,
                                                       Fn&& fn) const {
     outkit::Chroma420Request q;
     q.lines = lineCount;
-    q.perLine = o.chromaEveryRow == 1;
-    q.phase = o.chromaOnOddRows != 0;
-    q.topEdge = o.atPictureTop != 0;
-    q.bottomEdge = o.atPictureBottom != 0;
+    q.perLine = opts != nullptr && opts->chromaEveryRow == 1;
+    q.phase = opts != nullptr && opts->chromaOnOddRows != 0;
+    q.topEdge = opts != nullptr && opts->atPictureTop != 0;
+    q.bottomEdge = opts != nullptr && opts->atPictureBottom != 0;
+    // The chroma lines beside the call are read where the edge flags
+    // promise them; without a record nothing beyond the call is read.
+    q.neighbours = opts != nullptr;
     outkit::ScheduleChroma420(q, [&](const outkit::Chroma420Row& r) { fn(r.row, r.a, r.b, r.mean); });
 }
 
@@ -230,9 +233,10 @@ int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromPlanarData
     }
     // Rows lie R apart; each is cleared over R so that none reaches the next.
     const uint64_t R = B & ~15u, P = o.chromaEveryRow == 1 ? w16 / 2 : w16;
-    Schedule8Bit(nLines, o, [&](uint32_t n, uint32_t a, uint32_t b, bool mean) {
+    Schedule8Bit(nLines, opts, [&](uint32_t n, int64_t a, int64_t b, bool mean) {
         Write8BitLine(y + n * S,
-                      pick(cb + a * P, cr + a * P, mean ? cb + b * P : nullptr, mean ? cr + b * P : nullptr),
+                      pick(cb + a * int64_t(P), cr + a * int64_t(P), mean ? cb + b * int64_t(P) : nullptr,
+                           mean ? cr + b * int64_t(P) : nullptr),
                       dst + n * f * R, R);
     });
     return kFmtSuccess;
@@ -265,8 +269,8 @@ int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromMixedPlana
         for (unsigned long n = 0; n < nLines; ++n) Write8BitLine(y + n * S, pick(c + n * S, nullptr), dst + n * f * R, R);
         return kFmtSuccess;
     }
-    const uint64_t P = o.chromaEveryRow == 1 ? w16 : S;
-    Schedule8Bit(nLines, o, [&](uint32_t n, uint32_t a, uint32_t b, bool mean) {
+    const int64_t P = int64_t(o.chromaEveryRow == 1 ? w16 : S);
+    Schedule8Bit(nLines, opts, [&](uint32_t n, int64_t a, int64_t b, bool mean) {
         Write8BitLine(y + n * S, pick(c + a * P, mean ? c + b * P : nullptr), dst + n * f * R, R);
     });
     return kFmtSuccess;

@@ -1,9 +1,9 @@
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 
+#include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
-#include "Common/InputOutPutFormater/output/simd/toolkit/ChromaPrePass_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitColor_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitLines8_simd.h"
@@ -39,7 +39,7 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::WriteMBRow(uint8_t* mbData, uin
 
     samplesPerPixel = 2;
     if (!widthEntry && (samplingMode == 32 || samplingMode == 8) && mbCount != 0)
-        outkit::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
+        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, 1);
     if (!widthEntry && colorConversion != 0 && mbCount != 0)

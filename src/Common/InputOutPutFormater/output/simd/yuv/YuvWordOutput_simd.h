@@ -181,6 +181,9 @@ int32_t CYuvWordOutputFormatter<K, CC>::ExtractInterleavedDataFromPlanarData(uin
     q.phase = opts != nullptr && opts->chromaOnOddRows != 0;
     q.topEdge = opts != nullptr && opts->atPictureTop != 0;
     q.bottomEdge = opts != nullptr && opts->atPictureBottom != 0;
+    // The chroma lines beside the call are read where the edge flags
+    // promise them; without a record nothing beyond the call is read.
+    q.neighbours = opts != nullptr;
     const uint64_t rowPitch = uint64_t(interval) * 16 * (dstRowBytes / 16);
     uint32_t pairs = 16 * (W / 32);
     if (dstRowBytes != 0 && pairs > dstRowBytes / 8) pairs = dstRowBytes / 8;
@@ -188,9 +191,10 @@ int32_t CYuvWordOutputFormatter<K, CC>::ExtractInterleavedDataFromPlanarData(uin
     const bool convert = colorConversion != 0 && !q.perLine && outkit::Correction8Defined(colorSpace);
     int32_t status = kFmtSuccess;
     outkit::ScheduleChroma420(q, [&](const outkit::Chroma420Row& row) {
-        yuvword::Line8 l{y + uint64_t(row.row) * lumaStride, cb + row.a * chromaStride, cr + row.a * chromaStride};
-        const uint8_t* cbB = row.mean ? cb + row.b * chromaStride : nullptr;
-        const uint8_t* crB = row.mean ? cr + row.b * chromaStride : nullptr;
+        const int64_t a = row.a * int64_t(chromaStride), b = row.b * int64_t(chromaStride);
+        yuvword::Line8 l{y + uint64_t(row.row) * lumaStride, cb + a, cr + a};
+        const uint8_t* cbB = row.mean ? cb + b : nullptr;
+        const uint8_t* crB = row.mean ? cr + b : nullptr;
         if (!yuvword::Build8BitLine(*this, &l, cbB, crB, pairs, convert, colorSpace)) {
             status = kFmtLineBufferAlloc;
             return;
@@ -247,8 +251,11 @@ int32_t CYuvWordOutputFormatter<K, CC>::ExtractInterleavedDataFromMixedPlanarDat
     q.phase = opts != nullptr && opts->chromaOnOddRows != 0;
     q.topEdge = opts != nullptr && opts->atPictureTop != 0;
     q.bottomEdge = opts != nullptr && opts->atPictureBottom != 0;
+    // The chroma lines beside the call are read where the edge flags
+    // promise them; without a record nothing beyond the call is read.
+    q.neighbours = opts != nullptr;
     outkit::ScheduleChroma420(q, [&](const outkit::Chroma420Row& row) {
-        line(row.row, c + row.a * chromaStride, row.mean ? c + row.b * chromaStride : nullptr);
+        line(row.row, c + row.a * int64_t(chromaStride), row.mean ? c + row.b * int64_t(chromaStride) : nullptr);
     });
     return kFmtSuccess;
 }
