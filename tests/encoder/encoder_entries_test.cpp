@@ -68,6 +68,40 @@ const std::vector<ConfigCase>& ConfigCases() {
         {"RowBytesUnalignedForV210", [](Records& r) { r.up.componentType = 0x400, r.up.rowBytes = 696; }, -22},
         {"RowBytesUnalignedFor8Bit", [](Records& r) { r.up.rowBytes = 520; }, 0},
         {"RowBytesTooSmall", [](Records& r) { r.up.rowBytes = 496; }, -1005},
+        // Rows of 16-bit words start on a word: odd row bytes are refused.
+        {"RowBytesOddFor10_6", [](Records& r) { r.up.componentType = 0x4, r.up.rowBytes = 1025; }, -22},
+        {"RowBytesOddFor2_14", [](Records& r) { r.up.componentType = 0x8, r.up.rowBytes = 1027; }, -22},
+        {"RowBytesOddFor12_4",
+         [](Records& r) {
+             r.cp.compressionID = 1271, r.up.componentType = 0x20000, r.cp.bitDepth = 12, r.up.rowBytes = 1025;
+         },
+         -22},
+        {"RowBytesEvenUnalignedFor10_6", [](Records& r) { r.up.componentType = 0x4, r.up.rowBytes = 1026; }, 0},
+        // 1256 with flag 0: the RGB order decides an RGB volume, as the decoder takes it.
+        {"Profile1256VolumeFromOrder",
+         [](Records& r) { VOG_MakeCompressedParamsHD(&r.cp, 1256), r.up.componentType = 0x4, r.up.componentOrder = 4; },
+         0},
+        {"Profile1256VolumeFromYCbCrOrder",
+         [](Records& r) { VOG_MakeCompressedParamsHD(&r.cp, 1256), r.up.componentType = 0x4; }, -1002},
+        // An RGB volume with a 4:4:4 YCbCr order.
+        {"YCbCr444OrderWithRgbVolume",
+         [](Records& r) {
+             VOG_MakeCompressedParamsRI(&r.cp, 1270, 256, 128, 2, 10);
+             r.up.componentType = 0x8, r.up.componentOrder = 0x2000;
+         },
+         -1002},
+        {"FullRangeYCbCr444OrderWithRgbVolume",
+         [](Records& r) {
+             VOG_MakeCompressedParamsRI(&r.cp, 1270, 256, 128, 8, 10);
+             r.up.componentType = 0x4, r.up.componentOrder = 0x4000;
+         },
+         -1002},
+        {"YCbCr444OrderWithYCbCrVolume",
+         [](Records& r) {
+             VOG_MakeCompressedParamsRI(&r.cp, 1270, 256, 128, 4, 10);
+             r.up.componentType = 0x8, r.up.componentOrder = 0x2000;
+         },
+         0},
         {"InterFieldGapUnaligned", [](Records& r) { r.up.interFieldGap = 8; }, -32},
         {"InterFieldGapAligned", [](Records& r) { r.up.interFieldGap = 32; }, 0},
         {"HundredThreads", [](Records& r) { r.op.threadCount = 100; }, 0},
@@ -166,20 +200,31 @@ TEST(EncoderEntries, FrameCallChecksBufferSizesFirst) {
     VOG_DeleteEncoder(encoder);
 }
 
-// A two-field profile from a buffer holding one field: the size rules accept
-// it, but the frame has no source for its second field.
-TEST(EncoderEntries, OneFieldBufferForTwoFieldProfileIsRefusedBeforeAnythingIsWritten) {
+// A frame of two fields from a buffer holding one field: the size entry
+// sizes the field (the decoder writes one), but the encoder has no source for
+// the other, so create and configure refuse it with -18 instead of a handle
+// whose every frame failed (-18, or -3 for 1260) with nothing written.
+TEST(EncoderEntries, OneFieldBufferForTwoFieldProfileIsRefusedAtCreate) {
     ASSERT_EQ(VOG_Initialize(), 0);
-    Records r;
-    VOG_MakeCompressedParamsHD(&r.cp, 1242);
-    r.up.fieldOrder = 16;
+    Records good;
     _VOG_Encoder* encoder = nullptr;
-    ASSERT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), 0);
-    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1);
-    const uint32_t codedBytes = VOG_GetCompressedBufferSize(&r.cp);
-    std::vector<uint8_t> src(srcBytes, 100), dst(codedBytes, 0x5A);
-    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), dst.data(), srcBytes, codedBytes, nullptr), -18);
-    EXPECT_EQ(dst[0], 0x5A);
+    ASSERT_EQ(VOG_CreateEncoder(&good.cp, &good.up, &good.op, &encoder), 0);
+    for (uint32_t id : {1241u, 1242u, 1243u, 1244u, 1260u}) {
+        for (uint32_t layout : {16u, 32u, 1u, 4u}) {
+            SCOPED_TRACE(std::to_string(id) + " layout " + std::to_string(layout));
+            Records r;
+            VOG_MakeCompressedParamsHD(&r.cp, id);
+            r.up.fieldOrder = layout;
+            r.up.componentType = id == 1241 ? 0x4 : 0x1;  // 1241 codes 10 bits
+            const bool oneField = layout == 16 || layout == 32;
+            EXPECT_NE(VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1), 0u);
+            _VOG_Encoder* created = nullptr;
+            EXPECT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &created), oneField ? -18 : 0);
+            EXPECT_EQ(created != nullptr, !oneField);
+            VOG_DeleteEncoder(created);
+            EXPECT_EQ(VOG_ConfigureEncoder(&r.cp, &r.up, &r.op, encoder), oneField ? -18 : 0);
+        }
+    }
     VOG_DeleteEncoder(encoder);
 }
 
