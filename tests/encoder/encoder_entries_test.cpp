@@ -3,6 +3,8 @@
 // and expects the answer of the first rule in the order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -226,6 +228,80 @@ TEST(EncoderEntries, OneFieldBufferForTwoFieldProfileIsRefusedAtCreate) {
         }
     }
     VOG_DeleteEncoder(encoder);
+}
+
+// The encoder reads rows of 16-bit words by the decoder's rule: even row
+// bytes that are not a multiple of 16 give the frame of the packed buffer.
+TEST(EncoderEntries, PaddedRowsOfSixteenBitWordsEncodeAsPackedRows) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    for (uint32_t type : {0x4u, 0x8u}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        const uint32_t width = 256, lines = 128, packed = width * 2 * 2;
+        std::vector<std::vector<uint8_t>> frames;
+        for (uint32_t rowBytes : {0u, packed + 2, packed + 6}) {
+            Records r;
+            r.up.componentType = type, r.up.rowBytes = rowBytes;
+            const uint32_t pitch = rowBytes == 0 ? packed : rowBytes;
+            const uint32_t size = VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1);
+            ASSERT_EQ(size, lines * pitch);
+            std::vector<uint8_t> src(size, 0x77);
+            for (uint32_t line = 0; line < lines; ++line)
+                for (uint32_t i = 0; i < packed; i += 2) {
+                    // Cb Y0 Cr Y1 words of a diagonal ramp, mid-range for both types.
+                    const uint16_t word = uint16_t(type == 0x8 ? 2048 + 24 * ((i / 2 + line) % 256)
+                                                               : (256 + 2 * ((i / 2 + 3 * line) % 256)) << 6);
+                    src[size_t(line) * pitch + i] = uint8_t(word);
+                    src[size_t(line) * pitch + i + 1] = uint8_t(word >> 8);
+                }
+            _VOG_Encoder* encoder = nullptr;
+            ASSERT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), 0);
+            std::vector<uint8_t> frame(VOG_GetCompressedBufferSize(&r.cp));
+            EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), frame.data(), size, uint32_t(frame.size()), nullptr), 0);
+            VOG_DeleteEncoder(encoder);
+            frames.push_back(frame);
+        }
+        EXPECT_TRUE(frames[1] == frames[0]);
+        EXPECT_TRUE(frames[2] == frames[0]);
+        // Odd row bytes split the words: refused by the size entry and at create.
+        Records odd;
+        odd.up.componentType = type, odd.up.rowBytes = packed + 1;
+        EXPECT_EQ(VOG_GetUncompressedBufferSize(&odd.cp, &odd.up, 1), 0u);
+        _VOG_Encoder* none = nullptr;
+        EXPECT_EQ(VOG_CreateEncoder(&odd.cp, &odd.up, &odd.op, &none), -22);
+        EXPECT_EQ(none, nullptr);
+    }
+}
+
+// 1256 from a VOG_MakeCompressedParamsHD record (flag 0): the RGB order
+// decides an RGB volume for the encoder as for the decoder, and the frame
+// comes back.
+TEST(EncoderEntries, Profile1256WithTheVolumeOfTheOrderRoundTrips) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    Records r;
+    VOG_MakeCompressedParamsHD(&r.cp, 1256);
+    VOG_MakeUncompressedParams(&r.up, 0x4, 4, 64, 1, 0, 0);
+    const uint32_t size = VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1);
+    ASSERT_EQ(size, 1920u * 1080 * 8);
+    std::vector<uint16_t> src(size / 2);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint16_t((i % 4 == 0 ? 1023 : 300 + (i / 4) % 400) << 6);
+    _VOG_Encoder* encoder = nullptr;
+    ASSERT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), 0);
+    std::vector<uint8_t> frame(VOG_GetCompressedBufferSize(&r.cp));
+    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), frame.data(), size, uint32_t(frame.size()), nullptr), 0);
+    VOG_DeleteEncoder(encoder);
+
+    VOG_DecodeOperationParams_t op;
+    VOG_MakeDecodeOperationParams(&op, 1, 2);
+    _VOG_Decoder* decoder = nullptr;
+    ASSERT_EQ(VOG_CreateDecoder(&r.cp, &r.up, &op, &decoder), 0);
+    std::vector<uint16_t> out(size / 2 + 8);
+    uint16_t* aligned = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16 / 2;
+    EXPECT_EQ(VOG_DecodeFrame(decoder, frame.data(), aligned, uint32_t(frame.size()), size), 0);
+    VOG_DeleteDecoder(decoder);
+    double worst = 0;
+    for (size_t i = 0; i < src.size(); i += 97)
+        if (i % 4 != 0) worst = std::max(worst, std::abs(double(aligned[i] >> 6) - double(src[i] >> 6)));
+    EXPECT_LE(worst, 8.0);
 }
 
 TEST(EncoderEntries, StatusTextsOfEngineCodes) {
