@@ -154,8 +154,9 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     // Everything the records decide is checked before the handle changes, so
     // a refused configuration leaves the handle as it was.
     const uint64_t codedBytes = FrameBudgetBytes(id, compressed->width, compressed->height);
-    // The size entry answers 0 for the refusals of the row-byte and output
-    // checks below; here they keep their own statuses.
+    // The size entry answers 0 for odd row bytes of 16-bit words and for
+    // layouts without an output road; here they keep their own statuses
+    // (-23 and -16).
     const uint64_t uncompressedBytes = UncompressedFrameBytes(compressed, uncompressed, resolution);
     if (type == DF_COMPONENT_S2_14 && uncompressed->whiteLevel <= uncompressed->blackLevel) return kSdkInvalidValue;
     if (codedBytes == 0 || uncompressedBytes == 0) return kSdkInvalidValue;

@@ -195,8 +195,8 @@ int32_t VOGEncoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     }
 
     requiredCodedBytes_ = VOG_GetCompressedBufferSize(compressed);
-    // The size entry answers 0 for row bytes that do not suit the type; here
-    // they keep their own status.
+    // The size entry answers 0 for odd row bytes of 16-bit words; here they
+    // keep their own status (-22, below).
     requiredUncompressedBytes_ = UncompressedFrameBytes(compressed, uncompressed, DF_RES_FULL);
     if (requiredCodedBytes_ == 0 || requiredUncompressedBytes_ == 0) return kSdkInvalidValue;
 
