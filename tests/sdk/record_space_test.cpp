@@ -65,7 +65,10 @@ struct Record {
 
 template <class Visit>
 void ForEachRecord(uint32_t id, bool withResolutions, const Visit& visit) {
-    const std::vector<uint32_t> widthSources = Thin(id) ? std::vector<uint32_t>{1, 4} : std::vector<uint32_t>{1};
+    // The coded raster first: the first record of a type and order, which
+    // runs a frame call, then needs no resampling (slow in unoptimised
+    // builds); the frame width still runs one for each field layout.
+    const std::vector<uint32_t> widthSources = Thin(id) ? std::vector<uint32_t>{4, 1} : std::vector<uint32_t>{1};
     const std::vector<uint32_t> bitDepths =
         id == 1270 || id == 1271 ? std::vector<uint32_t>{10, 12} : std::vector<uint32_t>{10};
     const std::vector<uint32_t> resolutions =
