@@ -38,23 +38,6 @@ uint32_t StoredVolumeCode(ColorVolume v) { return v == 5 ? 6u : v; }
 
 bool IsTwelveBitBuffer(uint32_t type) { return type == DF_COMPONENT_S2_14 || type == DF_COMPONENT_16BIT_12_4; }
 
-// Layouts the buffer checks admit (the encoder reads them) for which no
-// output formatter writes yet: 12.4 YCbCr output of RGB-coded pictures, and
-// orders 0x800 and 0x1000 of RGB-coded pictures into YCbCr.
-bool OutputNotServed(const CompInfo_t& comp, const UncompInfo_t& buffer) {
-    const bool rgbIntoRgb = comp.codingFamily == kCodingFamilyRGB444 && buffer.colorSpace == DF_COLORSPACE_RGB;
-    if (buffer.componentType == DF_COMPONENT_16BIT_12_4)
-        return comp.codingFamily == kCodingFamilyRGB444 && !rgbIntoRgb;
-    if (comp.codingFamily != kCodingFamilyRGB444) return false;
-    const bool extraOrder = buffer.componentOrder == DF_ORDER_4COMP_C || buffer.componentOrder == DF_ORDER_4COMP_D;
-    return extraOrder && !rgbIntoRgb;
-}
-
-bool RowBytesNeedAlignment(uint32_t type) {
-    return type != DF_COMPONENT_S2_14 && type != DF_COMPONENT_8BIT && type != DF_COMPONENT_16BIT_12_4 &&
-           type != DF_COMPONENT_16BIT_10_6;
-}
-
 void* RunWorkerTask(void* arg) {
     auto* slot = static_cast<decoder_thread_params*>(arg);
     if (slot == nullptr) return arg;
@@ -115,14 +98,14 @@ uint32_t VOGDecoder::ActiveSlots() const {
 
 // ------------------------------------------------------------ configuration
 
-int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
-                              const VOG_DecodeOperationParams_t* operation) {
+int32_t VOGDecoder::CheckRecords(const VOG_CompressedParams_t* compressed,
+                                 const VOG_UncompressedParams_t* uncompressed,
+                                 const VOG_DecodeOperationParams_t* operation) {
     if (!SdkInitialized()) return kSdkInvalidState;
     if (compressed == nullptr || uncompressed == nullptr || operation == nullptr) return kSdkInvalidValue;
     if (compressed->size != sizeof(VOG_CompressedParams_t) || uncompressed->size != sizeof(VOG_UncompressedParams_t) ||
         operation->size != sizeof(VOG_DecodeOperationParams_t))
         return kSdkIncompatibleRecordVersion;
-
     const uint32_t id = compressed->compressionID;
     if (!IsAcceptedCompressionID(id)) return kSdkInvalidCompressionID;
     if (IsResolutionIndependentID(id) && (compressed->width < 256 || compressed->height < 120))
@@ -130,6 +113,15 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     // The raster fields of the records are 16-bit.
     if (IsResolutionIndependentID(id) && (compressed->width > 0xFFFF || compressed->height > 0xFFFF))
         return kSdkInvalidValue;
+    return kSuccessful;
+}
+
+int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
+                              const VOG_DecodeOperationParams_t* operation) {
+    const int32_t first = CheckRecords(compressed, uncompressed, operation);
+    if (first != kSuccessful) return first;
+
+    const uint32_t id = compressed->compressionID;
 
     const uint32_t type = uncompressed->componentType;
     const uint32_t order = uncompressed->componentOrder;
@@ -155,21 +147,24 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
             deferred = kSdkBadUncompressedParams;
         else if (type == DF_COMPONENT_S16 && id != 1256)
             deferred = kSdkBadUncompressedParams;
-        else if (OutputNotServed(comp, info))
+        else if (OutputRoadMissing(comp, info))
             deferred = kErrDecodeModeNotSupported;
     }
 
     // Everything the records decide is checked before the handle changes, so
     // a refused configuration leaves the handle as it was.
     const uint64_t codedBytes = FrameBudgetBytes(id, compressed->width, compressed->height);
-    const uint64_t uncompressedBytes = VOG_GetUncompressedBufferSize(compressed, uncompressed, resolution);
+    // The size entry answers 0 for odd row bytes of 16-bit words and for
+    // layouts without an output road; here they keep their own statuses
+    // (-23 and -16).
+    const uint64_t uncompressedBytes = UncompressedFrameBytes(compressed, uncompressed, resolution);
     if (type == DF_COMPONENT_S2_14 && uncompressed->whiteLevel <= uncompressed->blackLevel) return kSdkInvalidValue;
     if (codedBytes == 0 || uncompressedBytes == 0) return kSdkInvalidValue;
     if (!LevelsAcceptable(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion))
         return kSdkInvalidValue;
     if (deferred != kSuccessful) return deferred;
     uint32_t rowBytes = uncompressed->rowBytes;
-    if (rowBytes % 16 != 0 && RowBytesNeedAlignment(type)) return kErrDecodeRowBytesUnaligned;
+    if (!RowBytesSuitType(type, rowBytes)) return kErrDecodeRowBytesUnaligned;
     const uint32_t gap = uncompressed->interFieldGap;
     if (gap % 16 != 0) return kErrInitializationFailed;
 

@@ -60,6 +60,10 @@ public:
     VOGDecoder();
     ~VOGDecoder() override;
 
+    // The checks that come before the handle is looked at: SDK state,
+    // record sizes, compression ID, resolution-independent picture size.
+    static int32_t CheckRecords(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
+                                const VOG_DecodeOperationParams_t* operation);
     // Validates the three records and configures the handle (create and
     // configure entries). A status of the first failing check.
     int32_t Configure(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,

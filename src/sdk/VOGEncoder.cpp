@@ -6,6 +6,7 @@
 
 #include "encoder/HDEncoder.h"
 #include "sdk/SdkState.h"
+#include "sdk/codec/UncompInfo.h"
 #include "sdk/types/VOG_Status.h"
 #include "transform/ZigZagTables.h"
 
@@ -181,13 +182,22 @@ int32_t VOGEncoder::Configure(const VOG_CompressedParams_t* compressed, const VO
         if (id < 1270) {
             defer(volumeFlag == 4 || volumeFlag == 8 || volumeFlag == 16 || volumeFlag == 32, kSdkBadUncompressedParams);
             defer(volumeFlag == 1 && order == DF_PUBLIC_ORDER_444_YCBCR, kSdkBadUncompressedParams);
-            defer(id == 1256 && volumeFlag != 2, kSdkBadUncompressedParams);
+            // Flag 0 lets the order decide, as the decoder takes it: an RGB
+            // order gives an RGB volume.
+            const bool rgbVolume = volumeFlag == 2 || (volumeFlag == 0 && info.colorSpace == DF_COLORSPACE_RGB);
+            defer(id == 1256 && !rgbVolume, kSdkBadUncompressedParams);
         }
         defer(type == DF_COMPONENT_S16 && id != 1256, kSdkBadUncompressedParams);
+        // A frame of two fields needs both in the buffer.
+        defer(comp.fieldsPerFrame == 2 && (uncompressed->fieldOrder == DF_FIELD_1_ONLY ||
+                                           uncompressed->fieldOrder == DF_FIELD_2_ONLY),
+              kErrEncodeModeNotSupported);
     }
 
     requiredCodedBytes_ = VOG_GetCompressedBufferSize(compressed);
-    requiredUncompressedBytes_ = VOG_GetUncompressedBufferSize(compressed, uncompressed, DF_RES_FULL);
+    // The size entry answers 0 for odd row bytes of 16-bit words; here they
+    // keep their own status (-22, below).
+    requiredUncompressedBytes_ = UncompressedFrameBytes(compressed, uncompressed, DF_RES_FULL);
     if (requiredCodedBytes_ == 0 || requiredUncompressedBytes_ == 0) return kSdkInvalidValue;
 
     if (type == DF_COMPONENT_S2_14) {
@@ -208,8 +218,7 @@ int32_t VOGEncoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     uint32_t rowBytes = uncompressed->rowBytes;
     if (rowBytes == 0) {
         rowBytes = CalcRowBytes(&comp, &info);
-    } else if ((rowBytes & 15) != 0 && type != DF_COMPONENT_S2_14 && type != DF_COMPONENT_8BIT &&
-               type != DF_COMPONENT_16BIT_12_4 && type != DF_COMPONENT_16BIT_10_6) {
+    } else if (!RowBytesSuitType(type, rowBytes)) {
         return kErrEncodeRowBytesUnaligned;
     }
     formatterInfo_.srcRowBytes = rowBytes;

@@ -39,9 +39,11 @@ int32_t VOG_CreateDecoder(const VOG_CompressedParams_t* compressed, const VOG_Un
 
 int32_t VOG_ConfigureDecoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                              const VOG_DecodeOperationParams_t* operation, _VOG_Decoder* decoder) {
-    if (!SdkInitialized()) return kSdkInvalidState;
-    if (decoder == nullptr) return kSdkInvalidValue;
     try {
+        // The records are checked before the handle, as at create.
+        const int32_t status = VOGDecoder::CheckRecords(compressed, uncompressed, operation);
+        if (status != kSuccessful) return status;
+        if (decoder == nullptr) return kSdkInvalidValue;
         return decoder->Configure(compressed, uncompressed, operation);
     } catch (...) {
         return kSdkUnexpected;

@@ -3,7 +3,9 @@
 // outside the caller's buffer and, for a refused header, nothing at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <random>
 
 #include "support/DecodeHarness.h"
@@ -123,6 +125,174 @@ TEST(DecoderEntries, ColorVolumeCheckComparesTheStoredCode) {
         const int32_t status = Decode(d.get(), frame, out);
         if (stored & 1) EXPECT_EQ(status, vog::kErrColorConversionsForbidden) << stored;
         else EXPECT_EQ(status, 0) << stored;
+    }
+}
+
+// VOG_ConfigureDecoder checks the records before the handle, as create
+// does: record size, then ID, then picture size, then the handle.
+TEST(DecoderEntries, ConfigureChecksRecordsBeforeTheHandle) {
+    VOG_Initialize();
+    DecoderHandle d;
+    ASSERT_EQ(MakeDecoder(RISetup(), d), 0);
+    struct Case {
+        const char* name;
+        std::function<void(VOG_CompressedParams_t&, VOG_UncompressedParams_t&, VOG_DecodeOperationParams_t&)> change;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"record size", [](auto& c, auto&, auto&) { c.size = 20; }, vog::kSdkIncompatibleRecordVersion},
+        {"operation size", [](auto&, auto&, auto& o) { o.size = 8; }, vog::kSdkIncompatibleRecordVersion},
+        {"size before ID", [](auto& c, auto& u, auto&) { u.size = 30, c.compressionID = 1254; },
+         vog::kSdkIncompatibleRecordVersion},
+        {"refused ID", [](auto& c, auto&, auto&) { c.compressionID = 1254; }, vog::kSdkInvalidCompressionID},
+        {"unknown ID", [](auto& c, auto&, auto&) { c.compressionID = 7; }, vog::kSdkInvalidCompressionID},
+        {"picture too narrow", [](auto& c, auto&, auto&) { c.width = 200; }, vog::kSdkInvalidValue},
+    };
+    for (const Case& k : cases) {
+        VOG_CompressedParams_t c = CompressedOf(RISetup());
+        VOG_UncompressedParams_t u;
+        VOG_MakeUncompressedParams(&u, 1, 1, 64, 1, 0, 0);
+        VOG_DecodeOperationParams_t o;
+        VOG_MakeDecodeOperationParams(&o, 1, 1);
+        k.change(c, u, o);
+        EXPECT_EQ(VOG_ConfigureDecoder(&c, &u, &o, nullptr), k.status) << k.name << " without a handle";
+        EXPECT_EQ(VOG_ConfigureDecoder(&c, &u, &o, d.get()), k.status) << k.name;
+    }
+    VOG_CompressedParams_t c = CompressedOf(RISetup());
+    VOG_UncompressedParams_t u;
+    VOG_MakeUncompressedParams(&u, 1, 1, 64, 1, 0, 0);
+    VOG_DecodeOperationParams_t o;
+    VOG_MakeDecodeOperationParams(&o, 1, 1);
+    EXPECT_EQ(VOG_ConfigureDecoder(&c, &u, &o, nullptr), vog::kSdkInvalidValue);
+    EXPECT_EQ(VOG_ConfigureDecoder(&c, &u, &o, d.get()), 0);
+}
+
+// Thin rasters resampled to the frame width at half and quarter resolution
+// have no RGB output road: the size entry answers 0 and create and configure
+// -16 (they answered a size and -32). The coded raster width, and YCbCr
+// output, are served.
+TEST(DecoderEntries, ThinRastersIntoRgbAtReducedResolutionAreRefusedByName) {
+    VOG_Initialize();
+    DecoderHandle working;
+    ASSERT_EQ(MakeDecoder(FieldSetup(), working), 0);
+    for (uint32_t id : {1244u, 1258u, 1259u, 1260u}) {
+        const bool interlaced = id == 1244 || id == 1260;
+        for (uint32_t order : {4u, 8u, 0x800u, 0x1000u, 1u}) {
+            for (uint32_t resolution : {2u, 4u}) {
+                for (uint32_t widthSource : {1u, 4u}) {
+                    SCOPED_TRACE(std::to_string(id) + " order " + std::to_string(order) + " resolution " +
+                                 std::to_string(resolution) + " width source " + std::to_string(widthSource));
+                    DecodeSetup s;
+                    s.id = id, s.order = order, s.resolution = resolution, s.widthSource = widthSource;
+                    s.colorVolume = order == 1 ? 1 : 2;
+                    s.fieldOrder = interlaced ? 16 : 512;
+                    const bool refused = widthSource == 1 && order != 1;
+                    DecoderHandle d;
+                    if (refused) {
+                        EXPECT_EQ(OutputBytes(s), 0u);
+                        EXPECT_EQ(MakeDecoder(s, d), vog::kErrDecodeModeNotSupported);
+                        VOG_CompressedParams_t c = CompressedOf(s);
+                        VOG_UncompressedParams_t u;
+                        VOG_MakeUncompressedParams(&u, s.componentType, s.order, s.fieldOrder, s.widthSource, 0, 0);
+                        VOG_DecodeOperationParams_t o;
+                        VOG_MakeDecodeOperationParams(&o, s.resolution, 1);
+                        EXPECT_EQ(VOG_ConfigureDecoder(&c, &u, &o, working.get()), vog::kErrDecodeModeNotSupported);
+                    } else {
+                        EXPECT_NE(OutputBytes(s), 0u);
+                        EXPECT_EQ(MakeDecoder(s, d), 0);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A flat 1270 frame coded with the given colour volume.
+std::vector<uint8_t> Flat1270Frame(ColorVolume volume) {
+    vogtest::CodedFrame f(1270, 256, 128, 10, volume);
+    EXPECT_TRUE(BuildFrame(f, [&](uint32_t, uint32_t) {
+        std::vector<MacroblockLevels> row(f.formatter.mbColumns);
+        for (auto& mb : row) mb.blocks.resize(12);
+        return row;
+    }));
+    return f.bytes;
+}
+
+// The 4:4:4 YCbCr orders of 1270 go with the YCbCr colour volumes: an RGB
+// volume in the record can never be served and is refused at create (-1002)
+// instead of a handle that answered -44 for every frame. A frame's own
+// volume still decides: one coded from RGB into these orders, or one coded
+// from YCbCr into an RGB order, answers -44 with nothing written.
+TEST(DecoderEntries, YCbCr444OrdersTakeTheYCbCrVolumesOnly) {
+    VOG_Initialize();
+    struct Case {
+        uint32_t order, flag;
+        int32_t created;
+    };
+    const Case cases[] = {
+        {0x2000, 0, 0},  {0x2000, 1, 0},  {0x2000, 4, 0},     {0x2000, 16, 0},    {0x2000, 2, -1002},
+        {0x2000, 8, -1002}, {0x2000, 32, -1002}, {0x4000, 0, 0}, {0x4000, 32, 0}, {0x4000, 2, -1002},
+        {0x4000, 8, -1002}, {0x4000, 1, -1002}, {4, 2, 0},   {4, 8, 0},          {4, 1, -1002},
+    };
+    const std::vector<uint8_t> rgbFrame = Flat1270Frame(1), ycbcrFrame = Flat1270Frame(2);
+    const std::vector<uint8_t> fullRangeFrame = Flat1270Frame(5);
+    for (const Case& k : cases) {
+        SCOPED_TRACE("order " + std::to_string(k.order) + " flag " + std::to_string(k.flag));
+        DecodeSetup s;
+        s.id = 1270, s.width = 256, s.height = 128, s.componentType = 0x4, s.order = k.order, s.colorVolume = k.flag;
+        DecoderHandle d;
+        ASSERT_EQ(MakeDecoder(s, d), k.created);
+        if (k.created != 0) continue;
+        const bool rgbOrder = k.order == 4;
+        for (const auto* frame : {&rgbFrame, &ycbcrFrame, &fullRangeFrame}) {
+            GuardedOutput out(OutputBytes(s), 0xC3);
+            const int32_t status = Decode(d.get(), *frame, out);
+            if ((frame == &rgbFrame) == rgbOrder) {
+                EXPECT_EQ(status, 0);
+            } else {
+                EXPECT_EQ(status, vog::kErrColorConversionsForbidden);
+                bool untouched = true;
+                for (size_t i = 0; i < out.size(); ++i) untouched &= out.data()[i] == 0xC3;
+                EXPECT_TRUE(untouched);
+            }
+            EXPECT_TRUE(out.GuardsIntact());
+        }
+    }
+}
+
+// Rows of 16-bit words start on a word. Odd row bytes, which came out
+// sheared by a byte a row with a success status, are refused: the size entry
+// answers 0, create -23. Even row bytes that are not a multiple of 16 decode
+// each row as the packed buffer does.
+TEST(DecoderEntries, RowBytesOfSixteenBitWords) {
+    VOG_Initialize();
+    for (uint32_t type : {0x4u, 0x8u, 0x20000u}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        DecodeSetup s = RISetup();
+        if (type == 0x20000) s.id = 1271;
+        s.componentType = type;
+        const uint32_t packed = 256 * 2 * 2;
+        s.rowBytes = packed + 1;
+        DecoderHandle d;
+        EXPECT_EQ(OutputBytes(s), 0u);
+        EXPECT_EQ(MakeDecoder(s, d), vog::kErrDecodeRowBytesUnaligned);
+        s.rowBytes = packed + 3;
+        EXPECT_EQ(MakeDecoder(s, d), vog::kErrDecodeRowBytesUnaligned);
+        if (type == 0x20000) continue;  // 12-bit frames of 1271 are not at hand here
+
+        s.rowBytes = 0;
+        const GuardedDecode whole = DecodeGuarded(s, SharedFrames().ri.bytes, 0xEE);
+        ASSERT_EQ(whole.decoded, 0);
+        s.rowBytes = packed + 2;
+        ASSERT_EQ(OutputBytes(s), 128u * (packed + 2));
+        const GuardedDecode padded = DecodeGuarded(s, SharedFrames().ri.bytes, 0xEE);
+        ASSERT_EQ(padded.decoded, 0);
+        EXPECT_TRUE(padded.guardsIntact);
+        for (uint32_t line = 0; line < 128; ++line) {
+            ASSERT_TRUE(std::equal(whole.bytes.begin() + long(line) * packed, whole.bytes.begin() + long(line + 1) * packed,
+                                   padded.bytes.begin() + long(line) * (packed + 2)))
+                << "line " << line;
+        }
     }
 }
 

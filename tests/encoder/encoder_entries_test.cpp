@@ -3,6 +3,8 @@
 // and expects the answer of the first rule in the order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -68,6 +70,40 @@ const std::vector<ConfigCase>& ConfigCases() {
         {"RowBytesUnalignedForV210", [](Records& r) { r.up.componentType = 0x400, r.up.rowBytes = 696; }, -22},
         {"RowBytesUnalignedFor8Bit", [](Records& r) { r.up.rowBytes = 520; }, 0},
         {"RowBytesTooSmall", [](Records& r) { r.up.rowBytes = 496; }, -1005},
+        // Rows of 16-bit words start on a word: odd row bytes are refused.
+        {"RowBytesOddFor10_6", [](Records& r) { r.up.componentType = 0x4, r.up.rowBytes = 1025; }, -22},
+        {"RowBytesOddFor2_14", [](Records& r) { r.up.componentType = 0x8, r.up.rowBytes = 1027; }, -22},
+        {"RowBytesOddFor12_4",
+         [](Records& r) {
+             r.cp.compressionID = 1271, r.up.componentType = 0x20000, r.cp.bitDepth = 12, r.up.rowBytes = 1025;
+         },
+         -22},
+        {"RowBytesEvenUnalignedFor10_6", [](Records& r) { r.up.componentType = 0x4, r.up.rowBytes = 1026; }, 0},
+        // 1256 with flag 0: the RGB order decides an RGB volume, as the decoder takes it.
+        {"Profile1256VolumeFromOrder",
+         [](Records& r) { VOG_MakeCompressedParamsHD(&r.cp, 1256), r.up.componentType = 0x4, r.up.componentOrder = 4; },
+         0},
+        {"Profile1256VolumeFromYCbCrOrder",
+         [](Records& r) { VOG_MakeCompressedParamsHD(&r.cp, 1256), r.up.componentType = 0x4; }, -1002},
+        // An RGB volume with a 4:4:4 YCbCr order.
+        {"YCbCr444OrderWithRgbVolume",
+         [](Records& r) {
+             VOG_MakeCompressedParamsRI(&r.cp, 1270, 256, 128, 2, 10);
+             r.up.componentType = 0x8, r.up.componentOrder = 0x2000;
+         },
+         -1002},
+        {"FullRangeYCbCr444OrderWithRgbVolume",
+         [](Records& r) {
+             VOG_MakeCompressedParamsRI(&r.cp, 1270, 256, 128, 8, 10);
+             r.up.componentType = 0x4, r.up.componentOrder = 0x4000;
+         },
+         -1002},
+        {"YCbCr444OrderWithYCbCrVolume",
+         [](Records& r) {
+             VOG_MakeCompressedParamsRI(&r.cp, 1270, 256, 128, 4, 10);
+             r.up.componentType = 0x8, r.up.componentOrder = 0x2000;
+         },
+         0},
         {"InterFieldGapUnaligned", [](Records& r) { r.up.interFieldGap = 8; }, -32},
         {"InterFieldGapAligned", [](Records& r) { r.up.interFieldGap = 32; }, 0},
         {"HundredThreads", [](Records& r) { r.op.threadCount = 100; }, 0},
@@ -166,21 +202,106 @@ TEST(EncoderEntries, FrameCallChecksBufferSizesFirst) {
     VOG_DeleteEncoder(encoder);
 }
 
-// A two-field profile from a buffer holding one field: the size rules accept
-// it, but the frame has no source for its second field.
-TEST(EncoderEntries, OneFieldBufferForTwoFieldProfileIsRefusedBeforeAnythingIsWritten) {
+// A frame of two fields from a buffer holding one field: the size entry
+// sizes the field (the decoder writes one), but the encoder has no source for
+// the other, so create and configure refuse it with -18 instead of a handle
+// whose every frame failed (-18, or -3 for 1260) with nothing written.
+TEST(EncoderEntries, OneFieldBufferForTwoFieldProfileIsRefusedAtCreate) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    Records good;
+    _VOG_Encoder* encoder = nullptr;
+    ASSERT_EQ(VOG_CreateEncoder(&good.cp, &good.up, &good.op, &encoder), 0);
+    for (uint32_t id : {1241u, 1242u, 1243u, 1244u, 1260u}) {
+        for (uint32_t layout : {16u, 32u, 1u, 4u}) {
+            SCOPED_TRACE(std::to_string(id) + " layout " + std::to_string(layout));
+            Records r;
+            VOG_MakeCompressedParamsHD(&r.cp, id);
+            r.up.fieldOrder = layout;
+            r.up.componentType = id == 1241 ? 0x4 : 0x1;  // 1241 codes 10 bits
+            const bool oneField = layout == 16 || layout == 32;
+            EXPECT_NE(VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1), 0u);
+            _VOG_Encoder* created = nullptr;
+            EXPECT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &created), oneField ? -18 : 0);
+            EXPECT_EQ(created != nullptr, !oneField);
+            VOG_DeleteEncoder(created);
+            EXPECT_EQ(VOG_ConfigureEncoder(&r.cp, &r.up, &r.op, encoder), oneField ? -18 : 0);
+        }
+    }
+    VOG_DeleteEncoder(encoder);
+}
+
+// The encoder reads rows of 16-bit words by the decoder's rule: even row
+// bytes that are not a multiple of 16 give the frame of the packed buffer.
+TEST(EncoderEntries, PaddedRowsOfSixteenBitWordsEncodeAsPackedRows) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    for (uint32_t type : {0x4u, 0x8u}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        const uint32_t width = 256, lines = 128, packed = width * 2 * 2;
+        std::vector<std::vector<uint8_t>> frames;
+        for (uint32_t rowBytes : {0u, packed + 2, packed + 6}) {
+            Records r;
+            r.up.componentType = type, r.up.rowBytes = rowBytes;
+            const uint32_t pitch = rowBytes == 0 ? packed : rowBytes;
+            const uint32_t size = VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1);
+            ASSERT_EQ(size, lines * pitch);
+            std::vector<uint8_t> src(size, 0x77);
+            for (uint32_t line = 0; line < lines; ++line)
+                for (uint32_t i = 0; i < packed; i += 2) {
+                    // Cb Y0 Cr Y1 words of a diagonal ramp, mid-range for both types.
+                    const uint16_t word = uint16_t(type == 0x8 ? 2048 + 24 * ((i / 2 + line) % 256)
+                                                               : (256 + 2 * ((i / 2 + 3 * line) % 256)) << 6);
+                    src[size_t(line) * pitch + i] = uint8_t(word);
+                    src[size_t(line) * pitch + i + 1] = uint8_t(word >> 8);
+                }
+            _VOG_Encoder* encoder = nullptr;
+            ASSERT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), 0);
+            std::vector<uint8_t> frame(VOG_GetCompressedBufferSize(&r.cp));
+            EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), frame.data(), size, uint32_t(frame.size()), nullptr), 0);
+            VOG_DeleteEncoder(encoder);
+            frames.push_back(frame);
+        }
+        EXPECT_TRUE(frames[1] == frames[0]);
+        EXPECT_TRUE(frames[2] == frames[0]);
+        // Odd row bytes split the words: refused by the size entry and at create.
+        Records odd;
+        odd.up.componentType = type, odd.up.rowBytes = packed + 1;
+        EXPECT_EQ(VOG_GetUncompressedBufferSize(&odd.cp, &odd.up, 1), 0u);
+        _VOG_Encoder* none = nullptr;
+        EXPECT_EQ(VOG_CreateEncoder(&odd.cp, &odd.up, &odd.op, &none), -22);
+        EXPECT_EQ(none, nullptr);
+    }
+}
+
+// 1256 from a VOG_MakeCompressedParamsHD record (flag 0): the RGB order
+// decides an RGB volume for the encoder as for the decoder, and the frame
+// comes back.
+TEST(EncoderEntries, Profile1256WithTheVolumeOfTheOrderRoundTrips) {
     ASSERT_EQ(VOG_Initialize(), 0);
     Records r;
-    VOG_MakeCompressedParamsHD(&r.cp, 1242);
-    r.up.fieldOrder = 16;
+    VOG_MakeCompressedParamsHD(&r.cp, 1256);
+    VOG_MakeUncompressedParams(&r.up, 0x4, 4, 64, 1, 0, 0);
+    const uint32_t size = VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1);
+    ASSERT_EQ(size, 1920u * 1080 * 8);
+    std::vector<uint16_t> src(size / 2);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint16_t((i % 4 == 0 ? 1023 : 300 + (i / 4) % 400) << 6);
     _VOG_Encoder* encoder = nullptr;
     ASSERT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), 0);
-    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1);
-    const uint32_t codedBytes = VOG_GetCompressedBufferSize(&r.cp);
-    std::vector<uint8_t> src(srcBytes, 100), dst(codedBytes, 0x5A);
-    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), dst.data(), srcBytes, codedBytes, nullptr), -18);
-    EXPECT_EQ(dst[0], 0x5A);
+    std::vector<uint8_t> frame(VOG_GetCompressedBufferSize(&r.cp));
+    EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), frame.data(), size, uint32_t(frame.size()), nullptr), 0);
     VOG_DeleteEncoder(encoder);
+
+    VOG_DecodeOperationParams_t op;
+    VOG_MakeDecodeOperationParams(&op, 1, 2);
+    _VOG_Decoder* decoder = nullptr;
+    ASSERT_EQ(VOG_CreateDecoder(&r.cp, &r.up, &op, &decoder), 0);
+    std::vector<uint16_t> out(size / 2 + 8);
+    uint16_t* aligned = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16 / 2;
+    EXPECT_EQ(VOG_DecodeFrame(decoder, frame.data(), aligned, uint32_t(frame.size()), size), 0);
+    VOG_DeleteDecoder(decoder);
+    double worst = 0;
+    for (size_t i = 0; i < src.size(); i += 97)
+        if (i % 4 != 0) worst = std::max(worst, std::abs(double(aligned[i] >> 6) - double(src[i] >> 6)));
+    EXPECT_LE(worst, 8.0);
 }
 
 TEST(EncoderEntries, StatusTextsOfEngineCodes) {

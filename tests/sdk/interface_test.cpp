@@ -142,8 +142,34 @@ TEST(Initialize, CreateAndConfigureAnswerInvalidStateBeforeInitialisation) {
     EXPECT_EXIT(
         {
             const bool before = vog::CheckSdkState() == vog::kSdkInvalidState && !vog::SdkInitialized();
-            const bool after = VOG_Initialize() == 0 && vog::CheckSdkState() == vog::kSuccessful;
-            std::exit(before && after ? 0 : 1);
+            // The four entries answer -1004 first: before the handle and
+            // before any record, good or not.
+            VOG_CompressedParams_t c;
+            VOG_MakeCompressedParamsRI(&c, 1273, 256, 128, 1, 8);
+            VOG_UncompressedParams_t u;
+            VOG_MakeUncompressedParams(&u, 1, 1, 64, 1, 0, 0);
+            VOG_EncodeOperationParams_t e;
+            VOG_MakeEncodeOperationParams(&e, 1);
+            VOG_DecodeOperationParams_t d;
+            VOG_MakeDecodeOperationParams(&d, 1, 1);
+            _VOG_Encoder* encoder = nullptr;
+            _VOG_Decoder* decoder = nullptr;
+            bool refused = VOG_CreateEncoder(&c, &u, &e, &encoder) == -1004 && encoder == nullptr &&
+                           VOG_CreateDecoder(&c, &u, &d, &decoder) == -1004 && decoder == nullptr &&
+                           VOG_ConfigureEncoder(&c, &u, &e, nullptr) == -1004 &&
+                           VOG_ConfigureDecoder(&c, &u, &d, nullptr) == -1004 &&
+                           VOG_CreateEncoder(&c, &u, &e, nullptr) == -1004 &&
+                           VOG_CreateDecoder(&c, &u, &d, nullptr) == -1004;
+            c.size = 0;
+            refused = refused && VOG_ConfigureEncoder(&c, &u, &e, nullptr) == -1004 &&
+                      VOG_ConfigureDecoder(&c, &u, &d, nullptr) == -1004;
+            c.size = sizeof c;
+            // The size entry does not depend on initialisation.
+            const bool sized = VOG_GetUncompressedBufferSize(&c, &u, 1) == 256u * 128 * 2;
+            const bool after = VOG_Initialize() == 0 && vog::CheckSdkState() == vog::kSuccessful &&
+                               VOG_CreateDecoder(&c, &u, &d, &decoder) == 0;
+            VOG_DeleteDecoder(decoder);
+            std::exit(before && refused && sized && after ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

@@ -81,9 +81,13 @@ int32_t BaseCheckCompAndUncompInfos(const CompInfo_t* profile, const UncompInfo_
     const uint32_t resolution = info->resolution;
     const uint32_t id = profile->compressionID;
 
-    // 1-2: colour volume against component order.
+    // 1-2: colour volume against component order. The 4:4:4 YCbCr orders
+    // share their internal order with RGB, but an RGB volume never goes with
+    // them: its frames are refused by a decoder of those orders.
     if (colorVolumeFlag == 2 || colorVolumeFlag == 8) {
         if (!IsFourComponentOrder(order) && !IsThreeComponentOrder(order)) return kSdkBadUncompressedParams;
+        if (publicOrder == DF_PUBLIC_ORDER_444_YCBCR || publicOrder == DF_PUBLIC_ORDER_444_FULLRANGE)
+            return kSdkBadUncompressedParams;
     }
     if (colorVolumeFlag == 1 || colorVolumeFlag == 4 || colorVolumeFlag == 16) {
         if (publicOrder != 1 && publicOrder != 2 && publicOrder != DF_PUBLIC_ORDER_444_YCBCR)
@@ -177,6 +181,28 @@ int32_t CheckRowBytes(const CompInfo_t* profile, const UncompInfo_t* info, uint3
     return kSuccessful;
 }
 
+bool RowBytesSplitWords(uint32_t componentType, uint32_t rowBytes) {
+    // The formatters step through rows of 16-bit words in words.
+    const bool words = componentType == DF_COMPONENT_16BIT_10_6 || componentType == DF_COMPONENT_16BIT_12_4 ||
+                       componentType == DF_COMPONENT_S2_14;
+    return words && rowBytes % 2 != 0;
+}
+
+bool RowBytesSuitType(uint32_t componentType, uint32_t rowBytes) {
+    if (rowBytes == 0 || componentType == DF_COMPONENT_8BIT) return true;
+    if (componentType == DF_COMPONENT_16BIT_10_6 || componentType == DF_COMPONENT_16BIT_12_4 ||
+        componentType == DF_COMPONENT_S2_14)
+        return !RowBytesSplitWords(componentType, rowBytes);
+    return rowBytes % 16 == 0;
+}
+
+bool OutputRoadMissing(const CompInfo_t& profile, const UncompInfo_t& info) {
+    // The draft resampler of half and quarter resolution feeds the 8-bit
+    // YCbCr formatters only.
+    const bool resampled = info.widthSource != 4 && profile.frameWidth != profile.codedWidth;
+    return resampled && info.resolution != DF_RES_FULL && info.colorSpace == DF_COLORSPACE_RGB;
+}
+
 uint32_t pix_pattern_lenght(uint32_t componentType, uint32_t colorSpace, uint32_t componentOrder) {
     uint32_t count;
     switch (colorSpace) {
@@ -205,9 +231,14 @@ uint32_t pix_pattern_lenght(uint32_t componentType, uint32_t colorSpace, uint32_
 
 using namespace vog;
 
-extern "C" uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* compressed,
-                                                  const VOG_UncompressedParams_t* uncompressed,
-                                                  uint32_t resolution) {
+namespace {
+
+// The size rules. `namedRefusal` (may be null) is set when the records pass
+// them but are refused for a reason the create entries name themselves: odd
+// row bytes of 16-bit words, or a layout no output formatter writes at the
+// resolution.
+uint32_t FrameBytes(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
+                    uint32_t resolution, bool* namedRefusal) {
     if (compressed == nullptr || uncompressed == nullptr) return 0;
     const uint32_t order = uncompressed->componentOrder;
     uint32_t flag;
@@ -224,6 +255,8 @@ extern "C" uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* 
         return 0;
 
     const uint32_t id = compressed->compressionID;
+    // The engine records hold IDs the create entries refuse.
+    if (!IsAcceptedCompressionID(id)) return 0;
     if (IsResolutionIndependentID(id) && (compressed->width > 0xFFFF || compressed->height > 0xFFFF)) return 0;
     CompInfo_t profile;
     if (!MakeCompInfo(id, compressed->width, compressed->height, false, profile)) return 0;
@@ -236,6 +269,8 @@ extern "C" uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* 
     if (publicOnlyOrder && id < 1270) return 0;
     if (type == DF_COMPONENT_S16 && id != 1256) return 0;
     if (CheckRowBytes(&profile, &info, uncompressed->rowBytes) != kSuccessful) return 0;
+    if (namedRefusal != nullptr)
+        *namedRefusal = RowBytesSplitWords(type, uncompressed->rowBytes) || OutputRoadMissing(profile, info);
 
     uint64_t lines = uint64_t(profile.activeHeight) * profile.fieldsPerFrame;
     const uint32_t layout = uncompressed->fieldOrder;
@@ -252,4 +287,23 @@ extern "C" uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* 
     if (type == DF_COMPONENT_10BIT_2_8) rowBytes = rowBytes * 5 / 4;  // the image and its 2-bit plane
     const uint64_t size = lines * rowBytes + uncompressed->interFieldGap;
     return size > UINT32_MAX ? 0 : uint32_t(size);
+}
+
+}  // namespace
+
+namespace vog {
+
+uint32_t UncompressedFrameBytes(const VOG_CompressedParams_t* compressed,
+                                const VOG_UncompressedParams_t* uncompressed, uint32_t resolution) {
+    return FrameBytes(compressed, uncompressed, resolution, nullptr);
+}
+
+}  // namespace vog
+
+extern "C" uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* compressed,
+                                                  const VOG_UncompressedParams_t* uncompressed,
+                                                  uint32_t resolution) {
+    bool namedRefusal = false;
+    const uint32_t size = FrameBytes(compressed, uncompressed, resolution, &namedRefusal);
+    return namedRefusal ? 0 : size;
 }

@@ -7,6 +7,7 @@
 
 #include "sdk/codec/CompInfo.h"
 #include "sdk/types/DF_Types.h"
+#include "VOG_SDK.h"
 
 namespace vog {
 
@@ -41,6 +42,25 @@ uint32_t CalcRowBytes(const CompInfo_t* profile, const UncompInfo_t* info);
 
 // -1002 when non-zero row bytes are below what one line of the layout needs.
 int32_t CheckRowBytes(const CompInfo_t* profile, const UncompInfo_t* info, uint32_t rowBytes);
+
+// True for odd row bytes of 16-bit words (10.6, 12.4, signed 2.14): rows
+// would start inside a word.
+bool RowBytesSplitWords(uint32_t componentType, uint32_t rowBytes);
+
+// Whether row bytes suit the component type: any for 8-bit samples, an even
+// count for 16-bit words, a multiple of 16 for the others. 0 (computed)
+// always suits.
+bool RowBytesSuitType(uint32_t componentType, uint32_t rowBytes);
+
+// True for a layout no output formatter writes: a thin raster resampled to
+// the frame width at half or quarter resolution into RGB.
+bool OutputRoadMissing(const CompInfo_t& profile, const UncompInfo_t& info);
+
+// The frame bytes of VOG_GetUncompressedBufferSize without its refusals of
+// split words and missing output roads, which the create and configure
+// entries answer with statuses of their own (-22 or -23, -16).
+uint32_t UncompressedFrameBytes(const VOG_CompressedParams_t* compressed,
+                                const VOG_UncompressedParams_t* uncompressed, uint32_t resolution);
 
 // Bytes of one pixel pattern; 0 for combinations without one.
 uint32_t pix_pattern_lenght(uint32_t componentType, uint32_t colorSpace, uint32_t componentOrder);

@@ -45,8 +45,8 @@ enum {
     VOG_ORDER_BGR = 0x80,                  /* three components; profiles 1256 and 1270 */
     VOG_ORDER_RGBX = 0x800,
     VOG_ORDER_XBGR = 0x1000,
-    VOG_ORDER_444_YCBCR = 0x2000,          /* 4:4:4 YCbCr (profile 1270) */
-    VOG_ORDER_444_FULL_RANGE = 0x4000,     /* 4:4:4, unclamped (colour volume 32) */
+    VOG_ORDER_444_YCBCR = 0x2000,          /* 4:4:4 YCbCr, Y Cb Cr (profile 1270); YCbCr volumes only */
+    VOG_ORDER_444_FULL_RANGE = 0x4000,     /* 4:4:4 YCbCr, unclamped (colour volume 32, or 0) */
     VOG_ORDER_Y0CBY1CR_FULL_RANGE = 0x8000,  /* 4:2:2 YCbCr, unclamped (colour volume 32) */
     VOG_ORDER_CBY0CRY1_FULL_RANGE = 0x10000  /* 4:2:2 YCbCr, unclamped (colour volume 32) */
 };
@@ -54,7 +54,8 @@ enum {
 /* Field layout of a client buffer (VOG_UncompressedParams_t.fieldOrder).
    Interlaced profiles (1241-1244, 1260) take the two-field layouts and one
    field; the others VOG_FIELDS_PROGRESSIVE and one field; the reduced
-   layouts go with half and quarter resolution. */
+   layouts go with half and quarter resolution. Encoders of the interlaced
+   profiles code both fields, so they take the two-field layouts only. */
 enum {
     VOG_FIELDS_INTERLEAVED = 1,   /* two fields, line by line */
     VOG_FIELDS_1_THEN_2 = 4,      /* field 1, the inter-field gap, then field 2 */
@@ -81,7 +82,9 @@ enum {
 /* Colour-volume flag (VOG_CompressedParams_t.colorVolume): 1 << the coded
    colour-volume code. With 0 (as VOG_MakeCompressedParamsHD leaves it) the
    order decides: the 4:2:2 YCbCr orders code volume 5 (unclamped output),
-   the RGB orders volume 3, VOG_ORDER_444_YCBCR volume 4. */
+   the RGB orders volume 3, VOG_ORDER_444_YCBCR volume 4. The RGB flags (2,
+   8) go with the RGB orders only: with VOG_ORDER_444_YCBCR or
+   VOG_ORDER_444_FULL_RANGE the create entries refuse them. */
 enum {
     VOG_COLOR_VOLUME_FROM_ORDER = 0,
     VOG_COLOR_VOLUME_YCBCR = 1,     /* code 0: YCbCr orders */
@@ -270,7 +273,12 @@ int32_t VOG_MakeDecodeOperationParams(VOG_DecodeOperationParams_t* params, uint3
 /* Bytes of one uncompressed frame in the described buffer at the given
    VOG_RESOLUTION_, or 0 when the records are NULL or do not go together
    (the same rules as the create entries, without the colour-volume flag:
-   the order's own volume is used). */
+   the order's own volume is used). Among them: an ID the create entries
+   refuse; odd row bytes of 16-bit words (VOG_COMPONENT_16BIT_10_6, _S2_14,
+   _16BIT_12_4), where rows would start inside a word; and the thin-raster
+   profiles (1244, 1258, 1259, 1260) at the frame width (any width source
+   but VOG_WIDTH_CODED) into the RGB orders at half or quarter resolution,
+   which no decoder writes. */
 uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* compressed,
                                        const VOG_UncompressedParams_t* uncompressed, uint32_t resolution);
 /* The profile's coded frame bytes (every coded frame of a profile has
@@ -317,9 +325,9 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
 /* Creates an encoder for the coded picture, the client buffer and the
    operation; on success *encoder holds a new handle owned by the caller
    (release it with VOG_DeleteEncoder). On failure *encoder is not written.
-   The records are read, not kept. Buffer rules: row bytes a multiple of 16
-   except for VOG_COMPONENT_8BIT, _S2_14, _16BIT_10_6 and _16BIT_12_4;
-   inter-field gap a multiple of 16.
+   The records are read, not kept. Buffer rules: row bytes a multiple of 16,
+   except any for VOG_COMPONENT_8BIT and an even count for the 16-bit words
+   _S2_14, _16BIT_10_6 and _16BIT_12_4; inter-field gap a multiple of 16.
    Answers 0, or:
      VOG_ERR_SDK_INVALID_STATE (-1004) before VOG_Initialize succeeded;
      VOG_ERR_SDK_INVALID_VALUE (-1005) for a NULL record or handle pointer,
@@ -328,12 +336,16 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
      VOG_ERR_SDK_INCOMPATIBLE_RECORD (-1010) for a record of another size;
      VOG_ERR_SDK_INVALID_COMPRESSION_ID (-1001) for an ID the SDK refuses;
      VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS (-1002) for a buffer that does not
-       go with the profile (type, order, field order, colour volume);
+       go with the profile (type, order, field order, colour volume; 1256
+       takes flag 2, or 0 with an RGB order);
      VOG_ERR_SDK_PRECISION_TOO_LOW (-1006) for too few bits per component;
-     VOG_ERR_ENCODE_ROWBYTES_UNALIGNED (-22), VOG_ERR_INITIALIZATION_FAILED
-       (-32) for an unaligned gap, VOG_ERR_MEMORY_ALLOCATION (-7) when the
-       engine cannot be built, VOG_ERR_SDK_UNEXPECTED (-1000) for any other
-       failure. No exception leaves the entry. */
+     VOG_ERR_ENCODE_MODE_NOT_SUPPORTED (-18) for one field
+       (VOG_FIELD_1_ONLY, _2_ONLY) of a two-field profile (1241-1244, 1260);
+     VOG_ERR_ENCODE_ROWBYTES_UNALIGNED (-22) for row bytes the buffer rules
+       refuse, VOG_ERR_INITIALIZATION_FAILED (-32) for an unaligned gap,
+       VOG_ERR_MEMORY_ALLOCATION (-7) when the engine cannot be built,
+       VOG_ERR_SDK_UNEXPECTED (-1000) for any other failure. No exception
+       leaves the entry. */
 int32_t VOG_CreateEncoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                           const VOG_EncodeOperationParams_t* operation, _VOG_Encoder** encoder);
 /* Configures an existing encoder anew, with the rules and answers of
@@ -368,19 +380,24 @@ void VOG_DeleteEncoder(_VOG_Encoder* encoder);
 
 /* Creates a decoder; on success *decoder holds a new handle owned by the
    caller (release it with VOG_DeleteDecoder), on failure it is not written.
-   Buffer rules: row bytes a multiple of 16 except for VOG_COMPONENT_8BIT,
-   _S2_14, _16BIT_10_6 and _16BIT_12_4; inter-field gap a multiple of 16;
-   half and quarter resolution only into VOG_COMPONENT_8BIT buffers with the
-   reduced field orders or one field.
+   Buffer rules: row bytes as for VOG_CreateEncoder (a multiple of 16, any
+   for VOG_COMPONENT_8BIT, even for the 16-bit words _S2_14, _16BIT_10_6 and
+   _16BIT_12_4); inter-field gap a multiple of 16; half and quarter
+   resolution only into VOG_COMPONENT_8BIT buffers with the reduced field
+   orders or one field.
    Answers 0, or the codes of VOG_CreateEncoder (-1004, -1005, -1010, -1001,
-   -1002, -1000), VOG_ERR_DECODE_ROWBYTES_UNALIGNED (-23), or
-   VOG_ERR_INITIALIZATION_FAILED (-32) for an unaligned gap or row decoders
-   that cannot be made. No exception leaves the entry. */
+   -1002, -1000), VOG_ERR_DECODE_ROWBYTES_UNALIGNED (-23) for row bytes the
+   buffer rules refuse, VOG_ERR_DECODE_MODE_NOT_SUPPORTED (-16) for a layout
+   no output formatter writes (a thin raster at the frame width into an RGB
+   order at half or quarter resolution), or VOG_ERR_INITIALIZATION_FAILED
+   (-32) for an unaligned gap or row decoders that cannot be made. No
+   exception leaves the entry. */
 int32_t VOG_CreateDecoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                           const VOG_DecodeOperationParams_t* operation, _VOG_Decoder** decoder);
 /* Configures an existing decoder anew, with the rules and answers of
-   VOG_CreateDecoder; a NULL handle answers VOG_ERR_SDK_INVALID_VALUE.
-   Not while the handle is decoding. */
+   VOG_CreateDecoder (the records are checked before the handle: a NULL
+   handle answers VOG_ERR_SDK_INVALID_VALUE once the SDK state, record sizes,
+   ID and picture size have passed). Not while the handle is decoding. */
 int32_t VOG_ConfigureDecoder(const VOG_CompressedParams_t* compressed,
                              const VOG_UncompressedParams_t* uncompressed,
                              const VOG_DecodeOperationParams_t* operation, _VOG_Decoder* decoder);
@@ -393,9 +410,14 @@ int32_t VOG_ConfigureDecoder(const VOG_CompressedParams_t* compressed,
    Answers 0, or: VOG_ERR_SDK_INVALID_VALUE (-1005) for a NULL handle or
    buffer or buffers below their sizes; VOG_ERR_OUTPUT_BUFFER_UNALIGNED (-20)
    for an unaligned destination; VOG_ERR_NO_INITIALIZATION (-8) for a frame of
-   another compression ID; VOG_ERR_BIT_STREAM (-3), VOG_ERR_NON_HD_FORMAT (-4)
-   or another negative engine status for a malformed or truncated frame;
-   VOG_ERR_SDK_UNEXPECTED (-1000) for an exception. */
+   another compression ID; VOG_ERR_COLOR_CONVERSIONS_FORBIDDEN (-44), with
+   nothing written, when the frame's own colour volume (profiles 1270-1274)
+   is of the other kind than the handle's: a frame coded from RGB (volumes
+   1, 3) into VOG_ORDER_444_YCBCR, _444_FULL_RANGE or a 4:2:2 YCbCr order, or
+   one coded from YCbCr (volumes 0, 2, 4, 5) into an RGB order;
+   VOG_ERR_BIT_STREAM (-3), VOG_ERR_NON_HD_FORMAT (-4) or another negative
+   engine status for a malformed or truncated frame; VOG_ERR_SDK_UNEXPECTED
+   (-1000) for an exception. */
 int32_t VOG_DecodeFrame(_VOG_Decoder* decoder, const void* frame, void* destination, uint32_t sourceSize,
                         uint32_t destinationSize);
 /* Releases a decoder and its threads; NULL is ignored. Not while it decodes. */

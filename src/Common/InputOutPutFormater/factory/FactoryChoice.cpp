@@ -12,7 +12,6 @@ using P = FactoryProduct;
 enum class Rule : uint8_t {
     Plain,            // a class constructed as it is
     Clipping,         // template on ClippingControl
-    ClippingAlways,   // template on ClippingControl, always asked with clip true
     ClampFlag,        // template on a clamp flag; the level is not consulted
     FlagAtSimdLevel,  // unclamped without clip; with clip only at SIMD level 3 or 4
 };
@@ -35,9 +34,6 @@ FactoryChoice Pick(const Entry (&table)[N], uint32_t type, int level, bool clip)
             case Rule::Plain:
                 c.clamp = ClampVariant::NotApplicable;
                 return c;
-            case Rule::ClippingAlways:
-                c.clip = true;
-                [[fallthrough]];
             case Rule::Clipping: {
                 ClippingControl cc;
                 if (!ClippingControlFor(level, c.clip, &cc)) return FactoryChoice{};
@@ -131,8 +127,10 @@ const Entry kOutRgbCodedRgbOpt[] = {
     {TS16, P::createOptDCTRGBOutputFormatter_RGB_SHORT, kCC},
     {T12_4, P::createOptDCTRGBOutputFormatter_RGB_USHORT_12_4, kCC},
 };
+// Clamped for the clamped volumes; volume 5 (the unclamped 4:4:4 order)
+// takes the unclamped instance.
 const Entry kOutRgbCoded444Opt[] = {
-    {T2_14, P::createOptDCTOutputFormatter_YUV444_USHORT_2_14, Rule::ClippingAlways},
+    {T2_14, P::createOptDCTOutputFormatter_YUV444_USHORT_2_14, kCC},
 };
 const Entry kOutRgbCodedYuvBase[] = {
     {T8, P::CBaseDCTRGBOutputFormatter_YUV_UCHAR, kPlain},
@@ -229,6 +227,11 @@ bool IsYCbCrSpace(uint32_t space) { return space == DF_COLORSPACE_YCBCR_601 || s
 
 bool IsYCbCrVolume(ColorVolume v) { return v == 0 || v == 2 || v == 4; }
 
+// Signed 2.14 words of an RGB-space buffer of an RGB-coded stream are 4:4:4
+// YCbCr (Y Cb Cr, chroma signed) under a YCbCr volume, clamped (0, 2, 4) or
+// not (5: only the unclamped 4:4:4 order carries it); RGB under 1 and 3.
+bool Is444YCbCrWords(uint32_t type, ColorVolume v) { return type == T2_14 && (IsYCbCrVolume(v) || v == 5); }
+
 FactoryChoice Product(P product) {
     FactoryChoice c;
     c.product = product;
@@ -266,8 +269,7 @@ FactoryChoice ChooseInputFormatter(bool baseline, bool compressedRGB, uint32_t t
     if (compressedRGB) {
         if (space != DF_COLORSPACE_RGB) return {};
         if (baseline) return Pick(kInRgbCodedBase, type, 0, false);
-        // Signed 2.14 samples with a YCbCr volume are 4:4:4 YCbCr, not RGB.
-        if (type == T2_14 && IsYCbCrVolume(volume)) return Product(P::COptDCTInputFormatter_YUV444_USHORT_2_14);
+        if (Is444YCbCrWords(type, volume)) return Product(P::COptDCTInputFormatter_YUV444_USHORT_2_14);
         return Pick(kInRgbCodedOpt, type, 0, false);
     }
     if (IsYCbCrSpace(space)) return baseline ? Pick(kInYuvBase, type, 0, false) : Pick(kInYuvOpt, type, 0, false);
@@ -281,7 +283,7 @@ FactoryChoice ChooseOutputFormatter(bool baseline, bool compressedRGB, uint32_t 
     if (compressedRGB) {
         if (space == DF_COLORSPACE_RGB) {
             if (baseline) return Pick(kOutRgbCodedRgbBase, type, level, clip);
-            if (type == T2_14 && IsYCbCrVolume(volume)) return Pick(kOutRgbCoded444Opt, type, level, clip);
+            if (Is444YCbCrWords(type, volume)) return Pick(kOutRgbCoded444Opt, type, level, clip);
             return Pick(kOutRgbCodedRgbOpt, type, level, clip);
         }
         return baseline ? Pick(kOutRgbCodedYuvBase, type, level, clip) : Pick(kOutRgbCodedYuvOpt, type, level, clip);

@@ -1,0 +1,264 @@
+// The record space of the entries, one compression ID at a time: every
+// component type, component order, field layout, resolution, width source and
+// colour-volume flag (the order's own, and 0). What the size entry admits the
+// decoder's create entry admits and the reverse; what a create entry admits,
+// a frame call serves. The frame calls run once for each class of records
+// (the ID with a type and order, and the ID with a field layout, resolution
+// and width source), on small frames, so the sweep stays cheap.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/DecodeHarness.h"
+#include "VOG_SDK.h"
+
+namespace {
+
+using dectest::DecoderHandle;
+
+// The accepted IDs, two refused ones that have engine records and a test ID.
+const uint32_t kIds[] = {1235, 1237, 1238, 1241, 1242, 1243, 1244, 1250, 1251, 1252, 1253, 1256,
+                         1258, 1259, 1260, 1270, 1271, 1272, 1273, 1274, 1254, 1257, 32768};
+// Every public value and one or two that are none.
+const uint32_t kTypes[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x400, 0x20000};
+const uint32_t kOrders[] = {1, 2, 3, 4, 8, 0x40, 0x80, 0x800, 0x1000, 0x2000, 0x4000, 0x8000, 0x10000};
+const uint32_t kLayouts[] = {0, 1, 4, 8, 16, 32, 64, 512, 1024};
+const uint32_t kResolutions[] = {1, 2, 3, 4};
+// A resolution-independent picture with partial macroblocks both ways.
+constexpr uint32_t kRiWidth = 264, kRiHeight = 130;
+
+bool Thin(uint32_t id) { return id == 1244 || id == 1258 || id == 1259 || id == 1260; }
+
+// The flag the size entry derives from the order.
+uint32_t OrderFlag(uint32_t order) {
+    if (order == 1 || order == 2 || order == 0x2000) return 1;
+    if (order == 0x4000 || order == 0x8000 || order == 0x10000) return 32;
+    return 2;
+}
+
+struct Record {
+    uint32_t id, type, order, layout, resolution, widthSource, flag, bitDepth;
+    std::string Name() const {
+        char text[160];
+        std::snprintf(text, sizeof text, "id %u type 0x%x order 0x%x layout %u resolution %u width source %u flag %u"
+                      " bits %u", id, type, order, layout, resolution, widthSource, flag, bitDepth);
+        return text;
+    }
+    VOG_CompressedParams_t Compressed() const {
+        VOG_CompressedParams_t c;
+        VOG_MakeCompressedParamsRI(&c, id, kRiWidth, kRiHeight, flag, bitDepth);
+        return c;
+    }
+    VOG_UncompressedParams_t Uncompressed() const {
+        VOG_UncompressedParams_t u;
+        VOG_MakeUncompressedParams(&u, type, order, layout, widthSource, 0, 0);
+        return u;
+    }
+};
+
+template <class Visit>
+void ForEachRecord(uint32_t id, bool withResolutions, const Visit& visit) {
+    // The coded raster first: the first record of a type and order, which
+    // runs a frame call, then needs no resampling (slow in unoptimised
+    // builds); the frame width still runs one for each field layout.
+    const std::vector<uint32_t> widthSources = Thin(id) ? std::vector<uint32_t>{4, 1} : std::vector<uint32_t>{1};
+    const std::vector<uint32_t> bitDepths =
+        id == 1270 || id == 1271 ? std::vector<uint32_t>{10, 12} : std::vector<uint32_t>{10};
+    const std::vector<uint32_t> resolutions =
+        withResolutions ? std::vector<uint32_t>(std::begin(kResolutions), std::end(kResolutions))
+                        : std::vector<uint32_t>{1};
+    for (uint32_t type : kTypes)
+        for (uint32_t order : kOrders)
+            for (uint32_t layout : kLayouts)
+                for (uint32_t resolution : resolutions)
+                    for (uint32_t ws : widthSources)
+                        for (uint32_t flag : {OrderFlag(order), 0u})
+                            for (uint32_t bits : bitDepths) visit(Record{id, type, order, layout, resolution, ws, flag, bits});
+}
+
+// A 16-byte aligned buffer whose contents are left as they are, with guard
+// bytes on both sides: the sweep asks only for statuses and bounds, and
+// filling and scanning whole pictures would cost more than the decodes.
+class GuardedBytes {
+public:
+    static constexpr size_t kGuard = 64;
+    static constexpr uint8_t kGuardByte = 0x5A;
+    explicit GuardedBytes(size_t bytes) : raw_(new uint8_t[bytes + 2 * kGuard + 16]), bytes_(bytes) {
+        const uintptr_t a = reinterpret_cast<uintptr_t>(raw_.get()) + kGuard;
+        offset_ = kGuard + (16 - a % 16) % 16;
+        std::memset(raw_.get(), kGuardByte, offset_);
+        std::memset(data() + bytes_, kGuardByte, kGuard);
+    }
+    uint8_t* data() { return raw_.get() + offset_; }
+    bool GuardsIntact() const {
+        for (size_t i = 0; i < offset_; ++i)
+            if (raw_[i] != kGuardByte) return false;
+        for (size_t i = 0; i < kGuard; ++i)
+            if (raw_[offset_ + bytes_ + i] != kGuardByte) return false;
+        return true;
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> raw_;
+    size_t bytes_;
+    size_t offset_ = 0;
+};
+
+// ------------------------------------------------------------- frames
+
+// A frame of flat macroblocks, coded at the depth and with the colour volume
+// a decoder of the record reads.
+struct FrameKey {
+    uint32_t id, bits;
+    ColorVolume volume;
+    bool operator<(const FrameKey& o) const {
+        return std::tie(id, bits, volume) < std::tie(o.id, o.bits, o.volume);
+    }
+};
+
+const std::vector<unsigned char>& FlatFrame(const FrameKey& key) {
+    static std::map<FrameKey, std::unique_ptr<vogtest::CodedFrame>> frames;
+    auto& f = frames[key];
+    if (!f) {
+        f = std::make_unique<vogtest::CodedFrame>(key.id, kRiWidth, kRiHeight, uint16_t(key.bits), key.volume);
+        const uint32_t blocks = dectest::BlocksPerMacroblock(f->entry);
+        const bool built = dectest::BuildFrame(*f, [&](uint32_t, uint32_t) {
+            std::vector<dectest::MacroblockLevels> row(dectest::MacroblocksPerRow(*f));
+            for (auto& mb : row) mb.blocks.resize(blocks);
+            return row;
+        });
+        EXPECT_TRUE(built) << key.id;
+    }
+    return f->bytes;
+}
+
+FrameKey FrameFor(const Record& r) {
+    const bool twelve = (r.id == 1270 || r.id == 1271) && (r.type == 0x8 || r.type == 0x20000);
+    ColorVolume volume = 0;
+    if (r.id == 1270) {
+        // RGB orders decode RGB-coded frames, the 4:4:4 YCbCr orders frames
+        // coded from YCbCr.
+        volume = r.order == 0x4000 ? 5 : r.order == 0x2000 ? 0 : 1;
+    }
+    const uint32_t depth = vogtest::CodedFrame(r.id, kRiWidth, kRiHeight).entry.bitDepth;
+    return {r.id, twelve ? 12u : depth, volume};
+}
+
+// ------------------------------------------------------------- decoder
+
+class DecoderRecordSpace : public testing::TestWithParam<uint32_t> {};
+
+TEST_P(DecoderRecordSpace, SizeEntryAndCreateAgreeAndCreatedHandlesDecode) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    const uint32_t id = GetParam();
+    // One handle reconfigured for every record: create runs the same
+    // configuration on a new handle, which the class representatives below
+    // use.
+    DecoderHandle handle;
+    {
+        dectest::DecodeSetup good;
+        ASSERT_EQ(dectest::MakeDecoder(good, handle), 0);
+    }
+    std::set<std::tuple<uint32_t, uint32_t>> typeOrders;
+    std::set<std::tuple<uint32_t, uint32_t, uint32_t>> layouts;
+    int admitted = 0, decoded = 0;
+    ForEachRecord(id, true, [&](const Record& r) {
+        VOG_CompressedParams_t c = r.Compressed();
+        VOG_UncompressedParams_t u = r.Uncompressed();
+        VOG_DecodeOperationParams_t op;
+        VOG_MakeDecodeOperationParams(&op, r.resolution, 2);
+        const uint32_t size = VOG_GetUncompressedBufferSize(&c, &u, r.resolution);
+        const int32_t configured = VOG_ConfigureDecoder(&c, &u, &op, handle.get());
+        if ((size != 0) != (configured == 0)) {
+            ADD_FAILURE() << r.Name() << ": size " << size << ", configure " << configured;
+            return;
+        }
+        if (size == 0) return;
+        ++admitted;
+        // The half- and quarter-resolution road of 1260 is mended elsewhere.
+        if (r.id == 1260 && r.resolution != 1) return;
+        const bool newTypeOrder = typeOrders.insert({r.type, r.order}).second;
+        const bool newLayout = layouts.insert({r.layout, r.resolution, r.widthSource}).second;
+        if (!newTypeOrder && !newLayout) return;
+        _VOG_Decoder* raw = nullptr;
+        ASSERT_EQ(VOG_CreateDecoder(&c, &u, &op, &raw), 0) << r.Name();
+        DecoderHandle d(raw);
+        const std::vector<unsigned char>& frame = FlatFrame(FrameFor(r));
+        GuardedBytes out(size);
+        EXPECT_EQ(VOG_DecodeFrame(d.get(), frame.data(), out.data(), uint32_t(frame.size()), size), 0) << r.Name();
+        EXPECT_TRUE(out.GuardsIntact()) << r.Name();
+        ++decoded;
+    });
+    std::printf("[ COUNTED  ] %u: %d records admitted, %d decoded\n", id, admitted, decoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, DecoderRecordSpace, testing::ValuesIn(kIds),
+                         [](const testing::TestParamInfo<uint32_t>& i) { return std::to_string(i.param); });
+
+// ------------------------------------------------------------- encoder
+
+class EncoderRecordSpace : public testing::TestWithParam<uint32_t> {};
+
+// What the encoder's create entry admits, its frame call encodes, the size
+// entry sizes, and a decoder of the same records (at full resolution) takes.
+TEST_P(EncoderRecordSpace, CreatedHandlesEncodeAndTheDecoderTakesTheirRecords) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    const uint32_t id = GetParam();
+    _VOG_Encoder* encoder = nullptr;
+    {
+        VOG_CompressedParams_t c;
+        VOG_MakeCompressedParamsRI(&c, 1273, 256, 128, 1, 8);
+        VOG_UncompressedParams_t u;
+        VOG_MakeUncompressedParams(&u, 0x1, 2, 64, 1, 0, 0);
+        VOG_EncodeOperationParams_t op;
+        VOG_MakeEncodeOperationParams(&op, 2);
+        ASSERT_EQ(VOG_CreateEncoder(&c, &u, &op, &encoder), 0);
+    }
+    DecoderHandle decoder;
+    {
+        dectest::DecodeSetup good;
+        ASSERT_EQ(dectest::MakeDecoder(good, decoder), 0);
+    }
+    std::set<std::tuple<uint32_t, uint32_t>> typeOrders;
+    std::set<std::tuple<uint32_t, uint32_t>> layouts;
+    int admitted = 0, encoded = 0;
+    ForEachRecord(id, false, [&](const Record& r) {
+        VOG_CompressedParams_t c = r.Compressed();
+        VOG_UncompressedParams_t u = r.Uncompressed();
+        VOG_EncodeOperationParams_t op;
+        VOG_MakeEncodeOperationParams(&op, 2);
+        if (VOG_ConfigureEncoder(&c, &u, &op, encoder) != 0) return;
+        ++admitted;
+        const uint32_t size = VOG_GetUncompressedBufferSize(&c, &u, 1);
+        EXPECT_NE(size, 0u) << r.Name();
+        VOG_DecodeOperationParams_t dop;
+        VOG_MakeDecodeOperationParams(&dop, 1, 1);
+        EXPECT_EQ(VOG_ConfigureDecoder(&c, &u, &dop, decoder.get()), 0) << r.Name();
+        const bool newTypeOrder = typeOrders.insert({r.type, r.order}).second;
+        const bool newLayout = layouts.insert({r.layout, r.widthSource}).second;
+        if (size == 0 || (!newTypeOrder && !newLayout)) return;
+        // A flat picture: the sweep is about statuses, and flat frames code fast.
+        GuardedBytes source(size);
+        std::memset(source.data(), 0x60, size);
+        const uint32_t codedBytes = VOG_GetCompressedBufferSize(&c);
+        std::vector<uint8_t> frame(codedBytes);
+        uint32_t written = 0;
+        EXPECT_EQ(VOG_EncodeFrame(encoder, source.data(), frame.data(), size, codedBytes, &written), 0) << r.Name();
+        EXPECT_EQ(written, codedBytes) << r.Name();
+        ++encoded;
+    });
+    VOG_DeleteEncoder(encoder);
+    std::printf("[ COUNTED  ] %u: %d records admitted, %d encoded\n", id, admitted, encoded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, EncoderRecordSpace, testing::ValuesIn(kIds),
+                         [](const testing::TestParamInfo<uint32_t>& i) { return std::to_string(i.param); });
+
+}  // namespace
