@@ -794,9 +794,11 @@ inline const std::vector<OutputRow>& OutputRows() {
         {P::createOptDCTRGBOutputFormatter_RGB_SHORT, DF_COMPONENT_S16, kRGB, true, &kOutRgb16Coded, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_SHORT, 0, ModelRgbCodedRgbShort, kByCount | kByWidth,
          {10, 12}},
+        // Asked for with an RGB volume: volume 5 names the unclamped 4:4:4
+        // YCbCr order, which the factory serves with the YCbCr class.
         {P::createOptDCTRGBOutputFormatter_RGB_USHORT_2_14, DF_COMPONENT_S2_14, kRGB, true, &kOutRgb16Coded, true,
          Lines::None, {1}, P::CBaseDCTRGBOutputFormatter_RGB_USHORT_2_14, 0, ModelRgbCodedRgb214,
-         kByCount | kByWidth},
+         kByCount | kByWidth, {}, nullptr, 1},
         // The split 10-bit layout: macroblock rows at full resolution only.
         {P::createOptOutputFormatter_YUV_10Bit_2_8, DF_COMPONENT_10BIT_2_8, k709, false, &kOutSplit28, false,
          Lines::None, {1}, P::CBaseOutputFormatter_YUV_10Bit_2_8, kByCount, nullptr, kByCount},
