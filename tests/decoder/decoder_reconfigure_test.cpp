@@ -67,9 +67,9 @@ TEST(DecoderReconfigure, RowBytesRefusalKeepsTheEarlierPicture) {
     GuardedOutput first(OutputBytes(large), 0x11);
     ASSERT_EQ(Decode(d.get(), SharedFrames().large.bytes, first), 0);
 
-    ASSERT_EQ(OutputBytes(small), 84000u);
+    ASSERT_EQ(OutputBytes(small), 0u);  // the size entry refuses what configure refuses
     EXPECT_EQ(Configure(d.get(), small), vog::kErrDecodeRowBytesUnaligned);
-    GuardedOutput out(OutputBytes(small));
+    GuardedOutput out(84000);
     EXPECT_NE(Decode(d.get(), SharedFrames().small.bytes, out), 0);
     EXPECT_TRUE(out.GuardsIntact());
 

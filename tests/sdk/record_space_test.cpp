@@ -182,8 +182,6 @@ TEST_P(DecoderRecordSpace, SizeEntryAndCreateAgreeAndCreatedHandlesDecode) {
         }
         if (size == 0) return;
         ++admitted;
-        // The half- and quarter-resolution road of 1260 is mended elsewhere.
-        if (r.id == 1260 && r.resolution != 1) return;
         const bool newTypeOrder = typeOrders.insert({r.type, r.order}).second;
         const bool newLayout = layouts.insert({r.layout, r.resolution, r.widthSource}).second;
         if (!newTypeOrder && !newLayout) return;
@@ -201,6 +199,63 @@ TEST_P(DecoderRecordSpace, SizeEntryAndCreateAgreeAndCreatedHandlesDecode) {
 
 INSTANTIATE_TEST_SUITE_P(Ids, DecoderRecordSpace, testing::ValuesIn(kIds),
                          [](const testing::TestParamInfo<uint32_t>& i) { return std::to_string(i.param); });
+
+// Row bytes and inter-field gaps: the size entry refuses what the create
+// entries' buffer rules refuse (rows that would start inside a word or off
+// the 16-byte grid, gaps off it), and the encoder takes nothing the size
+// entry refuses.
+TEST(BufferGeometry, SizeEntryAndCreateEntriesAgreeOnRowBytesAndGaps) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    DecoderHandle decoder;
+    {
+        dectest::DecodeSetup good;
+        ASSERT_EQ(dectest::MakeDecoder(good, decoder), 0);
+    }
+    _VOG_Encoder* encoder = nullptr;
+    {
+        VOG_CompressedParams_t c;
+        VOG_MakeCompressedParamsRI(&c, 1273, 256, 128, 1, 8);
+        VOG_UncompressedParams_t u;
+        VOG_MakeUncompressedParams(&u, 0x1, 2, 64, 1, 0, 0);
+        VOG_EncodeOperationParams_t op;
+        VOG_MakeEncodeOperationParams(&op, 1);
+        ASSERT_EQ(VOG_CreateEncoder(&c, &u, &op, &encoder), 0);
+    }
+    int admitted = 0;
+    for (uint32_t id : {1235u, 1243u, 1256u, 1270u, 1271u})
+        for (uint32_t type : kTypes)
+            for (uint32_t order : kOrders)
+                for (uint32_t layout : {64u, 4u}) {
+                    Record r{id, type, order, layout, 1, 1, OrderFlag(order), 10};
+                    VOG_CompressedParams_t c = r.Compressed();
+                    VOG_UncompressedParams_t u = r.Uncompressed();
+                    if (VOG_GetUncompressedBufferSize(&c, &u, 1) == 0) continue;
+                    // 0 (the packed rows), then rows wider than any layout's
+                    // (16384 bytes) and a few bytes off the grid.
+                    for (uint32_t rowBytes : {0u, 16384u, 16385u, 16386u, 16392u, 16400u})
+                        for (uint32_t gap : {0u, 8u, 16u, 64u}) {
+                            if (layout == 64 && gap != 0) continue;
+                            VOG_UncompressedParams_t v;
+                            VOG_MakeUncompressedParams(&v, type, order, layout, 1, gap, rowBytes);
+                            const std::string name = r.Name() + " row bytes " + std::to_string(rowBytes) + " gap " +
+                                                     std::to_string(gap);
+                            const uint32_t size = VOG_GetUncompressedBufferSize(&c, &v, 1);
+                            VOG_DecodeOperationParams_t dop;
+                            VOG_MakeDecodeOperationParams(&dop, 1, 1);
+                            const int32_t configured = VOG_ConfigureDecoder(&c, &v, &dop, decoder.get());
+                            EXPECT_EQ(size != 0, configured == 0) << name << ": size " << size << ", configure "
+                                                                  << configured;
+                            VOG_EncodeOperationParams_t eop;
+                            VOG_MakeEncodeOperationParams(&eop, 1);
+                            if (VOG_ConfigureEncoder(&c, &v, &eop, encoder) == 0) {
+                                EXPECT_NE(size, 0u) << name;
+                                ++admitted;
+                            }
+                        }
+                }
+    VOG_DeleteEncoder(encoder);
+    EXPECT_GT(admitted, 0);
+}
 
 // ------------------------------------------------------------- encoder
 

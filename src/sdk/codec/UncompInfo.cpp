@@ -234,9 +234,10 @@ using namespace vog;
 namespace {
 
 // The size rules. `namedRefusal` (may be null) is set when the records pass
-// them but are refused for a reason the create entries name themselves: odd
-// row bytes of 16-bit words, or a layout no output formatter writes at the
-// resolution.
+// them but are refused for a reason the create entries name themselves: row
+// bytes the layout's rows cannot start on (odd for 16-bit words, not a
+// multiple of 16 for the packed layouts), an inter-field gap that is not a
+// multiple of 16, or a layout no output formatter writes at the resolution.
 uint32_t FrameBytes(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                     uint32_t resolution, bool* namedRefusal) {
     if (compressed == nullptr || uncompressed == nullptr) return 0;
@@ -270,7 +271,8 @@ uint32_t FrameBytes(const VOG_CompressedParams_t* compressed, const VOG_Uncompre
     if (type == DF_COMPONENT_S16 && id != 1256) return 0;
     if (CheckRowBytes(&profile, &info, uncompressed->rowBytes) != kSuccessful) return 0;
     if (namedRefusal != nullptr)
-        *namedRefusal = RowBytesSplitWords(type, uncompressed->rowBytes) || OutputRoadMissing(profile, info);
+        *namedRefusal = !RowBytesSuitType(type, uncompressed->rowBytes) || uncompressed->interFieldGap % 16 != 0 ||
+                        OutputRoadMissing(profile, info);
 
     uint64_t lines = uint64_t(profile.activeHeight) * profile.fieldsPerFrame;
     const uint32_t layout = uncompressed->fieldOrder;

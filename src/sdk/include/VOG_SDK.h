@@ -274,8 +274,11 @@ int32_t VOG_MakeDecodeOperationParams(VOG_DecodeOperationParams_t* params, uint3
    VOG_RESOLUTION_, or 0 when the records are NULL or do not go together
    (the same rules as the create entries, without the colour-volume flag:
    the order's own volume is used). Among them: an ID the create entries
-   refuse; odd row bytes of 16-bit words (VOG_COMPONENT_16BIT_10_6, _S2_14,
-   _16BIT_12_4), where rows would start inside a word; and the thin-raster
+   refuse; row bytes the buffer rules of the create entries refuse (odd row
+   bytes of 16-bit words, VOG_COMPONENT_16BIT_10_6, _S2_14 and _16BIT_12_4,
+   where rows would start inside a word; row bytes other than a multiple of
+   16 for the other layouts but 8-bit); an inter-field gap that is not a
+   multiple of 16; and the thin-raster
    profiles (1244, 1258, 1259, 1260) at the frame width (any width source
    but VOG_WIDTH_CODED) into the RGB orders at half or quarter resolution,
    which no decoder writes. */
