@@ -34,18 +34,7 @@ constexpr size_t kModelTableBytes[11] = {2, 4, 4, 8, 8, 4, 8, 8, 4, 1, 2};
 
 }  // namespace
 
-HDEncoder::HDEncoder() {
-    m_stage1List = new (std::nothrow) HomeRangeJobList();
-    m_stage2List = new (std::nothrow) HomeRangeJobList();
-    m_stage3List = new (std::nothrow) HomeRangeJobList();
-    try {
-        m_foreman = new ThreadForeman();
-    } catch (...) {
-        m_foreman = nullptr;
-    }
-    if (m_foreman == nullptr || m_stage1List == nullptr || m_stage2List == nullptr || m_stage3List == nullptr)
-        m_status = -1;
-}
+HDEncoder::HDEncoder() { CreateListMangAndThreadForeman(); }
 
 HDEncoder::~HDEncoder() {
     DeleteListMangAndThreadForeman();

@@ -111,6 +111,18 @@ private:
     size_t offset_ = 0;
 };
 
+// A handle of any good records, which the sweeps reconfigure record by record.
+_VOG_Encoder* GoodEncoder() {
+    VOG_CompressedParams_t c;
+    VOG_MakeCompressedParamsRI(&c, 1273, 256, 128, 1, 8);
+    VOG_UncompressedParams_t u;
+    VOG_MakeUncompressedParams(&u, 0x1, 2, 64, 1, 0, 0);
+    VOG_EncodeOperationParams_t op;
+    VOG_MakeEncodeOperationParams(&op, 1);
+    _VOG_Encoder* encoder = nullptr;
+    return VOG_CreateEncoder(&c, &u, &op, &encoder) == 0 ? encoder : nullptr;
+}
+
 // ------------------------------------------------------------- frames
 
 // A frame of flat macroblocks, coded at the depth and with the colour volume
@@ -162,10 +174,7 @@ TEST_P(DecoderRecordSpace, SizeEntryAndCreateAgreeAndCreatedHandlesDecode) {
     // configuration on a new handle, which the class representatives below
     // use.
     DecoderHandle handle;
-    {
-        dectest::DecodeSetup good;
-        ASSERT_EQ(dectest::MakeDecoder(good, handle), 0);
-    }
+    ASSERT_EQ(dectest::MakeDecoder(dectest::DecodeSetup{}, handle), 0);
     std::set<std::tuple<uint32_t, uint32_t>> typeOrders;
     std::set<std::tuple<uint32_t, uint32_t, uint32_t>> layouts;
     int admitted = 0, decoded = 0;
@@ -207,20 +216,9 @@ INSTANTIATE_TEST_SUITE_P(Ids, DecoderRecordSpace, testing::ValuesIn(kIds),
 TEST(BufferGeometry, SizeEntryAndCreateEntriesAgreeOnRowBytesAndGaps) {
     ASSERT_EQ(VOG_Initialize(), 0);
     DecoderHandle decoder;
-    {
-        dectest::DecodeSetup good;
-        ASSERT_EQ(dectest::MakeDecoder(good, decoder), 0);
-    }
-    _VOG_Encoder* encoder = nullptr;
-    {
-        VOG_CompressedParams_t c;
-        VOG_MakeCompressedParamsRI(&c, 1273, 256, 128, 1, 8);
-        VOG_UncompressedParams_t u;
-        VOG_MakeUncompressedParams(&u, 0x1, 2, 64, 1, 0, 0);
-        VOG_EncodeOperationParams_t op;
-        VOG_MakeEncodeOperationParams(&op, 1);
-        ASSERT_EQ(VOG_CreateEncoder(&c, &u, &op, &encoder), 0);
-    }
+    ASSERT_EQ(dectest::MakeDecoder(dectest::DecodeSetup{}, decoder), 0);
+    _VOG_Encoder* encoder = GoodEncoder();
+    ASSERT_NE(encoder, nullptr);
     int admitted = 0;
     for (uint32_t id : {1235u, 1243u, 1256u, 1270u, 1271u})
         for (uint32_t type : kTypes)
@@ -266,21 +264,10 @@ class EncoderRecordSpace : public testing::TestWithParam<uint32_t> {};
 TEST_P(EncoderRecordSpace, CreatedHandlesEncodeAndTheDecoderTakesTheirRecords) {
     ASSERT_EQ(VOG_Initialize(), 0);
     const uint32_t id = GetParam();
-    _VOG_Encoder* encoder = nullptr;
-    {
-        VOG_CompressedParams_t c;
-        VOG_MakeCompressedParamsRI(&c, 1273, 256, 128, 1, 8);
-        VOG_UncompressedParams_t u;
-        VOG_MakeUncompressedParams(&u, 0x1, 2, 64, 1, 0, 0);
-        VOG_EncodeOperationParams_t op;
-        VOG_MakeEncodeOperationParams(&op, 2);
-        ASSERT_EQ(VOG_CreateEncoder(&c, &u, &op, &encoder), 0);
-    }
+    _VOG_Encoder* encoder = GoodEncoder();
+    ASSERT_NE(encoder, nullptr);
     DecoderHandle decoder;
-    {
-        dectest::DecodeSetup good;
-        ASSERT_EQ(dectest::MakeDecoder(good, decoder), 0);
-    }
+    ASSERT_EQ(dectest::MakeDecoder(dectest::DecodeSetup{}, decoder), 0);
     std::set<std::tuple<uint32_t, uint32_t>> typeOrders;
     std::set<std::tuple<uint32_t, uint32_t>> layouts;
     int admitted = 0, encoded = 0;
