@@ -43,12 +43,9 @@ int32_t ShapedMacroblockRow(const Formatter& f, const Family& fam, Locate locate
     LineTable table;
     if (!table.Build(f, pitch)) return kFmtUnsupportedStructure;
     const std::size_t mbBytes = ShapeBytes(shape);
-    pixels = std::min<uint64_t>(pixels, 16 * mbCount);
-    const uint64_t whole = pixels / 16;
-    const unsigned tail = unsigned(pixels % 16);
-    const uint64_t read = whole + (tail != 0 ? 1 : 0);
-    if (inputwalk::PartialRow(f, opts)) std::memset(dst, 0, std::size_t(whole) * mbBytes);
-    if (mbCount > whole) std::memset(dst + std::size_t(whole) * mbBytes, 0, std::size_t(mbCount - whole) * mbBytes);
+    const RowSplit split = SplitAndClearRow(f, opts, dst, mbCount, pixels, mbBytes);
+    const uint64_t whole = split.whole, read = split.read;
+    const unsigned tail = split.tail;
     inputwalk::RowLines rows = inputwalk::LinesOfRow(f, opts);
     if (shape == MBShape::FourBlock) rows.lower = 0;
     auto at = [&](int entry) { return std::size_t(f.blockOffsets[entry] & 0xFF) * 16; };

@@ -205,6 +205,24 @@ int32_t MacroblockMajor(const Family& family, Locate locate, const LineTable& ta
     return kFmtSuccess;
 }
 
+// A row's split into whole macroblocks and a tail of fewer than 16 pixels
+// (`read` counts both), with the macroblocks no picture pixel reaches
+// cleared, and the read ones too where the row is partial.
+struct RowSplit {
+    uint64_t whole;
+    unsigned tail;
+    uint64_t read;
+};
+inline RowSplit SplitAndClearRow(const Formatter& f, const InPutFormattingStruct* opts, uint8_t* dst,
+                                 uint64_t mbCount, uint64_t pixels, std::size_t mbBytes) {
+    pixels = std::min<uint64_t>(pixels, 16 * mbCount);
+    const RowSplit s{pixels / 16, unsigned(pixels % 16), (pixels + 15) / 16};
+    if (inputwalk::PartialRow(f, opts)) std::memset(dst, 0, std::size_t(s.whole) * mbBytes);
+    if (mbCount > s.whole)
+        std::memset(dst + std::size_t(s.whole) * mbBytes, 0, std::size_t(mbCount - s.whole) * mbBytes);
+    return s;
+}
+
 // One macroblock row of `mbCount` macroblocks from the first `pixels`
 // pixels of each line: whole macroblocks of 16 pixels, then one of the
 // remaining pixels, then macroblocks of zeros. The caller has made its own
@@ -216,12 +234,9 @@ int32_t MacroblockRow(const Formatter& f, const Family& fam, Locate locate, uint
     LineTable table;
     if (!table.Build(f, pitch)) return kFmtUnsupportedStructure;
     const std::size_t mbBytes = Family::kMBBytes;
-    pixels = std::min<uint64_t>(pixels, 16 * mbCount);
-    const uint64_t whole = pixels / 16;
-    const unsigned tail = unsigned(pixels % 16);
-    const uint64_t read = whole + (tail != 0 ? 1 : 0);
-    if (inputwalk::PartialRow(f, opts)) std::memset(dst, 0, std::size_t(whole) * mbBytes);
-    if (mbCount > whole) std::memset(dst + std::size_t(whole) * mbBytes, 0, std::size_t(mbCount - whole) * mbBytes);
+    const RowSplit split = SplitAndClearRow(f, opts, dst, mbCount, pixels, mbBytes);
+    const uint64_t whole = split.whole, read = split.read;
+    const unsigned tail = split.tail;
     const inputwalk::RowLines rows = inputwalk::LinesOfRow(f, opts);
     std::size_t places[2][Family::kOutputs];
     BlockPlaces<Family>(f, 0, places[0]);
