@@ -93,9 +93,10 @@ const Product kProducts[] = {
     {"v210 planar10", Entry::YuvPlanar10,
      [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210_10BitIn(l, true)); }, 0, 96, 256},
     // The reference 8-bit YCbCr classes (any level): semi-planar lines (rows
-    // 2W bytes apart, as the RGB engines' semi-planar planes) and 10-bit planes.
+    // 2W bytes apart, as the RGB engines' semi-planar planes; reduced output
+    // takes every second or fourth sample of them) and 10-bit planes.
     {"reference ycbcr8 semi", Entry::RgbSemi8, [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); },
-     2, 64},
+     2, 64, 0, true},
     {"reference ycbcr8 planar10", Entry::YuvPlanar10,
      [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn); }, 2, 64, 0, true},
 };
@@ -136,7 +137,7 @@ Geometry GeometryOf(const Product& p, const Plan& pl, long H) {
         case Entry::RgbSemi8:
             g.yPitch = 32 * ((W + 15) / 16), g.yUsed = W;
             g.cPitch = perLine ? g.yPitch / 2 : g.yPitch, g.cUsed = 2 * C;
-            g.outRow = W * p.pixelBytes;
+            g.outRow = W * p.pixelBytes / pl.resolution;
             break;
         case Entry::Yuv8:
             g.yPitch = g.yUsed = 2 * W;
@@ -268,9 +269,10 @@ TEST(SimdOutput420, EveryLinePlanCutIntoCallsWritesTheSamePicture) {
                         if (res != 1 && p.entry != Entry::Yuv8 && !p.everyResolution) continue;
                         if (perLine && (p.entry == Entry::RgbPlanar10 || p.entry == Entry::YuvPlanar10))
                             continue;  // no per-line plan
-                        // The quarter-resolution paired plan with the phase set takes
-                        // row 0 alone at every call: not a picture-wide plan.
-                        if (res == 4 && !perLine && phase) continue;
+                        // The planes' quarter-resolution paired plan with the phase set
+                        // takes row 0 alone at every call: not a picture-wide plan
+                        // (semi-planar lines follow the plan).
+                        if (res == 4 && !perLine && phase && p.entry != Entry::RgbSemi8) continue;
                         CheckPlan(p, level, {perLine, phase, res}, rng);
                     }
 }

@@ -129,31 +129,26 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMixedPlanar
     // 4:2:0 chroma by the line plans of ChromaRowPlan420.h: the lines beside
     // the call are read where the edge flags promise them (without a record,
     // nothing beyond the call). Half resolution takes no mean: the later
-    // line of a pair.
+    // line of a pair. Quarter resolution samples the plan at every second
+    // line, output row j being line 2j.
     const bool oddPhase = opts != nullptr && opts->chromaOnOddRows != 0;
     const bool everyRow = opts != nullptr && opts->chromaEveryRow == 1;
+    const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowSchedule(
+        everyRow, oddPhase, opts == nullptr || opts->atPictureTop != 0, opts == nullptr || opts->atPictureBottom != 0,
+        long(n));
     if (f == 2) {
-        // Every second luma line; each output line takes one chroma line.
-        const unsigned long h = n / 2;
-        if (everyRow) {
-            for (unsigned long i = 0; i < n; ++i) {
-                const unsigned long ci = oddPhase && i + 1 == n && n >= 2 ? n - 2 : i;
-                line(i, y + uint64_t(i) * 2 * R, c + uint64_t(ci) * R, nullptr);
-            }
-            return kFmtSuccess;
-        }
-        const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowSchedule(
-            false, oddPhase, opts == nullptr || opts->atPictureTop != 0, opts == nullptr || opts->atPictureBottom != 0,
-            long(n));
-        for (unsigned long i = 0; i < 2 * h; ++i)
-            line(i, y + uint64_t(i) * 2 * R, c + plan.Rows(long(i)).b * int64_t(2 * R), nullptr);
+        // Every second luma line; chroma lines R apart, or 2R where lines pair.
+        const int64_t cs = everyRow ? int64_t(R) : 2 * int64_t(R);
+        for (long i = 0; i < plan.lines; ++i)
+            line(static_cast<unsigned long>(i), y + uint64_t(i) * 2 * R, c + plan.Rows(i).b * cs, nullptr);
         return kFmtSuccess;
     }
     if (f == 4) {
+        // Luma lines 4R apart; chroma lines 2R apart, or 4R where lines pair.
+        const int64_t cs = everyRow ? 2 * int64_t(R) : 4 * int64_t(R);
         for (unsigned long j = 0; j < n / 2; ++j) {
-            const uint8_t* yl = y + uint64_t(j) * 8 * R;
-            if (!oddPhase || j == 0) line(j, yl, c + uint64_t(j) * 4 * R, nullptr);
-            else line(j, yl, c + (uint64_t(j) * 4 - 2) * R, c + uint64_t(j) * 4 * R);
+            const outkit::ChromaRowPair p = plan.Rows(long(2 * j));
+            line(j, y + uint64_t(j) * 8 * R, c + p.a * cs, p.a != p.b ? c + p.b * cs : nullptr);
         }
         return kFmtSuccess;
     }
