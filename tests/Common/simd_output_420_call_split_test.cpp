@@ -66,6 +66,8 @@ const Product kProducts[] = {
     {"semi 2_14", Entry::RgbSemi8, [](int l) { return Formatter(createOptOutputFormatter_RGB_USHORT_2_14(l, false)); },
      8, 48},
     {"ycbcr8", Entry::Yuv8, [](int l) { return Formatter(createOptDCTOutputFormatter_YUV_UCHAR(l, true)); }, 2, 64},
+    {"ycbcr8 semi", Entry::RgbSemi8, [](int l) { return Formatter(createOptDCTOutputFormatter_YUV_UCHAR(l, false)); },
+     2, 64, 0, true},
     {"planar10 short", Entry::RgbPlanar10,
      [](int l) { return Formatter(createOptDCTOutputFormatter_RGB_SHORT_10BitIn(l, false)); }, 8, 48},
     {"planar10 uchar", Entry::RgbPlanar10,

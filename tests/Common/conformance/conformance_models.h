@@ -1043,7 +1043,7 @@ inline void Semi(const Call& c, const uint8_t* y, const uint8_t* ch, uint8_t* ou
     const uint64_t pitch = W % 32 ? m * R : pitch16;
     for (uint32_t r = 0; r < c.n / 2; ++r) {
         long a = c.perLine ? 2 * long(r) : long(r), b = a;
-        if (c.phase) a = (!c.perLine && r == 0 && c.top) ? 0 : b - 1;
+        if (c.phase) a = (r == 0 && c.top) ? 0 : b - 1;  // no chroma line above a flagged top
         SemiLine(y + uint64_t(r) * 4 * W, ch + a * cp, ch + b * cp, 4, pairs, c.phase, c, out + r * pitch);
     }
 }

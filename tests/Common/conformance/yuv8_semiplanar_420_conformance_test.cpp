@@ -100,7 +100,8 @@ TEST(YuvUcharSemiPlanarConformance, Mode256ChromaLinesWorked) {
         {1, false, false, false, true, 5, {20, 25, 30, 30, -1}},
         {4, false, true, false, false, 12, {15, 25, 35, 45, 55, 65}},
         {4, false, true, true, false, 4, {20, 25}},
-        {4, true, true, true, false, 4, {15, 35}},
+        {4, true, true, true, false, 4, {20, 35}},
+        {4, true, true, false, false, 4, {15, 35}},
         {4, true, false, false, false, 6, {20, 40, 60}},
         {4, false, false, false, false, 1, {-1}},
     };

@@ -4,6 +4,7 @@
 #include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/ChromaRowPlan420.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkit_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitColor_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitLines8_simd.h"
@@ -246,18 +247,18 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::ExtractInterleavedDataFromMixed
         });
         return kFmtSuccess;
     }
-    // Quarter resolution: row r is the full-resolution line 2r, sampled; only
-    // the rows of whole line pairs of the call are written. A width of an odd
-    // number of 16-pixel groups puts its rows the row bytes apart.
+    // Quarter resolution: row r is the full-resolution line 2r, sampled, with
+    // that line's chroma rows of the shared plan; only the rows of whole line
+    // pairs of the call are written. A width of an odd number of 16-pixel
+    // groups puts its rows the row bytes apart.
     const int64_t chromaPitch = int64_t(q.perLine ? W : 2ull * W);
     const uint64_t quarterPitch = W % 32 != 0 ? m * R : rowPitch;
+    const outkit::ChromaRowSchedule plan =
+        outkit::MakeChromaRowSchedule(q.perLine, q.phase, q.topEdge, q.bottomEdge, long(n));
     const long rows = long(n / 2);
     for (long r = 0; r < rows; ++r) {
-        long a = q.perLine ? 2 * r : r, b = a;
-        if (q.phase) {
-            a = b - 1;
-            if (!q.perLine && r == 0 && q.topEdge) a = 0;
-        }
+        const outkit::ChromaRowPair p = plan.Rows(2 * r);
+        const long a = p.a, b = p.b;
         // Without the phase shift each luma sample is corrected by its own
         // pair before sampling; with it, by the sampled pair beside it.
         outkit::SemiPlanar8Reduced(y + uint64_t(r) * 4 * W, c + a * chromaPitch, c + b * chromaPitch, 4, q.phase,
