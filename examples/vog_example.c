@@ -1,7 +1,8 @@
 /* Encodes a generated 16-bit 4:2:2 picture with the resolution-independent
    profile 1271, labels the frame, reads its description back and decodes it.
    Build (from the repository, after cmake --preset demo && cmake --build --preset demo):
-     cc -std=c11 examples/vog_example.c -Isrc/sdk/include build/demo/libvogcore.a -lstdc++ -lpthread -lm */
+     cc -std=c11 examples/vog_example.c -Isrc/sdk/include build/demo/libvogcore.a -lstdc++ -lpthread -lm
+        -o build/demo/vog_example */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -192,7 +192,8 @@ DecodeReport DecodeAndCompare(uint32_t id, uint32_t w, uint32_t h, uint32_t thre
 int RunDecode(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]\n"
-                             "  --force  decode a frame that fails the frame check all the same\n");
+                             "  --force  replace an existing OUT.ppm, and decode a frame that fails the frame\n"
+                             "           check all the same\n");
         return 2;
     }
     const std::string in = argv[2], outPath = argv[3];
@@ -215,6 +216,11 @@ int RunDecode(int argc, char** argv) {
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 2;
+    }
+    problem = ExistingOutputProblem(outPath, force);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
     }
     std::vector<uint8_t> file;
     problem = ReadFile(in, file);
@@ -301,7 +307,7 @@ int RunDecode(int argc, char** argv) {
     // frame was coded at.
     const uint32_t maxValue = info.bitDepth > 8 && layout->componentType != 0x1 ? 65535 : 255;
     problem = WritePpm(
-        outPath, width, lines, [&](uint32_t x, uint32_t y) { return picture[size_t(y) * width + x]; }, maxValue);
+        outPath, force, width, lines, [&](uint32_t x, uint32_t y) { return picture[size_t(y) * width + x]; }, maxValue);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;

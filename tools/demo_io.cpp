@@ -34,6 +34,21 @@ std::string CannotWrite(const std::string& path) {
     return "cannot write " + path + (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
 
+std::FILE* OpenOutput(const std::string& path, bool replace, std::string& problem) {
+    errno = 0;
+    std::FILE* f = std::fopen(path.c_str(), replace ? "wb" : "wbx");
+    if (f != nullptr) return f;
+    problem = !replace && errno == EEXIST ? ExistingOutputProblem(path, false) : CannotWrite(path);
+    if (problem.empty()) problem = CannotWrite(path);
+    return nullptr;
+}
+
+std::string ExistingOutputProblem(const std::string& path, bool replace) {
+    struct stat st;
+    if (replace || ::lstat(path.c_str(), &st) != 0) return "";
+    return path + " exists: give --force to replace it";
+}
+
 std::string SameFileProblem(const std::string& input, const std::string& output) {
     struct stat a, b;
     const bool same = input == output || (::stat(input.c_str(), &a) == 0 && ::stat(output.c_str(), &b) == 0 &&

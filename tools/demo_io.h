@@ -23,6 +23,16 @@ std::string ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
 // "cannot write PATH: REASON", the reason from errno.
 std::string CannotWrite(const std::string& path);
 
+// Opens `path` for writing. An existing file is replaced only when `replace`
+// is set (the commands' --force); otherwise the open fails, without touching
+// the file, and `problem` says so. Creation and the check are one step, so a
+// file made meanwhile is not overwritten either.
+std::FILE* OpenOutput(const std::string& path, bool replace, std::string& problem);
+
+// "" when `path` may be written, else the sentence OpenOutput would give:
+// lets a command refuse before its work rather than after it.
+std::string ExistingOutputProblem(const std::string& path, bool replace);
+
 // Whether the two paths name one file, so that writing the output would
 // destroy the input; a sentence saying so, or "".
 std::string SameFileProblem(const std::string& input, const std::string& output);
@@ -37,14 +47,16 @@ struct Ppm {
 };
 std::string ParsePpm(const std::vector<uint8_t>& file, Ppm& out);
 
-// Writes a P6 picture of w x h pixels of `at(x, y)` (R'G'B' 0..1) with the
+// Writes a P6 picture (replacing an existing file only when `replace` is
+// set) of w x h pixels of `at(x, y)` (R'G'B' 0..1) with the
 // maximum value `maxValue` (two bytes a sample above 255). `progress`, when
 // given, is called with the lines written so far.
 template <class Source>
-std::string WritePpm(const std::string& path, uint32_t w, uint32_t h, const Source& at, uint32_t maxValue = 255,
-                     void (*progress)(uint32_t done, uint32_t lines) = nullptr) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return CannotWrite(path);
+std::string WritePpm(const std::string& path, bool replace, uint32_t w, uint32_t h, const Source& at,
+                     uint32_t maxValue = 255, void (*progress)(uint32_t done, uint32_t lines) = nullptr) {
+    std::string opened;
+    std::FILE* f = OpenOutput(path, replace, opened);
+    if (f == nullptr) return opened;
     std::fprintf(f, "P6\n%u %u\n%u\n", w, h, maxValue);
     const size_t sampleBytes = maxValue > 255 ? 2 : 1;
     std::vector<uint8_t> line(size_t(w) * 3 * sampleBytes);

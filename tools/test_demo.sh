@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo's answers, as a table: bad arguments, missing, truncated and
 # non-PPM, empty and wrong-size raw files, odd and small sizes, maximum values
-# 255, 1023 and 65535, output paths equal to the input or unwritable, help,
+# 255, 1023 and 65535, output paths equal to the input, existing (replaced
+# only with --force) or unwritable, help,
 # damaged and truncated frames named by what is wrong; 16-bit pictures of 10-
 # and 12-bit frames; and round trips whose PSNR shows that the
 # levels come back as they went in, at every resolution.
@@ -156,8 +157,8 @@ cmp -s same.ppm pic255.ppm || { echo "FAIL: same.ppm was overwritten"; failures=
 
 expect 1 "cannot write nowhere/out.vog: No such file or directory" encode pic255.ppm nowhere/out.vog --id 1273 --frames 1
 if [ -w /dev/full ]; then
-    expect 1 "cannot write /dev/full: No space left on device" encode pic255.ppm /dev/full --id 1273 --frames 1
-    expect 1 "cannot write /dev/full: No space left on device" picture /dev/full --size 64x64
+    expect 1 "cannot write /dev/full: No space left on device" encode pic255.ppm /dev/full --id 1273 --frames 1 --force
+    expect 1 "cannot write /dev/full: No space left on device" picture /dev/full --size 64x64 --force
 fi
 expect 0 "p.ppm: 320x240, maximum value 1023, 460800 sample bytes" picture p.ppm --size 320x240 --max 1023
 
@@ -169,6 +170,22 @@ for max in 255 1023 65535; do
 done
 psnr_at_least 40 max255.ppm max1023.ppm
 psnr_at_least 40 max255.ppm max65535.ppm
+
+echo "-- an existing output is left alone unless --force is given"
+printf 'keep me\n' > kept.vog
+printf 'keep me\n' > kept.ppm
+expect 1 "kept.vog exists: give --force to replace it" encode pic255.ppm kept.vog --id 1273 --frames 1
+expect 1 "kept.ppm exists: give --force to replace it" picture kept.ppm --size 64x64
+expect 1 "kept.ppm exists: give --force to replace it" decode max255.vog kept.ppm
+for f in kept.vog kept.ppm; do
+    [ "$(cat "$f")" = "keep me" ] || { echo "FAIL: $f was overwritten without --force"; failures=$((failures + 1)); }
+done
+expect 0 "-> ID 1273" encode pic255.ppm kept.vog --id 1273 --frames 1 --force
+cmp -s kept.vog max255.vog || { echo "FAIL: encode --force did not replace kept.vog"; failures=$((failures + 1)); }
+expect 0 "-> 320x240 PPM kept.ppm" decode max255.vog kept.ppm --force
+cmp -s kept.ppm max255.ppm || { echo "FAIL: decode --force did not replace kept.ppm"; failures=$((failures + 1)); }
+expect 0 "kept.ppm: 64x64" picture kept.ppm --size 64x64 --force
+size_is kept.ppm 64 64
 
 echo "-- RGB-coded profiles come back at the levels they went in with"
 expect 0 "-> ID 1270" encode pic255.ppm rgb1270.vog --id 1270 --frames 1
@@ -209,7 +226,7 @@ expect 1 "cannot read missing.vog" decode missing.vog out.ppm
 expect 1 "note.txt is truncated or not a coded frame" decode note.txt out.ppm
 expect 1 "pic255.ppm is not a coded frame" decode pic255.ppm out.ppm
 expect 1 "cannot write nowhere/out.ppm: No such file or directory" decode max255.vog nowhere/out.ppm
-[ -w /dev/full ] && expect 1 "cannot write /dev/full: No space left on device" decode max255.vog /dev/full
+[ -w /dev/full ] && expect 1 "cannot write /dev/full: No space left on device" decode max255.vog /dev/full --force
 expect 2 "the output max255.vog is the input file" decode max255.vog max255.vog
 head -c 5000 max255.vog > cut.vog
 expect 1 "cut.vog is truncated: it holds 5000 of the" decode cut.vog out.ppm

@@ -2,13 +2,14 @@
 //   vog_demo            encodes a generated picture with every accepted
 //                       compression ID and prints bytes, speed and PSNR
 //   vog_demo encode IN OUT [--id N] [--threads N] [--layout NAME]
-//                       [--raw WIDTHxHEIGHT] [--frames N]
+//                       [--raw WIDTHxHEIGHT] [--frames N] [--force]
 //                       encodes a PPM (P6, any maximum value; converted into
 //                       the layout) or a raw file already in the layout
 //   vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]
 //   vog_demo profiles   lists the profiles with their rasters and frame sizes
-//   vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N]
+//   vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N] [--force]
 //                       writes the generated picture
+//                       (an existing OUT is replaced only with --force)
 //   vog_demo compare A.ppm B.ppm
 //                       prints the PSNR of two pictures of one size
 //   vog_demo component [--size WIDTHxHEIGHT] [--frames N]
@@ -258,6 +259,7 @@ std::string Usage() {
         "  vog_demo profiles\n"
         "      lists every profile: ID, label, family, picture size, bits and frame bytes\n"
         "  vog_demo encode IN OUT [--id N] [--threads N] [--layout NAME] [--raw WIDTHxHEIGHT] [--frames N]\n"
+        "                  [--force]\n"
         "      codes IN, a P6 PPM (maximum value 1 to 65535), into the frame OUT\n"
         "      --id N          the profile (default 1238; vog_demo profiles lists them)\n"
         "      --threads N     1 to 64 (default: the processor's threads); the codec uses at most 48\n"
@@ -265,16 +267,19 @@ std::string Usage() {
         "                      profiles, yuv16 for 10-bit ones, else uyvy8)\n"
         "      --raw WxH       IN holds exactly one WIDTHxHEIGHT picture already in the layout\n"
         "      --frames N      encodes timed after one warm-up, 1 to 1000 (default 5)\n"
+        "      --force         replaces an existing OUT (without it, an existing OUT is refused)\n"
         "  vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]\n"
         "      checks the frame IN, decodes it and writes a PPM (16 bits a sample for 10- and\n"
         "      12-bit frames decoded in more than 8 bits)\n"
         "      --threads N     1 to 64 (default: the processor's threads); the codec uses at most 48\n"
         "      --resolution R  1 full (default), 2 half, 4 quarter\n"
-        "      --force         decodes a frame that fails the frame check all the same\n"
+        "      --force         replaces an existing OUT.ppm, and decodes a frame that fails the\n"
+        "                      frame check all the same\n"
         "  vog_demo compare A.ppm B.ppm\n"
         "      prints the PSNR of two pictures of one size\n"
-        "  vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N]\n"
-        "      writes the generated picture (default 1920x1080, maximum value 255; --max 1 to 65535)\n"
+        "  vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N] [--force]\n"
+        "      writes the generated picture (default 1920x1080, maximum value 255; --max 1 to 65535);\n"
+        "      --force replaces an existing OUT.ppm\n"
         "  vog_demo component [--size WIDTHxHEIGHT] [--frames N]\n"
         "      round-trips a generated picture through the image codec component with each of its\n"
         "      profiles (even widths, 256x120 to 8192x8192, default 1920x1080; 1 to 1000 frames,\n"
@@ -301,12 +306,12 @@ std::string Usage() {
 int RunEncode(int argc, char** argv) {
     if (argc < 4)
         return Refuse("usage: vog_demo encode IN OUT [--id N] [--threads N] [--layout NAME] [--raw WIDTHxHEIGHT] "
-                      "[--frames N]",
+                      "[--frames N] [--force]",
                       2);
     const std::string in = argv[2], out = argv[3];
     vogdemo::Options opt;
     std::string problem =
-        vogdemo::ParseOptions(argc, argv, 4, {"--id", "--threads", "--layout", "--raw", "--frames"}, {}, opt);
+        vogdemo::ParseOptions(argc, argv, 4, {"--id", "--threads", "--layout", "--raw", "--frames"}, {"--force"}, opt);
     Job job;
     job.threads = DefaultThreads();
     uint32_t rawW = 0, rawH = 0;
@@ -334,6 +339,9 @@ int RunEncode(int argc, char** argv) {
 
     problem = vogdemo::SameFileProblem(in, out);
     if (!problem.empty()) return Refuse(problem, 2);
+    const bool replace = opt.flags["--force"];
+    problem = vogdemo::ExistingOutputProblem(out, replace);
+    if (!problem.empty()) return Refuse(problem, 1);
     std::vector<uint8_t> input;
     problem = vogdemo::ReadFile(in, input);
     if (!problem.empty()) return Refuse(problem, 1);
@@ -398,8 +406,8 @@ int RunEncode(int argc, char** argv) {
                           LayoutsTaken(job) + "): " + StatusText(r.status),
                       1);
     if (r.status != 0) return Refuse("encoding failed: " + StatusText(r.status), 1);
-    FILE* f = std::fopen(out.c_str(), "wb");
-    if (f == nullptr) return Refuse(vogdemo::CannotWrite(out), 1);
+    FILE* f = vogdemo::OpenOutput(out, replace, problem);
+    if (f == nullptr) return Refuse(problem, 1);
     if (std::fwrite(r.coded.data(), 1, r.bytes, f) != r.bytes) {
         problem = vogdemo::CannotWrite(out);
         std::fclose(f);
@@ -413,13 +421,16 @@ int RunEncode(int argc, char** argv) {
 }
 
 int RunPicture(int argc, char** argv) {
-    if (argc < 3) return Refuse("usage: vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N]", 2);
+    if (argc < 3) return Refuse("usage: vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N] [--force]", 2);
     vogdemo::Options opt;
-    std::string problem = vogdemo::ParseOptions(argc, argv, 3, {"--size", "--max"}, {}, opt);
+    std::string problem = vogdemo::ParseOptions(argc, argv, 3, {"--size", "--max"}, {"--force"}, opt);
     uint32_t w = 1920, h = 1080, max = 255;
     if (problem.empty() && opt.Has("--size")) problem = vogdemo::ParseSize("--size", opt.values["--size"], w, h);
     if (problem.empty() && opt.Has("--max")) problem = vogdemo::ParseNumber("--max", opt.values["--max"], 1, 65535, max);
     if (!problem.empty()) return Refuse(problem, 2);
+    const bool replace = opt.flags["--force"];
+    problem = vogdemo::ExistingOutputProblem(argv[2], replace);
+    if (!problem.empty()) return Refuse(problem, 1);
     const uint64_t bytes = uint64_t(w) * h * 3 * (max > 255 ? 2 : 1);
     std::printf("%s: %ux%u, maximum value %u, %llu sample bytes\n", argv[2], w, h, max,
                 static_cast<unsigned long long>(bytes));
@@ -427,7 +438,7 @@ int RunPicture(int argc, char** argv) {
     // Large pictures take a while: a running count where someone watches.
     const bool watched = bytes >= (64u << 20) && isatty(fileno(stderr)) != 0;
     problem = vogdemo::WritePpm(
-        argv[2], w, h, [w, h](uint32_t x, uint32_t y) { return vogpic::PictureRgb(x, y, w, h); }, max,
+        argv[2], replace, w, h, [w, h](uint32_t x, uint32_t y) { return vogpic::PictureRgb(x, y, w, h); }, max,
         watched ? +[](uint32_t done, uint32_t lines) {
             if (done == lines || done % 64 == 0) std::fprintf(stderr, "\r%3u%% written", unsigned(100ull * done / lines));
             if (done == lines) std::fprintf(stderr, "\n");

@@ -1,7 +1,10 @@
-// Band round trips on one, two and eight codec threads: the coded bytes and
-// the drawn pixels do not depend on the thread count. Small enough to run
-// under ThreadSanitizer, which is where these earn their keep: the encoder's
-// foreman with its real stage handlers and the decoder's parallel rows.
+// Band round trips on one, two and eight codec threads. What holds on any
+// thread count: a count codes the same bytes every time, at the profile's
+// quality, and a frame draws the same pixels whatever count decodes it. The
+// coded bytes may differ between counts (the rate control's row groups
+// follow the threads). Small enough to run under ThreadSanitizer, which is
+// where these earn their keep: the encoder's foreman with its real stage
+// handlers and the decoder's parallel rows.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -15,7 +18,7 @@ namespace {
 
 class BandThreads : public ComponentTest {};
 
-TEST_F(BandThreads, SameBytesAndPixelsOnOneTwoAndEightThreads) {
+TEST_F(BandThreads, EachCountCodesItsOwnBytesEveryTimeAndAnyCountDrawsTheSamePixels) {
     struct Row {
         uint32_t profileIndex;
         OSType source;
@@ -31,34 +34,47 @@ TEST_F(BandThreads, SameBytesAndPixelsOnOneTwoAndEightThreads) {
     const Picture picture = MakePicture(w, h);
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "profile index " << row.profileIndex);
-        std::vector<uint8_t> firstCoded, firstPixels;
-        for (int32_t threads : {1, 2, 8}) {
+        ImageDescription description = DescriptionFor(w, h);
+        auto compress = [&](int32_t threads, std::vector<uint8_t>& coded) {
             ComponentInstance compressor = Open();
             Globals(compressor)->threadCount = threads;
             ASSERT_EQ(ApplySettings(compressor, row.profileIndex, row.alpha, 1), noErr);
             PixelBuffer source(row.source, w, h, int32_t(w * tarn::BytesPerPixel(row.source)), 0);
             WriteSource(picture, 1, &source);
-            ImageDescription description = DescriptionFor(w, h);
-            std::vector<uint8_t> coded;
+            description = DescriptionFor(w, h);
             ASSERT_EQ(CompressImage(compressor, &description, source.map, &coded), noErr);
             CloseComponent(compressor);
-
+        };
+        auto draw = [&](int32_t threads, const std::vector<uint8_t>& coded, PixelBuffer& destination) {
             ComponentInstance decompressor = Open();
             Globals(decompressor)->threadCount = threads;
-            PixelBuffer destination(row.destination, w, h, PackedRowBytes(row.destination, w), 0);
             ASSERT_EQ(DecompressImage(decompressor, &description, coded.data(), int32_t(coded.size()),
                                       destination.map),
                       noErr);
             CloseComponent(decompressor);
-            const std::vector<uint8_t> pixels(destination.Row(0), destination.Row(0) + destination.length);
+        };
+        std::vector<uint8_t> firstPixels;
+        for (int32_t threads : {1, 2, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads");
+            std::vector<uint8_t> coded, again;
+            ASSERT_NO_FATAL_FAILURE(compress(threads, coded));
+            ASSERT_NO_FATAL_FAILURE(compress(threads, again));
+            EXPECT_TRUE(coded == again) << "a second frame on the same count codes other bytes";
+
+            PixelBuffer destination(row.destination, w, h, PackedRowBytes(row.destination, w), 0);
+            ASSERT_NO_FATAL_FAILURE(draw(threads, coded, destination));
+            EXPECT_GE(ColourPsnr(picture, destination, false), 40);
+
+            // The one-thread frame drawn by this count: the same pixels as by one thread.
             if (threads == 1) {
-                EXPECT_GE(ColourPsnr(picture, destination, false), 40);
-                firstCoded = coded;
-                firstPixels = pixels;
+                firstPixels.assign(destination.Row(0), destination.Row(0) + destination.length);
                 continue;
             }
-            EXPECT_TRUE(coded == firstCoded) << threads << " threads";
-            EXPECT_TRUE(pixels == firstPixels) << threads << " threads";
+            std::vector<uint8_t> oneThreadFrame;
+            ASSERT_NO_FATAL_FAILURE(compress(1, oneThreadFrame));
+            PixelBuffer redrawn(row.destination, w, h, PackedRowBytes(row.destination, w), 0);
+            ASSERT_NO_FATAL_FAILURE(draw(threads, oneThreadFrame, redrawn));
+            EXPECT_TRUE(std::vector<uint8_t>(redrawn.Row(0), redrawn.Row(0) + redrawn.length) == firstPixels);
         }
     }
 }
