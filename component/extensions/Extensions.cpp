@@ -51,7 +51,9 @@ ComponentResult AddExtension(ImageDescriptionHandle description, const std::arra
     return result;
 }
 
-// Adds them in their order, stopping at the first that fails.
+// Adds "Qlvl", "Qmsk" when the settings ask for alpha, then "Qprf". With
+// `stopAtFailure` the first that cannot be added ends it, its status
+// answered; without, each such one is left out.
 ComponentResult AddInOrder(ImageDescriptionHandle description, const TarnCodecSettings& settings,
                            bool stopAtFailure) {
     ComponentResult result = AddExtension(description, LevelsExtension(settings.colorLevels), kLevelsExtension);
