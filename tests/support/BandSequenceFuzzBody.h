@@ -95,10 +95,13 @@ struct SequenceMap {
     size_t RowPixelBytes() const { return size_t(map.bounds.right) * tarn::BytesPerPixel(map.pixelFormat); }
 };
 
-// The SDK's own decode of a coded frame, by the frame's own description,
-// into packed rows of the component type and order; false when refused.
+// The SDK's own decode of `count` coded frames of one kind, one after the
+// other from `frame`, by the first frame's own description, into packed rows
+// of the component type and order, one picture after the other; false when
+// refused.
 template <typename T>
-bool SdkDecode(const uint8_t* frame, uint32_t frameBytes, uint32_t type, uint32_t order, std::vector<T>* out) {
+bool SdkDecode(const uint8_t* frame, uint32_t frameBytes, size_t count, uint32_t type, uint32_t order,
+               std::vector<T>* out) {
     VOG_CompressedParams_t info = tarn::CompressedRecord(0, 0, 0, 0, 0);
     if (VOG_GetInfoFromCompressedFrame(frame, frameBytes, &info, nullptr, nullptr) != VOG_SUCCESS) return false;
     VOG_UncompressedParams_t buffer;
@@ -110,12 +113,14 @@ bool SdkDecode(const uint8_t* frame, uint32_t frameBytes, uint32_t type, uint32_
     _VOG_Decoder* decoder = nullptr;
     if (VOG_CreateDecoder(&info, &buffer, &operation, &decoder) != VOG_SUCCESS) return false;
     AlignedBlock decoded(bytes);
-    const bool done = VOG_DecodeFrame(decoder, frame, decoded.data(), frameBytes, bytes) == VOG_SUCCESS;
+    out->resize(count * bytes / sizeof(T));
+    bool done = true;
+    for (size_t i = 0; i < count && done; ++i) {
+        done = VOG_DecodeFrame(decoder, frame + i * frameBytes, decoded.data(), frameBytes, bytes) == VOG_SUCCESS;
+        std::memcpy(out->data() + i * (bytes / sizeof(T)), decoded.data(), bytes);
+    }
     VOG_DeleteDecoder(decoder);
-    if (!done) return false;
-    out->resize(bytes / sizeof(T));
-    std::memcpy(out->data(), decoded.data(), bytes);
-    return true;
+    return done;
 }
 
 // What draw band is measured against. The SDK writes 4:2:2 only from the
@@ -144,7 +149,7 @@ inline bool ExpectFrom(const SequenceFrame& frame, bool wide, ExpectedBand* expe
     const size_t w = size_t(frame.w), h = size_t(frame.h), pixels = w * h;
     if (frameBytes == 0 || frameBytes > frame.bytes.size() || info.width != w || info.height != h) return false;
     if (!wide) {
-        if (!SdkDecode(data, frameBytes, VOG_COMPONENT_8BIT, rgb ? VOG_ORDER_ARGB : VOG_ORDER_CBY0CRY1,
+        if (!SdkDecode(data, frameBytes, 1, VOG_COMPONENT_8BIT, rgb ? VOG_ORDER_ARGB : VOG_ORDER_CBY0CRY1,
                        &expected->yuv8)) {
             return false;
         }
@@ -153,10 +158,13 @@ inline bool ExpectFrom(const SequenceFrame& frame, bool wide, ExpectedBand* expe
     const uint32_t type = rgb || info.compressionID == tarn::kProfile12Bit422 ? uint32_t(VOG_COMPONENT_16BIT_12_4)
                                                                                : uint32_t(VOG_COMPONENT_16BIT_10_6);
     const uint32_t order = rgb ? VOG_ORDER_ARGB : VOG_ORDER_CBY0CRY1;
+    // Coded alpha is a second frame of the same kind.
+    const bool coded = frame.alpha == host::FourCC("Tqvc");
+    if (coded && frame.bytes.size() < 2 * size_t(frameBytes)) return false;
     std::vector<uint16_t> decoded;
-    if (!SdkDecode(data, frameBytes, type, order, &decoded)) return false;
+    if (!SdkDecode(data, frameBytes, coded ? 2 : 1, type, order, &decoded)) return false;
     if (rgb) {
-        expected->argb = decoded;
+        expected->argb.assign(decoded.begin(), decoded.begin() + long(4 * pixels));
     } else {
         expected->argb.assign(4 * pixels, 0);
         for (size_t i = 0; i < pixels; ++i) {
@@ -174,13 +182,11 @@ inline bool ExpectFrom(const SequenceFrame& frame, bool wide, ExpectedBand* expe
             if (i % 4 != 0) expected->argb[i] = ExpandedToFullRange(expected->argb[i]);
         }
     }
-    if (frame.alpha != host::FourCC("Tqvc")) return true;
-    // Coded alpha is a grey picture of inverted alpha: full scale minus its R or luma.
-    if (frame.bytes.size() < 2 * size_t(frameBytes) || !SdkDecode(data + frameBytes, frameBytes, type, order, &decoded)) {
-        return false;
-    }
+    if (!coded) return true;
+    // A grey picture of inverted alpha: full scale minus its R or luma.
+    const uint16_t* grey = decoded.data() + decoded.size() / 2;
     expected->grey.resize(pixels);
-    for (size_t i = 0; i < pixels; ++i) expected->grey[i] = uint16_t(65535 - decoded[1 + (rgb ? 4 : 2) * i]);
+    for (size_t i = 0; i < pixels; ++i) expected->grey[i] = uint16_t(65535 - grey[1 + (rgb ? 4 : 2) * i]);
     return true;
 }
 
@@ -268,17 +274,14 @@ inline bool ApplyStoredSettings(host::ComponentInstance instance, const TarnCode
 // fails (the fuzzer then stops).
 inline bool FuzzBandSequenceOne(host::Component component, const uint8_t* data, size_t size) {
     FuzzBytes in(data, size);
-    // The compressor, a second one that codes the same pixels packed and
-    // aligned under the same settings, and the decompressor.
-    host::ComponentInstance instances[3] = {nullptr, nullptr, nullptr};
+    host::ComponentInstance instances[2] = {nullptr, nullptr};
     for (host::ComponentInstance& instance : instances) {
         if (host::OpenComponent(component, &instance) != host::noErr) {
             for (host::ComponentInstance opened : instances) host::CloseComponent(opened);
             return true;
         }
     }
-    const host::ComponentInstance compressor = instances[0], packedCompressor = instances[1],
-                                  decompressor = instances[2];
+    const host::ComponentInstance compressor = instances[0], decompressor = instances[1];
     const uint32_t alphaModes[4] = {0, host::FourCC("Tqvc"), host::FourCC("Qrw8"), host::FourCC("junk")};
     const host::OSType sources[4] = {tarn::kPixelFormatARGB32, tarn::kPixelFormatB64a, tarn::kPixelFormat2vuy,
                                      tarn::kPixelFormatV216};
@@ -290,16 +293,13 @@ inline bool FuzzBandSequenceOne(host::Component component, const uint8_t* data, 
     for (int step = 0; step < 8 && !in.Done() && held; ++step) {
         const uint8_t op = in.Next();
         switch (op % 4) {
-            case 0: {  // settings, to both compressors
+            case 0: {  // settings, as a host restores stored ones
                 const uint8_t o = in.Next();
                 TarnCodecSettings next = settings;
                 next.profileIndex = 1 + o % 5;
                 next.alphaMode = alphaModes[(o >> 3) & 3];
                 next.colorLevels = (o >> 5) & 1;
-                if (ApplyStoredSettings(compressor, next)) {
-                    settings = next;
-                    held = ApplyStoredSettings(packedCompressor, next);
-                }
+                if (ApplyStoredSettings(compressor, next)) settings = next;
                 break;
             }
             case 1: {  // an image, into a new description or the kept one
@@ -325,10 +325,12 @@ inline bool FuzzBandSequenceOne(host::Component component, const uint8_t* data, 
                     }
                     std::memcpy(packed.Row(y), row, packed.RowPixelBytes());
                 }
+                // The same pixels packed and aligned first, into a copy of
+                // the description, so the host's own frame comes last.
                 host::ImageDescription packedDescription = kept;
                 std::vector<uint8_t> packedBytes;
                 const host::ComponentResult packedResult =
-                    host::CompressImage(packedCompressor, &packedDescription, packed.map, &packedBytes);
+                    host::CompressImage(compressor, &packedDescription, packed.map, &packedBytes);
                 SequenceFrame frame;
                 const host::ComponentResult result = host::CompressImage(compressor, &kept, map.map, &frame.bytes);
                 if (result != packedResult || frame.bytes != packedBytes) {
