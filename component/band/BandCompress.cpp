@@ -40,16 +40,22 @@ bool GrowTo(AlignedBuffer& buffer, uint64_t bytes) {
 
 int16_t RectSpan(int16_t low, int16_t high) { return int16_t(high - low); }
 
+// Row y of the host's map. Every layout steps by the host's row bytes
+// exactly, odd ones included, and reads its samples a byte at a time or
+// through memcpy, since neither the rows nor the base need be aligned.
+const uint8_t* SourceRow(const PixMap& source, int32_t rowBytes, size_t y) {
+    return static_cast<const uint8_t*>(source.baseAddr) + y * size_t(rowBytes);
+}
+
 // The source as the encoder's 16-bit A R G B (from RGB sources) or 16-bit
 // Cb Y0 Cr Y1 (from 4:2:2 sources), packed rows.
 void ConvertSource(const PixMap& source, int32_t rowBytes, uint32_t colorLevels, size_t w, size_t h,
                    uint16_t* argb, uint16_t* yuv) {
-    const uint8_t* base = static_cast<const uint8_t*>(source.baseAddr);
     const LevelTable16& toVideo = RGBtoCCIR64();
     switch (source.pixelFormat) {
         case kPixelFormatARGB32:
             for (size_t y = 0; y < h; ++y) {
-                const uint8_t* s = base + y * size_t(rowBytes);
+                const uint8_t* s = SourceRow(source, rowBytes, y);
                 uint16_t* d = argb + y * 4 * w;
                 for (size_t x = 0; x < w; ++x, s += 4, d += 4) {
                     d[0] = uint16_t(s[0] << 8);
@@ -63,7 +69,7 @@ void ConvertSource(const PixMap& source, int32_t rowBytes, uint32_t colorLevels,
             // Only full-range sources need their levels moved.
             const bool fullRange = colorLevels == 0;
             for (size_t y = 0; y < h; ++y) {
-                const uint8_t* s = base + y * size_t(rowBytes);
+                const uint8_t* s = SourceRow(source, rowBytes, y);
                 uint16_t* d = argb + y * 4 * w;
                 for (size_t i = 0; i < 4 * w; ++i) {
                     const uint16_t v = ReadBE16(s + 2 * i);
@@ -74,16 +80,15 @@ void ConvertSource(const PixMap& source, int32_t rowBytes, uint32_t colorLevels,
         }
         case kPixelFormat2vuy:
             for (size_t y = 0; y < h; ++y) {
-                const uint8_t* s = base + y * size_t(rowBytes);
+                const uint8_t* s = SourceRow(source, rowBytes, y);
                 uint16_t* d = yuv + y * 2 * w;
                 for (size_t i = 0; i < 2 * w; ++i) d[i] = uint16_t(s[i] << 8);
             }
             break;
-        case kPixelFormatV216: {
-            const size_t step = size_t(rowBytes) & ~size_t(1);
-            for (size_t y = 0; y < h; ++y) std::memcpy(yuv + y * 2 * w, base + y * step, 4 * w);
+        case kPixelFormatV216:
+            // Native 16-bit samples, copied whole wherever the row starts.
+            for (size_t y = 0; y < h; ++y) std::memcpy(yuv + y * 2 * w, SourceRow(source, rowBytes, y), 4 * w);
             break;
-        }
         default:
             break;
     }
@@ -108,10 +113,9 @@ void ExpandToARGB(const uint16_t* yuv, uint16_t* argb, size_t w, size_t h) {
 // The alpha plane, one value per pixel: the A byte of 32-bit sources, the
 // 16-bit A of "b64a" ones.
 void ExtractAlpha(const PixMap& source, int32_t rowBytes, size_t w, size_t h, uint8_t* alpha) {
-    const uint8_t* base = static_cast<const uint8_t*>(source.baseAddr);
     const bool wide = source.pixelFormat == kPixelFormatB64a;
     for (size_t y = 0; y < h; ++y) {
-        const uint8_t* s = base + y * size_t(rowBytes);
+        const uint8_t* s = SourceRow(source, rowBytes, y);
         for (size_t x = 0; x < w; ++x) {
             if (wide) {
                 std::memcpy(alpha + 2 * (y * w + x), s + 8 * x, 2);  // kept big-endian
@@ -133,29 +137,18 @@ void BuildAlphaPicture(const uint8_t* alpha, bool wide, size_t pixels, uint16_t*
     }
 }
 
-long ExtensionCount(ImageDescriptionHandle description, OSType type) {
-    long count = 0;
-    return CountImageDescriptionExtensionType(description, type, &count) == noErr ? count : -1;
-}
-
 // The description's depth, name and the component's extensions for this
-// frame, in place of any an earlier frame left; memFullErr when one of them
-// cannot be added, since a description without it misdescribes the frame.
+// frame, in place of any an earlier frame left. All or nothing: a
+// description missing one of them misdescribes the frame, and one half
+// rewritten misdescribes both, so when an extension cannot be added the
+// description is left as it was and the failure answered.
 ComponentResult DescribeFrame(ImageDescriptionHandle description, const TarnCodecSettings& settings, bool withAlpha) {
-    for (OSType type : {kLevelsExtension, kAlphaExtension, kProfileExtension}) {
-        while (ExtensionCount(description, type) > 0) {
-            if (RemoveImageDescriptionExtension(description, type, 1) != noErr) return paramErr;
-        }
-    }
-    description->depth = withAlpha ? 32 : 24;
     // A decoder told of alpha that never follows would read past the frame.
     TarnCodecSettings written = settings;
     if (!withAlpha) written.alphaMode = 0;
-    AddTarnExtensions(description, written);
-    if (ExtensionCount(description, kLevelsExtension) != 1 || ExtensionCount(description, kProfileExtension) != 1 ||
-        ExtensionCount(description, kAlphaExtension) != (withAlpha ? 1 : 0)) {
-        return memFullErr;
-    }
+    const ComponentResult replaced = ReplaceTarnExtensions(description, written);
+    if (replaced != noErr) return replaced;
+    description->depth = withAlpha ? 32 : 24;
     CopyCStringToPascal("VogHR", description->name, sizeof description->name);
     return noErr;
 }

@@ -1,6 +1,7 @@
 #include "extensions/Extensions.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/Status.h"
 #include "settings/CodecSettings.h"
@@ -38,21 +39,70 @@ std::array<uint8_t, kAlphaExtensionSize> AlphaExtension(uint32_t alphaMode) {
 
 namespace {
 
+constexpr OSType kTarnExtensionTypes[] = {kLevelsExtension, kAlphaExtension, kProfileExtension};
+
 template <size_t N>
-void AddExtension(ImageDescriptionHandle description, const std::array<uint8_t, N>& bytes, OSType type) {
+ComponentResult AddExtension(ImageDescriptionHandle description, const std::array<uint8_t, N>& bytes, OSType type) {
     Handle handle = NewHandleClear(N);
-    if (!handle) return;
+    if (!handle) return memFullErr;
     std::memcpy(*handle, bytes.data(), N);
-    AddImageDescriptionExtension(description, handle, type);
+    const ComponentResult result = AddImageDescriptionExtension(description, handle, type);
     DisposeHandle(handle);
+    return result;
+}
+
+// Adds "Qlvl", "Qmsk" when the settings ask for alpha, then "Qprf". With
+// `stopAtFailure` the first that cannot be added ends it, its status
+// answered; without, each such one is left out.
+ComponentResult AddInOrder(ImageDescriptionHandle description, const TarnCodecSettings& settings,
+                           bool stopAtFailure) {
+    ComponentResult result = AddExtension(description, LevelsExtension(settings.colorLevels), kLevelsExtension);
+    if (result != noErr && stopAtFailure) return result;
+    if (settings.alphaMode != 0) {
+        result = AddExtension(description, AlphaExtension(settings.alphaMode), kAlphaExtension);
+        if (result != noErr && stopAtFailure) return result;
+    }
+    return AddExtension(description, ProfileExtension(uint32_t(ProfileOf(settings).compressionID)),
+                        kProfileExtension);
+}
+
+long CountOf(ImageDescriptionHandle description, OSType type) {
+    long count = 0;
+    return CountImageDescriptionExtensionType(description, type, &count) == noErr ? count : -1;
+}
+
+// Extensions of a type are numbered in the order they were added, so those
+// past the first `keep` are the ones added since they were counted.
+void RemoveAfter(ImageDescriptionHandle description, OSType type, long keep) {
+    while (CountOf(description, type) > keep) {
+        if (RemoveImageDescriptionExtension(description, type, keep + 1) != noErr) return;
+    }
 }
 
 }  // namespace
 
 void AddTarnExtensions(ImageDescriptionHandle description, const TarnCodecSettings& settings) {
-    AddExtension(description, LevelsExtension(settings.colorLevels), kLevelsExtension);
-    if (settings.alphaMode != 0) AddExtension(description, AlphaExtension(settings.alphaMode), kAlphaExtension);
-    AddExtension(description, ProfileExtension(uint32_t(ProfileOf(settings).compressionID)), kProfileExtension);
+    AddInOrder(description, settings, false);
+}
+
+ComponentResult ReplaceTarnExtensions(ImageDescriptionHandle description, const TarnCodecSettings& settings) {
+    long before[std::size(kTarnExtensionTypes)];
+    for (size_t i = 0; i < std::size(kTarnExtensionTypes); ++i) {
+        before[i] = CountOf(description, kTarnExtensionTypes[i]);
+        if (before[i] < 0) return paramErr;
+    }
+    // The new ones go in after the old, so a failed add is undone by
+    // removing what was added, and the old are removed only once every new
+    // one is in (removing one that exists never fails).
+    const ComponentResult added = AddInOrder(description, settings, true);
+    for (size_t i = 0; i < std::size(kTarnExtensionTypes); ++i) {
+        if (added != noErr) {
+            RemoveAfter(description, kTarnExtensionTypes[i], before[i]);
+            continue;
+        }
+        for (long n = 0; n < before[i]; ++n) RemoveImageDescriptionExtension(description, kTarnExtensionTypes[i], 1);
+    }
+    return added;
 }
 
 }  // namespace tarn

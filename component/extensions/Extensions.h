@@ -35,6 +35,13 @@ std::array<uint8_t, kAlphaExtensionSize> AlphaExtension(uint32_t alphaMode);
 // left out.
 void AddTarnExtensions(host::ImageDescriptionHandle description, const TarnCodecSettings& settings);
 
+// The extensions AddTarnExtensions writes, in place of every "Qlvl", "Qmsk"
+// and "Qprf" the description holds; its other extensions stay. All or
+// nothing: when one cannot be allocated or added the description is left
+// exactly as it was and the failure (memFullErr) is answered.
+host::ComponentResult ReplaceTarnExtensions(host::ImageDescriptionHandle description,
+                                            const TarnCodecSettings& settings);
+
 }  // namespace tarn
 
 // The last extension of the type, in index order, holding at least

@@ -476,4 +476,170 @@ TEST_F(BandCompressTest, ADescriptionThatCannotBeWrittenWholeIsRefused) {
     CloseComponent(instance);
 }
 
+// The frame a fresh instance codes from `source` with the given settings.
+Compressed CodedFrom(ComponentInstance instance, const PixMap& source, uint32_t profileIndex, uint32_t alphaMode,
+                     uint32_t colorLevels) {
+    Compressed out;
+    out.description = DescriptionFor(source.bounds.right, source.bounds.bottom);
+    out.result = ApplySettings(instance, profileIndex, alphaMode, colorLevels);
+    if (out.result == noErr) out.result = CompressImage(instance, &out.description, source, &out.bytes);
+    return out;
+}
+
+// Every source layout is read at the host's row bytes, from any address:
+// rows padded by an odd or even count of bytes (the padding holds noise), on
+// an odd or even base address, code exactly the frame, alpha included, that
+// the same pixels packed and aligned give (before, "v216" rows were read at
+// row bytes rounded down to even, so with odd row bytes row y was read y
+// bytes early and coded wrong with noErr).
+TEST_F(BandCompressTest, AnyRowBytesAndBaseAddressCodeThePackedFrame) {
+    const Picture picture = MakePicture(256, 120);
+    struct Layout {
+        OSType format;
+        uint32_t profileIndex;
+        uint32_t alpha;
+        uint32_t colorLevels;
+    };
+    const Layout layouts[] = {
+        {kARGB32, 1, kQrw8, 1}, {kARGB32, 4, kTqvc, 1}, {kB64a, 1, kTqvc, 0}, {kB64a, 3, kQrw8, 1},
+        {k2vuy, 1, 0, 1},       {k2vuy, 5, 0, 1},       {kV216, 1, 0, 1},     {kV216, 2, 0, 1},
+    };
+    struct Placement {
+        int32_t pad;    // bytes after each row
+        size_t offset;  // of the first pixel past a 16-byte boundary
+    };
+    const Placement placements[] = {{2, 2}, {2, 1}, {1, 2}, {1, 1}, {0, 7}};
+    for (const Layout& layout : layouts) {
+        const int32_t packed = int32_t(256 * tarn::BytesPerPixel(layout.format));
+        PixelBuffer aligned(layout.format, 256, 120, packed, 0);
+        WriteSource(picture, layout.colorLevels, &aligned);
+        ComponentInstance instance = Open();
+        const Compressed reference =
+            CodedFrom(instance, aligned.map, layout.profileIndex, layout.alpha, layout.colorLevels);
+        CloseComponent(instance);
+        ASSERT_EQ(reference.result, noErr) << FourCCText(layout.format);
+        for (const Placement& placement : placements) {
+            SCOPED_TRACE(testing::Message() << FourCCText(layout.format) << " profile " << layout.profileIndex
+                                            << " row bytes " << packed + placement.pad << " offset "
+                                            << placement.offset);
+            PixelBuffer source(layout.format, 256, 120, packed + placement.pad, placement.offset);
+            std::fill(source.bytes.begin() + long(source.start), source.bytes.begin() + long(source.start + source.length),
+                      uint8_t(0xC7));
+            WriteSource(picture, layout.colorLevels, &source);
+            instance = Open();
+            const Compressed coded =
+                CodedFrom(instance, source.map, layout.profileIndex, layout.alpha, layout.colorLevels);
+            CloseComponent(instance);
+            ASSERT_EQ(coded.result, noErr);
+            EXPECT_TRUE(coded.bytes == reference.bytes);
+        }
+    }
+}
+
+// Everything a host can see of an image description, byte for byte.
+std::vector<uint8_t> DescriptionBytes(const ImageDescription& description) {
+    std::vector<uint8_t> bytes;
+    const auto put = [&bytes](uint32_t value, int size) {
+        for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) bytes.push_back(uint8_t(value >> shift));
+    };
+    put(description.cType, 4);
+    put(uint16_t(description.width), 2);
+    put(uint16_t(description.height), 2);
+    put(uint32_t(description.dataSize), 4);
+    put(uint16_t(description.depth), 2);
+    for (uint8_t c : description.name) bytes.push_back(c);
+    for (const ImageDescriptionExtension& e : description.extensions) {
+        put(e.type, 4);
+        put(uint32_t(e.bytes.size()), 4);
+        for (uint8_t b : e.bytes) bytes.push_back(b);
+    }
+    return bytes;
+}
+
+void AddForeignExtension(ImageDescription* description, OSType type, uint8_t fill) {
+    Handle handle = HandleWithBytes(std::vector<uint8_t>(12, fill));
+    ASSERT_EQ(AddImageDescriptionExtension(description, handle, type), noErr);
+    DisposeHandle(handle);
+}
+
+// A description kept from an earlier frame, with extensions of the host's
+// own among the component's, is either fully rewritten for the next frame
+// or left as it was: failing each allocation of that frame in turn (the
+// extensions' handles and adds among them) answers memFullErr with the
+// description byte for byte as before (before, the old extensions were
+// removed and the depth set first, so a failed add left a description
+// without "Qprf" or "Qlvl" and with the new depth).
+TEST_F(BandCompressTest, ADescriptionIsRewrittenWholeOrLeftAsItWas) {
+    const Picture picture = MakePicture(256, 120);
+    PixelBuffer source(kARGB32, 256, 120, 256 * 4, 0);
+    WriteSource(picture, 1, &source);
+    struct Settings {
+        uint32_t profileIndex, alpha, colorLevels;
+    };
+    struct Change {
+        Settings first, next;
+    };
+    const Change changes[] = {
+        {{3, kTqvc, 1}, {5, 0, 0}},
+        {{1, 0, 1}, {2, kQrw8, 0}},
+        {{2, kQrw8, 0}, {4, kTqvc, 1}},
+        {{1, kTqvc, 1}, {1, kTqvc, 1}},
+    };
+    const int32_t capacity = int32_t(2 * tarn::CodedFrameBytes(1270, 256, 120) + 256 * 120);
+    for (const Change& change : changes) {
+        SCOPED_TRACE(testing::Message() << "profile " << change.first.profileIndex << " to "
+                                        << change.next.profileIndex << ", alpha " << FourCCText(change.first.alpha)
+                                        << " to " << FourCCText(change.next.alpha));
+        ComponentInstance instance = Open();
+        ImageDescription kept = DescriptionFor(256, 120);
+        AddForeignExtension(&kept, FourCC("hst1"), 1);
+        ASSERT_EQ(ApplySettings(instance, change.first.profileIndex, change.first.alpha, change.first.colorLevels),
+                  noErr);
+        std::vector<uint8_t> coded;
+        ASSERT_EQ(CompressImage(instance, &kept, source.map, &coded), noErr);
+        AddForeignExtension(&kept, FourCC("hst2"), 2);
+        const std::vector<uint8_t> before = DescriptionBytes(kept);
+
+        ASSERT_EQ(ApplySettings(instance, change.next.profileIndex, change.next.alpha, change.next.colorLevels),
+                  noErr);
+        std::vector<uint8_t> rewritten;
+        std::vector<OSType> types;
+        for (int run = 0; run < 2; ++run) {  // the second run makes only the allocations of every frame
+            DirectCompress compress(source.map, 256, 120, capacity);
+            compress.description = kept;
+            ResetAllocationAttempts();
+            ASSERT_EQ(CallComponent(instance, kCodecBandCompressSelect, &compress.params), noErr);
+            rewritten = DescriptionBytes(compress.description);
+            types.clear();
+            for (const ImageDescriptionExtension& e : compress.description.extensions) types.push_back(e.type);
+        }
+        // The host's own extensions stay; the component's are the new frame's.
+        std::vector<OSType> expected = {FourCC("hst1"), FourCC("hst2"), tarn::kLevelsExtension};
+        if (change.next.alpha) expected.push_back(tarn::kAlphaExtension);
+        expected.push_back(tarn::kProfileExtension);
+        EXPECT_EQ(types, expected);
+        const long perFrame = AllocationAttempts();
+        ASSERT_NE(rewritten, before);
+        long refused = 0;
+        for (long step = 0; step < perFrame; ++step) {
+            DirectCompress compress(source.map, 256, 120, capacity);
+            compress.description = kept;
+            InjectAllocationFailure(step);
+            const ComponentResult result = CallComponent(instance, kCodecBandCompressSelect, &compress.params);
+            ClearAllocationFailure();
+            if (result == noErr) {
+                EXPECT_TRUE(DescriptionBytes(compress.description) == rewritten) << step;
+                continue;
+            }
+            ++refused;
+            EXPECT_EQ(result, memFullErr) << step;
+            EXPECT_TRUE(DescriptionBytes(compress.description) == before) << step;
+        }
+        // Each extension costs a handle and an add, and every one is needed.
+        const long extensions = change.next.alpha ? 3 : 2;
+        EXPECT_GE(refused, 2 * extensions);
+        CloseComponent(instance);
+    }
+}
+
 }  // namespace

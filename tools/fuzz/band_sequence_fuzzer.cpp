@@ -1,6 +1,8 @@
 // libFuzzer target: band compression and decompression through the
-// component's dispatcher in random host sequences (built by the "fuzz"
-// preset). A frame the component wrote that it cannot draw back stops it.
+// component's dispatcher in random host sequences, from source maps of any
+// row bytes and base address (built by the "fuzz" preset). It stops at a
+// frame that differs from the one the same pixels packed and aligned give,
+// and at a frame the component cannot draw back as the SDK decodes it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
