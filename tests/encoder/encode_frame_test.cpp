@@ -95,33 +95,34 @@ constexpr Create Ok = Create::Ok, Lo = Create::Coarse, Mm = Create::Mismatch, Rf
 constexpr Layout k8 = Layout::YCbCr8_CbY0CrY1, k10 = Layout::YCbCr16_10_6, kRgb = Layout::ARGB16_10_6;
 
 // Every accepted profile against every layout. Full-HD profiles only where
-// the profile demands it; the others small. 4:2:2 profiles take 4:2:2 and RGB
-// buffers at any precision of at least their own, except 12-bit words, which
-// only 1270 and 1271 take; the resolution-independent 4:2:2 profiles take
-// 4:2:2 buffers alone and no split 10-bit one; 1256 takes RGB words alone,
-// signed 16-bit ones only it; 1270 takes RGB buffers and 4:4:4 2.14 words.
+// the profile demands it; the others small. The fixed 4:2:2 profiles take
+// 4:2:2 and RGB buffers of at least their own precision, but no 12-bit words
+// (only 1270 and 1271 take those); the resolution-independent 4:2:2 profiles
+// take 4:2:2 buffers alone, the split 10-bit one excepted; 1256 takes RGB
+// words alone and is the only one to take signed 16-bit RGB; 1270 takes the
+// other RGB words and 4:4:4 2.14 words.
 constexpr ProfileRow kProfiles[] = {
-    //                                 Y0Cb CbY0 10_6 V210 2_8  2_14 12_4 ARGB BGRA A106 A214 A16  A124 444
-    {{1235, 0, 0, 64}, k10,           {Lo, Lo, Ok, Ok, Ok, Ok, Mm, Lo, Lo, Ok, Ok, Mm, Mm, Mm}},
-    {{1237, 0, 0, 64}, k8,            {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1238, 0, 0, 64}, k8,            {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1241, 0, 0, 1}, k10,            {Lo, Lo, Ok, Ok, Ok, Ok, Mm, Lo, Lo, Ok, Ok, Mm, Mm, Mm}},
-    {{1242, 0, 0, 4}, k8,             {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1243, 0, 0, 1}, k8,             {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1244, 0, 0, 1}, k8,             {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1250, 0, 0, 64}, k10,           {Lo, Lo, Ok, Ok, Ok, Ok, Mm, Lo, Lo, Ok, Ok, Mm, Mm, Mm}},
-    {{1251, 0, 0, 64}, k8,            {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1252, 0, 0, 64}, k8,            {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1253, 0, 0, 64}, k8,            {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1256, 0, 0, 64}, kRgb,          {Lo, Lo, Rf, Rf, Rf, Rf, Mm, Lo, Lo, Ok, Ok, Ok, Mm, Mm}},
-    {{1258, 0, 0, 64}, k8,            {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1259, 0, 0, 64}, k8,            {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1260, 0, 0, 1}, k8,             {Ok, Ok, Ok, Ok, Ok, Ok, Mm, Ok, Ok, Ok, Ok, Mm, Mm, Mm}},
-    {{1270, 320, 176, 64}, kRgb,      {Mm, Mm, Mm, Mm, Mm, Mm, Mm, Lo, Lo, Ok, Ok, Mm, Ok, Ok}},
-    {{1271, 320, 176, 64}, k10,       {Lo, Lo, Ok, Ok, Mm, Ok, Ok, Mm, Mm, Mm, Mm, Mm, Mm, Mm}},
-    {{1272, 288, 160, 64}, k8,        {Ok, Ok, Ok, Ok, Mm, Ok, Mm, Mm, Mm, Mm, Mm, Mm, Mm, Mm}},
-    {{1273, 256, 128, 64}, k8,        {Ok, Ok, Ok, Ok, Mm, Ok, Mm, Mm, Mm, Mm, Mm, Mm, Mm, Mm}},
-    {{1274, 400, 240, 64}, k8,        {Ok, Ok, Ok, Ok, Mm, Ok, Mm, Mm, Mm, Mm, Mm, Mm, Mm, Mm}},
+    //                               Y0Cb CbY0 10_6 V210 2_8  2_14 12_4 ARGB BGRA A106 A214 A16  A124 444
+    {{1235, 0, 0, 64}, k10,         {Lo,  Lo,  Ok,  Ok,  Ok,  Ok,  Mm,  Lo,  Lo,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1237, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1238, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1241, 0, 0, 1}, k10,          {Lo,  Lo,  Ok,  Ok,  Ok,  Ok,  Mm,  Lo,  Lo,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1242, 0, 0, 4}, k8,           {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1243, 0, 0, 1}, k8,           {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1244, 0, 0, 1}, k8,           {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1250, 0, 0, 64}, k10,         {Lo,  Lo,  Ok,  Ok,  Ok,  Ok,  Mm,  Lo,  Lo,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1251, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1252, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1253, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1256, 0, 0, 64}, kRgb,        {Lo,  Lo,  Rf,  Rf,  Rf,  Rf,  Mm,  Lo,  Lo,  Ok,  Ok,  Ok,  Mm,  Mm}},
+    {{1258, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1259, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1260, 0, 0, 1}, k8,           {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1270, 320, 176, 64}, kRgb,    {Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Lo,  Lo,  Ok,  Ok,  Mm,  Ok,  Ok}},
+    {{1271, 320, 176, 64}, k10,     {Lo,  Lo,  Ok,  Ok,  Mm,  Ok,  Ok,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm}},
+    {{1272, 288, 160, 64}, k8,      {Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm}},
+    {{1273, 256, 128, 64}, k8,      {Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm}},
+    {{1274, 400, 240, 64}, k8,      {Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm}},
 };
 
 // A row shorter than the layouts leaves cells unset; a profile has one row.
