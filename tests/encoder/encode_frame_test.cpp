@@ -1,23 +1,22 @@
 // Whole frames through VOG_CreateEncoder / VOG_EncodeFrame: every accepted
-// profile from every input layout that has a formatter, on several thread
-// counts, into exactly the profile's coded bytes, every row readable within
-// its room; the same input gives the same bytes; quality across thread
-// counts stays within a stated margin.
+// profile from every input layout it must serve, on several thread counts,
+// into exactly the profile's coded bytes, every row readable within its room;
+// every other pair refused with its own status; the same input gives the same
+// bytes; quality across thread counts stays within a stated margin.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
+#include <cstddef>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/TestPicture.h"
-#include "Common/InputOutPutFormater/factory/Factory.h"
 #include "RowReader.h"
-#include "encoder/EncoderResampling.h"
 #include "encoder/HDEncoder.h"
 #include "format/FrameLayout.h"
-#include "sdk/codec/UncompInfo.h"
 #include "sdk/VOGEncoder.h"
 #include "VOG_SDK.h"
 #include "sdk/types/VOG_Status.h"
@@ -39,7 +38,8 @@ struct LayoutSpec {
     uint32_t order;
 };
 
-const LayoutSpec kLayouts[] = {
+// The columns of the table of profiles below, in this order.
+constexpr LayoutSpec kLayouts[] = {
     {"Y0CbY1Cr8", Layout::YCbCr8_Y0CbY1Cr, 0x1, 1},   {"CbY0CrY18", Layout::YCbCr8_CbY0CrY1, 0x1, 2},
     {"YCbCr10_6", Layout::YCbCr16_10_6, 0x4, 2},      {"V210", Layout::V210, 0x400, 2},
     {"YCbCr2_8", Layout::YCbCr10_2_8, 0x40, 2},       {"YCbCr2_14", Layout::YCbCr2_14, 0x8, 2},
@@ -49,6 +49,7 @@ const LayoutSpec kLayouts[] = {
     {"ARGB12_4", Layout::ARGB16_12_4, 0x20000, 4},
     {"YCbCr444_2_14", Layout::YCbCr444_2_14, 0x8, 0x2000},
 };
+constexpr size_t kLayoutCount = sizeof kLayouts / sizeof kLayouts[0];
 
 struct ProfileSpec {
     uint32_t id;
@@ -56,15 +57,103 @@ struct ProfileSpec {
     uint32_t fieldOrder;
 };
 
-// Full-HD profiles only where the profile demands it; the others small.
-const ProfileSpec kProfiles[] = {
-    {1235, 0, 0, 64},   {1237, 0, 0, 64},   {1238, 0, 0, 64},  {1241, 0, 0, 1},    {1242, 0, 0, 4},
-    {1243, 0, 0, 1},    {1244, 0, 0, 1},    {1250, 0, 0, 64},  {1251, 0, 0, 64},   {1252, 0, 0, 64},
-    {1253, 0, 0, 64},   {1256, 0, 0, 64},   {1258, 0, 0, 64},  {1259, 0, 0, 64},   {1260, 0, 0, 1},
-    {1270, 320, 176, 64}, {1271, 320, 176, 64}, {1272, 288, 160, 64}, {1273, 256, 128, 64}, {1274, 400, 240, 64},
+// What VOG_CreateEncoder must answer for a profile and a layout, with 10-bit
+// coding asked for and the colour-volume flag the layout's component order
+// names.
+enum class Create {
+    Unset,     // no cell may be left out
+    Ok,        // served: the pair is encoded below
+    Coarse,    // 8-bit samples for a profile coding 10 bits
+    Mismatch,  // a component type or order the profile does not take: the size rules take no buffer of it
+    Refused,   // a YCbCr buffer for RGB-coded 4:4:4: the buffer record is refused
 };
 
+// The refusal statuses. A buffer the size rules refuse is answered before the
+// compatibility rules would name the record.
+constexpr int32_t kCoarseStatus = VOG_ERR_SDK_PRECISION_TOO_LOW;
+constexpr int32_t kMismatchStatus = VOG_ERR_SDK_INVALID_VALUE;
+constexpr int32_t kRefusedStatus = VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS;
+
+int32_t StatusOf(Create c) {
+    switch (c) {
+        case Create::Ok: return 0;
+        case Create::Coarse: return kCoarseStatus;
+        case Create::Mismatch: return kMismatchStatus;
+        case Create::Refused: return kRefusedStatus;
+        case Create::Unset: break;
+    }
+    return 1;  // no status: the table's own check fails first
+}
+
+struct ProfileRow {
+    ProfileSpec profile;
+    Layout native;  // the layout of the profile's own samples
+    Create create[kLayoutCount];
+};
+
+constexpr Create Ok = Create::Ok, Lo = Create::Coarse, Mm = Create::Mismatch, Rf = Create::Refused;
+constexpr Layout k8 = Layout::YCbCr8_CbY0CrY1, k10 = Layout::YCbCr16_10_6, kRgb = Layout::ARGB16_10_6;
+
+// Every accepted profile against every layout. Full-HD profiles only where
+// the profile demands it; the others small. The fixed 4:2:2 profiles take
+// 4:2:2 and RGB buffers of at least their own precision, but no 12-bit words
+// (only 1270 and 1271 take those); the resolution-independent 4:2:2 profiles
+// take 4:2:2 buffers alone, the split 10-bit one excepted; 1256 takes RGB
+// words alone and is the only one to take signed 16-bit RGB; 1270 takes the
+// other RGB words and 4:4:4 2.14 words.
+constexpr ProfileRow kProfiles[] = {
+    //                               Y0Cb CbY0 10_6 V210 2_8  2_14 12_4 ARGB BGRA A106 A214 A16  A124 444
+    {{1235, 0, 0, 64}, k10,         {Lo,  Lo,  Ok,  Ok,  Ok,  Ok,  Mm,  Lo,  Lo,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1237, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1238, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1241, 0, 0, 1}, k10,          {Lo,  Lo,  Ok,  Ok,  Ok,  Ok,  Mm,  Lo,  Lo,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1242, 0, 0, 4}, k8,           {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1243, 0, 0, 1}, k8,           {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1244, 0, 0, 1}, k8,           {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1250, 0, 0, 64}, k10,         {Lo,  Lo,  Ok,  Ok,  Ok,  Ok,  Mm,  Lo,  Lo,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1251, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1252, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1253, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1256, 0, 0, 64}, kRgb,        {Lo,  Lo,  Rf,  Rf,  Rf,  Rf,  Mm,  Lo,  Lo,  Ok,  Ok,  Ok,  Mm,  Mm}},
+    {{1258, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1259, 0, 0, 64}, k8,          {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1260, 0, 0, 1}, k8,           {Ok,  Ok,  Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Ok,  Ok,  Ok,  Mm,  Mm,  Mm}},
+    {{1270, 320, 176, 64}, kRgb,    {Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Lo,  Lo,  Ok,  Ok,  Mm,  Ok,  Ok}},
+    {{1271, 320, 176, 64}, k10,     {Lo,  Lo,  Ok,  Ok,  Mm,  Ok,  Ok,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm}},
+    {{1272, 288, 160, 64}, k8,      {Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm}},
+    {{1273, 256, 128, 64}, k8,      {Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm}},
+    {{1274, 400, 240, 64}, k8,      {Ok,  Ok,  Ok,  Ok,  Mm,  Ok,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm,  Mm}},
+};
+
+// A row shorter than the layouts leaves cells unset; a profile has one row.
+constexpr bool TableIsWhole() {
+    for (size_t i = 0; i < std::size(kProfiles); ++i) {
+        for (Create c : kProfiles[i].create)
+            if (c == Create::Unset) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (kProfiles[j].profile.id == kProfiles[i].profile.id) return false;
+    }
+    return true;
+}
+static_assert(TableIsWhole(), "every profile once, every cell set");
+
 uint32_t VolumeFlag(const LayoutSpec& l) { return l.order == 1 || l.order == 2 || l.order == 0x2000 ? 1u : 2u; }
+
+// Signed 2.14 buffers are read with SSE4.1 instructions alone.
+bool ProcessorReads(const LayoutSpec& l) { return l.componentType != 0x8 || __builtin_cpu_supports("sse4.1"); }
+
+const ProfileRow& RowOf(uint32_t id) {
+    for (const ProfileRow& row : kProfiles)
+        if (row.profile.id == id) return row;
+    ADD_FAILURE() << "no row for " << id;
+    return kProfiles[0];
+}
+
+// Whether the table serves the pair; the layout is one of kLayouts.
+bool Served(uint32_t id, const LayoutSpec& l) {
+    const ptrdiff_t column = &l - kLayouts;
+    return column >= 0 && size_t(column) < kLayoutCount && RowOf(id).create[column] == Create::Ok;
+}
 
 struct Encoded {
     int32_t createStatus = -1;
@@ -96,45 +185,6 @@ void Encode(const ProfileSpec& p, const LayoutSpec& l, uint32_t threads, Encoded
     e.status = VOG_EncodeFrame(e.handle, source.data(), e.frame.data(), srcBytes, codedBytes, &e.written);
 }
 
-// Whether this build has the objects a profile and layout need.
-bool Buildable(const ProfileSpec& p, const LayoutSpec& l, std::string& why) {
-    VOG_Initialize();
-    VOG_CompressedParams_t cp{};
-    VOG_UncompressedParams_t up{};
-    VOG_MakeCompressedParamsRI(&cp, p.id, p.width, p.height, VolumeFlag(l), 10);
-    VOG_MakeUncompressedParams(&up, l.componentType, l.order, p.fieldOrder, 1, 0, 0);
-    if (VOG_GetUncompressedBufferSize(&cp, &up, 1) == 0) {
-        why = "layout not accepted for this profile";
-        return false;
-    }
-    const vog::CompInfo_t* comp = vog::FindCompInfo(p.id);
-    if (comp != nullptr && comp->bitDepthCode == vog::kBitDepthCode10 && l.componentType == 0x1) {
-        why = "8-bit samples are refused for a 10-bit profile";
-        return false;
-    }
-    vog::UncompInfo_t info{};
-    ColorVolume volume = 0;
-    vog::PopulateUncompInfo(&info, &volume, l.componentType, VolumeFlag(l), l.order, 1, 1, p.fieldOrder);
-    vog::Factory factory;
-    factory.SetBaseline(0);
-    if (p.id == 1256 || p.id == 1270) factory.SetCompressedRGB(1);
-    std::unique_ptr<vog::CDCTInputFormatter> formatter(factory.NewCDCTInputFormatter(
-        DF_ComponentType_t(l.componentType), DF_ColorSpace_t(info.colorSpace), volume));
-    if (!formatter) {
-        why = "no input formatter for this layout yet";
-        return false;
-    }
-    if (p.id == 1244 || (p.id >= 1258 && p.id <= 1260)) {
-        vog::CResampler* resampler = factory.NewResampler(DF_RES_FULL);
-        if (resampler == nullptr) {
-            why = "no resampler yet";
-            return false;
-        }
-        vog::DeleteEncoderResampler(resampler);
-    }
-    return true;
-}
-
 // Walks every picture of a coded frame with the test-side row reader.
 void ExpectReadableFrame(const Encoded& e) {
     const vog::struct_vc_id& profile = e.handle->Profile();
@@ -153,6 +203,7 @@ void ExpectReadableFrame(const Encoded& e) {
 struct FrameCase {
     ProfileSpec profile;
     LayoutSpec layout;
+    bool native;
 };
 
 // What VOG_CreateEncoder answers for the pair on one thread.
@@ -170,31 +221,23 @@ int32_t CreateStatus(const ProfileSpec& p, const LayoutSpec& l) {
     return status;
 }
 
-bool IsNativeLayout(const FrameCase& c) {
-    const uint32_t id = c.profile.id;
-    const vog::CompInfo_t* comp = vog::FindCompInfo(id);
-    const Layout nativeLayout = id == 1256 || id == 1270                                       ? Layout::ARGB16_10_6
-                                : comp != nullptr && comp->bitDepthCode == vog::kBitDepthCode10 ? Layout::YCbCr16_10_6
-                                                                                               : Layout::YCbCr8_CbY0CrY1;
-    return c.layout.layout == nativeLayout;
-}
-
 // Under the sanitizers the other layouts run only where they meet every
 // picture structure: small resolution-independent pictures, 720 lines,
 // fields one after the other, interleaved fields of a thin raster.
 bool RunsInThisBuild(const FrameCase& c) {
     const uint32_t id = c.profile.id;
-    return !kSanitized || IsNativeLayout(c) || vog::IsResolutionIndependentID(id) || id == 1251 || id == 1242 ||
-           id == 1244;
+    return !kSanitized || c.native || c.profile.width != 0 || id == 1251 || id == 1242 || id == 1244;
 }
 
-// The pairs the SDK admits, asked of the SDK itself, so that a change of its
-// rules moves a pair between this list and the refusals below.
-std::vector<FrameCase> AllFrameCases() {
+// The served pairs of the table: a pair the SDK stops serving fails here, one
+// it starts serving fails the refusals below.
+std::vector<FrameCase> ServedFrameCases() {
     std::vector<FrameCase> cases;
-    for (const ProfileSpec& p : kProfiles)
-        for (const LayoutSpec& l : kLayouts)
-            if (CreateStatus(p, l) == 0 && RunsInThisBuild({p, l})) cases.push_back({p, l});
+    for (const ProfileRow& row : kProfiles)
+        for (size_t i = 0; i < kLayoutCount; ++i) {
+            const FrameCase c{row.profile, kLayouts[i], kLayouts[i].layout == row.native};
+            if (row.create[i] == Create::Ok && RunsInThisBuild(c)) cases.push_back(c);
+        }
     return cases;
 }
 
@@ -202,11 +245,12 @@ class EveryProfileAndLayout : public testing::TestWithParam<FrameCase> {};
 
 TEST_P(EveryProfileAndLayout, EncodesIntoExactlyTheFrameSizeOnAnyThreadCount) {
     const FrameCase& c = GetParam();
+    if (!ProcessorReads(c.layout)) GTEST_SKIP() << "this processor has no SSE4.1 for signed 2.14 words";
     // Every thread count for every layout in the plain builds; under the
     // sanitizers the profile's native layout takes two counts and the others
     // one odd count, which still splits fields unevenly.
     std::vector<uint32_t> counts{1, 2, 8, 48};
-    if (kSanitized) counts = IsNativeLayout(c) ? std::vector<uint32_t>{1, 48} : std::vector<uint32_t>{3};
+    if (kSanitized) counts = c.native ? std::vector<uint32_t>{1, 48} : std::vector<uint32_t>{3};
     for (uint32_t threads : counts) {
         Encoded e;
         Encode(c.profile, c.layout, threads, e);
@@ -218,33 +262,27 @@ TEST_P(EveryProfileAndLayout, EncodesIntoExactlyTheFrameSizeOnAnyThreadCount) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, EveryProfileAndLayout, testing::ValuesIn(AllFrameCases()),
+INSTANTIATE_TEST_SUITE_P(Frames, EveryProfileAndLayout, testing::ValuesIn(ServedFrameCases()),
                          [](const testing::TestParamInfo<FrameCase>& info) {
                              return "Id" + std::to_string(info.param.profile.id) + "_" + info.param.layout.name;
                          });
 
-// The pairs the SDK refuses by design, each with the status that says why:
-// 8-bit samples for a profile coding more bits are too coarse; a layout the
-// size entry takes no buffer of is no value for the profile; any other
-// refusal names the buffer record.
+// Every other pair of the table answers its own status, and the size query
+// takes no buffer exactly of the mismatched ones.
 TEST(EncodeFrame, RefusedProfileAndLayoutPairsSayWhy) {
     ASSERT_EQ(VOG_Initialize(), 0);
-    for (const ProfileSpec& p : kProfiles) {
-        for (const LayoutSpec& l : kLayouts) {
-            const int32_t status = CreateStatus(p, l);
-            if (status == 0) continue;
+    for (const ProfileRow& row : kProfiles) {
+        const ProfileSpec& p = row.profile;
+        for (size_t i = 0; i < kLayoutCount; ++i) {
+            const LayoutSpec& l = kLayouts[i];
+            if (row.create[i] == Create::Ok) continue;
+            SCOPED_TRACE("Id" + std::to_string(p.id) + "_" + l.name);
+            EXPECT_EQ(CreateStatus(p, l), StatusOf(row.create[i]));
             VOG_CompressedParams_t cp{};
             VOG_UncompressedParams_t up{};
             VOG_MakeCompressedParamsRI(&cp, p.id, p.width, p.height, VolumeFlag(l), 10);
             VOG_MakeUncompressedParams(&up, l.componentType, l.order, p.fieldOrder, 1, 0, 0);
-            const uint32_t bytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-            const vog::CompInfo_t* comp = vog::FindCompInfo(p.id);
-            const bool coarse = l.componentType == 0x1 && comp != nullptr && comp->bitDepthCode != vog::kBitDepthCode8;
-            SCOPED_TRACE("Id" + std::to_string(p.id) + "_" + l.name + ": status " + std::to_string(status) +
-                         ", buffer bytes " + std::to_string(bytes));
-            if (bytes == 0) EXPECT_EQ(status, VOG_ERR_SDK_INVALID_VALUE);
-            else if (coarse) EXPECT_EQ(status, VOG_ERR_SDK_PRECISION_TOO_LOW);
-            else EXPECT_EQ(status, VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS);
+            EXPECT_EQ(VOG_GetUncompressedBufferSize(&cp, &up, 1) == 0, row.create[i] == Create::Mismatch);
         }
     }
 }
@@ -260,8 +298,7 @@ TEST(EncodeFrame, UnevenResolutionIndependentPictures) {
                             {{1271, 262, 135, 64}, kLayouts[2]},  {{1270, 290, 127, 64}, kLayouts[9]},
                             {{1274, 330, 200, 64}, kLayouts[3]}};
     for (const Uneven& u : cases) {
-        std::string why;
-        if (!Buildable(u.profile, u.layout, why)) continue;
+        ASSERT_TRUE(Served(u.profile.id, u.layout)) << u.profile.id << " " << u.layout.name;
         for (uint32_t threads : {1u, 4u}) {
             Encoded e;
             Encode(u.profile, u.layout, threads, e);
@@ -280,8 +317,7 @@ TEST(EncodeFrame, TwelveBitCodingFromPreciseLayouts) {
     for (const ProfileSpec& p : profiles) {
         for (const LayoutSpec& l : kLayouts) {
             if (l.componentType != 0x8 && l.componentType != 0x20000 && l.componentType != 0x10) continue;
-            std::string why;
-            if (!Buildable(p, l, why)) continue;
+            if (!Served(p.id, l) || !ProcessorReads(l)) continue;
             for (uint32_t threads : {1u, 5u}) {
                 Encoded e;
                 Encode(p, l, threads, e, 5, 12);
@@ -293,7 +329,7 @@ TEST(EncodeFrame, TwelveBitCodingFromPreciseLayouts) {
             }
         }
     }
-    if (encoded == 0) GTEST_SKIP() << "no 12-bit-capable input formatter in this build";
+    EXPECT_GE(encoded, 4);  // the 12-bit words of both profiles at least
 }
 
 TEST(EncodeFrame, SamePictureAndThreadCountGiveTheSameBytes) {
@@ -321,8 +357,6 @@ TEST(EncodeFrame, SamePictureAndThreadCountGiveTheSameBytes) {
 TEST(EncodeFrame, FrameDoesNotDependOnTheFrameBefore) {
     const LayoutSpec& layout = kLayouts[1];
     for (const ProfileSpec& p : {ProfileSpec{1244, 0, 0, 1}, ProfileSpec{1259, 0, 0, 64}}) {
-        std::string why;
-        if (!Buildable(p, layout, why)) continue;
         Encoded used, fresh;
         Encode(p, layout, 48, used, 11);  // picture 11 first
         ASSERT_EQ(used.status, 0);

@@ -5,6 +5,7 @@
 // state left by the first run shows).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,16 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& c, std::ostream* os) {
     *os << c.id << "_" << c.layout << "_" << c.threads << "threads";
+}
+
+// Instances are named by what they run, so that a filter (the ThreadSanitizer
+// sets pick some by name) keeps its cases when a list is reordered.
+std::string CaseName(const testing::TestParamInfo<SplitCase>& info) {
+    const SplitCase& c = info.param;
+    std::string name = "Id" + std::to_string(c.id) + "_";
+    if (c.width != 0) name += std::to_string(c.width) + "x" + std::to_string(c.height) + "_";
+    for (const char* p = c.layout; *p != 0; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name + "_" + std::to_string(c.threads) + "threads";
 }
 
 // Noise in one band (coarse levels, escapes), a flat band (empty blocks) and
@@ -108,7 +119,8 @@ TEST_P(RepeatedFrames, EveryFrameOfTheSamePictureIsTheSame) {
 INSTANTIATE_TEST_SUITE_P(Encoder, RepeatedFrames,
                          testing::Values(SplitCase{1273, 256, 120, 64, "uyvy8", 16},
                                          SplitCase{1243, 0, 0, 1, "uyvy8", 5},
-                                         SplitCase{1270, 320, 176, 64, "argb16", 12}));
+                                         SplitCase{1270, 320, 176, 64, "argb16", 12}),
+                         CaseName);
 
 // Progressive and two-field profiles, odd thread counts (a two-field profile
 // then has twice as many rate-control jobs as handlers), thin rasters that
@@ -122,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Encoder, StageSplitting,
                                          SplitCase{1259, 0, 0, 64, "uyvy8", 6}, SplitCase{1256, 0, 0, 64, "argb16", 4},
                                          SplitCase{1270, 320, 176, 64, "argb16", 3},
                                          SplitCase{1273, 256, 120, 64, "uyvy8", 16},
-                                         SplitCase{1271, 320, 176, 64, "yuv16", 2}));
+                                         SplitCase{1271, 320, 176, 64, "yuv16", 2}),
+                         CaseName);
 
 // More layouts and rasters: 8-bit ARGB and BGRA (the chroma filter's
 // groups), odd macroblock counts per row, rows that do not share out evenly
@@ -136,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(MoreLayouts, StageSplitting,
                                          SplitCase{1272, 336, 200, 64, "yuv2.14", 5},
                                          SplitCase{1270, 272, 152, 64, "argb16", 6},
                                          SplitCase{1271, 304, 120, 64, "yuv12", 2},
-                                         SplitCase{1256, 0, 0, 64, "argb16", 5}));
+                                         SplitCase{1256, 0, 0, 64, "argb16", 5}),
+                         CaseName);
 
 }  // namespace
