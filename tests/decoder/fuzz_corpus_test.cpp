@@ -11,7 +11,8 @@
 
 namespace {
 
-std::filesystem::path CorpusDir() { return std::filesystem::path(__FILE__).parent_path() / "fuzz_corpus"; }
+// Named by the build, since __FILE__ may be relative to a build folder.
+std::filesystem::path CorpusDir() { return VOG_FUZZ_CORPUS_DIR; }
 
 TEST(FuzzCorpus, EveryInputEnds) {
     ASSERT_TRUE(std::filesystem::is_directory(CorpusDir())) << CorpusDir();
