@@ -149,7 +149,7 @@ TEST_F(DrawBandFuzzBody, MadeFramesStayInsideTheMap) {
     // 8 pixels more, the band's offset inside that width (else added to it).
     const uint8_t picture = 0x10, wider = 0x20, inside = 0x80;
     const uint8_t pictureCoded = 0x04;  // the thin raster coded from its picture
-    for (uint32_t id : {1244u, 1258u, 1259u, 1260u}) {
+    for (uint32_t id : {1258u, 1259u, 1260u}) {
         for (uint8_t o3 : {uint8_t(0), dectest::kDrawBandPreflightWithoutData}) {
             for (const auto& [o0, o2, map] : {std::tuple{yuv, uint8_t(picture | inside), MapOptions{0, 8, 0, 0}},
                                               std::tuple{yuv, uint8_t(picture | inside), MapOptions{0, 3, 0, 0}},

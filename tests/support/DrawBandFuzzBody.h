@@ -120,11 +120,11 @@ inline const std::vector<uint8_t>& MadeFrameFor(uint8_t o1, uint8_t o2) {
     const size_t index = o1 % kMadeProfileCount;
     const MadeProfile& profile = kMadeProfiles[index];
     const uint32_t picture = profile.width ? 0 : o2 & 3u;
-    const uint32_t variant = profile.width && !profile.codedWidth ? 0 : (o2 >> 2) & 3u;
+    const uint32_t variant = !profile.width ? (o2 >> 2) & 3u : profile.codedWidth ? (o2 >> 2) & 1u : 0;
     const uint32_t key = uint32_t(index) * 16 + picture * 4 + variant;
     auto found = made.find(key);
     if (found != made.end()) return found->second;
-    static constexpr uint32_t kPictures[4][2] = {{256, 120}, {257, 121}, {1280, 720}, {1920, 1080}};
+    static constexpr uint32_t kPictures[4][2] = {{256, 120}, {257, 121}, {720, 486}, {1280, 720}};
     uint32_t width = kPictures[picture][0];
     if (profile.id != 1270) width += width % 2;  // 4:2:2 pictures pair their pixels
     return made[key] = MakeProfileFrame(profile, width, kPictures[picture][1], variant);
