@@ -62,9 +62,10 @@ bool RGBVolume(uint32_t colorVolume) {
     return colorVolume == VOG_COLOR_VOLUME_RGB || colorVolume == VOG_COLOR_VOLUME_RGB_3;
 }
 
-// The colour volumes whose output codes the SDK clamps; the others (the
-// full-range flag, and 0 for a volume the header writer never uses) want
-// the unclamped orders, which the SDK refuses with any clamped flag.
+// The Y Cb Cr colour volumes whose output codes the SDK clamps. The
+// full-range flag goes only with the unclamped orders, which the SDK's
+// record check pairs with no other; 0, a code the encoder never writes, is
+// read as unclamped too.
 bool ClampedYCbCrVolume(uint32_t colorVolume) {
     return colorVolume == VOG_COLOR_VOLUME_YCBCR || colorVolume == VOG_COLOR_VOLUME_YCBCR_2 ||
            colorVolume == VOG_COLOR_VOLUME_YCBCR_4;
@@ -322,8 +323,11 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
     const uint64_t decodeBytes = rowStep * h;
     if (rowStep > UINT32_MAX || decodeBytes > UINT32_MAX) return codecErr;
     // What the map holds from the band's first pixel: whole rows down to its
-    // last, and on that one the band's width.
-    const uint64_t mapBytes = uint64_t(record.height - 1) * uint64_t(bandRowBytes) + uint64_t(record.width) * pixelBytes;
+    // last, and on that one the band's width. The SDK asks rows x row bytes
+    // of its destination; a map holding less (the band reaching its bottom
+    // with padded rows or off its left edge) is decoded aside and copied.
+    const uint64_t mapBytes =
+        uint64_t(record.height - 1) * uint64_t(bandRowBytes) + uint64_t(record.width) * pixelBytes;
     uint8_t* const bandBase = static_cast<uint8_t*>(band->baseAddr);
     const bool inPlace = plan.repack == Repack::kNone && IsAligned16(bandBase) && mapBytes >= decodeBytes;
     if (!inPlace && storage->convertBuffer.size != decodeBytes && !storage->convertBuffer.Resize(size_t(decodeBytes))) {
