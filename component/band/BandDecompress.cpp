@@ -36,21 +36,75 @@ uint32_t ExtensionWord(ImageDescriptionHandle description, OSType type, long min
     return word;
 }
 
-struct DecodeTarget {
-    uint32_t type;
-    uint32_t order;
-    bool direct;  // the SDK writes the band's own layout
+// What draw band does with the pixels the SDK wrote.
+enum class Repack {
+    kNone,          // they are the band's own layout
+    kARGBTo2vuy,    // 8-bit A R G B
+    kYCbCrToB64a,   // 16-bit Cb Y0 Cr Y1
+    k444ToB64a,     // 16-bit Y Cb Cr
+    k444To2vuy,     // 8-bit Y Cb Cr
 };
 
-// What the SDK writes for a destination format and profile.
-DecodeTarget TargetFor(OSType format, uint32_t id) {
-    if (format == kPixelFormatB64a) {
-        if (id == kProfileRGB) return {VOG_COMPONENT_16BIT_12_4, VOG_ORDER_ARGB, true};
-        return {id == kProfile12Bit422 ? uint32_t(VOG_COMPONENT_16BIT_12_4) : uint32_t(VOG_COMPONENT_16BIT_10_6),
-                VOG_ORDER_CBY0CRY1, false};
+// How a frame is drawn into a destination format: the SDK's buffer record,
+// chosen from the frame itself, and the repacking after it.
+struct DrawPlan {
+    uint32_t type;
+    uint32_t order;
+    Repack repack;
+    uint32_t rowFactor;  // the decoded rows' bytes, in band row bytes
+    // Where a pixel's luma (or R) lies among the decoded 16-bit samples,
+    // for restoring alpha coded as a second frame.
+    uint32_t lumaFirst;
+    uint32_t lumaStep;
+};
+
+bool RGBVolume(uint32_t colorVolume) {
+    return colorVolume == VOG_COLOR_VOLUME_RGB || colorVolume == VOG_COLOR_VOLUME_RGB_3;
+}
+
+// The Y Cb Cr colour volumes whose output codes the SDK clamps. The
+// full-range flag goes only with the unclamped orders, which the SDK's
+// record check pairs with no other; 0, a code the encoder never writes, is
+// read as unclamped too.
+bool ClampedYCbCrVolume(uint32_t colorVolume) {
+    return colorVolume == VOG_COLOR_VOLUME_YCBCR || colorVolume == VOG_COLOR_VOLUME_YCBCR_2 ||
+           colorVolume == VOG_COLOR_VOLUME_YCBCR_4;
+}
+
+// The plan for a frame as its header describes it, or false for a frame the
+// component does not draw into the format: one of another profile (a fixed
+// raster, whose decoded width may differ from its header's), one the SDK
+// would refuse (a picture below the profiles' minimum, a 4:2:2 profile in an
+// RGB volume or of odd width), and 1270 of odd width into "2vuy", which
+// pairs pixels. Preflight offers a format only where this holds.
+bool PlanFor(const VOG_CompressedParams_t& frame, OSType format, DrawPlan* plan) {
+    const uint32_t id = frame.compressionID;
+    if (!IsComponentProfile(id) || frame.width < uint32_t(kMinimumWidth) || frame.height < uint32_t(kMinimumHeight)) {
+        return false;
     }
-    if (id == kProfileRGB) return {VOG_COMPONENT_8BIT, VOG_ORDER_ARGB, false};
-    return {VOG_COMPONENT_8BIT, VOG_ORDER_CBY0CRY1, true};
+    const bool wide = format == kPixelFormatB64a;
+    if (!wide && format != kPixelFormat2vuy) return false;
+    const bool oddWidth = frame.width % 2 != 0;
+    if (id == kProfileRGB) {
+        if (oddWidth && !wide) return false;
+        if (RGBVolume(frame.colorVolume)) {
+            *plan = wide ? DrawPlan{VOG_COMPONENT_16BIT_12_4, VOG_ORDER_ARGB, Repack::kNone, 1, 1, 4}
+                         : DrawPlan{VOG_COMPONENT_8BIT, VOG_ORDER_ARGB, Repack::kARGBTo2vuy, 2, 0, 0};
+            return true;
+        }
+        const uint32_t order =
+            ClampedYCbCrVolume(frame.colorVolume) ? VOG_ORDER_444_YCBCR : VOG_ORDER_444_FULL_RANGE;
+        *plan = wide ? DrawPlan{VOG_COMPONENT_16BIT_12_4, order, Repack::k444ToB64a, 1, 0, 3}
+                     : DrawPlan{VOG_COMPONENT_8BIT, order, Repack::k444To2vuy, 2, 0, 0};
+        return true;
+    }
+    if (RGBVolume(frame.colorVolume) || oddWidth) return false;
+    const uint32_t order =
+        ClampedYCbCrVolume(frame.colorVolume) ? VOG_ORDER_CBY0CRY1 : VOG_ORDER_CBY0CRY1_FULL_RANGE;
+    const uint32_t wideType = id == kProfile12Bit422 ? VOG_COMPONENT_16BIT_12_4 : VOG_COMPONENT_16BIT_10_6;
+    *plan = wide ? DrawPlan{wideType, order, Repack::kYCbCrToB64a, 1, 1, 2}
+                 : DrawPlan{VOG_COMPONENT_8BIT, order, Repack::kNone, 1, 0, 0};
+    return true;
 }
 
 // A coded frame the SDK can read from a 16-byte boundary.
@@ -63,23 +117,54 @@ const uint8_t* AlignedFrame(const uint8_t* frame, uint32_t bytes, AlignedBuffer&
 
 uint16_t* Row16(uint8_t* base, size_t y, size_t step) { return reinterpret_cast<uint16_t*>(base + y * step); }
 
-// Decoded 16-bit Cb Y0 Cr Y1 rows to A R G B "b64a" pixels, in native order.
-// Begin band admits only even "b64a" row bytes, so every pass over the band
-// walks it at the same step.
-void RepackToARGB(const uint8_t* decoded, size_t decodedStep, uint8_t* band, int32_t bandRowBytes, size_t w,
-                  size_t h) {
+// Decoded 16-bit Y Cb Cr rows (Cb Y0 Cr Y1 pairs, or three samples a pixel)
+// to A R G B "b64a" pixels, in native order. Begin band admits only even
+// "b64a" row bytes, so every pass over the band walks it at the same step.
+void RepackToARGB(const uint8_t* decoded, size_t decodedStep, bool paired, uint8_t* band, int32_t bandRowBytes,
+                  size_t w, size_t h) {
     for (size_t y = 0; y < h; ++y) {
         const uint16_t* s = reinterpret_cast<const uint16_t*>(decoded + y * decodedStep);
         uint16_t* d = Row16(band, y, size_t(bandRowBytes));
         for (size_t x = 0; x < w; ++x, d += 4) {
-            const uint16_t* pair = s + 4 * (x / 2);
             d[0] = 65535;
-            d[1] = pair[1 + 2 * (x & 1)];
-            d[2] = pair[0];
-            d[3] = pair[2];
+            if (paired) {
+                const uint16_t* pair = s + 4 * (x / 2);
+                d[1] = pair[1 + 2 * (x & 1)];
+                d[2] = pair[0];
+                d[3] = pair[2];
+            } else {
+                d[1] = s[3 * x];
+                d[2] = s[3 * x + 1];
+                d[3] = s[3 * x + 2];
+            }
         }
     }
     AYCbCrtoARGB<uint16_t>(int(w), int(h), reinterpret_cast<uint16_t*>(band), long(bandRowBytes));
+}
+
+// Decoded 8-bit Y Cb Cr rows to Cb Y0 Cr Y1 pairs, the chroma through the
+// component's own half-band filter, rounded. False when the filter's
+// scratch cannot be had.
+bool Repack444To2vuy(const uint8_t* decoded, size_t decodedStep, uint8_t* band, size_t bandRowBytes, size_t w,
+                     size_t h) {
+    const size_t pairs = w / 2;
+    AlignedBuffer chroma(2 * pairs * sizeof(double));
+    if (!chroma.data) return false;
+    double* const cb = reinterpret_cast<double*>(chroma.data);
+    double* const cr = cb + pairs;
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t* s = decoded + y * decodedStep;
+        Downsample<uint8_t>(int(w), s + 1, cb);
+        Downsample<uint8_t>(int(w), s + 2, cr);
+        uint8_t* d = band + y * bandRowBytes;
+        for (size_t i = 0; i < pairs; ++i, d += 4) {
+            d[0] = uint8_t(cb[i] + 0.5);
+            d[1] = s[6 * i];
+            d[2] = uint8_t(cr[i] + 0.5);
+            d[3] = s[6 * i + 3];
+        }
+    }
+    return true;
 }
 
 // Native samples to big-endian ones, expanding video-range RGB when asked.
@@ -108,13 +193,28 @@ ComponentResult TARN_Preflight(TARN_GlobalsRecord* storage, CodecDecompressParam
     if (!params || !params->imageDescription || !params->capabilities) return paramErr;
     params->wantedDestinationPixelTypes = storage->wantedPixelTypes;
     uint32_t id = 0;
-    if (!ProfileOfDescription(params->imageDescription, &id)) return codecBadDataErr;
+    if (!ProfileOfDescription(params->imageDescription, &id) || !IsComponentProfile(id)) return codecBadDataErr;
 
-    OSType* wanted = reinterpret_cast<OSType*>(*storage->wantedPixelTypes);
+    // The formats draw band can serve: for the frame itself when the host
+    // hands it over, else for a frame of the named profile as the component
+    // codes it. A 1270 description is offered "b64a" only.
+    VOG_CompressedParams_t frame =
+        CompressedRecord(id, uint32_t(kMinimumWidth), uint32_t(kMinimumHeight),
+                         id == kProfileRGB ? VOG_COLOR_VOLUME_RGB : VOG_COLOR_VOLUME_YCBCR, 0);
+    if (params->data && params->bufferSize > 0) {
+        frame = CompressedRecord(0, 0, 0, 0, 0);
+        if (VOG_GetInfoFromCompressedFrame(params->data, uint32_t(params->bufferSize), &frame, nullptr, nullptr) !=
+            VOG_SUCCESS) {
+            return codecBadDataErr;
+        }
+    }
+    DrawPlan plan;
+    OSType offered[3] = {};
     size_t n = 0;
-    wanted[n++] = kPixelFormatB64a;
-    if (id != kProfileRGB) wanted[n++] = kPixelFormat2vuy;
-    wanted[n] = 0;
+    if (PlanFor(frame, kPixelFormatB64a, &plan)) offered[n++] = kPixelFormatB64a;
+    if (id != kProfileRGB && PlanFor(frame, kPixelFormat2vuy, &plan)) offered[n++] = kPixelFormat2vuy;
+    if (n == 0) return codecBadDataErr;
+    std::memcpy(*storage->wantedPixelTypes, offered, sizeof offered);
 
     const ImageDescription& description = *params->imageDescription;
     CodecCapabilities& capabilities = *params->capabilities;
@@ -189,9 +289,13 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
     if (VOG_GetInfoFromCompressedFrame(data, record.dataSize, &info, nullptr, nullptr) != VOG_SUCCESS) {
         return codecBadDataErr;
     }
+    // Only frames of the component's own profiles, whose decoded width is
+    // the header's: the band is measured by the width the SDK writes.
+    DrawPlan plan;
+    if (!PlanFor(info, record.pixelFormat, &plan)) return codecBadDataErr;
     const uint32_t id = info.compressionID;
     const uint32_t frameBytes = VOG_GetCompressedBufferSize(&info);
-    if (frameBytes == 0 || info.width == 0 || info.height == 0) return codecBadDataErr;
+    if (frameBytes == 0) return codecBadDataErr;
     const size_t w = info.width;
     const size_t h = info.height;
 
@@ -211,24 +315,28 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
         bandRowBytes < 0 || uint64_t(bandRowBytes) < uint64_t(w) * pixelBytes) {
         return codecErr;
     }
-    const DecodeTarget target = TargetFor(record.pixelFormat, id);
-    // Where the SDK cannot write the band's layout the component pairs pixels itself.
-    if (!target.direct && w % 2 != 0) return codecErr;
 
     const uint8_t* frame = AlignedFrame(data, frameBytes, storage->frameCopyBuffer);
     if (!frame) return memFullErr;
 
-    const uint64_t rowStep = uint64_t(bandRowBytes) * (id == kProfileRGB && !wide ? 2 : 1);
+    const uint64_t rowStep = uint64_t(bandRowBytes) * plan.rowFactor;
     const uint64_t decodeBytes = rowStep * h;
     if (rowStep > UINT32_MAX || decodeBytes > UINT32_MAX) return codecErr;
+    // What the map holds from the band's first pixel: whole rows down to its
+    // last, and on that one the band's width. The SDK asks rows x row bytes
+    // of its destination; a map holding less (the band reaching its bottom
+    // with padded rows or off its left edge) is decoded aside and copied.
+    const uint64_t mapBytes =
+        uint64_t(record.height - 1) * uint64_t(bandRowBytes) + uint64_t(record.width) * pixelBytes;
     uint8_t* const bandBase = static_cast<uint8_t*>(band->baseAddr);
-    const bool inPlace = target.direct && IsAligned16(bandBase);
+    const bool inPlace = plan.repack == Repack::kNone && IsAligned16(bandBase) && mapBytes >= decodeBytes;
     if (!inPlace && storage->convertBuffer.size != decodeBytes && !storage->convertBuffer.Resize(size_t(decodeBytes))) {
         return memFullErr;
     }
     uint8_t* const decoded = inPlace ? bandBase : storage->convertBuffer.data;
+    const uint32_t decodedBytes = inPlace ? uint32_t(std::min<uint64_t>(mapBytes, UINT32_MAX)) : uint32_t(decodeBytes);
 
-    const VOG_UncompressedParams_t uncompressed = UncompressedRecord(target.type, target.order, uint32_t(rowStep));
+    const VOG_UncompressedParams_t uncompressed = UncompressedRecord(plan.type, plan.order, uint32_t(rowStep));
     const VOG_DecodeOperationParams_t operation = {sizeof(VOG_DecodeOperationParams_t),
                                                    uint32_t(storage->threadCount), VOG_RESOLUTION_FULL};
     // A decoder made for another picture or buffer layout would write this
@@ -246,23 +354,31 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
         storage->decoderUncompressed = uncompressed;
         storage->decoderOperation = operation;
     }
-    if (VOG_DecodeFrame(storage->decoder, frame, decoded, frameBytes, uint32_t(decodeBytes)) != VOG_SUCCESS) {
+    if (VOG_DecodeFrame(storage->decoder, frame, decoded, frameBytes, decodedBytes) != VOG_SUCCESS) {
         return codecErr;
     }
 
-    if (!inPlace) {
-        if (id == kProfileRGB && !wide) {
+    switch (plan.repack) {
+        case Repack::kNone:
+            if (!inPlace) {
+                for (size_t y = 0; y < h; ++y) {
+                    std::memcpy(bandBase + y * size_t(bandRowBytes), decoded + y * size_t(rowStep), w * pixelBytes);
+                }
+            }
+            break;
+        case Repack::kARGBTo2vuy:
             if (!ARGBtoYCbCr<uint8_t>(int(w), int(h), decoded, long(rowStep - 4 * w))) return memFullErr;
             for (size_t y = 0; y < h; ++y) {
                 std::memcpy(bandBase + y * size_t(bandRowBytes), decoded + y * 2 * w, 2 * w);
             }
-        } else if (wide && id != kProfileRGB) {
-            RepackToARGB(decoded, size_t(rowStep), bandBase, bandRowBytes, w, h);
-        } else {
-            for (size_t y = 0; y < h; ++y) {
-                std::memcpy(bandBase + y * size_t(bandRowBytes), decoded + y * size_t(rowStep), w * pixelBytes);
-            }
-        }
+            break;
+        case Repack::k444To2vuy:
+            if (!Repack444To2vuy(decoded, size_t(rowStep), bandBase, size_t(bandRowBytes), w, h)) return memFullErr;
+            break;
+        case Repack::kYCbCrToB64a:
+        case Repack::k444ToB64a:
+            RepackToARGB(decoded, size_t(rowStep), plan.repack == Repack::kYCbCrToB64a, bandBase, bandRowBytes, w, h);
+            break;
     }
 
     if (!wide) return noErr;  // "2vuy" carries no alpha
@@ -285,12 +401,11 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
         if (VOG_DecodeFrame(storage->decoder, alphaFrame, grey, frameBytes, uint32_t(decodeBytes)) != VOG_SUCCESS) {
             return codecErr;
         }
-        // Full scale minus the R of A R G B pixels, or the luma of Cb Y0 Cr Y1 pairs.
-        const size_t k = id == kProfileRGB ? 4 : 2;
+        // Full scale minus the grey picture's luma, or its R.
         for (size_t y = 0; y < h; ++y) {
-            const uint16_t* s = reinterpret_cast<const uint16_t*>(grey + y * size_t(rowStep));
+            const uint16_t* s = reinterpret_cast<const uint16_t*>(grey + y * size_t(rowStep)) + plan.lumaFirst;
             uint16_t* d = Row16(bandBase, y, size_t(bandRowBytes));
-            for (size_t x = 0; x < w; ++x) d[4 * x] = uint16_t(65535 - s[1 + k * x]);
+            for (size_t x = 0; x < w; ++x) d[4 * x] = uint16_t(65535 - s[plan.lumaStep * x]);
         }
     } else if (alphaType == kBandAlphaRaw8) {
         const uint8_t* alpha = data + frameBytes;

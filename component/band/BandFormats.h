@@ -18,6 +18,10 @@ constexpr host::OSType kPixelFormatV216 = host::FourCC("v216");  // 16-bit nativ
 
 constexpr uint32_t kProfileRGB = 1270;      // the one profile coded as RGB
 constexpr uint32_t kProfile12Bit422 = 1271;
+constexpr uint32_t kLastProfile = 1274;
+
+// One of the component's five profiles (1270 to 1274).
+constexpr bool IsComponentProfile(uint32_t id) { return id >= kProfileRGB && id <= kLastProfile; }
 constexpr int32_t kMinimumWidth = 256;      // the smallest picture the profiles code
 constexpr int32_t kMinimumHeight = 120;
 

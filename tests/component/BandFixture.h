@@ -231,8 +231,6 @@ inline host::ImageDescription DescriptionFor(int w, int h) {
 
 }  // namespace component_test
 
-#endif
-
 namespace component_test {
 
 // A picture compressed by a fresh instance with the given settings.
@@ -270,3 +268,5 @@ inline int32_t PackedRowBytes(host::OSType format, int w) {
 }
 
 }  // namespace component_test
+
+#endif

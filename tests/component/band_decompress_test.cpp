@@ -4,13 +4,17 @@
 // of picture or destination, and damaged data that must stay inside the band.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <tuple>
 #include <vector>
 
+#include "BandCall.h"
 #include "BandFixture.h"
 #include "extensions/Extensions.h"
+#include "support/DrawBandFuzzBody.h"
 
 using namespace host;
 using namespace component_test;
@@ -22,45 +26,6 @@ constexpr OSType k2vuy = tarn::kPixelFormat2vuy;
 constexpr OSType kB64a = tarn::kPixelFormatB64a;
 constexpr uint32_t kTqvc = FourCC("Tqvc");
 constexpr uint32_t kQrw8 = FourCC("Qrw8");
-
-// One band drawn by selectors, with the band's record and rectangle open to
-// change between begin band and draw band.
-struct BandCall {
-    CodecCapabilities capabilities = {};
-    CodecDecompressParams params = {};
-    ImageSubCodecDecompressCapabilities sub = {};
-    tarn::TARN_DecompressRecord record = {};
-    ImageSubCodecDecompressRecord band = {};
-
-    BandCall(ImageDescription* description, const void* data, int32_t size, const PixMap& destination) {
-        params.imageDescription = description;
-        params.data = data;
-        params.bufferSize = size;
-        params.dstPixMap = destination;
-        params.dstRect = destination.bounds;
-        params.capabilities = &capabilities;
-        band.rowBytes = destination.rowBytes;
-        band.codecData = data;
-        band.userDecompressRecord = &record;
-    }
-    ComponentResult Begin(ComponentInstance instance) {
-        ComponentResult result = CallComponent(instance, kCodecInitializeSelect, &sub);
-        if (result == noErr) result = CallComponent(instance, kCodecPreflightSelect, &params);
-        if (result == noErr) result = CallComponent(instance, kCodecBeginBandSelect, &params, &band, uint32_t(0));
-        return result;
-    }
-    ComponentResult Draw(ComponentInstance instance) { return CallComponent(instance, kCodecDrawBandSelect, &band); }
-    ComponentResult Run(ComponentInstance instance) {
-        const ComponentResult result = Begin(instance);
-        return result != noErr ? result : Draw(instance);
-    }
-};
-
-bool AllZero(PixelBuffer& buffer) {
-    for (size_t i = 0; i < buffer.length; ++i)
-        if (buffer.bytes[buffer.start + i] != 0) return false;
-    return true;
-}
 
 class BandDecompressTest : public ComponentTest {
 protected:
@@ -316,22 +281,6 @@ TEST_F(BandDecompressTest, DamagedDataStaysInsideTheBand) {
     }
 }
 
-// A pixel map with `spare` rows of memory beyond its bounds: a band drawn
-// past the map lands there, where it can be seen without corrupting the heap.
-struct SpareRowsMap {
-    PixelBuffer buffer;
-    int h;
-    SpareRowsMap(OSType format, int w, int h, int32_t rowBytes, size_t offset, int spare = 4)
-        : buffer(format, w, h + spare, rowBytes, offset), h(h) {
-        buffer.map.bounds.bottom = int16_t(h);
-    }
-    bool SpareRowsUntouched() {
-        for (size_t i = size_t(buffer.map.rowBytes) * h; i < buffer.length; ++i)
-            if (buffer.bytes[buffer.start + i] != 0) return false;
-        return buffer.GuardsIntact();
-    }
-};
-
 // Maps whose pixel size, format, row bytes or address draw band cannot
 // serve are refused at begin band, before a pixel is written (before: a
 // pixel size that contradicts the format placed the band's first pixel by
@@ -436,6 +385,62 @@ TEST_F(BandDecompressTest, ABandInsideALargerMapLandsAtItsPlace) {
         }
         EXPECT_EQ(wrong, 0u);
         EXPECT_EQ(touched, 0u);
+    }
+}
+
+// Frames of profiles the component does not make are refused with nothing
+// written, whether preflight saw them or only draw band does. Among them the
+// thin rasters, coded 960 or 1440 wide for a 1280 or 1920 picture, whose
+// header gives the coded width when they were coded from the coded raster.
+// Before: draw band measured the band by that width but had the SDK write
+// the picture's, and told it the map held row bytes x height from the
+// band's first pixel. In a map as wide as the picture with the band on a
+// 16-byte boundary off its left edge, each row ran into the next and the
+// last past the map; off the boundary, a cropped picture with success. The
+// map is allocated exactly (a write past it is the sanitizer's to see) and
+// again with spare rows after it (which any build checks).
+TEST_F(BandDecompressTest, FramesOfOtherProfilesAreRefusedWithNothingWritten) {
+    struct Row {
+        uint32_t id;
+        OSType format;
+        int left;  // of the band in a map as wide as the frame's picture
+    };
+    const Row rows[] = {
+        {1258, k2vuy, 8}, {1258, k2vuy, 3}, {1259, k2vuy, 8}, {1259, kB64a, 2}, {1252, k2vuy, 8}, {1244, k2vuy, 0},
+    };
+    for (const Row& row : rows) {
+        const size_t index = dectest::MadeProfileIndex(row.id);
+        const std::vector<uint8_t>& frame = dectest::MadeFrameFor(uint8_t(index), 0);
+        ASSERT_FALSE(frame.empty()) << row.id;
+        const int w = dectest::kMadeProfiles[index].width, h = dectest::kMadeProfiles[index].height;
+        const size_t pixelBytes = tarn::BytesPerPixel(row.format);
+        const int32_t rowBytes = int32_t(size_t(w) * pixelBytes);
+        ImageDescription description = DescriptionFor(w, h);
+        const auto profile = tarn::ProfileExtension(1272);
+        dectest::AddExtensionBytes(&description, profile.data(), profile.size(), tarn::kProfileExtension);
+        const Rect rect = {0, int16_t(row.left), int16_t(h), int16_t(w)};
+        for (bool preflightSeesData : {true, false}) {
+            SCOPED_TRACE(testing::Message() << row.id << (row.format == kB64a ? " b64a" : " 2vuy") << " band "
+                                            << row.left << " in, preflight " << (preflightSeesData ? "with" : "without")
+                                            << " the frame");
+            ComponentInstance instance = Open();
+            SpareRowsMap map(row.format, w, h, rowBytes, 0);
+            BandCall call(&description, frame.data(), int32_t(frame.size()), map.buffer.map);
+            call.params.dstRect = rect;
+            EXPECT_EQ(call.Run(instance, preflightSeesData), codecBadDataErr);
+            EXPECT_TRUE(map.SpareRowsUntouched());
+            EXPECT_TRUE(AllZero(map.buffer));
+
+            const size_t mapBytes = size_t(rowBytes) * size_t(h);
+            std::unique_ptr<uint8_t[]> exact(new uint8_t[mapBytes]());
+            const PixMap exactMap = {exact.get(), rowBytes, {0, 0, int16_t(h), int16_t(w)}, row.format,
+                                     int16_t(8 * pixelBytes)};
+            BandCall exactCall(&description, frame.data(), int32_t(frame.size()), exactMap);
+            exactCall.params.dstRect = rect;
+            EXPECT_EQ(exactCall.Run(instance, preflightSeesData), codecBadDataErr);
+            EXPECT_TRUE(std::all_of(exact.get(), exact.get() + mapBytes, [](uint8_t b) { return b == 0; }));
+            CloseComponent(instance);
+        }
     }
 }
 

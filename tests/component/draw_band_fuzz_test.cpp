@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "BandFixture.h"
@@ -31,6 +32,13 @@ std::vector<uint8_t> Input(uint8_t o0, int w, int h, uint8_t o3, const std::vect
     std::memcpy(input.data(), options, sizeof options);
     if (!data.empty()) std::memcpy(input.data() + dectest::kDrawBandOptionBytes, data.data(), data.size());
     return input;
+}
+
+// The options of a made frame: o1 the profile, o2 its picture, variant and
+// the map's width (see DrawBandFuzzBody.h).
+std::vector<uint8_t> MadeInput(uint8_t o0, uint32_t id, uint8_t o2, uint8_t o3, MapOptions map) {
+    const uint8_t o1 = uint8_t(dectest::MadeProfileIndex(id));
+    return {o0, o1, o2, uint8_t(o3 | dectest::kDrawBandMadeFrame), map.o4, map.o5, map.o6, map.o7};
 }
 
 class DrawBandFuzzBody : public ComponentTest {};
@@ -70,7 +78,7 @@ TEST_F(DrawBandFuzzBody, DrawsGoodFramesAndAnswersDamagedOnes) {
             for (int f = 0; f < flips; ++f) damaged[random() % reach] ^= uint8_t(random());
             const size_t keep = i % 3 == 0 ? random() % damaged.size() : damaged.size();
             const int w = 256 + 4 * int(random() % 8), h = 120 + 4 * int(random() % 8);
-            const std::vector<uint8_t> input = Input(row.o0, w, h, uint8_t(random()), damaged);
+            const std::vector<uint8_t> input = Input(row.o0, w, h, uint8_t(random() & 0x7F), damaged);
             const ComponentResult result =
                 dectest::FuzzDrawBandOne(instance, input.data(), dectest::kDrawBandOptionBytes + keep);
             EXPECT_TRUE(result == noErr || result == codecErr || result == codecBadDataErr) << result;
@@ -117,10 +125,62 @@ TEST_F(DrawBandFuzzBody, PlacesTheBandOrRefusesTheMap) {
     }
     for (int i = 0; i < 60; ++i) {
         const MapOptions map = {uint8_t(random()), uint8_t(random()), uint8_t(random()), uint8_t(random())};
-        const std::vector<uint8_t> input = Input(uint8_t(random()), 256, 120, uint8_t(random()), frame.bytes, map);
+        const std::vector<uint8_t> input =
+            Input(uint8_t(random()), 256, 120, uint8_t(random() & 0x7F), frame.bytes, map);
         const ComponentResult result = dectest::FuzzDrawBandOne(instance, input.data(), input.size());
         EXPECT_TRUE(result == noErr || result == paramErr || result == codecErr || result == codecBadDataErr)
             << result;
+    }
+    CloseComponent(instance);
+}
+
+// Frames the SDK makes through the fuzz body, into maps as wide as the
+// frame's header says or as its picture, plus some, the band on the 16-byte
+// grid and off it: the thin rasters (coded narrower than their picture) are
+// refused whether or not preflight saw them, every colour volume of the
+// component's profiles is drawn, with its alpha, and nothing lands outside
+// the map (under the sanitizer its memory ends at the guard bytes, which
+// every build checks). Before: a thin raster on the grid ran past the map.
+TEST_F(DrawBandFuzzBody, MadeFramesStayInsideTheMap) {
+    ComponentInstance instance = Open();
+    const uint8_t yuv = 0x02, b64a = 0x0A;  // the description names 1272
+    const uint8_t tqvc = 0x10, qrw8 = 0x20;
+    // o2: the map as wide as the frame's picture (else its header's width),
+    // 8 pixels more, the band's offset inside that width (else added to it).
+    const uint8_t picture = 0x10, wider = 0x20, inside = 0x80;
+    const uint8_t pictureCoded = 0x04;  // the thin raster coded from its picture
+    for (uint32_t id : {1258u, 1259u, 1260u}) {
+        for (uint8_t o3 : {uint8_t(0), dectest::kDrawBandPreflightWithoutData}) {
+            for (const auto& [o0, o2, map] : {std::tuple{yuv, uint8_t(picture | inside), MapOptions{0, 8, 0, 0}},
+                                              std::tuple{yuv, uint8_t(picture | inside), MapOptions{0, 3, 0, 0}},
+                                              std::tuple{b64a, uint8_t(picture | inside), MapOptions{0, 2, 0, 0}},
+                                              std::tuple{yuv, uint8_t(0), MapOptions{0, 8, 3, 0}},
+                                              std::tuple{yuv, uint8_t(picture | wider), MapOptions{0, 8, 0, 0}},
+                                              std::tuple{yuv, pictureCoded, MapOptions{0, 8, 0, 0}}}) {
+                SCOPED_TRACE(testing::Message() << id << " o0 " << int(o0) << " o2 " << int(o2) << " o3 " << int(o3)
+                                                << " left " << int(map.o5));
+                const std::vector<uint8_t> input = MadeInput(o0, id, o2, o3, map);
+                EXPECT_EQ(dectest::FuzzDrawBandOne(instance, input.data(), input.size()), codecBadDataErr);
+            }
+        }
+    }
+    for (uint32_t id = 1270; id <= 1274; ++id) {
+        for (uint8_t variant = 0; variant < 4; ++variant) {
+            for (const auto& [o0, map] : {std::tuple{yuv, MapOptions{0, 8, 2, 0}},
+                                          std::tuple{uint8_t(yuv | 0x80), MapOptions{0, 3, 1, 1}},
+                                          std::tuple{uint8_t(b64a | tqvc), MapOptions{0, 2, 0, 0}},
+                                          std::tuple{uint8_t(b64a | qrw8 | 0x80), MapOptions{0, 5, 1, 0}}}) {
+                SCOPED_TRACE(testing::Message() << id << " variant " << int(variant) << " o0 " << int(o0));
+                const std::vector<uint8_t> input = MadeInput(o0, id, uint8_t(variant << 2 | wider), 0, map);
+                EXPECT_EQ(dectest::FuzzDrawBandOne(instance, input.data(), input.size()), noErr);
+            }
+        }
+    }
+    // 1270 of odd width has no "2vuy" pairs: preflight does not offer it,
+    // and draw band refuses it when preflight never saw the frame.
+    for (uint8_t o3 : {uint8_t(0), dectest::kDrawBandPreflightWithoutData}) {
+        const std::vector<uint8_t> input = MadeInput(yuv, 1270, 1, o3, MapOptions{0, 8, 0, 0});
+        EXPECT_EQ(dectest::FuzzDrawBandOne(instance, input.data(), input.size()), codecBadDataErr);
     }
     CloseComponent(instance);
 }
