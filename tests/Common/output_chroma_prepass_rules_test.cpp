@@ -312,7 +312,8 @@ TEST(ChromaPrePassRules, EveryClassTakesItsRule) {
                                     for (auto& s : want) s = std::min<uint16_t>(std::max<uint16_t>(s, 64), 16271);
                                 if (row.rule == Rule::EightBit)
                                     EightBitPrePassModel(want.data(), layout.offsets(), mode, res, split);
-                                if (row.rule == Rule::TenBit) PrePassModel(want.data(), layout.offsets(), mode, res, split);
+                                if (row.rule == Rule::TenBit)
+                                    PrePassModel(want.data(), layout.offsets(), mode, res, split);
                                 const CallResult got = Call(row, false, level, clip, mode, res, split, mbs);
                                 EXPECT_EQ(want, got.mb) << at;
                                 if (count == 2) {
