@@ -413,7 +413,7 @@ TEST(OutputRgbMacroblock, StatusCodes) {
 // --------------------------------------------------------- chroma pre-pass
 
 // Modes 32 and 8 widen or heighten the first macroblock's chroma in place,
-// by the one pass every family takes (its model beside the conformance
+// by the reference classes' 8-bit rule (its model beside the conformance
 // models); no write reaches the next macroblock (whose first blocks follow
 // the Cr bottom block), and the 10.6 layout has no pre-pass at all.
 TEST(OutputRgbMacroblock, ChromaPrePassStaysInsideTheFirstMacroblock) {
@@ -436,7 +436,8 @@ TEST(OutputRgbMacroblock, ChromaPrePassStaysInsideTheFirstMacroblock) {
                                               std::to_string(res) + " edge " + std::to_string(edge);
                     std::vector<uint16_t> want = before;
                     if (l != Layout::Ushort10_6)
-                        vog_test::models::prepass::PrePassModel(want.data(), f->blockOffsets, mode, res, edge);
+                        vog_test::models::prepass::EightBitPrePassModel(want.data(), f->blockOffsets, mode, res,
+                                                                     edge);
                     EXPECT_EQ(want, mb.s) << where;
                 }
             }

@@ -343,7 +343,7 @@ TEST(OutputYuvWide, ChromaPrePassStaysInsideTheMacroblock) {
         for (uint32_t res : {1u, 2u, 4u}) {
             GuardedBuffer<uint16_t> mb(512, 0x3FFF);
             uint16_t bo[20] = {0, 8, 16, 24, 32, 40, 48, 56};
-            outwalk::ChromaPrePass(mb.data(), bo, mode, res, false);
+            outwalk::ChromaPrePass(mb.data(), bo, mode, res, false, outwalk::ChromaPrePassRule::EightBitTruncating);
             EXPECT_TRUE(mb.GuardsIntact()) << mode << " " << res;
             for (int i = 0; i < 256; ++i) EXPECT_EQ(0x3FFF, mb[i]);  // luma untouched
             if (mode == 32 && res == 1) {

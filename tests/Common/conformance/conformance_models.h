@@ -1284,8 +1284,8 @@ inline void Ten(const Call& c, const uint16_t* y, const uint16_t* cb, const uint
 // The chroma pre-pass of the macroblock outputs (sampling modes 8 and 32).
 namespace prepass {
 
-// The pass sample by sample: c(x) = x >> 6, means (a + b + 1) >> 1 of
-// unsigned words, T(x) = x with its 6 low bits cleared. Half resolution
+// The SIMD classes' rule, sample by sample: c(x) = x >> 6, means
+// (a + b + 1) >> 1 of unsigned words, T(x) = x with its 6 low bits cleared. Half resolution
 // (mode 8): Cr rebuilt from the four rows of its upper block, Cb from the
 // four rows of the Cr lower block; quarter: the first two rows of each Cb
 // block. Full resolution: the Cr blocks from the lines of the Cr upper
@@ -1356,6 +1356,96 @@ inline void PrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32
             for (int i = 0; i < 8; ++i)
                 for (int k = 0; k < 8; ++k) top[8 * i + k] = T(out[i][k]), bottom[8 * i + k] = T(out[8 + i][k]);
         }
+    }
+}
+
+// The reference classes' rule, from their tables: Q(x) = clip8(x >> 6) << 6
+// and A(a, b) = clip8((a + b) >> 7) << 6 on words read as signed, every
+// value from the samples before the pass. CrT, CrB, CbT and CbB are the
+// blocks of entries 6, 7, 4 and 5. The second application (full resolution,
+// and mode 8 at half resolution) rewrites the two blocks 128 and 192
+// samples past CrT when the macroblock holds them, mode 8 in the other
+// phase.
+inline void EightBitPrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool split) {
+    auto clip8 = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    auto Q = [&](uint16_t x) { return uint16_t(clip8(int16_t(x) >> 6) << 6); };
+    auto A = [&](uint16_t a, uint16_t b) { return uint16_t(clip8((int(int16_t(a)) + int(int16_t(b))) >> 7) << 6); };
+    const std::vector<uint16_t> old(mb, mb + 512);
+    const int crT = 8 * bo[6], crB = 8 * bo[7], cbT = 8 * bo[4], cbB = 8 * bo[5];
+    const bool second = crT + 256 <= 512;
+    const int w0 = crT + 128, w1 = crT + 192;  // the blocks of the second application
+    if (mode == 32 && res == 1) {
+        auto widen = [&](int top, int bottom) {
+            for (int r = 0; r < 8; ++r) {
+                const uint16_t* c = &old[top + 8 * r];
+                const uint16_t t[8] = {Q(c[0]), A(c[0], c[1]), Q(c[1]), A(c[1], c[2]),
+                                       Q(c[2]), A(c[2], c[3]), Q(c[3]), split ? Q(c[3]) : A(c[3], c[4])};
+                const uint16_t b[8] = {Q(c[4]), A(c[4], c[5]), Q(c[5]), A(c[5], c[6]),
+                                       Q(c[6]), A(c[6], c[7]), Q(c[7]), Q(c[7])};
+                for (int k = 0; k < 8; ++k) mb[top + 8 * r + k] = t[k], mb[bottom + 8 * r + k] = b[k];
+            }
+        };
+        widen(crT, crB);
+        if (second) widen(w0, w1);
+    } else if (mode == 32 && (res == 2 || res == 4)) {
+        const int pairs[2][2] = {{crT, crB}, {cbT, cbB}};
+        for (const auto& p : pairs) {
+            const int top = p[0], bottom = p[1];
+            for (int i = 0; i < 64; ++i) mb[top + i] = Q(old[top + i]), mb[bottom + i] = Q(old[bottom + i]);
+            const std::vector<uint16_t> s(mb + top, mb + top + 64);  // the top block after re-quantising
+            auto move = [&](int to, int from, int n) {
+                for (int i = 0; i < n; ++i) mb[to + i] = s[from + i];
+            };
+            if (res == 2) {
+                move(top + 4, 8, 4), move(top + 8, 16, 4), move(top + 12, 24, 4), move(top + 16, 32, 4);
+                move(bottom + 0, 4, 4), move(bottom + 4, 12, 4), move(bottom + 8, 20, 4), move(bottom + 12, 28, 4);
+            } else {
+                move(top + 2, 4, 2), move(bottom + 0, 2, 2), move(bottom + 2, 6, 2);
+            }
+        }
+    } else if (mode == 8 && res == 1) {
+        // Column by column: rows 0-7 of the result into the first block, 8-15
+        // into the second.
+        auto heighten = [&](int top, int bottom, bool otherPhase) {
+            for (int col = 0; col < 8; ++col) {
+                uint16_t r[8];
+                for (int i = 0; i < 8; ++i) r[i] = old[top + 8 * i + col];
+                const uint16_t first[16] = {Q(r[0]),       Q(r[1]),       A(r[0], r[2]), A(r[1], r[3]),
+                                            Q(r[2]),       Q(r[3]),       A(r[2], r[4]), A(r[3], r[5]),
+                                            Q(r[4]),       Q(r[5]),       A(r[4], r[6]), A(r[5], r[7]),
+                                            Q(r[6]),       Q(r[7]),       Q(r[6]),       Q(r[7])};
+                const uint16_t other[16] = {Q(r[0]),       Q(r[1]),       Q(r[0]),       Q(r[1]),
+                                            A(r[0], r[2]), A(r[1], r[3]), Q(r[2]),       Q(r[3]),
+                                            A(r[2], r[4]), A(r[3], r[5]), Q(r[4]),       Q(r[5]),
+                                            A(r[4], r[6]), A(r[5], r[7]), Q(r[6]),       Q(r[7])};
+                const uint16_t* o = otherPhase ? other : first;
+                for (int i = 0; i < 8; ++i) mb[top + 8 * i + col] = o[i], mb[bottom + 8 * i + col] = o[8 + i];
+            }
+        };
+        heighten(crT, crB, false);
+        if (second) heighten(w0, w1, true);
+    } else if (mode == 8 && res == 2) {
+        for (int j = 0; j < 4; ++j) {
+            const uint16_t* s = &old[crT];
+            mb[crT + j] = Q(s[j]), mb[crT + 4 + j] = A(s[j], s[4 + j]);
+            mb[crT + 8 + j] = Q(s[4 + j]), mb[crT + 12 + j] = A(s[4 + j], s[8 + j]);
+            mb[crB + j] = Q(s[8 + j]), mb[crB + 4 + j] = A(s[8 + j], s[12 + j]);
+            mb[crB + 8 + j] = mb[crB + 12 + j] = Q(s[12 + j]);
+            if (second) {
+                const uint16_t* t = &old[w0];
+                mb[w0 + j] = mb[w0 + 4 + j] = Q(t[j]), mb[w0 + 8 + j] = A(t[j], t[4 + j]);
+                mb[w0 + 12 + j] = Q(t[4 + j]);
+                mb[w1 + j] = A(t[4 + j], t[8 + j]), mb[w1 + 4 + j] = Q(t[8 + j]);
+                mb[w1 + 8 + j] = A(t[8 + j], t[12 + j]), mb[w1 + 12 + j] = Q(t[12 + j]);
+            }
+        }
+    } else if (mode == 8 && res == 4) {
+        for (int j = 0; j < 4; ++j) mb[crT + j] = Q(old[crT + j]), mb[crB + j] = Q(old[crT + 4 + j]);
+        const uint16_t* c = &old[cbT];
+        const uint16_t v[8] = {Q(c[0]),       Q(c[1]),       A(c[0], c[2]), A(c[1], c[3]),
+                               A(c[2], c[4]), A(c[3], c[5]), A(c[4], c[6]), A(c[5], c[7])};
+        for (int k = 0; k < 8; ++k) mb[cbT + k] = v[k];
+        for (int k = 0; k < 4; ++k) mb[cbB + k] = v[4 + k];
     }
 }
 

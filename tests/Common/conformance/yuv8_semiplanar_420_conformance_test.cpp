@@ -3,8 +3,8 @@
 // mode, resolution, width, call shape and flag are rows of the conformance
 // registry): worked values of the correction and of the chroma lines, exact
 // planes under lines wider than any fixed scratch, the faults these paths
-// once had. Then the chroma pre-pass of the macroblock rows in sampling
-// modes 8 and 32, against its scalar model and worked values.
+// once had. Then the SIMD classes' chroma pre-pass of the macroblock rows in
+// sampling modes 8 and 32, against its scalar model and worked values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,7 +286,8 @@ TEST(YuvUcharChromaPrePassConformance, VectorPassEqualsTheModel) {
                         for (auto& v : mb) v = rng() % 4 == 0 ? extremes[rng() % 11] : uint16_t(rng());
                         std::vector<uint16_t> want = mb, got = mb;
                         PrePassModel(want.data(), layout.blockOffsets, mode, res, edge);
-                        outwalk::ChromaPrePass(got.data(), layout.blockOffsets, mode, res, edge);
+                        outwalk::ChromaPrePass(got.data(), layout.blockOffsets, mode, res, edge,
+                                               outwalk::ChromaPrePassRule::TenBitRounding);
                         ASSERT_EQ(want, got) << "seed " << seed << " layout " << layoutType << " mode " << mode
                                              << " res " << res << " edge " << edge;
                         ASSERT_TRUE(std::equal(mb.begin() + 512, mb.end(), got.begin() + 512));
@@ -309,7 +310,7 @@ TEST(YuvUcharChromaPrePassConformance, WorkedValues) {
     const int cr[4] = {10, 20, 30, 40}, lower[4] = {100, 110, 120, 140};
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 4; ++k) at(mb, 6, 4 * r + k) = uint16_t(cr[r] << 6 | 17), at(mb, 7, 4 * r + k) = uint16_t(lower[r] << 6);
-    outwalk::ChromaPrePass(mb.data(), bo, 8, 2, false);
+    outwalk::ChromaPrePass(mb.data(), bo, 8, 2, false, outwalk::ChromaPrePassRule::TenBitRounding);
     const int wantCr[8] = {10, 15, 20, 25, 30, 35, 40, 40};
     const int wantCb[8] = {100, 100, 105, 110, 115, 120, 130, 140};
     for (int r = 0; r < 8; ++r)
@@ -324,7 +325,7 @@ TEST(YuvUcharChromaPrePassConformance, WorkedValues) {
         // four samples, then row 4's.
         for (int j = 0; j < 8; ++j)
             for (int k = 0; k < 8; ++k) at(w, 6, 8 * j + k) = uint16_t(64 * (8 * j + k));
-        outwalk::ChromaPrePass(w.data(), bo, 32, 1, edge);
+        outwalk::ChromaPrePass(w.data(), bo, 32, 1, edge, outwalk::ChromaPrePassRule::TenBitRounding);
         const int g3 = 64 * 3, g4 = 64 * 32;  // line 0: samples 3 of row 0 and 0 of row 4
         EXPECT_EQ(edge ? g3 : ((g3 + g4 + 1) >> 1) & 0xFFC0, at(w, 6, 7)) << edge;
         EXPECT_EQ(g3, at(w, 6, 6));
@@ -390,37 +391,6 @@ TEST(YuvUcharChromaPrePassConformance, MacroblockRowsFollowTheModel) {
                                 if (HasFailure()) return;
                             }
     }
-}
-
-// The reference class takes the same pass: its macroblock rows in modes 8
-// and 32 rewrite the first macroblock as the model does and write what it
-// writes in mode 1 from the rewritten data.
-TEST(YuvUcharChromaPrePassConformance, ReferenceClassTakesTheSamePass) {
-    std::mt19937 rng(vog_test::TestSeed());
-    for (uint32_t mode : {8u, 32u})
-        for (uint32_t res : {1u, 2u, 4u})
-            for (bool split : {false, true}) {
-                auto info = vog_test::OutputInfo(32, 16, 1, 2, res);
-                info.samplingMode = mode;
-                CBaseDCTOutputFormatter_YUV_UCHAR ref;
-                ASSERT_EQ(0, ref.OutputDataFormatSetParameters(&info));
-                auto mbs = vog_test::Macroblocks422(2, [&](int, int, int, int) { return uint16_t(rng() % 16384); });
-                std::vector<uint16_t> want = mbs;
-                PrePassModel(want.data(), ref.blockOffsets, mode, res, split);
-                std::vector<uint8_t> got(64 * 16 + 64, kUntouched), expected(got);
-                OutPutFormattingStruct o;
-                o.splitChromaHalves = split ? 1 : 0;
-                ASSERT_EQ(0, ref.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mbs.data()), got.data(),
-                                                                  0, 2, &o));
-                EXPECT_EQ(want, mbs) << "mode " << mode << " res " << res << " split " << split;
-                info.samplingMode = 1;
-                CBaseDCTOutputFormatter_YUV_UCHAR plain;
-                ASSERT_EQ(0, plain.OutputDataFormatSetParameters(&info));
-                OutPutFormattingStruct o2;
-                ASSERT_EQ(0, plain.ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(want.data()),
-                                                                    expected.data(), 0, 2, &o2));
-                EXPECT_EQ(expected, got) << "mode " << mode << " res " << res << " split " << split;
-            }
 }
 
 }  // namespace

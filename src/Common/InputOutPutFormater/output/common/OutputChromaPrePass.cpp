@@ -1,115 +1,175 @@
 #include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 
 namespace vog {
 namespace outwalk {
 
 namespace {
 
-uint16_t Mean(uint32_t a, uint32_t b) { return uint16_t((a + b + 1) >> 1); }
-uint16_t Trim(uint16_t v) { return uint16_t(v & 0xFFC0u); }
+// The sample arithmetic of a rule: what a kept sample and the mean of two
+// samples become.
+struct EightBitSteps {  // signed words, arithmetic shifts
+    static uint16_t Copy(uint16_t x) { return uint16_t(Clip8(int16_t(x) >> 6) << 6); }
+    static uint16_t Mean(uint16_t a, uint16_t b) {
+        return uint16_t(Clip8((int32_t(int16_t(a)) + int16_t(b)) >> 7) << 6);
+    }
+};
+struct TenBitWords {  // whole words, the result's 6 low bits cleared
+    static uint16_t Copy(uint16_t x) { return uint16_t(x & 0xFFC0u); }
+    static uint16_t Mean(uint16_t a, uint16_t b) { return Copy(uint16_t((uint32_t(a) + b + 1) >> 1)); }
+};
+struct TenBitSteps {  // samples taken down to 10 bits first
+    static uint16_t Copy(uint16_t x) { return uint16_t(x & 0xFFC0u); }
+    static uint16_t Mean(uint16_t a, uint16_t b) { return uint16_t(((uint32_t(a >> 6) + (b >> 6) + 1) >> 1) << 6); }
+};
 
-// The eight lines of eight samples of a full-resolution half: line j (j < 4)
-// the first four samples of rows j and j + 4, line 4 + j the last four of
-// rows 3 - j and 7 - j.
-void HalfLines(const uint16_t* src, uint16_t L[8][8]) {
-    for (int j = 0; j < 4; ++j)
-        for (int k = 0; k < 4; ++k) {
-            L[j][k] = src[8 * j + k], L[j][4 + k] = src[8 * (j + 4) + k];
-            L[4 + j][k] = src[8 * (3 - j) + 4 + k], L[4 + j][4 + k] = src[8 * (7 - j) + 4 + k];
+// n source rows of w samples (a copy: the destinations may be the source's
+// blocks), `fields` interleaved fields, become 2n rows: rows 0 .. n - 1 into
+// `top`, the rest into `bottom`, w samples a row. Each field's rows f0 ..
+// fm-1 become f0, A(f0, f1), f1, ..., A(fm-2, fm-1), fm-1, fm-1 (early
+// phase) or f0, f0, A(f0, f1), f1, ..., A(fm-2, fm-1), fm-1 (late phase).
+template <class Ar>
+void Heighten(const uint16_t* src, int n, int w, int fields, bool late, uint16_t* top, uint16_t* bottom) {
+    const int m = n / fields;
+    for (int s = 0; s < 2 * m; ++s) {
+        const int e = late && s > 0 ? s - 1 : s;  // the late phase trails the early one by a row
+        const int i = e / 2, j = std::min(m - 1, (e + 1) / 2);
+        for (int f = 0; f < fields; ++f) {
+            const uint16_t* a = src + w * (fields * i + f);
+            const uint16_t* b = src + w * (fields * j + f);
+            const int o = fields * s + f;
+            uint16_t* out = (o < n ? top : bottom) + w * (o % n);
+            for (int k = 0; k < w; ++k) out[k] = i == j ? Ar::Copy(a[k]) : Ar::Mean(a[k], b[k]);
         }
-}
-
-// Mode 8, full resolution: sixteen rows across `top` and `bottom` from the
-// lines of `top`; `late` puts the first copied pair before its means.
-void HeightenFull(uint16_t* top, uint16_t* bottom, bool late) {
-    uint16_t L[8][8];
-    HalfLines(top, L);
-    uint16_t o[16][8];
-    int n = 0;
-    auto copy = [&](int j) { std::memcpy(o[n++], L[j], sizeof L[j]); };
-    auto mean = [&](int a, int b) {
-        for (int k = 0; k < 8; ++k) o[n][k] = Mean(L[a][k], L[b][k]);
-        ++n;
-    };
-    if (late) copy(0), copy(1);
-    for (int j = 0; j < 6; j += 2) copy(j), copy(j + 1), mean(j, j + 2), mean(j + 1, j + 3);
-    copy(6), copy(7);
-    if (!late) copy(6), copy(7);
-    for (int i = 0; i < 8; ++i)
-        for (int k = 0; k < 8; ++k) top[8 * i + k] = Trim(o[i][k]), bottom[8 * i + k] = Trim(o[8 + i][k]);
-}
-
-// Mode 32, full resolution: each line of `top` widened to sixteen samples,
-// its first four into row j of `top`, its last four into row j of `bottom`.
-void WidenFull(uint16_t* top, uint16_t* bottom, bool edge) {
-    uint16_t L[8][8];
-    HalfLines(top, L);
-    for (int j = 0; j < 8; ++j) {
-        const uint16_t* c = L[j];
-        uint16_t w[16];
-        for (int k = 0; k < 8; ++k) {
-            w[2 * k] = c[k];
-            w[2 * k + 1] = Mean(c[k], c[k < 7 ? k + 1 : 7]);
-        }
-        if (edge) w[7] = c[3];
-        for (int k = 0; k < 8; ++k) top[8 * j + k] = Trim(w[k]), bottom[8 * j + k] = Trim(w[8 + k]);
     }
 }
 
-// Mode 8, half resolution (rows of four samples, taken down to 10 bits): Cr
-// from the rows r of its upper block, Cb from the rows s of the Cr lower
-// block.
-void HeightenHalf(uint16_t* crT, uint16_t* crB, uint16_t* cbT, uint16_t* cbB) {
-    uint16_t r[4][4], s[4][4];
-    for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k) r[i][k] = uint16_t(crT[4 * i + k] >> 6), s[i][k] = uint16_t(crB[4 * i + k] >> 6);
-    auto put = [](uint16_t* block, int row, const uint16_t* a, const uint16_t* b) {
-        for (int k = 0; k < 4; ++k) block[4 * row + k] = uint16_t(Mean(a[k], b[k]) << 6);
-    };
-    const uint16_t* rows[2][8] = {{r[0], r[0], r[1], r[1], r[2], r[2], r[3], r[3]},
-                                  {r[0], r[1], r[1], r[2], r[2], r[3], r[3], r[3]}};
-    const uint16_t* cbRows[2][8] = {{s[0], s[0], s[0], s[1], s[1], s[2], s[2], s[3]},
-                                    {s[0], s[0], s[1], s[1], s[2], s[2], s[3], s[3]}};
-    for (int i = 0; i < 8; ++i) {
-        put(i < 4 ? crT : crB, i % 4, rows[0][i], rows[1][i]);
-        put(i < 4 ? cbT : cbB, i % 4, cbRows[0][i], cbRows[1][i]);
+// A line of eight samples widened to sixteen, the first eight into `first`,
+// the rest into `second`: g0, A(g0, g1), g1, ..., g7, g7; with `edge` the
+// first half ends on g3 instead of A(g3, g4).
+template <class Ar>
+void Widen(const uint16_t* g, bool edge, uint16_t* first, uint16_t* second) {
+    uint16_t w[16];
+    for (int k = 0; k < 8; ++k) {
+        w[2 * k] = Ar::Copy(g[k]);
+        w[2 * k + 1] = k == 7 || (k == 3 && edge) ? Ar::Copy(g[k]) : Ar::Mean(g[k], g[k + 1]);
+    }
+    std::memcpy(first, w, sizeof w / 2);
+    std::memcpy(second, w + 8, sizeof w / 2);
+}
+
+// Full resolution: the eight lines of `top` widened (mode 32), line j into
+// row j of both blocks, or heightened (mode 8) as two fields into the
+// sixteen rows of both. The lines are the block's rows as stored, or
+// gathered across the halves of the rows (line j < 4 the first four samples
+// of rows j and j + 4, line 4 + j the last four of rows 3 - j and 7 - j).
+template <class Ar>
+void FullResolution(uint16_t* top, uint16_t* bottom, uint32_t mode, bool edge, bool late, bool acrossHalves) {
+    uint16_t L[8][8];
+    if (acrossHalves) {
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) {
+                L[j][k] = top[8 * j + k], L[j][4 + k] = top[8 * (j + 4) + k];
+                L[4 + j][k] = top[8 * (3 - j) + 4 + k], L[4 + j][4 + k] = top[8 * (7 - j) + 4 + k];
+            }
+    } else {
+        std::memcpy(L, top, sizeof L);
+    }
+    if (mode == 32) {
+        for (int j = 0; j < 8; ++j) Widen<Ar>(L[j], edge, top + 8 * j, bottom + 8 * j);
+    } else {
+        Heighten<Ar>(&L[0][0], 8, 8, 2, late, top, bottom);
     }
 }
 
-// Mode 8, quarter resolution (rows of two samples, taken down to 10 bits):
-// the upper Cb block's first two rows become (mean, second row), the lower
-// block's its mean twice.
-void HeightenQuarter(uint16_t* cbT, uint16_t* cbB) {
-    for (int k = 0; k < 2; ++k) {
-        const uint16_t a = uint16_t(cbT[k] >> 6), b = uint16_t(cbT[2 + k] >> 6);
-        const uint16_t a2 = uint16_t(cbB[k] >> 6), b2 = uint16_t(cbB[2 + k] >> 6);
-        cbT[k] = uint16_t(Mean(a, b) << 6), cbT[2 + k] = uint16_t(b << 6);
-        cbB[k] = cbB[2 + k] = uint16_t(Mean(a2, b2) << 6);
+// Mode 8 at half resolution: four rows of four samples at src heightened
+// into the first sixteen samples of both blocks.
+template <class Ar>
+void HalfResolution(const uint16_t* src, bool late, uint16_t* top, uint16_t* bottom) {
+    uint16_t q[16];
+    std::memcpy(q, src, sizeof q);
+    Heighten<Ar>(q, 4, 4, 1, late, top, bottom);
+}
+
+// Mode 32 at half (rows of four) and quarter (rows of two) resolution, 8-bit
+// rule: both blocks cut to 8-bit steps, then, of the upper block's first
+// rows (nine of four samples, or four of two), the even ones close up in
+// the upper block and the odd ones move into the lower block.
+void SplitRows(uint16_t* top, uint16_t* bottom, int w) {
+    for (int i = 0; i < 64; ++i) top[i] = EightBitSteps::Copy(top[i]), bottom[i] = EightBitSteps::Copy(bottom[i]);
+    uint16_t s[64];
+    std::memcpy(s, top, sizeof s);
+    const int rows = w == 4 ? 9 : 4;
+    for (int r = 0; r < rows; ++r) std::memcpy((r % 2 ? bottom : top) + w * (r / 2), s + w * r, w * sizeof(uint16_t));
+}
+
+void EightBitRule(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool edge) {
+    using Ar = EightBitSteps;
+    uint16_t* cbT = mb + 8 * bo[4];
+    uint16_t* cbB = mb + 8 * bo[5];
+    uint16_t* crT = mb + 8 * bo[6];
+    uint16_t* crB = mb + 8 * bo[7];
+    // The two blocks 128 samples past the Cr upper block, where the
+    // macroblock holds them.
+    uint16_t* next = bo[6] + 32u <= kMB422Samples / 8 ? crT + 128 : nullptr;
+    if (res == 1) {
+        FullResolution<Ar>(crT, crB, mode, edge, false, false);
+        if (next != nullptr) FullResolution<Ar>(next, next + 64, mode, edge, true, false);
+    } else if (res == 2 && mode == 8) {
+        HalfResolution<Ar>(crT, false, crT, crB);
+        if (next != nullptr) HalfResolution<Ar>(next, true, next, next + 64);
+    } else if ((res == 2 || res == 4) && mode == 32) {
+        SplitRows(crT, crB, res == 2 ? 4 : 2);
+        SplitRows(cbT, cbB, res == 2 ? 4 : 2);
+    } else if (res == 4 && mode == 8) {
+        uint16_t cr[8], c[8];
+        std::memcpy(cr, crT, sizeof cr);
+        std::memcpy(c, cbT, sizeof c);
+        for (int k = 0; k < 4; ++k) crT[k] = Ar::Copy(cr[k]), crB[k] = Ar::Copy(cr[4 + k]);
+        const uint16_t v[8] = {Ar::Copy(c[0]),       Ar::Copy(c[1]),       Ar::Mean(c[0], c[2]), Ar::Mean(c[1], c[3]),
+                               Ar::Mean(c[2], c[4]), Ar::Mean(c[3], c[5]), Ar::Mean(c[4], c[6]), Ar::Mean(c[5], c[7])};
+        std::memcpy(cbT, v, sizeof v);
+        std::memcpy(cbB, v + 4, 4 * sizeof(uint16_t));
+    }
+}
+
+void TenBitRule(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool edge) {
+    uint16_t* cbT = mb + 8 * bo[4];
+    uint16_t* cbB = mb + 8 * bo[5];
+    uint16_t* crT = mb + 8 * bo[6];
+    uint16_t* crB = mb + 8 * bo[7];
+    if (res == 1) {
+        FullResolution<TenBitWords>(crT, crB, mode, edge, false, true);
+        FullResolution<TenBitWords>(cbT, cbB, mode, edge, true, true);
+    } else if (res == 2 && mode == 8) {
+        uint16_t lower[16];
+        std::memcpy(lower, crB, sizeof lower);
+        HalfResolution<TenBitSteps>(crT, false, crT, crB);
+        HalfResolution<TenBitSteps>(lower, true, cbT, cbB);
+    } else if (res == 4 && mode == 8) {
+        // Rows of two: the upper Cb block becomes (mean, second row), the
+        // lower one its mean twice.
+        using Ar = TenBitSteps;
+        for (int k = 0; k < 2; ++k) {
+            cbT[k] = Ar::Mean(cbT[k], cbT[2 + k]), cbT[2 + k] = Ar::Copy(cbT[2 + k]);
+            cbB[k] = cbB[2 + k] = Ar::Mean(cbB[k], cbB[2 + k]);
+        }
     }
 }
 
 }  // namespace
 
-void ChromaPrePass(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t resolution, bool edge) {
-    uint16_t* cbT = mb + 8 * bo[4];
-    uint16_t* cbB = mb + 8 * bo[5];
-    uint16_t* crT = mb + 8 * bo[6];
-    uint16_t* crB = mb + 8 * bo[7];
-    if (mode == 32 && resolution == 1) {
-        WidenFull(crT, crB, edge);
-        WidenFull(cbT, cbB, edge);
-    } else if (mode == 8) {
-        if (resolution == 1) {
-            HeightenFull(crT, crB, false);
-            HeightenFull(cbT, cbB, true);
-        } else if (resolution == 2) {
-            HeightenHalf(crT, crB, cbT, cbB);
-        } else if (resolution == 4) {
-            HeightenQuarter(cbT, cbB);
-        }
-    }
+void ChromaPrePass(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t resolution, bool edge,
+                   ChromaPrePassRule rule) {
+    if (mode != 8 && mode != 32) return;
+    if (rule == ChromaPrePassRule::EightBitTruncating)
+        EightBitRule(mb, bo, mode, resolution, edge);
+    else
+        TenBitRule(mb, bo, mode, resolution, edge);
 }
 
 }  // namespace outwalk

@@ -1,7 +1,8 @@
 // The chroma pre-pass of the YCbCr, v210, 2+8 and RGB macroblock outputs for
 // the sampling modes 8 (chroma heightened: rows repeated and means of
 // neighbouring rows) and 32 (chroma widened across). The SDK configures
-// neither mode. One pass serves every family, reference and SIMD alike.
+// neither mode. The reference classes and the SIMD classes rebuild chroma
+// by different rules; both are options of the one pass below.
 #ifndef VOG_FORMATTER_OUTPUTCHROMAPREPASS_H
 #define VOG_FORMATTER_OUTPUTCHROMAPREPASS_H
 
@@ -10,18 +11,42 @@
 namespace vog {
 namespace outwalk {
 
-// In place on the one 4:2:2 macroblock at mb, its chroma blocks through
-// blockOffsets entries 4 to 7 (nothing outside them is read or written):
-// mode 8 at full, half and quarter resolution, mode 32 at full resolution;
-// anything else does nothing. Samples are unsigned 16-bit words and means
-// are rounded up ((a + b + 1) >> 1). At full resolution the Cr blocks are
-// rebuilt from the Cr upper block and the Cb blocks from the Cb upper block,
-// each result keeping 10 bits (the 6 low bits cleared); at half resolution
-// mode 8 rebuilds Cr from the Cr upper block and Cb from the Cr lower block,
-// at quarter resolution only the Cb blocks, on samples taken down to 10
-// bits and scaled back. `edge` (mode 32): the first half of a widened line
-// ends on its fourth sample instead of the mean with its fifth.
-void ChromaPrePass(uint16_t* mb, const uint16_t* blockOffsets, uint32_t samplingMode, uint32_t resolution, bool edge);
+enum class ChromaPrePassRule {
+    // The reference classes. Samples are signed words cut to 8-bit steps,
+    // Q(x) = clip8(x >> 6) << 6, and means truncate at that precision,
+    // A(a, b) = clip8((a + b) >> 7) << 6. Block rows are widened or
+    // heightened as stored. Full resolution, and mode 8 at half resolution
+    // (rows of four): the Cr pair from the Cr upper block, mode 8 in the
+    // early phase. Mode 32 at half and quarter resolution: Cr and Cb cut to
+    // 8-bit steps, the even rows (of four, of two) of each upper block closed
+    // up in it and its odd rows moved into the lower block. Mode 8 at
+    // quarter resolution: the upper Cr block's first eight samples cut and
+    // split between the Cr pair, the upper Cb block's first eight heightened
+    // into the Cb pair. Where the two blocks past the Cr pair lie inside the
+    // macroblock (the Cb pair of block layout 3), full resolution and mode 8
+    // at half resolution rebuild them too, mode 8 in the late phase; with
+    // layout 7 they are the next macroblock's, and Cb keeps its samples.
+    EightBitTruncating,
+    // The SIMD classes. Means round up ((a + b + 1) >> 1) and results keep 10
+    // bits (the 6 low bits cleared); mode 32 at full resolution only. At full
+    // resolution the lines are gathered across the halves of the rows and the
+    // Cr blocks are rebuilt from the Cr upper block, the Cb blocks from the
+    // Cb upper block (mode 8 in the late phase); at half resolution mode 8
+    // rebuilds Cr from the Cr upper block and Cb from the Cr lower block, at
+    // quarter resolution only the Cb blocks, on samples taken down to 10 bits
+    // and scaled back.
+    TenBitRounding,
+};
+
+// In place on the one 4:2:2 macroblock at mb (512 words): its chroma blocks
+// (blockOffsets entries 4 to 7) and, by the 8-bit rule, the two blocks past
+// the Cr pair where the macroblock holds them; nothing outside the
+// macroblock is read or written. Modes other than 8 and 32, and resolutions a rule does
+// not serve, do nothing. `edge` (mode 32 at full resolution): the first half
+// of a widened line ends on its fourth sample instead of the mean with its
+// fifth.
+void ChromaPrePass(uint16_t* mb, const uint16_t* blockOffsets, uint32_t samplingMode, uint32_t resolution, bool edge,
+                   ChromaPrePassRule rule);
 
 }  // namespace outwalk
 }  // namespace vog

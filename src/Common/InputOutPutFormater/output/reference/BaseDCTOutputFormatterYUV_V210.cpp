@@ -110,7 +110,8 @@ int32_t CBaseDCTOutputFormatterYUV_V210::ExtractInterleavedDataFromMBData(uint8_
 
     samplesPerPixel = 1;
     if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
-        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
+        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
+                               outwalk::ChromaPrePassRule::EightBitTruncating);
     o.twoPlaneLayout = 0;
     // The stepping works on the line pitch; the client's own setting stays.
     const uint32_t clientRowBytes = dstRowBytes;

@@ -24,7 +24,8 @@ int32_t RgbMacroblockOutput<L>::ExtractInterleavedDataFromMBData(uint8_t* mbData
     samplesPerPixel = 4;
     if (L::kChromaPrePass && mbCount > 0 && (samplingMode == 32 || samplingMode == 8))
         outwalk::ChromaPrePass(reinterpret_cast<uint16_t*>(mbData), blockOffsets, samplingMode, resolution,
-                               o.splitChromaHalves != 0);
+                               o.splitChromaHalves != 0,
+                               outwalk::ChromaPrePassRule::EightBitTruncating);
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, L::kBytes);
     outwalk::ApplyPartialRow(*this, o);

@@ -31,7 +31,8 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMBData(uint
 
     samplesPerPixel = 2;
     if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
-        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
+        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
+                               outwalk::ChromaPrePassRule::EightBitTruncating);
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, 1);
     outwalk::ApplyPartialRow(*this, o);

@@ -84,7 +84,8 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromMBData(uin
     OutPutFormattingStruct& o = *opts;
     uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
     if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
-        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
+        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
+                               outwalk::ChromaPrePassRule::EightBitTruncating);
     Stepping(*this, o);
     outwalk::WalkOptions w;
     w.stripAdvance = samplesPerMB;

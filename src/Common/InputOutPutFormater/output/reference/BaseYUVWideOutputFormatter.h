@@ -53,7 +53,8 @@ int32_t Start(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, unsigned lo
     f.samplesPerPixel = 2;
     if (!rgbCoded && Traits::kChromaPrePass && (f.samplingMode == 32 || f.samplingMode == 8) && mbCount != 0)
         outwalk::ChromaPrePass(reinterpret_cast<uint16_t*>(mbData), f.blockOffsets, f.samplingMode, f.resolution,
-                               o.splitChromaHalves != 0);
+                               o.splitChromaHalves != 0,
+                               outwalk::ChromaPrePassRule::EightBitTruncating);
     o.twoPlaneLayout = 0;
     f.SetOutBufParams(&o, uint8_t(sizeof(typename Traits::Unit)));
     outwalk::ApplyPartialRow(f, o);

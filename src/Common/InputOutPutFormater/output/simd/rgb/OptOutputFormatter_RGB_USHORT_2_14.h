@@ -3,7 +3,7 @@
 // alpha 0x4000; orders 64 and 128 write nothing, others answer 3. The
 // clamped class keeps the images of the 8-bit codes 1 and 254. Rows of
 // sampling modes 8 and 32 first have the chroma of their first macroblock
-// rebuilt in place (OutputChromaPrePass.h), as the reference class does.
+// rebuilt in place by the pass's 10-bit rule (OutputChromaPrePass.h).
 // The planar operation from 8-bit planes is written unclamped; the
 // semi-planar one too.
 #ifndef VOG_FORMATTER_OPTOUTPUTFORMATTER_RGB_USHORT_2_14_H

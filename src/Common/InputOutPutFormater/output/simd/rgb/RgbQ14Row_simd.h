@@ -65,7 +65,7 @@ int32_t WriteRow(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, const Ro
     const uint32_t mode = f.samplingMode;
     if (q.chromaRework && q.mbCount != 0 && (mode == 8 || mode == 32))
         outwalk::ChromaPrePass(reinterpret_cast<uint16_t*>(mbData), f.blockOffsets, mode, f.resolution,
-                              o.splitChromaHalves != 0);
+                              o.splitChromaHalves != 0, outwalk::ChromaPrePassRule::TenBitRounding);
     outwalk::ApplyPartialRow(f, w);
     const uint32_t r = f.resolution;
     if (!four || q.mbCount == 0 || (r != 1 && r != 2 && r != 4)) return kFmtSuccess;

@@ -40,7 +40,8 @@ int32_t COptDCTOutputFormatter_YUV_UCHAR<Clamp>::WriteMBRow(uint8_t* mbData, uin
 
     samplesPerPixel = 2;
     if (!widthEntry && (samplingMode == 32 || samplingMode == 8) && mbCount != 0)
-        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
+        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
+                               outwalk::ChromaPrePassRule::TenBitRounding);
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, 1);
     if (!widthEntry && colorConversion != 0 && mbCount != 0)

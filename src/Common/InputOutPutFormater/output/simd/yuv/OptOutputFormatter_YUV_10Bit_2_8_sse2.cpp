@@ -82,7 +82,8 @@ int32_t COptOutputFormatter_YUV_10Bit_2_8<CC>::ExtractInterleavedDataFromMBData(
     OutPutFormattingStruct& o = *opts;
     uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
     if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
-        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0);
+        outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
+                               outwalk::ChromaPrePassRule::TenBitRounding);
     StartSplitRow(*this, o);
     if (colorConversion != 0 && mbCount != 0)
         optConverter.PerformColorConversion(mb, mb, uint16_t(mbCount > 0xFFFF ? 0xFFFF : mbCount), &o);
