@@ -450,10 +450,14 @@ int32_t HDEncoder::CreateJobStructures() {
 
 int32_t HDEncoder::SetUpEncoder() {
     if (m_profile == nullptr || m_initRecord == nullptr) return kErrNoInitialization;
-    // A re-initialised rate-control handler drops what the row-count jobs set in it.
-    Unload();
+    // The jobs and lists stay loaded: only the row-count jobs and chunks,
+    // built on what the handlers held, go, and are built again on the
+    // re-initialised handlers.
+    DropRowCostJobs();
+    DropChunks();
     const int32_t status = InitialiseHandlers();
     m_simdLevel = SimdLevelFromCapabilities(get_cpu_capabilities());
+    SetStageSplitting(m_splitStages);
     return status;
 }
 

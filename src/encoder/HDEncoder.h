@@ -90,7 +90,8 @@ public:
     // that refuses them.
     int32_t LoadListManager(long stage1Handlers);
     // Initialises every handler with the resource records again, then takes
-    // the SIMD level. 0, or -7 when a rate controller cannot be had.
+    // the SIMD level. Loaded lists stay loaded: the next frame runs. 0, or -7
+    // when a rate controller cannot be had.
     int32_t SetUpEncoder();
     // Deletes the Job objects of the three stages.
     void DeleteJobs();

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_RGB.h"
+#include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_RGB.h"
 #include "Common/InputTestUtil.h"
+#include "Common/SimdInputModel.h"
 
 namespace {
 
@@ -299,6 +301,163 @@ TEST(InputRGB, ChromaFilter) {
             ASSERT_EQ(mbCr, BlockSample(dst.bytes(), 1024, p / 8, block + 2, L % 8, p % 8)) << L << " " << p;
             ASSERT_EQ(plCb, planes.Cb(L, p)) << L << " " << p;
         }
+}
+
+// Block layouts 2 and 8: four-block macroblocks 512 bytes apart holding the
+// upper 8 lines of the row (luma left and right, then Cr and Cb for layout
+// 2, Cb and Cr for layout 8), so a row fills exactly nMB x 512 bytes; lines
+// below the picture hold the partial last row's fill.
+TEST(InputRGB, FourBlockMacroblocksFillExactlyTheirRow) {
+    const uint32_t seed = TestSeed();
+    struct Case {
+        uint32_t structure;
+        bool one;
+        unsigned width, lines, depth;
+        uint32_t order;
+    };
+    // Whole rows, a last row of 4 lines (only 4 upper lines read), one of 12
+    // lines, and two fields.
+    const Case cases[] = {{64, true, 48, 32, 8, 4}, {64, true, 40, 20, 10, 8}, {8, true, 48, 44, 8, 8},
+                          {1, false, 32, 56, 10, 4}};
+    for (const Family& fam : kFamilies)
+        for (uint32_t layout : {2u, 8u})
+            for (const Case& c : cases) {
+                PictureShape s;
+                s.structure = c.structure, s.onePicture = c.one, s.width = c.width, s.lines = c.lines;
+                s.depth = c.depth, s.order = c.order, s.gap = c.structure == 8 ? 32 : 0;
+                const std::string what = std::string(fam.name) + " layout " + std::to_string(layout) + " " +
+                                         Describe(s) + " seed " + std::to_string(seed);
+                RGBFrame frame(s, fam.compBytes(), seed + c.lines, fam.kind == Kind::S214);
+                auto fmt = fam.Make();
+                FormatterInfo_t info = MakeInfo(s);
+                info.blockLayoutType = layout;
+                ASSERT_EQ(0, fmt->InputDataFormatSetParameters(&info));
+                const unsigned b = s.depth, nMB = (s.width + 15) / 16, rows = MacroblockRows(s);
+                const int32_t shift = 1 << (b - 1);
+                const CodeFn code = [&](int comp, unsigned L, unsigned x) {
+                    const YCC v = frame.Converted(fam.kind, L, x, b, false);
+                    return Clamp(comp == 0 ? v.y : comp == 1 ? v.cb : v.cr, b);
+                };
+                // The 8-block model's block at each of the four places.
+                const unsigned modelBlock[4] = {0, 1, layout == 2 ? 6u : 4u, layout == 2 ? 4u : 6u};
+                for (unsigned f = 0; f < (s.onePicture ? 1u : 2u); ++f)
+                    for (unsigned r = 0; r < rows; ++r) {
+                        GuardedBuffer<uint8_t> dst(size_t(nMB) * 512, 0x5A);
+                        InPutFormattingStruct opts;
+                        opts.lastRowPartial = r + 1 == rows ? 1 : 0;
+                        ASSERT_EQ(0, fmt->ExtractMBDataFromInterleavedData(frame.Row(f, r), dst.bytes(), 0, nMB, &opts))
+                            << what;
+                        ASSERT_TRUE(dst.GuardsIntact()) << what << " field " << f << " row " << r;
+                        for (unsigned k = 0; k < nMB; ++k)
+                            for (unsigned p = 0; p < 4; ++p)
+                                for (unsigned i = 0; i < 8; ++i)
+                                    for (unsigned x = 0; x < 8; ++x) {
+                                        const int32_t want = Expected422(s, Expect422{s.width - 1, shift, shift - 1},
+                                                                         code, f, r, k, modelBlock[p], i, x);
+                                        const int16_t got = BlockSample(dst.bytes(), 512, k, p, i, x);
+                                        if (got != want)
+                                            FAIL() << what << " field " << f << " row " << r << " mb " << k
+                                                   << " block " << p << " (" << i << "," << x << "): got " << got
+                                                   << " want " << want;
+                                    }
+                    }
+            }
+    // A block-offset table that points past the macroblock still leaves the
+    // row's bytes as the only ones written.
+    for (const Family& fam : kFamilies) {
+        PictureShape s;
+        s.width = 32, s.lines = 16;
+        RGBFrame frame(s, fam.compBytes(), seed, fam.kind == Kind::S214);
+        auto fmt = fam.Make();
+        FormatterInfo_t info = MakeInfo(s);
+        info.blockLayoutType = 2;
+        ASSERT_EQ(0, fmt->InputDataFormatSetParameters(&info));
+        fmt->blockOffsets[4] = 200, fmt->blockOffsets[6] = 0xFFFF;
+        GuardedBuffer<uint8_t> dst(2 * 512, 0x5A);
+        InPutFormattingStruct opts;
+        ASSERT_EQ(0, fmt->ExtractMBDataFromInterleavedData(frame.Row(0, 0), dst.bytes(), 0, 2, &opts)) << fam.name;
+        EXPECT_TRUE(dst.GuardsIntact()) << fam.name;
+    }
+}
+
+// Where both arithmetics give the same codes (8-bit primaries, white, black
+// and greys at 8 bits; greys of 8-bit and 10.6 sources at 8 and 10 bits,
+// chroma filter off), whole rows in the eight- and four-block layouts are
+// byte for byte those of the SIMD class, at every SIMD level.
+TEST(InputRGB, AgreesWithTheSimdClassOnSharedCodes) {
+    const uint32_t seed = TestSeed();
+    std::mt19937 rng(seed);
+    struct Case {
+        Kind kind;
+        unsigned depth;
+        bool colours;  // primaries, white and black besides greys
+    };
+    const Case cases[] = {{Kind::Uchar, 8, true}, {Kind::Uchar, 10, false}, {Kind::Ushort106, 8, false},
+                          {Kind::Ushort106, 10, false}};
+    for (int level : SimdLevels()) {
+        ScopedSimdLevel forced(level);
+        for (const Case& c : cases)
+            for (uint32_t structure : {64u, 1u})
+                for (uint32_t layout : {7u, 2u, 8u}) {
+                    PictureShape s;
+                    s.structure = structure, s.onePicture = structure == 64, s.width = 48, s.lines = 64;
+                    s.depth = c.depth, s.order = layout == 8 ? 4 : 8;
+                    const size_t compBytes = c.kind == Kind::Uchar ? 1 : 2, pitch = s.width * 4 * compBytes;
+                    ExactBuffer src(pitch * s.lines);
+                    const int rgbAt[3] = {s.order == 4 ? 1 : 2, s.order == 4 ? 2 : 1, s.order == 4 ? 3 : 0};
+                    for (size_t px = 0; px < size_t(s.width) * s.lines; ++px) {
+                        uint16_t rgb[3];
+                        const uint16_t grey = c.kind == Kind::Uchar ? uint16_t(rng() & 0xFF) : uint16_t(rng());
+                        const unsigned pick = c.colours ? rng() % 6 : 5;
+                        for (int k = 0; k < 3; ++k) {
+                            const uint16_t primary = k == int(pick) ? 255 : 0;
+                            rgb[k] = pick < 3 ? primary : pick == 3 ? 255 : pick == 4 ? 0 : grey;
+                        }
+                        for (int k = 0; k < 4; ++k) {
+                            const uint16_t v = k < 3 ? rgb[k] : uint16_t(rng());  // alpha is never read
+                            const int at = k < 3 ? rgbAt[k] : (s.order == 4 ? 0 : 3);
+                            uint8_t* p = src.bytes() + (px * 4 + size_t(at)) * compBytes;
+                            if (compBytes == 1) {
+                                *p = uint8_t(v);
+                            } else {
+                                std::memcpy(p, &v, 2);
+                            }
+                        }
+                    }
+                    auto make = [&](bool simd) -> std::unique_ptr<CDCTInputFormatter> {
+                        if (c.kind == Kind::Uchar) {
+                            if (simd) return std::make_unique<COptDCTInputFormatter_RGB_UCHAR>();
+                            return std::make_unique<CBaseDCTInputFormatter_RGB_UCHAR>();
+                        }
+                        if (simd) return std::make_unique<COptDCTInputFormatter_RGB_USHORT_10_6>();
+                        return std::make_unique<CBaseDCTInputFormatter_RGB_USHORT_10_6>();
+                    };
+                    FormatterInfo_t info = MakeInfo(s);
+                    info.blockLayoutType = layout;
+                    const size_t mbBytes = layout == 7 ? 1024 : 512;
+                    const unsigned nMB = s.width / 16;
+                    const std::string what = "level " + std::to_string(level) + " depth " + std::to_string(c.depth) +
+                                             " structure " + std::to_string(structure) + " layout " +
+                                             std::to_string(layout) + " seed " + std::to_string(seed);
+                    for (unsigned f = 0; f < (s.onePicture ? 1u : 2u); ++f)
+                        for (unsigned r = 0; r < MacroblockRows(s); ++r) {
+                            GuardedBuffer<uint8_t> out[2] = {GuardedBuffer<uint8_t>(nMB * mbBytes, 0x5A),
+                                                             GuardedBuffer<uint8_t>(nMB * mbBytes, 0x5A)};
+                            for (int simd = 0; simd < 2; ++simd) {
+                                auto fmt = make(simd != 0);
+                                ASSERT_EQ(0, fmt->InputDataFormatSetParameters(&info));
+                                InPutFormattingStruct opts;
+                                ASSERT_EQ(0, fmt->ExtractMBDataFromInterleavedData(
+                                                 src.bytes() + RowStart(s, pitch, f, r), out[simd].bytes(), 0, nMB,
+                                                 &opts))
+                                    << what;
+                                ASSERT_TRUE(out[simd].GuardsIntact()) << what << (simd ? " SIMD" : " reference");
+                            }
+                            ASSERT_EQ(0, std::memcmp(out[0].bytes(), out[1].bytes(), nMB * mbBytes))
+                                << what << " field " << f << " row " << r;
+                        }
+                }
+    }
 }
 
 TEST(InputRGB, StatusCodes) {

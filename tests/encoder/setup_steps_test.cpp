@@ -1,9 +1,11 @@
 // The encoder's set-up taken apart step by step on a configured encoder:
 // each step shows its own effect, a step that takes away what the jobs use
 // stops every frame until the lists are loaded again, and the rebuilt
-// set-up codes the same frame as the original one.
+// set-up codes the same frame as the original one; re-initialising the
+// handlers takes nothing away.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "EncoderTestRig.h"
@@ -30,6 +32,21 @@ void* RecordOf(const Job* job) {
     void* p = nullptr;
     job->GetCodecJob(&p);
     return p;
+}
+
+// The profile, picture size and field order of an encoder through the SDK
+// entries, for VOG_ConfigureEncoder.
+int32_t Configure(_VOG_Encoder* encoder, uint32_t id, uint32_t width, uint32_t height, uint32_t fieldOrder,
+                  const char* layoutName, uint32_t threads) {
+    const vogpic::LayoutInfo* layout = vogpic::FindLayout(layoutName);
+    if (layout == nullptr) return -1;
+    VOG_CompressedParams_t cp{};
+    VOG_UncompressedParams_t up{};
+    VOG_EncodeOperationParams_t op{};
+    VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(*layout), 10);
+    VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
+    VOG_MakeEncodeOperationParams(&op, threads);
+    return VOG_ConfigureEncoder(&cp, &up, &op, encoder);
 }
 
 // Every job holds its stage's record i, and the stage-2 jobs count 0 .. P-1
@@ -112,10 +129,9 @@ TEST_P(SetUpSteps, RebuildTheSetUpThatCodesTheSameFrame) {
     codesTheReference();
     ASSERT_EQ(e.LoadListManager(handlers), 0);
 
-    // Handlers initialised again from the resource records.
+    // Handlers initialised again from the resource records: the lists stay loaded.
     ASSERT_EQ(e.SetUpEncoder(), 0);
-    refuses();
-    ASSERT_EQ(e.LoadListManager(handlers), 0);
+    EXPECT_TRUE(e.JobsLoaded());
     codesTheReference();
 
     // Handlers deleted: nothing can be loaded until the resources are built again.
@@ -151,6 +167,65 @@ INSTANTIATE_TEST_SUITE_P(Encoder, SetUpSteps,
                                          StepCase{"OnePictureThreeThreads", 1273, 256, 130, 64, 3},
                                          StepCase{"TwoFieldsThreeThreads", 1242, 0, 0, 1, 3}),
                          [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+// A frame right after SetUpEncoder codes without the lists being loaded
+// again, and its bytes are those of an encoder created afresh for the same
+// picture. With a first picture given, the handle codes that one first and
+// is then configured for the case's picture, which has another number of
+// macroblock rows.
+struct SetUpCase {
+    const char* name;
+    uint32_t id, width, height, fieldOrder;
+    const char* layout;
+    uint32_t threads;
+    uint32_t firstWidth, firstHeight;  // 0: the handle is created for the case's picture
+};
+
+class SetUpEncoderFrame : public testing::TestWithParam<SetUpCase> {};
+
+TEST_P(SetUpEncoderFrame, CodesAsAFreshEncoder) {
+    const SetUpCase& c = GetParam();
+    LayoutEncoder fresh(c.id, c.width, c.height, c.fieldOrder, c.layout, c.threads, Picture);
+    ASSERT_EQ(fresh.created, 0);
+    std::vector<uint8_t> want, got;
+    ASSERT_EQ(fresh.Encode(want), 0);
+
+    const bool reconfigured = c.firstHeight != 0;
+    LayoutEncoder enc(c.id, reconfigured ? c.firstWidth : c.width, reconfigured ? c.firstHeight : c.height,
+                      c.fieldOrder, c.layout, c.threads, Picture);
+    ASSERT_EQ(enc.created, 0);
+    ASSERT_EQ(enc.Encode(got), 0);
+    if (reconfigured) {
+        const long rows = enc.encoder->Engine()->GetMaxResources();
+        ASSERT_EQ(Configure(enc.encoder, c.id, c.width, c.height, c.fieldOrder, c.layout, c.threads), 0);
+        ASSERT_NE(enc.encoder->Engine()->GetMaxResources(), rows);
+    }
+    vog::HDEncoder& e = *enc.encoder->Engine();
+    const bool split = e.StagesSplit();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(e.SetUpEncoder(), 0);
+        EXPECT_TRUE(e.JobsLoaded());
+        // The row-count jobs and chunks are built again on the handlers.
+        EXPECT_EQ(e.StagesSplit(), split);
+        got.assign(fresh.codedBytes, 0xEE);
+        ASSERT_EQ(VOG_EncodeFrame(enc.encoder, fresh.source.data(), got.data(), fresh.srcBytes, fresh.codedBytes,
+                                  nullptr),
+                  0)
+            << "round " << round;
+        EXPECT_TRUE(got == want) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encoder, SetUpEncoderFrame,
+    testing::Values(SetUpCase{"OnePictureOneThread", 1273, 256, 130, 64, "uyvy8", 1, 0, 0},
+                    SetUpCase{"OnePictureFiveThreads", 1273, 256, 130, 64, "uyvy8", 5, 0, 0},
+                    SetUpCase{"TwoFieldsThreeThreads", 1243, 0, 0, 1, "uyvy8", 3, 0, 0},
+                    SetUpCase{"RgbCodedFourThreads", 1270, 320, 176, 64, "argb16", 4, 0, 0},
+                    SetUpCase{"ThinRasterFourThreads", 1259, 0, 0, 64, "uyvy8", 4, 0, 0},
+                    SetUpCase{"TallerPictureThreeThreads", 1273, 320, 272, 64, "uyvy8", 3, 256, 130},
+                    SetUpCase{"ShorterPictureSixThreads", 1271, 256, 144, 64, "yuv16", 6, 320, 400}),
+    [](const testing::TestParamInfo<SetUpCase>& info) { return std::string(info.param.name); });
 
 TEST(SetUpSteps, NeedASetUpEncoder) {
     vog::HDEncoder idle;

@@ -121,8 +121,10 @@ int32_t RGBMacroblockRow(CDCTInputFormatter& f, Component kind, uint8_t* src, ui
     RGBPairSource source(f, kind, false);
     const uint64_t pitch = f.srcRowBytes != 0 ? f.srcRowBytes : uint64_t(f.width) * source.PixelBytes();
     const bool honoursSkip = kind != Component::Ushort106;
+    // Block layouts 2 and 8 give four-block macroblocks 512 bytes apart, as
+    // the SIMD classes write them: a row of them fits nMB x 512 bytes.
     return MacroblockRow422(f, source, ImageLines{src}, dst, nMB, opts, pitch, FieldOffset(f, pitch),
-                            MacroblockShift(f, opts, honoursSkip), uint64_t(f.width) - 1);
+                            MacroblockShift(f, opts, honoursSkip), uint64_t(f.width) - 1, LayoutShape(f));
 }
 
 int32_t RGBPlanarLines(CDCTInputFormatter& f, Component kind, uint8_t* src, uint8_t* dst, unsigned long firstLine,

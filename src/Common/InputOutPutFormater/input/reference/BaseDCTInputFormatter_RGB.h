@@ -1,6 +1,8 @@
 // Reference input formatters for interleaved RGB sources of profiles coded
 // as YCbCr 4:2:2: matrix to YCbCr, clamp, optional [1 2 1] chroma filter,
 // 4:2:2 decimation. The conversion lives in the pair converters below.
+// Macroblocks have eight blocks (1024 bytes), or four (512 bytes, the upper
+// 8 lines) for the block layouts 2 and 8.
 #ifndef VOG_FORMATTER_INPUTFORMATTER_RGB_H
 #define VOG_FORMATTER_INPUTFORMATTER_RGB_H
 

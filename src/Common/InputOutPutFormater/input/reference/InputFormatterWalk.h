@@ -18,6 +18,18 @@ namespace inputwalk {
 
 constexpr std::size_t kMB422Bytes = 1024;  // 8 blocks of 64 samples
 constexpr std::size_t kMB444Bytes = 1536;  // 12 blocks
+constexpr std::size_t kMB422FourBlockBytes = 512;
+
+// The macroblocks of a 4:2:2 row: eight blocks, or, where a family serves
+// the block layouts 2 and 8 as such, four: the upper 8 lines only, luma
+// left and right, Cb and Cr at block-offset entries 0, 1, 4 and 6.
+enum class Shape422 { EightBlocks, FourBlocks };
+inline std::size_t MacroblockBytes(Shape422 shape) {
+    return shape == Shape422::FourBlocks ? kMB422FourBlockBytes : kMB422Bytes;
+}
+inline Shape422 LayoutShape(const Formatter& f) {
+    return f.blockLayoutType == 2 || f.blockLayoutType == 8 ? Shape422::FourBlocks : Shape422::EightBlocks;
+}
 
 // Where one client line lies relative to the row pointer: a part measured
 // in lines of the main pitch and a part that crosses into the other stored
@@ -148,6 +160,14 @@ inline int16_t LoadS16(const uint8_t* p) { return int16_t(LoadU16(p)); }
 inline uint8_t* BlockRow(uint8_t* mb, const Formatter& f, int entry, unsigned row) {
     return mb + std::size_t(f.blockOffsets[entry]) * 16 + std::size_t(row) * 16;
 }
+// The same within a macroblock of the given shape: a four-block macroblock's
+// blocks never start past its fourth, whatever the table holds, so none
+// reaches the next macroblock.
+inline uint8_t* BlockRow(uint8_t* mb, const Formatter& f, Shape422 shape, int entry, unsigned row) {
+    if (shape == Shape422::EightBlocks) return BlockRow(mb, f, entry, row);
+    const std::size_t at = std::min<std::size_t>(std::size_t(f.blockOffsets[entry]) * 16, kMB422FourBlockBytes - 128);
+    return mb + at + std::size_t(row) * 16;
+}
 
 // The first checks of every operation: configured, then buffers.
 inline int32_t CommonChecks(const CDCTInputFormatter& f, const void* src, const void* dst) {
@@ -242,14 +262,16 @@ int32_t WalkPlanarLines(Formatter& f, uint8_t* dst, unsigned long firstLine, uns
 
 template <class PairSource>
 void Convert422MacroblockLine(PairSource& s, const Formatter& f, const SourceLine& line, uint8_t* dst,
-                              unsigned long nMB, unsigned y, uint64_t lastPixel, int32_t shift) {
+                              unsigned long nMB, unsigned y, uint64_t lastPixel, int32_t shift,
+                              Shape422 shape = Shape422::EightBlocks) {
     const unsigned half = y / 8, row = y % 8;
+    const std::size_t mbBytes = MacroblockBytes(shape);
     for (unsigned long k = 0; k < nMB; ++k) {
-        uint8_t* mb = dst + std::size_t(k) * kMB422Bytes;
-        uint8_t* yl = BlockRow(mb, f, half ? 2 : 0, row);
-        uint8_t* yr = BlockRow(mb, f, half ? 3 : 1, row);
-        uint8_t* cb = BlockRow(mb, f, half ? 5 : 4, row);
-        uint8_t* cr = BlockRow(mb, f, half ? 7 : 6, row);
+        uint8_t* mb = dst + std::size_t(k) * mbBytes;
+        uint8_t* yl = BlockRow(mb, f, shape, half ? 2 : 0, row);
+        uint8_t* yr = BlockRow(mb, f, shape, half ? 3 : 1, row);
+        uint8_t* cb = BlockRow(mb, f, shape, half ? 5 : 4, row);
+        uint8_t* cr = BlockRow(mb, f, shape, half ? 7 : 6, row);
         s.BeginSegment();
         for (unsigned j = 0; j < 8; ++j) {
             const uint64_t x0 = std::min<uint64_t>(uint64_t(k) * 16 + 2 * j, lastPixel);
@@ -321,14 +343,18 @@ private:
 inline uint64_t LastWholePairPixel(const Formatter& f) { return uint64_t(f.width / 2u) * 2 - 1; }
 
 // The row and line loops of every 4:2:2 family once its checks are done:
-// `source` yields clamped pair codes, `locate(offset)` the SourceLine.
+// `source` yields clamped pair codes, `locate(offset)` the SourceLine. A row
+// of four-block macroblocks reads and writes the upper 8 lines only, and a
+// partial last row's fill covers its nMB x 512 bytes.
 template <class Source, class Locate>
 int32_t MacroblockRow422(const Formatter& f, Source& source, Locate locate, uint8_t* dst, unsigned long nMB,
                          const InPutFormattingStruct* opts, uint64_t pitch, uint64_t fieldOffset, int32_t shift,
-                         uint64_t lastPixel) {
-    return WalkMacroblockRow(f, opts, dst, nMB, kMB422Bytes, LevelShift(f) - 1, pitch, fieldOffset,
+                         uint64_t lastPixel, Shape422 shape = Shape422::EightBlocks) {
+    return WalkMacroblockRow(f, opts, dst, nMB, MacroblockBytes(shape), LevelShift(f) - 1, pitch, fieldOffset,
                              [&](const LineOffset& off, unsigned y) {
-                                 Convert422MacroblockLine(source, f, locate(off), dst, nMB, y, lastPixel, shift);
+                                 if (shape == Shape422::FourBlocks && y >= 8) return;
+                                 Convert422MacroblockLine(source, f, locate(off), dst, nMB, y, lastPixel, shift,
+                                                          shape);
                              });
 }
 
