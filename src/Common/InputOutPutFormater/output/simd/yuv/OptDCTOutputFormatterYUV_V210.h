@@ -31,8 +31,11 @@ public:
     // (the last width mod 16 pixels stay zero), each row cleared over its
     // pitch first. Luma lines lie 2 x 16 floor(width / 16) bytes apart. In
     // sampling mode 256 the chroma comes from one line or the rounded mean of
-    // two, lines beyond the call's being replaced by the edge line. Row bytes
-    // below one v210 line are refused (-3); no row bytes means one line.
+    // two; the lines beside the call are read unless an edge flag says the
+    // picture ends there (without a record nothing beside the call is read).
+    // Planes take sampling mode 256 at full resolution only, semi-planar data
+    // at every resolution. Row bytes below one v210 line are refused (-3); no
+    // row bytes means one line.
     int32_t ExtractInterleavedDataFromPlanarData(uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst,
                                                  unsigned long firstLine, unsigned long lineCount,
                                                  OutPutFormattingStruct* opts) override;

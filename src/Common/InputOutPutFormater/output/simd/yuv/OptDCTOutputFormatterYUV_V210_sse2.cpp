@@ -249,7 +249,8 @@ int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromMixedPlana
     if (y == nullptr || c == nullptr || dst == nullptr) return kFmtNullBuffer;
     const uint32_t B = V210RowPitch();
     if (B == 0) return kFmtUnsupportedStructure;
-    const bool mode256 = samplingMode == 256 && resolution == 1;
+    // The semi-planar rows are the same at every output resolution.
+    const bool mode256 = samplingMode == 256;
     if (samplingMode != 1 && !mode256) return kFmtSuccess;
     if (line_.size() < 2 * (std::size_t(width) + 32)) return kFmtLineBufferAlloc;
     OutPutFormattingStruct none;
