@@ -47,6 +47,9 @@ struct Product {
     unsigned width;
     unsigned rowBytes = 0;  // an output row's bytes where not width x pixelBytes (v210)
     bool everyResolution = false;  // served at half and quarter resolution too
+    // Line r of a call lands on frame row first + 2r of the destination
+    // (else on row r from the call's destination).
+    bool frameRowsTwoApart = false;
 };
 const Product kProducts[] = {
     {"planes short", Entry::RgbPlanes8,
@@ -93,7 +96,7 @@ const Product kProducts[] = {
     {"ycbcr planar10 2_14", Entry::YuvPlanar10,
      [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn(l, false)); }, 4, 48},
     {"v210 planar10", Entry::YuvPlanar10,
-     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210_10BitIn(l, true)); }, 0, 96, 256},
+     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210_10BitIn(l, true)); }, 0, 96, 256, false, true},
     // The reference 8-bit YCbCr classes (any level): semi-planar lines (rows
     // 2W bytes apart, as the RGB engines' semi-planar planes; reduced output
     // takes every second or fourth sample of them) and 10-bit planes.
@@ -219,7 +222,7 @@ void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
     // and the last poisoned.
     Plane Y(0, H - 1, g.yPitch, g.yUsed, rng, words);
     Plane Cb(-1, g.chromaRows, g.cPitch, g.cUsed, rng, words), Cr(-1, g.chromaRows, g.cPitch, g.cUsed, rng, words);
-    const long outRows = g.halfRows ? H / 2 : H;
+    const long outRows = g.halfRows ? H / 2 : p.frameRowsTwoApart ? 2 * H - 1 : H;
     const std::vector<uint8_t> untouched(size_t(outRows) * g.outRow, 0x5A);
 
     auto write = [&](long callLines) {
@@ -234,6 +237,8 @@ void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
             o.atPictureBottom = start + n == H;
             const long crow = g.chromaRows == H ? start : start / 2;
             uint8_t* out = dst.data() + size_t(g.halfRows ? start / 2 : start) * g.outRow;
+            unsigned long first = 0;
+            if (p.frameRowsTwoApart) out = dst.data(), first = static_cast<unsigned long>(2 * start);
             const unsigned long count = static_cast<unsigned long>(n);
             int32_t status = 0;
             switch (p.entry) {
@@ -244,8 +249,8 @@ void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
                         f->ExtractInterleavedDataFromMixedPlanarData(Y.Row(start), Cb.Row(crow), out, 0, count, &o);
                     break;
                 default:
-                    status = f->ExtractInterleavedDataFromPlanarData(Y.Row(start), Cb.Row(crow), Cr.Row(crow), out, 0,
-                                                                     count, &o);
+                    status = f->ExtractInterleavedDataFromPlanarData(Y.Row(start), Cb.Row(crow), Cr.Row(crow), out,
+                                                                     first, count, &o);
                     break;
             }
             EXPECT_EQ(0, status) << where;

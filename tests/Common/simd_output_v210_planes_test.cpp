@@ -2,7 +2,8 @@
 // data, against a small scalar model: whole 16-pixel blocks of each line,
 // luma lines 2 x 16 floor(W / 16) bytes apart, each row cleared over its
 // pitch, the 4:2:0 chroma schedule (the chroma lines beside the call read
-// unless an edge flag says the picture ends there), and the Rec.601/Rec.709
+// unless an edge flag says the picture ends there; planes at full resolution
+// only, semi-planar data at every resolution), and the Rec.601/Rec.709
 // correction of the pixel pairs. Rows carry guard bytes.
 #include <gtest/gtest.h>
 
@@ -85,8 +86,9 @@ std::pair<long, long> ChromaOf(const Call& c, long n) {
     if (c.mode == 1) return {n, n};
     if (c.singlePass) {
         if (!c.phase) return {n, n};
-        if (c.bottom && n == N - 1) return {N - 2, N - 2};
+        // A flagged top comes first: one line with both flags takes line 0.
         if (c.top && n == 0) return {0, 0};
+        if (c.bottom && n == N - 1) return {N - 2, N - 2};
         return {n - 1, n};
     }
     const long k = n / 2;
@@ -115,16 +117,18 @@ struct Setup {
     uint16_t width;
     uint32_t rowBytes;  // 0: one v210 line
     int convertMode;    // 0 off, 8 or 4
+    uint32_t resolution = 1;  // planes write sampling mode 256 at full resolution only
 };
 
 // planar: three planes, else luma and interleaved chroma.
 void RunCase(CDCTOutputFormatter& fmt, const Setup& s, const Call& c, bool planar, std::mt19937& rng) {
     SCOPED_TRACE(testing::Message() << (planar ? "planar" : "semi-planar") << " width " << s.width << " rowBytes "
-                                    << s.rowBytes << " convert " << s.convertMode << " mode " << c.mode << " single "
+                                    << s.rowBytes << " convert " << s.convertMode << " resolution " << s.resolution
+                                    << " mode " << c.mode << " single "
                                     << c.singlePass << " phase " << c.phase << " top " << c.top << " bottom "
                                     << c.bottom << " f " << int(c.f) << " first " << c.first << " lines "
                                     << c.lines);
-    auto info = vog_test::OutputInfo(s.width, 64, 1, 2, 1, 1);
+    auto info = vog_test::OutputInfo(s.width, 64, 1, 2, s.resolution, 1);
     info.samplingMode = c.mode;
     info.dstRowBytes = s.rowBytes;
     info.colorConversion = s.convertMode != 0 ? 1 : 0;
@@ -136,7 +140,8 @@ void RunCase(CDCTOutputFormatter& fmt, const Setup& s, const Call& c, bool plana
     const bool m256 = c.mode == 256;
     const uint32_t rowPitch = m256 || !planar ? (B & ~15u) : B;
     const uint32_t clear = rowPitch;
-    const long N = long(c.lines), written = m256 && !c.singlePass ? 2 * (N / 2) : N;
+    const bool refused = planar && m256 && s.resolution != 1;
+    const long N = long(c.lines), written = refused ? 0 : m256 && !c.singlePass ? 2 * (N / 2) : N;
     const unsigned long lumaLines = (m256 || !planar ? 0 : c.first) + c.lines;
     long chromaLines = m256 ? (c.singlePass ? N : N / 2) : long(lumaLines);
     // Planes hold exactly the lines the call owns (a vector, so that reads
@@ -205,6 +210,8 @@ std::vector<Call> Calls() {
     v.push_back({256, false, false, false, false, 2, 0, 4});
     v.push_back({256, true, true, false, true, 2, 0, 3});
     v.push_back({256, true, false, false, false, 1, 0, 1});
+    v.push_back({256, true, true, true, true, 1, 0, 1});
+    v.push_back({256, true, true, false, true, 1, 0, 1});
     return v;
 }
 
@@ -212,6 +219,9 @@ const Setup kSetups[] = {
     {16, 0, 0},     {40, 0, 0},     {1000, 0, 0},   {1001, 2688, 0}, {1280, 0, 0},     {1280, 3440, 0},
     {1920, 0, 0},   {1920, 5136, 0}, {1000, 0, 8},  {1001, 0, 4},    {1280, 3424, 8},  {1920, 0, 4},
     {8, 0, 0},      {30, 88, 8},
+    // Below full resolution: semi-planar data as at full resolution, planes
+    // in sampling mode 256 nothing.
+    {1280, 0, 0, 2}, {1000, 0, 8, 4}, {40, 128, 4, 2},
 };
 
 void RunAll(bool planar) {
@@ -305,13 +315,13 @@ TEST(SimdOutputV210Planes, RefusalsWriteNothing) {
         ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
         EXPECT_EQ(-3, f->ExtractInterleavedDataFromPlanarData(y.data(), c.data(), c.data(), out.data(), 0, 1, &o));
         EXPECT_EQ(-3, f->ExtractInterleavedDataFromMixedPlanarData(y.data(), c.data(), out.data(), 0, 1, &o));
-        // Sampling mode 256 below full resolution, and other sampling modes.
+        // Planes in sampling mode 256 below full resolution (semi-planar data
+        // is written there), and other sampling modes.
         info.dstRowBytes = 0;
         info.samplingMode = 256;
         info.resolution = 2;
         ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
         EXPECT_EQ(0, f->ExtractInterleavedDataFromPlanarData(y.data(), c.data(), c.data(), out.data(), 0, 1, &o));
-        EXPECT_EQ(0, f->ExtractInterleavedDataFromMixedPlanarData(y.data(), c.data(), out.data(), 0, 1, &o));
         info.samplingMode = 2;
         info.resolution = 1;
         ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));

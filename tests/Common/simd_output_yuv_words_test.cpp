@@ -286,6 +286,71 @@ TEST(SimdOutputYuvWords, CorrectedPairAfterAveraging) {
             }
 }
 
+// 2.14 from 10-bit planes, sampling mode 256 with the correction: a row
+// between two chroma lines corrects each line with the row's luma and takes
+// the rounded mean of the results (the luma keeps the correction of the
+// lines' plain mean); 10.6 corrects the plain mean once. Row 1 of a call of
+// two lines is such a row.
+TEST(SimdOutputYuvWords, TenBitRowsBetweenChromaLinesByFamily) {
+    namespace w420 = vog_test::models::words420;
+    constexpr uint32_t W = 16, C = W / 2;
+    std::vector<uint16_t> y(3 * W), cb(3 * W), cr(3 * W);
+    for (uint32_t i = 0; i < W; ++i) y[i] = uint16_t(64 + 59 * i);
+    // Chroma lines 0, 1 and 2 (the line after the call's own): sums of odd
+    // and even codes, both far from the centre.
+    for (uint32_t k = 0; k < C; ++k)
+        for (uint32_t l = 0; l < 3; ++l) {
+            cb[l * W + k] = uint16_t(97 + 101 * k + 37 * l), cr[l * W + k] = uint16_t(900 - 91 * k + 29 * l);
+        }
+    for (uint32_t space : {4u, 8u})
+        for (const Variant& v : Variants())
+            for (Create create : {createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn,
+                                  createOptDCTOutputFormatterYUV_USHORT_10_6_10BitIn}) {
+                const bool s214 = create == createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn;
+                FormatterInfo_t info = vog_test::OutputInfo(W, 4, 1, 2);
+                info.samplingMode = 256, info.colorConversion = 1, info.colorSpace = space;
+                auto f = Make(create, v, info);
+                ASSERT_NE(nullptr, f);
+                BaseColorConversion conv;
+                conv.SetParameters(&info);
+                auto correct = [&](std::vector<uint16_t> l, std::vector<uint16_t> b, std::vector<uint16_t> r) {
+                    conv.PerformPlanarColorConversion_10Bit(l.data(), b.data(), r.data(), l.data(), b.data(), r.data());
+                    return std::vector<std::vector<uint16_t>>{l, b, r};
+                };
+                auto mean = [](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+                    std::vector<uint16_t> m(a.size());
+                    for (size_t k = 0; k < a.size(); ++k) m[k] = uint16_t((a[k] + b[k] + 1) >> 1);
+                    return m;
+                };
+                const std::vector<uint16_t> luma(y.begin() + 2 * W, y.begin() + 3 * W);
+                const std::vector<uint16_t> b0(cb.begin(), cb.begin() + C), b1(cb.begin() + W, cb.begin() + W + C);
+                const std::vector<uint16_t> r0(cr.begin(), cr.begin() + C), r1(cr.begin() + W, cr.begin() + W + C);
+                const auto plain = correct(luma, mean(b0, b1), mean(r0, r1));
+                const auto first = correct(luma, b0, r0), second = correct(luma, b1, r1);
+                const std::vector<uint16_t> eachB = mean(first[1], second[1]), eachR = mean(first[2], second[2]);
+                ASSERT_NE(eachB, plain[1]) << "the fixture must tell the two orders apart";
+                ASSERT_NE(eachR, plain[2]) << "the fixture must tell the two orders apart";
+                w420::Call k;
+                k.kind = s214 ? w420::Kind::Words2_14 : w420::Kind::Words10_6;
+                k.clip = v.clip;
+                std::vector<uint8_t> out(4 * W * 2, kFill);
+                OutPutFormattingStruct o;
+                auto u8 = [](std::vector<uint16_t>& p) { return reinterpret_cast<uint8_t*>(p.data()); };
+                ASSERT_EQ(0, f->ExtractInterleavedDataFromPlanarData(u8(y), u8(cb), u8(cr), out.data(), 0, 2, &o));
+                for (uint32_t p = 0; p < C; ++p) {
+                    const uint16_t b = uint16_t(w420::Of10(k, s214 ? eachB[p] : plain[1][p], false));
+                    const uint16_t r = uint16_t(w420::Of10(k, s214 ? eachR[p] : plain[2][p], false));
+                    const uint16_t y0 = uint16_t(w420::Of10(k, plain[0][2 * p], true));
+                    const uint16_t y1 = uint16_t(w420::Of10(k, plain[0][2 * p + 1], true));
+                    const uint8_t* px = out.data() + 4 * W + 8 * p;
+                    EXPECT_EQ(b, WordAt(px, 0)) << (s214 ? "2.14" : "10.6") << " space " << space << " pair " << p;
+                    EXPECT_EQ(y0, WordAt(px, 1)) << (s214 ? "2.14" : "10.6") << " space " << space << " pair " << p;
+                    EXPECT_EQ(r, WordAt(px, 2)) << (s214 ? "2.14" : "10.6") << " space " << space << " pair " << p;
+                    EXPECT_EQ(y1, WordAt(px, 3)) << (s214 ? "2.14" : "10.6") << " space " << space << " pair " << p;
+                }
+            }
+}
+
 // Line buffers that cannot be had: the configuration answers -4, the
 // macroblock roads still write, the roads needing scratch answer -4.
 TEST(SimdOutputYuvWords, FailedScratchIsReported) {

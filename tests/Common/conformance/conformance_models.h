@@ -1107,12 +1107,14 @@ inline void Planes420Ten(const Call& c, bool clip, const uint16_t* y, const uint
 
 }  // namespace yuv8planes
 
-// Sampling mode 256 into the 16-bit YCbCr words (10.6, signed 2.14) and
-// v210: 8-bit planes, semi-planar data and 10-bit planes. Output row i takes
-// luma line i (10-bit planes: plane line 2i) and the chroma lines of the
-// line plans of planes8::FullRows: lines numbered from the call's first, -1
-// the line before it and the one after the call's own read where no edge
-// flag says the picture ends there; 10-bit planes take the paired plans.
+// Sampling mode 256 into the 16-bit YCbCr words (10.6, signed 2.14) from
+// 8-bit planes, semi-planar data and 10-bit planes, and into v210 from 8-bit
+// planes and semi-planar data (v210 from 10-bit planes: v210planes10).
+// Output row i takes luma line i (10-bit planes: plane line 2i) and the
+// chroma lines of the line plans of planes8::FullRows: lines numbered from
+// the call's first, -1 the line before it and the one after the call's own
+// read where no edge flag says the picture ends there; 10-bit planes take
+// the paired plans.
 namespace words420 {
 
 enum class Kind { Words10_6, Words2_14, V210 };
@@ -1240,46 +1242,147 @@ inline void Eight(const Call& c, const uint8_t* y, const uint8_t* cb, const uint
     }
 }
 
-// 10-bit planes: luma plane line 2i for row i (lines W words apart), chroma
-// line k at k W words (-1 before the pointers), the rounded mean of the
-// row's two chroma lines corrected once (`correct`, when the call asks for
-// it). Words: rows (row bytes or 4 W) x spacing apart, pairs up to the row,
-// orders 1 and 2 only. v210: rows (row bytes or a v210 line) x spacing
-// apart, W / 2 pairs, the rest of the row bytes cleared.
+// 10-bit planes into the words: luma plane line 2i for row i (lines W words
+// apart), chroma line k at k W words (-1 before the pointers), rows (row
+// bytes or 4 W) x spacing apart, pairs up to the row, orders 1 and 2 only.
+// The correction (`correct`, when the call asks for it) works on copies:
+// 10.6 corrects the rounded mean of the row's two chroma lines once; 2.14
+// corrects each of the two lines with the row's luma and then takes their
+// mean, its luma corrected with the lines' plain mean.
 inline void Ten(const Call& c, const uint16_t* y, const uint16_t* cb, const uint16_t* cr,
                 const std::function<void(uint16_t*, uint16_t*, uint16_t*)>& correct, uint8_t* out) {
-    const bool v210 = c.kind == Kind::V210;
     const uint64_t W = c.W;
-    uint64_t pairs = W / 2, pitch;
-    if (v210) {
-        pitch = c.rowBytes != 0 ? c.rowBytes : V210Bytes(W);
-    } else {
-        if (c.order != 1 && c.order != 2) return;
-        pitch = c.rowBytes != 0 ? c.rowBytes : 4 * W;
-        pairs = std::min<uint64_t>(pairs, pitch / 8);
-    }
+    if (c.order != 1 && c.order != 2) return;
+    const uint64_t pitch = c.rowBytes != 0 ? c.rowBytes : 4 * W;
+    const uint64_t pairs = std::min<uint64_t>(W / 2, pitch / 8);
     const long n = long(c.n);
+    auto line = [&](const uint16_t* p, long k) {
+        std::vector<uint16_t> l(W / 2 + 1);
+        std::copy(p + k * int64_t(W), p + k * int64_t(W) + int64_t(W / 2), l.begin());
+        return l;
+    };
+    auto mean = [&](const std::vector<uint16_t>& u, const std::vector<uint16_t>& v) {
+        std::vector<uint16_t> m(W / 2 + 1);
+        for (uint64_t k = 0; k < W / 2; ++k) m[k] = uint16_t((u[k] + v[k] + 1u) >> 1);
+        return m;
+    };
     for (long i = 0; i < n; ++i) {
         const planes8::RowPair r = planes8::FullRows(false, c.phase, c.top, c.bottom, n, i);
         if (!r.written) continue;
-        std::vector<uint16_t> ly(y + uint64_t(i) * 2 * W, y + uint64_t(i) * 2 * W + W), lb(W / 2 + 1), lr(W / 2 + 1);
-        for (uint64_t k = 0; k < W / 2; ++k) {
-            lb[k] = uint16_t((cb[r.a * int64_t(W) + int64_t(k)] + cb[r.b * int64_t(W) + int64_t(k)] + 1u) >> 1);
-            lr[k] = uint16_t((cr[r.a * int64_t(W) + int64_t(k)] + cr[r.b * int64_t(W) + int64_t(k)] + 1u) >> 1);
-        }
+        const std::vector<uint16_t> y0(y + uint64_t(i) * 2 * W, y + uint64_t(i) * 2 * W + W);
+        std::vector<uint16_t> ly = y0, lb = mean(line(cb, r.a), line(cb, r.b)), lr = mean(line(cr, r.a), line(cr, r.b));
         if (c.colorSpace != 0) correct(ly.data(), lb.data(), lr.data());
+        if (c.colorSpace != 0 && c.kind == Kind::Words2_14 && r.a != r.b) {
+            std::vector<uint16_t> ya = y0, ba = line(cb, r.a), ra = line(cr, r.a);
+            std::vector<uint16_t> yb = y0, bb = line(cb, r.b), rb = line(cr, r.b);
+            correct(ya.data(), ba.data(), ra.data());
+            correct(yb.data(), bb.data(), rb.data());
+            lb = mean(ba, bb), lr = mean(ra, rb);
+        }
         std::vector<uint32_t> vy(2 * pairs), vb(pairs), vr(pairs);
         for (uint64_t p = 0; p < pairs; ++p) {
             vy[2 * p] = Of10(c, ly[2 * p], true), vy[2 * p + 1] = Of10(c, ly[2 * p + 1], true);
             vb[p] = Of10(c, lb[p], false), vr[p] = Of10(c, lr[p], false);
         }
-        uint8_t* row = out + uint64_t(i) * c.spacing * pitch;
-        if (v210) std::memset(row, 0, std::max<uint64_t>(V210Bytes(2 * pairs), c.rowBytes));
-        PutLine(c, vy, vb, vr, row);
+        PutLine(c, vy, vb, vr, out + uint64_t(i) * c.spacing * pitch);
     }
 }
 
 }  // namespace words420
+
+// v210 from 16-bit planes of 10-bit codes, as the quality resampler's class
+// takes them. Row pitch R: the row bytes, else 16 ceil(W / 6); field size F:
+// floor(height / 2) R plus the gap. A call of fewer than two lines is a
+// frame call. Line k of the call goes to:
+//   sampling mode 1, frame codes     first + k rows on
+//   sampling mode 1, 4 and 128       first R / 2 + (k / 2) R, odd k plus F
+//   sampling mode 1, 8 and 256       first R / 2 + (k / 2) R, even k plus F
+//   other modes, frame codes         first + 2k rows on
+//   other modes, field codes         first R / 2 + k R
+// Every mode but 256 takes plane line k (luma W words, chroma W / 2 words a
+// line) and corrects it where it lies. Sampling mode 256 takes luma line 2k
+// and chroma line k / 2 (chroma lines W words apart, line -1 before the
+// pointers): phase clear, odd k the mean of lines k / 2 and k / 2 + 1, but
+// the line alone for the last line of a whole last pair with the bottom
+// flag; phase set, even k the mean of lines k / 2 - 1 and k / 2, but the
+// line alone for line 0 with the top flag. An odd count's last line is
+// written. The chroma is copied or averaged into scratch lines and corrected
+// there, with the caller's luma line corrected where it lies. (Widths off
+// the multiple of 16 keep these line distances and write every pair.)
+// Fields: limited to 4..1016 when clamping, else their low ten bits; each row
+// cleared over R bytes first, the last group completed with zero fields.
+namespace v210planes10 {
+
+struct Call {
+    uint32_t W = 0, height = 0, structure = 1, mode = 1;
+    uint64_t rowBytes = 0, gap = 0;
+    unsigned long first = 0, n = 0;
+    bool record = true;  // without a record both edges count as flagged
+    bool phase = false, top = false, bottom = false;
+    bool clip = false;
+    bool convert = false;
+};
+
+inline uint64_t LineBytes(uint64_t w) { return 16 * ((w + 5) / 6); }
+
+// Byte offset of line k's row from the destination.
+inline uint64_t RowOffset(const Call& c, unsigned long k) {
+    const uint64_t R = c.rowBytes != 0 ? c.rowBytes : LineBytes(c.W);
+    const uint64_t F = uint64_t(c.height / 2) * R + c.gap;
+    const uint32_t s = c.n < 2 ? 1 : c.structure;
+    const bool field1First = s == 4 || s == 128, field2First = s == 8 || s == 256;
+    const uint64_t half = uint64_t(c.first) * R / 2;
+    if (c.mode != 1) return field1First || field2First ? half + k * R : (c.first + 2 * uint64_t(k)) * R;
+    if (!field1First && !field2First) return (c.first + uint64_t(k)) * R;
+    const bool odd = k % 2 == 1;
+    return half + (k / 2) * R + ((field1First ? odd : !odd) ? F : 0);
+}
+
+// Writes the call's rows at dst and leaves the planes as the call leaves
+// them; `correct(y, cb, cr)` corrects one line in place.
+inline void Write(const Call& c, uint16_t* y, uint16_t* cb, uint16_t* cr,
+                  const std::function<void(uint16_t*, uint16_t*, uint16_t*)>& correct, uint8_t* dst) {
+    const uint64_t W = c.W, C = W / 2;
+    const uint64_t R = c.rowBytes != 0 ? c.rowBytes : LineBytes(W);
+    const bool top = !c.record || c.top, bottom = !c.record || c.bottom;
+    auto field = [&](uint16_t v) -> uint32_t {
+        return c.clip ? std::min<uint16_t>(std::max<uint16_t>(v, 4), 1016) : v & 0x3FFu;
+    };
+    for (unsigned long k = 0; k < c.n; ++k) {
+        uint16_t* yl;
+        std::vector<uint16_t> lb(C), lr(C);
+        if (c.mode != 256) {
+            yl = y + k * W;
+            uint16_t* bl = cb + k * C;
+            uint16_t* rl = cr + k * C;
+            if (c.convert) correct(yl, bl, rl);
+            std::copy(bl, bl + C, lb.begin()), std::copy(rl, rl + C, lr.begin());
+        } else {
+            yl = y + 2 * k * W;
+            const long m = long(k / 2);
+            long a = m, b = m;
+            if (!c.phase && k % 2 == 1 && !(bottom && c.n % 2 == 0 && k == c.n - 1)) b = m + 1;
+            if (c.phase && k % 2 == 0 && !(top && k == 0)) a = m - 1;
+            for (uint64_t i = 0; i < C; ++i) {
+                lb[i] = uint16_t((cb[a * int64_t(W) + int64_t(i)] + cb[b * int64_t(W) + int64_t(i)] + 1u) >> 1);
+                lr[i] = uint16_t((cr[a * int64_t(W) + int64_t(i)] + cr[b * int64_t(W) + int64_t(i)] + 1u) >> 1);
+            }
+            if (c.convert) correct(yl, lb.data(), lr.data());
+        }
+        std::vector<uint32_t> seq;
+        for (uint64_t p = 0; p < C; ++p)
+            seq.insert(seq.end(), {field(lb[p]), field(yl[2 * p]), field(lr[p]), field(yl[2 * p + 1])});
+        uint8_t* row = dst + RowOffset(c, k);
+        std::memset(row, 0, R);
+        for (size_t w = 0; 3 * w < seq.size(); ++w) {
+            uint32_t v = 0;
+            for (size_t f = 0; f < 3 && 3 * w + f < seq.size(); ++f) v |= seq[3 * w + f] << (10 * f);
+            std::memcpy(row + 4 * w, &v, 4);
+        }
+    }
+}
+
+}  // namespace v210planes10
 
 // The chroma pre-pass of the macroblock outputs (sampling modes 8 and 32).
 namespace prepass {
@@ -1474,6 +1577,9 @@ struct OutputCall {
     // The planar road: the call's planes (10-bit words) and lines.
     const uint16_t* planes[3] = {nullptr, nullptr, nullptr};
     unsigned long first = 0, count = 0;
+    // Copies of the 10-bit planes at the same offsets, which a model that
+    // changes the caller's planes leaves as the call leaves them.
+    uint16_t* planesAfter[3] = {nullptr, nullptr, nullptr};
     // 8-bit planes (luma, Cb, Cr; semi-planar: luma and the Cb, Cr pairs) at
     // the call's row 0, and the call's options record.
     const uint8_t* planes8[3] = {nullptr, nullptr, nullptr};

@@ -255,8 +255,26 @@ inline void ModelWords420(const OutputCall& c, uint8_t* expected, fam::words420:
            expected);
 }
 constexpr unsigned kPlaneRoads = kPlanes8 | kSemiPlanar8 | kPlanes10;
+// v210 from 10-bit planes: the placement, line plan and in-place correction
+// of v210planes10, on the call's plane copies.
 inline void ModelV210Planes(const OutputCall& c, uint8_t* expected) {
-    ModelWords420(c, expected, fam::words420::Kind::V210);
+    if (c.road != kPlanes10) return ModelWords420(c, expected, fam::words420::Kind::V210);
+    const FormatterInfo_t& i = *c.info;
+    fam::v210planes10::Call k;
+    k.W = i.width, k.height = i.lines, k.structure = i.pictureStructure, k.mode = i.samplingMode;
+    k.rowBytes = i.dstRowBytes, k.gap = i.interFieldGap, k.first = c.first, k.n = c.count;
+    k.record = c.options != nullptr;
+    if (k.record)
+        k.phase = c.options->chromaOnOddRows != 0, k.top = c.options->atPictureTop != 0,
+        k.bottom = c.options->atPictureBottom != 0;
+    k.clip = c.clip, k.convert = i.colorConversion != 0;
+    vog::BaseColorConversion conv;
+    conv.SetParameters(c.info);
+    fam::v210planes10::Write(k, c.planesAfter[0], c.planesAfter[1], c.planesAfter[2],
+                             [&](uint16_t* y, uint16_t* cb, uint16_t* cr) {
+                                 conv.PerformPlanarColorConversion_10Bit(y, cb, cr, y, cb, cr);
+                             },
+                             expected);
 }
 inline void ModelWords106Planes(const OutputCall& c, uint8_t* expected) {
     ModelWords420(c, expected, fam::words420::Kind::Words10_6);

@@ -677,9 +677,10 @@ void RunYuv8PlaneRoad(const OutputRow& row, const PlaneRow& pr, unsigned road, i
 // even ones), line counts 0 to 5, the four line plans (10-bit planes: the
 // two paired ones) with the edge flags on and off, the correction to either
 // colour space or none, row spacing 1 and 2, component orders turned over
-// the calls; planes exactly as long as the call's rows, the chroma planes
-// with a poisoned row before and after, guard bytes after every row and
-// around the buffer.
+// the calls (v210 from 10-bit planes also the frame and field structures
+// with their first lines); planes exactly as long as the call's rows, the
+// chroma planes with a poisoned row before and after, guard bytes after
+// every row and around the buffer, the planes as the call leaves them.
 void RunWordPlaneRoad(const OutputRow& row, unsigned road, int level, bool clip, std::mt19937& rng) {
     const bool semi = road == kSemiPlanar8, ten = road == kPlanes10, v210 = row.layout == &kOutV210;
     static const uint16_t kEdges10[] = {0, 1, 2, 3, 4, 5, 1015, 1016, 1017, 1020, 1023, 4095, 65535};
@@ -696,7 +697,15 @@ void RunWordPlaneRoad(const OutputRow& row, unsigned road, int level, bool clip,
                 const uint8_t spacing = uint8_t(1 + turn % 2);
                 const uint32_t space = turn % 3 == 0 ? 0 : turn % 3 == 1 ? 8 : 4;
                 ++turn;
-                auto info = OutputInfo(w, 32, 1, order, 1, 1);
+                // v210 from 10-bit planes places rows by the structure and the
+                // call's first line (fields: an even first line).
+                static const struct {
+                    uint32_t structure;
+                    unsigned long first;
+                } kPlacements[] = {{1, 3}, {4, 4}, {8, 2}, {64, 0}};
+                const auto place = ten && v210 ? kPlacements[turn % 4] : kPlacements[0];
+                auto info = OutputInfo(w, 32, place.structure, order, 1, 1);
+                info.interFieldGap = 64;
                 info.samplingMode = 256;
                 info.colorConversion = space != 0 ? 1 : 0;
                 info.colorSpace = space != 0 ? space : 8;
@@ -710,7 +719,8 @@ void RunWordPlaneRoad(const OutputRow& row, unsigned road, int level, bool clip,
                                        std::to_string(phase) + " top " + std::to_string(top) + " bottom " +
                                        std::to_string(bottom) + " n " + std::to_string(n) + " order " +
                                        std::to_string(order) + " space " + std::to_string(space) + " spacing " +
-                                       std::to_string(spacing);
+                                       std::to_string(spacing) + " structure " + std::to_string(place.structure) +
+                                       " first " + std::to_string(place.first);
                 OutputUnderTest simd = MakeOutput(row, false, 1, ten, clip, level);
                 ASSERT_EQ(row.product, simd.choice.product) << at;
                 ASSERT_NE(nullptr, simd.fmt) << at;
@@ -721,7 +731,9 @@ void RunWordPlaneRoad(const OutputRow& row, unsigned road, int level, bool clip,
                 o.chromaEveryRow = perLine ? 1 : 0;
                 o.chromaOnOddRows = phase ? 1 : 0;
                 o.atPictureTop = top, o.atPictureBottom = bottom;
-                GuardedBuffer<uint8_t> got(pitch * spacing * size_t(n + 1) + 64, kFill);
+                const unsigned long first = place.first;
+                const size_t rowsSpanned = ten && v210 ? first + 2 * size_t(n) + 1 : spacing * size_t(n + 1);
+                GuardedBuffer<uint8_t> got(pitch * rowsSpanned + 64, kFill);
                 std::vector<uint8_t> expected = got.Copy();
                 OutputCall call{&info, nullptr, road, simd.choice.clip, pitch};
                 call.count = static_cast<unsigned long>(n), call.options = &o;
@@ -748,9 +760,13 @@ void RunWordPlaneRoad(const OutputRow& row, unsigned road, int level, bool clip,
                     row.model(call, expected.data());
                 } else {
                     // Row i reads luma plane line 2i; chroma line k is plane lines 2k and
-                    // 2k + 1 (W words), line -1 before the pointers and line n / 2 after.
-                    const size_t W = w, h = size_t(n / 2);
-                    std::vector<uint16_t> y(h == 0 ? 1 : (2 * h - 1) * 2 * W + W), cb(W + h * W + W / 2), cr(cb.size());
+                    // 2k + 1 (W words), line -1 before the pointers and the line after
+                    // the call's own poisoned. The words write whole pairs of rows; v210
+                    // writes every line, an odd count's last from a chroma line of its own.
+                    const size_t W = w, rows = v210 ? size_t(n) : size_t(n / 2) * 2;
+                    const size_t h = v210 ? size_t(n + 1) / 2 : size_t(n / 2);
+                    std::vector<uint16_t> y(rows == 0 ? 1 : (2 * rows - 1) * W), cb(W + h * W + W / 2),
+                        cr(cb.size());
                     for (auto* v : {&y, &cb, &cr})
                         for (auto& x : *v) x = word10();
                     if (h > 0)
@@ -760,14 +776,20 @@ void RunWordPlaneRoad(const OutputRow& row, unsigned road, int level, bool clip,
                                 (*v)[W + h * W + k] = uint16_t(~(*v)[W + (h - 1) * W + k]);
                             }
                     auto u8 = [](uint16_t* p) { return reinterpret_cast<uint8_t*>(p); };
-                    const std::vector<uint16_t> yBefore = y, cbBefore = cb, crBefore = cr;
+                    std::vector<uint16_t> yAfter = y, cbAfter = cb, crAfter = cr;
                     status = simd.fmt->ExtractInterleavedDataFromPlanarData(u8(y.data()), u8(cb.data() + W),
-                                                                            u8(cr.data() + W), got.data(), 3,
+                                                                            u8(cr.data() + W), got.data(), first,
                                                                             static_cast<unsigned long>(n), &o);
-                    ASSERT_TRUE(y == yBefore && cb == cbBefore && cr == crBefore) << at << ": wrote into the planes";
-                    call.planes[0] = y.data(), call.planes[1] = cb.data() + W, call.planes[2] = cr.data() + W;
-                    call.first = 3;
+                    call.planes[0] = yAfter.data(), call.planes[1] = cbAfter.data() + W;
+                    call.planes[2] = crAfter.data() + W;
+                    call.planesAfter[0] = yAfter.data(), call.planesAfter[1] = cbAfter.data() + W;
+                    call.planesAfter[2] = crAfter.data() + W;
+                    call.first = first;
                     row.model(call, expected.data());
+                    // The planes as the model leaves them: the words read them only; v210
+                    // leaves its corrected luma lines in the caller's plane.
+                    ASSERT_TRUE(y == yAfter && cb == cbAfter && cr == crAfter)
+                        << at << ": planes not as the call leaves them";
                 }
                 ASSERT_EQ(kFmtSuccess, status) << at;
                 ASSERT_TRUE(got.GuardsIntact()) << at << ": guard bytes written";

@@ -60,10 +60,11 @@ struct PlanarRow {
 };
 
 // Scratch for converted and averaged 4:2:0 rows: W luma, W/2 + 1 of each
-// chroma component. Answers false when the memory cannot be had.
-inline bool SizePlanarScratch(std::vector<uint16_t>& scratch, uint32_t width) {
+// chroma component, twice over for `chromaPairs` 2. Answers false when the
+// memory cannot be had.
+inline bool SizePlanarScratch(std::vector<uint16_t>& scratch, uint32_t width, uint32_t chromaPairs = 1) {
     try {
-        scratch.assign(std::size_t(width) + 2 * (width / 2 + 1), 0);
+        scratch.assign(std::size_t(width) + 2 * std::size_t(chromaPairs) * (width / 2 + 1), 0);
     } catch (const std::bad_alloc&) {
         scratch.clear();
         return false;
@@ -81,40 +82,77 @@ inline outkit::ChromaRowSchedule Paired420(unsigned long n, const OutPutFormatti
     return outkit::MakeChromaRowSchedule(false, oddPhase, top, bottom, long(n));
 }
 
+// What the 4:2:0 rows of a planar walk do beyond the paired plan, where
+// the families' rules differ (all clear: the plan's whole pairs, the mean
+// corrected once in the scratch).
+struct Rows420Rules {
+    // An odd count's last line is written too, from its own chroma line; the
+    // bottom flag then has no line to act on.
+    bool oddLastLine = false;
+    // The correction is written back into the caller's luma line.
+    bool lumaInPlace = false;
+    // Each of two chroma lines is corrected before their mean is taken (the
+    // luma keeps the correction of the lines' plain mean); needs the scratch
+    // of SizePlanarScratch(.., 2).
+    bool correctBeforeMean = false;
+};
+
 // Walks the rows of a planar call: fn(rowIndex, PlanarRow, mode256).
 // Sampling mode 1: line i of the planes is row i, corrected in place when
-// `convert` is set. Sampling mode 256: 2 x floor(n / 2) rows, row r from luma
-// line 2r and the chroma lines of the paired plan above (chroma line j at
-// j x W samples, line -1 before the chroma pointers); the row is corrected
-// in the scratch. Other modes: as mode 1 when `otherModesAsMode1`, else
-// nothing. Answers 0, or -8 when a correction fails.
+// `convert` is set. Sampling mode 256: 2 x floor(n / 2) rows (n with an odd
+// last line), row r from luma line 2r and the chroma lines of the paired plan
+// above (chroma line j at j x W samples, line -1 before the chroma pointers);
+// the row is corrected in the scratch, as `rules` say. Other modes: as mode 1
+// when `otherModesAsMode1`, else nothing. Answers 0, or -8 when a correction
+// fails.
 template <class Fn>
 int32_t WalkPlanar10(uint32_t samplingMode, uint32_t width, bool convert, BaseColorConversion& conv,
                      std::vector<uint16_t>& scratch, uint16_t* y, uint16_t* cb, uint16_t* cr, unsigned long n,
-                     const OutPutFormattingStruct* o, bool otherModesAsMode1, Fn&& fn) {
+                     const OutPutFormattingStruct* o, bool otherModesAsMode1, Fn&& fn,
+                     const Rows420Rules& rules = Rows420Rules()) {
     const uint32_t W = width, C = width / 2;
     if (samplingMode == 256) {
-        const outkit::ChromaRowSchedule plan = Paired420(n, o);
-        if (plan.lines == 0) return kFmtSuccess;
-        if (scratch.size() < std::size_t(W) + 2 * (C + 1)) return kFmtNotProvided;
+        outkit::ChromaRowSchedule plan = Paired420(n, o);
+        const bool oddLine = rules.oddLastLine && (n & 1) != 0;
+        if (oddLine) plan.bottom = false;
+        const long rows = oddLine ? long(n) : plan.lines;
+        if (rows == 0) return kFmtSuccess;
+        const bool twice = convert && rules.correctBeforeMean;
+        if (scratch.size() < std::size_t(W) + (twice ? 4 : 2) * std::size_t(C + 1)) return kFmtNotProvided;
         uint16_t* sy = scratch.data();
         uint16_t* scb = sy + W;
         uint16_t* scr = scb + C + 1;
-        for (long r = 0; r < plan.lines; ++r) {
+        uint16_t* tcb = twice ? scr + C + 1 : nullptr;
+        uint16_t* tcr = twice ? tcb + C + 1 : nullptr;
+        auto mean = [C](const uint16_t* u, const uint16_t* v, uint16_t* out) {
+            for (uint32_t k = 0; k < C; ++k) out[k] = uint16_t((uint32_t(u[k]) + v[k] + 1) >> 1);
+        };
+        for (long r = 0; r < rows; ++r) {
             const outkit::ChromaRowPair c = plan.Rows(r);
             const int64_t a = c.a * int64_t(W), b = c.b * int64_t(W);
-            PlanarRow row{y + uint64_t(r) * 2 * W, cb + a, cr + a};
+            uint16_t* yl = y + uint64_t(r) * 2 * W;
+            PlanarRow row{yl, cb + a, cr + a};
+            uint16_t* ly = rules.lumaInPlace ? yl : sy;
+            if (twice && c.a != c.b) {
+                // Both lines corrected with the row's luma, then their mean;
+                // last, the luma corrected with the lines' plain mean.
+                if (conv.PerformPlanarColorConversion_10Bit(yl, cb + a, cr + a, sy, scb, scr) != 0 ||
+                    conv.PerformPlanarColorConversion_10Bit(yl, cb + b, cr + b, sy, tcb, tcr) != 0)
+                    return kFmtNotProvided;
+                mean(scb, tcb, scb), mean(scr, tcr, scr);
+                mean(cb + a, cb + b, tcb), mean(cr + a, cr + b, tcr);
+                if (conv.PerformPlanarColorConversion_10Bit(yl, tcb, tcr, ly, tcb, tcr) != 0) return kFmtNotProvided;
+                fn(uint32_t(r), PlanarRow{ly, scb, scr}, true);
+                continue;
+            }
             if (c.a != c.b) {
-                for (uint32_t k = 0; k < C; ++k) {
-                    scb[k] = uint16_t((uint32_t(row.cb[k]) + cb[b + k] + 1) >> 1);
-                    scr[k] = uint16_t((uint32_t(row.cr[k]) + cr[b + k] + 1) >> 1);
-                }
+                mean(cb + a, cb + b, scb), mean(cr + a, cr + b, scr);
                 row.cb = scb, row.cr = scr;
             }
             if (convert) {
-                if (conv.PerformPlanarColorConversion_10Bit(row.y, row.cb, row.cr, sy, scb, scr) != 0)
+                if (conv.PerformPlanarColorConversion_10Bit(row.y, row.cb, row.cr, ly, scb, scr) != 0)
                     return kFmtNotProvided;
-                row = PlanarRow{sy, scb, scr};
+                row = PlanarRow{ly, scb, scr};
             }
             fn(uint32_t(r), row, true);
         }

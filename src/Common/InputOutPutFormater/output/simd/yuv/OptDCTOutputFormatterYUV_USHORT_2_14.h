@@ -14,6 +14,8 @@ template <ClippingControl CC>
 class COptDCTOutputFormatterYUV_USHORT_2_14 : public CYuvWordOutputFormatter<WordKind::k2_14, CC> {};
 
 // The quality resampler's 10-bit lines (clamped to 4..1016 by 30 and 40).
+// With the correction on, a 4:2:0 row between two chroma lines corrects each
+// line before their mean; its luma takes the correction of the plain mean.
 template <ClippingControl CC>
 class COptDCTOutputFormatterYUV_USHORT_2_14_10BitIn
     : public CYuvWordOutputFormatter10BitIn<COptDCTOutputFormatterYUV_USHORT_2_14<CC>, WordKind::k2_14, CC> {};

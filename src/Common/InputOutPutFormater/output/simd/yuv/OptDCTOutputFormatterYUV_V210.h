@@ -31,8 +31,11 @@ public:
     // (the last width mod 16 pixels stay zero), each row cleared over its
     // pitch first. Luma lines lie 2 x 16 floor(width / 16) bytes apart. In
     // sampling mode 256 the chroma comes from one line or the rounded mean of
-    // two, lines beyond the call's being replaced by the edge line. Row bytes
-    // below one v210 line are refused (-3); no row bytes means one line.
+    // two; the lines beside the call are read unless an edge flag says the
+    // picture ends there (without a record nothing beside the call is read).
+    // Planes take sampling mode 256 at full resolution only, semi-planar data
+    // at every resolution. Row bytes below one v210 line are refused (-3); no
+    // row bytes means one line.
     int32_t ExtractInterleavedDataFromPlanarData(uint8_t* yLine, uint8_t* cbLine, uint8_t* crLine, uint8_t* dst,
                                                  unsigned long firstLine, unsigned long lineCount,
                                                  OutPutFormattingStruct* opts) override;
@@ -53,7 +56,15 @@ protected:
     std::vector<uint16_t> line_;  // one line's fields: luma, then Cb, then Cr
 };
 
-// The quality resampler's 16-bit planar lines of 10-bit codes.
+// The quality resampler's 16-bit planar lines of 10-bit codes, cut to ten
+// bits or clamped to 4..1016. Sampling mode 1 places line k of the call at
+// frame row first + k, or in its field; a call of one line is a frame row.
+// Every other mode places line k at frame row first + 2k, or on row
+// first / 2 + k of the first stored field area, without a row-step factor.
+// Sampling mode 256 takes luma line 2k and the paired 4:2:0 chroma plan
+// (edge flags at the call's first and last pair), writes an odd count's last
+// line from its own chroma line, and leaves the converted codes in the
+// caller's luma plane when the correction is on.
 template <ClippingControl CC>
 class COptDCTOutputFormatterYUV_V210_10BitIn : public COptDCTOutputFormatterYUV_V210<CC> {
 public:

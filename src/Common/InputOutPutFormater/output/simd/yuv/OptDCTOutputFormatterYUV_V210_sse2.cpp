@@ -249,7 +249,8 @@ int32_t COptDCTOutputFormatterYUV_V210<CC>::ExtractInterleavedDataFromMixedPlana
     if (y == nullptr || c == nullptr || dst == nullptr) return kFmtNullBuffer;
     const uint32_t B = V210RowPitch();
     if (B == 0) return kFmtUnsupportedStructure;
-    const bool mode256 = samplingMode == 256 && resolution == 1;
+    // The semi-planar rows are the same at every output resolution.
+    const bool mode256 = samplingMode == 256;
     if (samplingMode != 1 && !mode256) return kFmtSuccess;
     if (line_.size() < 2 * (std::size_t(width) + 32)) return kFmtLineBufferAlloc;
     OutPutFormattingStruct none;
@@ -309,24 +310,36 @@ int32_t COptDCTOutputFormatterYUV_V210_10BitIn<CC>::ExtractInterleavedDataFromPl
         this->pitch = line;
         return place.status;
     }
-    const uint32_t spacing = opts != nullptr && opts->rowSpacing != 0 ? opts->rowSpacing : 1;
+    // Sampling mode 1 places the call's lines as frame or field rows; every
+    // other mode places line k two frame rows after line k - 1, or on the
+    // next row of the first stored field area.
+    const uint64_t firstBytes = uint64_t(first) * P;
+    auto rowOf = [&](uint32_t k) -> uint8_t* {
+        if (this->samplingMode == 1) return place.Row(k);
+        return place.frame ? dst + firstBytes + 2 * uint64_t(k) * P : dst + firstBytes / 2 + uint64_t(k) * P;
+    };
     const uint32_t pairs = W / 2;
     const uint32_t written = V210LineBytes(2 * pairs);
     uint16_t* fy = this->line_.data();
     uint16_t* fcb = fy + W + 32;
     uint16_t* fcr = fcb + (W + 32) / 2;
+    outwalk::Rows420Rules rules;
+    rules.oddLastLine = true;
+    rules.lumaInPlace = true;
     return outwalk::WalkPlanar10(
         this->samplingMode, W, this->colorConversion != 0, planarConverter, scratch_,
         reinterpret_cast<uint16_t*>(yLine), reinterpret_cast<uint16_t*>(cbIn), reinterpret_cast<uint16_t*>(crIn),
-        lineCount, opts, true, [&](uint32_t i, const outwalk::PlanarRow& row, bool mode256) {
-            uint8_t* out = mode256 ? dst + uint64_t(i) * spacing * P : place.Row(i);
+        lineCount, opts, true,
+        [&](uint32_t i, const outwalk::PlanarRow& row, bool) {
+            uint8_t* out = rowOf(i);
             Fields10<kClamp>(row.y, fy, 2 * pairs);
             Fields10<kClamp>(row.cb, fcb, pairs);
             Fields10<kClamp>(row.cr, fcr, pairs);
             outkit::PackV210Line(fy, fcb, fcr, pairs, 0, out, true);
             // The rest of the client's row is cleared, as the reference does.
             if (R > written) std::memset(out + written, 0, R - written);
-        });
+        },
+        rules);
 }
 
 // ---- RGB-coded streams -----------------------------------------------------

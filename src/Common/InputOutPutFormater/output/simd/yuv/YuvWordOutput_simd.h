@@ -271,7 +271,7 @@ int32_t CYuvWordOutputFormatter10BitIn<Main, K, CC>::OutputDataFormatSetParamete
     // The planar road uses no line buffers: their allocation may fail.
     CDCTOutputFormatter::OutputDataFormatSetParameters(info);
     planarConverter_.SetParameters(info);
-    if (!outwalk::SizePlanarScratch(scratch_, this->width)) {
+    if (!outwalk::SizePlanarScratch(scratch_, this->width, K == WordKind::k2_14 ? 2 : 1)) {
         this->ready = 0;
         return kFmtLineBufferAlloc;
     }
@@ -302,6 +302,9 @@ int32_t CYuvWordOutputFormatter10BitIn<Main, K, CC>::ExtractInterleavedDataFromP
     const uint32_t pairs = W / 2 < P / 8 ? W / 2 : P / 8;
     const uint32_t s = yuvword::LineInterval(o);
     const yuvword::Words<K, CC> words(*this);
+    // 2.14 rows of two chroma lines correct each line before the mean.
+    outwalk::Rows420Rules rules;
+    rules.correctBeforeMean = K == WordKind::k2_14;
     return outwalk::WalkPlanar10(mode, W, this->colorConversion != 0, planarConverter_, scratch_,
                                  reinterpret_cast<uint16_t*>(y), reinterpret_cast<uint16_t*>(cb),
                                  reinterpret_cast<uint16_t*>(cr), n, o, false,
@@ -314,7 +317,8 @@ int32_t CYuvWordOutputFormatter10BitIn<Main, K, CC>::ExtractInterleavedDataFromP
                                          outkit::Line422Words(
                                              outkit::Planar10Src<decltype(words)>{row.y, row.cb, row.cr, words},
                                              pairs, order2, px);
-                                 });
+                                 },
+                                 rules);
 }
 
 // ---- RGB-coded streams -----------------------------------------------------
