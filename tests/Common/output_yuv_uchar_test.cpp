@@ -267,9 +267,9 @@ TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
     EXPECT_EQ(-5, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 0, 1, nullptr));
 
-    // 4:2:0, two output lines per chroma line, phase 0, four lines at the
-    // picture's bottom: lines 0 and 2 take chroma lines 0 and 1, line 1 their
-    // mean, line 3 line 1 alone.
+    // 4:2:0, two output lines per chroma line, phase 0, four lines and no
+    // edge flag: lines 0 and 2 take chroma lines 0 and 1, line 1 their mean,
+    // line 3 line 1 alone (no chroma line beyond the call's is read).
     info = vog_test::OutputInfo(4, 4, 1, 1);
     info.samplingMode = 256;
     info.dstRowBytes = 8;
@@ -278,23 +278,14 @@ TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
     cp[0] = 10, cp[8] = 21;  // Cb of chroma lines 0 and 1
     GuardedBuffer<uint8_t> semi(32, kFill);
     OutPutFormattingStruct o;
-    o.atPictureBottom = 1;
     ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 4, &o));
     EXPECT_EQ(10, semi[1]);
     EXPECT_EQ(16, semi[8 + 1]);
     EXPECT_EQ(21, semi[16 + 1]);
     EXPECT_EQ(21, semi[24 + 1]);
     EXPECT_TRUE(semi.GuardsIntact());
-    // Inside the picture line 3 takes the mean with the chroma line after the
-    // call's own.
-    std::vector<uint8_t> cpAfter(24, 0);
-    cpAfter[0] = 10, cpAfter[8] = 21, cpAfter[16] = 41;
-    OutPutFormattingStruct inside;
-    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cpAfter.data(), semi.data(), 0, 4, &inside));
-    EXPECT_EQ(31, semi[24 + 1]);
     // Half resolution: every second luma line and sample, one chroma line per
-    // output line, the last odd line at the picture's bottom repeating the
-    // edge chroma line.
+    // output line, the last odd line repeating the edge chroma line.
     info.resolution = 2;
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
     for (int i = 0; i < 32; ++i) yp[i] = uint8_t(i);

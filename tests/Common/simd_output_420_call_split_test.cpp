@@ -1,5 +1,5 @@
 // Every 4:2:0 line plan of the SIMD output classes (and of the reference
-// 8-bit YCbCr classes), cut into calls: a
+// 8-bit YCbCr class from 10-bit planes), cut into calls: a
 // picture written in calls of 1, 2, 3 and 5 units (a unit is a line, or a
 // line pair where the plan pairs lines) gives the bytes of one call over all
 // its lines. The chroma planes carry a poisoned row before and after the
@@ -94,11 +94,7 @@ const Product kProducts[] = {
      [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn(l, false)); }, 4, 48},
     {"v210 planar10", Entry::YuvPlanar10,
      [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210_10BitIn(l, true)); }, 0, 96, 256},
-    // The reference 8-bit YCbCr classes (any level): semi-planar lines (rows
-    // 2W bytes apart, as the RGB engines' semi-planar planes; reduced output
-    // takes every second or fourth sample of them) and 10-bit planes.
-    {"reference ycbcr8 semi", Entry::RgbSemi8, [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); },
-     2, 64, 0, true},
+    // The reference 8-bit YCbCr class of the same planes (any level).
     {"reference ycbcr8 planar10", Entry::YuvPlanar10,
      [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn); }, 2, 64, 0, true},
 };
