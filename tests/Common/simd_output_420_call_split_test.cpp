@@ -292,10 +292,9 @@ TEST(SimdOutput420, EveryLinePlanCutIntoCallsWritesTheSamePicture) {
                         if (res != 1 && p.entry != Entry::Yuv8 && !p.everyResolution) continue;
                         if (perLine && (p.entry == Entry::RgbPlanar10 || p.entry == Entry::YuvPlanar10))
                             continue;  // no per-line plan
-                        // The planes' quarter-resolution paired plan with the phase set
-                        // takes row 0 alone at every call: not a picture-wide plan
-                        // (semi-planar lines follow the plan).
-                        if (res == 4 && !perLine && phase && p.entry != Entry::RgbSemi8) continue;
+                        // The SIMD 8-bit planes' quarter-resolution paired plan with the
+                        // phase set takes row 0 alone at every call: not a picture-wide plan.
+                        if (res == 4 && !perLine && phase && p.entry == Entry::Yuv8) continue;
                         CheckPlan(p, level, {perLine, phase, res}, rng);
                     }
 }
