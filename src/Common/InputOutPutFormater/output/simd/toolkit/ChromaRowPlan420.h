@@ -68,9 +68,10 @@ inline ChromaRowSchedule MakeChromaRowSchedule(bool rowPerLine, bool oddPhase, b
     return s;
 }
 
-// The in-call form: both ends of the call are the picture's edges, so the
-// last odd line takes its own row alone and, with the phase set, line 0
-// takes row 0 alone. For walks whose callers hand over only the call's rows.
+// The in-call form: both ends of the call are the picture's edges, so no row
+// beside the call's own is named (the last line takes its pair's row, or
+// row n - 2, alone; with the phase set line 0 takes row 0 alone). For walks
+// that take no edge flags, whose callers hand over only the call's rows.
 inline ChromaRowSchedule MakeChromaRowScheduleInCall(bool rowPerLine, bool oddPhase, long count) {
     return MakeChromaRowSchedule(rowPerLine, oddPhase, true, true, count);
 }
