@@ -2,7 +2,9 @@
 // semi-planar data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
@@ -267,9 +269,9 @@ TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
     EXPECT_EQ(-5, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 0, 1, nullptr));
 
-    // 4:2:0, two output lines per chroma line, phase 0, four lines at the
-    // picture's bottom: lines 0 and 2 take chroma lines 0 and 1, line 1 their
-    // mean, line 3 line 1 alone.
+    // 4:2:0, two output lines per chroma line, phase 0, four lines and no
+    // edge flag: lines 0 and 2 take chroma lines 0 and 1, line 1 their mean,
+    // line 3 line 1 alone (no chroma line beyond the call's is read).
     info = vog_test::OutputInfo(4, 4, 1, 1);
     info.samplingMode = 256;
     info.dstRowBytes = 8;
@@ -278,23 +280,14 @@ TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
     cp[0] = 10, cp[8] = 21;  // Cb of chroma lines 0 and 1
     GuardedBuffer<uint8_t> semi(32, kFill);
     OutPutFormattingStruct o;
-    o.atPictureBottom = 1;
     ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), semi.data(), 0, 4, &o));
     EXPECT_EQ(10, semi[1]);
     EXPECT_EQ(16, semi[8 + 1]);
     EXPECT_EQ(21, semi[16 + 1]);
     EXPECT_EQ(21, semi[24 + 1]);
     EXPECT_TRUE(semi.GuardsIntact());
-    // Inside the picture line 3 takes the mean with the chroma line after the
-    // call's own.
-    std::vector<uint8_t> cpAfter(24, 0);
-    cpAfter[0] = 10, cpAfter[8] = 21, cpAfter[16] = 41;
-    OutPutFormattingStruct inside;
-    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(yp.data(), cpAfter.data(), semi.data(), 0, 4, &inside));
-    EXPECT_EQ(31, semi[24 + 1]);
     // Half resolution: every second luma line and sample, one chroma line per
-    // output line, the last odd line at the picture's bottom repeating the
-    // edge chroma line.
+    // output line, the last odd line repeating the edge chroma line.
     info.resolution = 2;
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
     for (int i = 0; i < 32; ++i) yp[i] = uint8_t(i);
@@ -422,6 +415,77 @@ TEST(OutputYuvUchar10BitIn, FourTwoZeroAtReducedResolution) {
             }
             EXPECT_EQ(want, out.Copy()) << "resolution " << res << " flags " << flags;
         }
+}
+
+// 4:2:0 planes at full resolution, H = n / 2 row pairs, even row k at
+// k x S and odd row k at S / 2 + k x S (S = 2 x spacing x row bytes). Phase
+// clear: even row k from luma line 4k and chroma line 2k, odd row k from luma
+// line 4k + 2 and the mean of chroma lines 2k and 2k + 2, but chroma line 2k
+// alone for the last odd row at a flagged bottom. Phase set: odd row k from
+// luma line 4k + 2 and chroma line 2k, even row k >= 1 from luma line 4k and
+// the mean of chroma lines 2k - 2 and 2k, row 0 from chroma line 0 alone at a
+// flagged top and otherwise the mean with line -2. Chroma lines count width /
+// 2 samples from the pointers; the mean (a + b + 1) >> 1 is taken before the
+// mapping min((v + 2) >> 2, 255). The planes hold exactly the lines these
+// rules name.
+TEST(OutputYuvUchar10BitIn, FourTwoZeroFullResolutionChromaRows) {
+    const uint32_t W = 8, C = W / 2, R = 2 * W;
+    std::mt19937 rng(vog_test::TestSeed());
+    auto map10 = [](uint32_t v) { return uint8_t(std::min<uint32_t>((v + 2) >> 2, 255)); };
+    for (int flags = 0; flags < 8; ++flags)
+        for (unsigned long n : {2ul, 4ul, 5ul, 6ul})
+            for (uint32_t spacing : {1u, 2u}) {
+                const bool phase = flags & 1, top = (flags & 2) != 0, bottom = (flags & 4) != 0;
+                const long H = long(n / 2);
+                CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn f;
+                auto info = vog_test::OutputInfo(uint16_t(W), 16, 1, 1);
+                info.samplingMode = 256;
+                info.dstRowBytes = R;
+                ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+                // Luma lines 0 .. 4H - 1; chroma lines lo .. hi, the ones named.
+                const long lo = phase && !top ? -2 : 0, hi = !phase && !bottom ? 2 * H : 2 * H - 1;
+                std::vector<uint16_t> y(size_t(4 * H) * W), cb(size_t(hi - lo + 1) * C), cr(cb.size());
+                for (auto* v : {&y, &cb, &cr})
+                    for (auto& x : *v) x = uint16_t(rng() % 1100);  // past 1023 as well: capped at 255
+                auto Y = [&](long line) { return y.data() + line * W; };
+                auto Cb = [&](long line) { return cb.data() + (line - lo) * C; };
+                auto Cr = [&](long line) { return cr.data() + (line - lo) * C; };
+
+                const uint64_t S = 2ull * spacing * R;
+                std::vector<uint8_t> want(size_t(H) * S, kFill);
+                auto row = [&](uint64_t at, long luma, long a, long b) {
+                    for (uint32_t k = 0; k < C; ++k) {
+                        uint8_t* px = want.data() + at + 4 * k;
+                        px[0] = map10(Y(luma)[2 * k]), px[2] = map10(Y(luma)[2 * k + 1]);
+                        px[1] = map10((Cb(a)[k] + Cb(b)[k] + 1u) >> 1);
+                        px[3] = map10((Cr(a)[k] + Cr(b)[k] + 1u) >> 1);
+                    }
+                };
+                for (long k = 0; k < H; ++k) {
+                    const uint64_t even = uint64_t(k) * S, odd = S / 2 + uint64_t(k) * S;
+                    if (!phase) {
+                        row(even, 4 * k, 2 * k, 2 * k);
+                        if (bottom && k == H - 1) row(odd, 4 * k + 2, 2 * k, 2 * k);
+                        else row(odd, 4 * k + 2, 2 * k, 2 * k + 2);
+                    } else {
+                        row(odd, 4 * k + 2, 2 * k, 2 * k);
+                        if (k == 0 && top) row(even, 0, 0, 0);
+                        else row(even, 4 * k, 2 * k - 2, 2 * k);
+                    }
+                }
+
+                OutPutFormattingStruct o;
+                o.rowSpacing = uint8_t(spacing);
+                o.chromaOnOddRows = phase;
+                o.atPictureTop = top, o.atPictureBottom = bottom;
+                GuardedBuffer<uint8_t> out(want.size(), kFill);
+                ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(
+                                 reinterpret_cast<uint8_t*>(y.data()), reinterpret_cast<uint8_t*>(Cb(0)),
+                                 reinterpret_cast<uint8_t*>(Cr(0)), out.data(), 0, n, &o));
+                EXPECT_EQ(want, out.Copy()) << "phase " << phase << " top " << top << " bottom " << bottom
+                                            << " lines " << n << " spacing " << spacing;
+                EXPECT_TRUE(out.GuardsIntact());
+            }
 }
 
 // With the correction, a chroma line serving two half-resolution rows is

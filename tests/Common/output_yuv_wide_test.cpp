@@ -299,15 +299,15 @@ TEST(OutputYuvWide, SemiPlanarLines) {
     EXPECT_EQ(0xEB00, out[3]);
     EXPECT_EQ(0xEEEE, out[8]);
 
-    // 4:2:0, shared lines, phase 0, four rows at the picture's bottom: 0 and
-    // 2 copy chroma lines 0 and 1, row 1 averages them, row 3 repeats line 1.
-    // Lines are 8 units.
-    o.atPictureBottom = 1;
+    // 4:2:0, shared lines, phase 0, four rows and no edge flag: 0 and 2 copy
+    // chroma lines 0 and 1, row 1 averages them, row 3 repeats line 1 (the
+    // walk reads no chroma line beyond the call's). Lines are 8 units; the
+    // chroma plane holds the call's two lines and no more.
     info.samplingMode = 256;
     ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
-    std::fill(c.begin(), c.end(), 0);
-    c[0] = 128, c[8] = 129;
-    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(y.data(), c.data(), reinterpret_cast<uint8_t*>(out.data()),
+    std::vector<uint8_t> c2(16, 0);
+    c2[0] = 128, c2[8] = 129;
+    ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(y.data(), c2.data(), reinterpret_cast<uint8_t*>(out.data()),
                                                              0, 4, &o));
     const uint16_t want[4] = {128 << 8, 0x8080, 129 << 8, 129 << 8};
     for (int r = 0; r < 4; ++r) EXPECT_EQ(want[r], out[8 * r]) << r;

@@ -1,11 +1,12 @@
 // Every 4:2:0 line plan of the SIMD output classes (and of the reference
-// 8-bit YCbCr classes), cut into calls: a
+// 8-bit YCbCr class from 10-bit planes), cut into calls: a
 // picture written in calls of 1, 2, 3 and 5 units (a unit is a line, or a
 // line pair where the plan pairs lines) gives the bytes of one call over all
 // its lines. The chroma planes carry a poisoned row before and after the
 // picture's own; calls at the picture's edges set the edge flags, so the
 // poison never shows (it is changed between runs and the bytes must not
 // move), while calls inside the picture read the rows beside them.
+// Then a call with no record: it reads nothing beside its own rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "Common/InputOutPutFormater/output/simd/rgb/SimdRgbOutputProducts.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
 #include "OutputTestUtil.h"
+#include "SimdInputModel.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -97,13 +99,23 @@ const Product kProducts[] = {
      [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn(l, false)); }, 4, 48},
     {"v210 planar10", Entry::YuvPlanar10,
      [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210_10BitIn(l, true)); }, 0, 96, 256, false, true},
-    // The reference 8-bit YCbCr classes (any level): semi-planar lines (rows
-    // 2W bytes apart, as the RGB engines' semi-planar planes; reduced output
-    // takes every second or fourth sample of them) and 10-bit planes.
-    {"reference ycbcr8 semi", Entry::RgbSemi8, [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); },
-     2, 64, 0, true},
+    // The reference 8-bit YCbCr class of the same planes (any level).
     {"reference ycbcr8 planar10", Entry::YuvPlanar10,
      [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn); }, 2, 64, 0, true},
+};
+
+// Classes whose 4:2:0 rows follow the record's flags but which are not cut
+// into calls here: their calls with no record are checked below.
+const Product kNoRecordProducts[] = {
+    {"split 2+8 planes", Entry::Words8,
+     [](int l) { return Formatter(createOptOutputFormatter_YUV_10Bit_2_8(l, true)); }, 2, 64},
+    {"split 2+8 semi", Entry::WordsSemi8,
+     [](int l) { return Formatter(createOptOutputFormatter_YUV_10Bit_2_8(l, false)); }, 2, 64},
+    {"float semi", Entry::WordsSemi8, [](int) { return Formatter(createOptDCTOutputFormatter_YUV_FLOAT()); }, 8, 48},
+    {"float planar10", Entry::YuvPlanar10,
+     [](int) { return Formatter(createOptDCTOutputFormatter_YUV_FLOAT_10BitIn()); }, 8, 48},
+    {"ycbcr8 planar10", Entry::YuvPlanar10,
+     [](int l) { return Formatter(createOptDCTOutputFormatter_YUV_UCHAR_10BitIn(l, true)); }, 2, 64, 0, true},
 };
 
 // One line plan of a product: per-line or paired chroma, the phase, and the
@@ -205,18 +217,42 @@ std::string Where(const Product& p, int level, const Plan& pl) {
            " phase " + std::to_string(pl.phase) + " resolution " + std::to_string(pl.resolution);
 }
 
-void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
-    const std::string where = Where(p, level, pl);
-    const long H = 30;
-    const Geometry g = GeometryOf(p, pl, H);
+// A product's formatter, set up for sampling mode 256 over H lines.
+Formatter Configured(const Product& p, int level, const Plan& pl, const Geometry& g, long H) {
     Formatter f = p.make(level);
-    ASSERT_NE(nullptr, f) << where;
+    if (f == nullptr) return f;
     const bool rgb = p.entry == Entry::RgbPlanes8 || p.entry == Entry::RgbSemi8 || p.entry == Entry::RgbPlanar10;
     auto info = vog_test::OutputInfo(uint16_t(p.width), uint16_t(H), 64, rgb ? 8 : 2, pl.resolution, 1);
     info.samplingMode = 256;
     info.dstRowBytes = uint32_t(g.outRow);
-    ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info)) << where;
-    const bool words = p.entry == Entry::RgbPlanar10 || p.entry == Entry::YuvPlanar10;
+    if (f->OutputDataFormatSetParameters(&info) != 0) f.reset();
+    return f;
+}
+
+// One call of n lines through the product's entry, from line `first` of
+// the destination where the entry places lines by it.
+int32_t Call(CDCTOutputFormatter& f, Entry e, uint8_t* y, uint8_t* cb, uint8_t* cr, uint8_t* out, unsigned long first,
+             long n, OutPutFormattingStruct* o) {
+    const unsigned long count = static_cast<unsigned long>(n);
+    switch (e) {
+        case Entry::RgbSemi8:
+        case Entry::WordsSemi8:
+        case Entry::V210Semi8:
+            return f.ExtractInterleavedDataFromMixedPlanarData(y, cb, out, 0, count, o);
+        default:
+            return f.ExtractInterleavedDataFromPlanarData(y, cb, cr, out, first, count, o);
+    }
+}
+
+bool WordPlanes(const Product& p) { return p.entry == Entry::RgbPlanar10 || p.entry == Entry::YuvPlanar10; }
+
+void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
+    const std::string where = Where(p, level, pl);
+    const long H = 30;
+    const Geometry g = GeometryOf(p, pl, H);
+    Formatter f = Configured(p, level, pl, g, H);
+    ASSERT_NE(nullptr, f) << where;
+    const bool words = WordPlanes(p);
     // Luma rows of the picture's lines (the 10-bit path: twice as many plane
     // lines, the odd ones unread); chroma rows -1 .. chromaRows, the first
     // and the last poisoned.
@@ -239,21 +275,7 @@ void CheckPlan(const Product& p, int level, const Plan& pl, std::mt19937& rng) {
             uint8_t* out = dst.data() + size_t(g.halfRows ? start / 2 : start) * g.outRow;
             unsigned long first = 0;
             if (p.frameRowsTwoApart) out = dst.data(), first = static_cast<unsigned long>(2 * start);
-            const unsigned long count = static_cast<unsigned long>(n);
-            int32_t status = 0;
-            switch (p.entry) {
-                case Entry::RgbSemi8:
-                case Entry::WordsSemi8:
-                case Entry::V210Semi8:
-                    status =
-                        f->ExtractInterleavedDataFromMixedPlanarData(Y.Row(start), Cb.Row(crow), out, 0, count, &o);
-                    break;
-                default:
-                    status = f->ExtractInterleavedDataFromPlanarData(Y.Row(start), Cb.Row(crow), Cr.Row(crow), out,
-                                                                     first, count, &o);
-                    break;
-            }
-            EXPECT_EQ(0, status) << where;
+            EXPECT_EQ(0, Call(*f, p.entry, Y.Row(start), Cb.Row(crow), Cr.Row(crow), out, first, n, &o)) << where;
         }
         return dst;
     };
@@ -276,12 +298,72 @@ TEST(SimdOutput420, EveryLinePlanCutIntoCallsWritesTheSamePicture) {
                         if (res != 1 && p.entry != Entry::Yuv8 && !p.everyResolution) continue;
                         if (perLine && (p.entry == Entry::RgbPlanar10 || p.entry == Entry::YuvPlanar10))
                             continue;  // no per-line plan
-                        // The planes' quarter-resolution paired plan with the phase set
-                        // takes row 0 alone at every call: not a picture-wide plan
-                        // (semi-planar lines follow the plan).
-                        if (res == 4 && !perLine && phase && p.entry != Entry::RgbSemi8) continue;
+                        // The SIMD 8-bit planes' quarter-resolution paired plan with the
+                        // phase set takes row 0 alone at every call: not a picture-wide plan.
+                        if (res == 4 && !perLine && phase && p.entry == Entry::Yuv8) continue;
                         CheckPlan(p, level, {perLine, phase, res}, rng);
                     }
+}
+
+// A call with no record reads nothing beside its own rows: its chroma rows
+// handed over between poisoned rows, then with the poison flipped, then cut
+// to the call's rows exactly (a sanitizer run catches a read beside them),
+// it writes the same bytes, and nothing outside its rows. A class may refuse
+// the call instead, writing nothing.
+void CheckNoRecord(const Product& p, int level, uint32_t resolution, long n, std::mt19937& rng) {
+    const Plan pl{false, false, resolution};
+    const std::string where = Where(p, level, pl) + " lines " + std::to_string(n);
+    vog_test::ScopedSimdLevel forced(level);
+    const Geometry g = GeometryOf(p, pl, n);
+    Formatter f = Configured(p, level, pl, g, n);
+    ASSERT_NE(nullptr, f) << where;
+    const bool words = WordPlanes(p);
+    const long rows = g.chromaRows;
+    Plane Y(0, n - 1, g.yPitch, g.yUsed, rng, words);
+    Plane Cb(-1, rows, g.cPitch, g.cUsed, rng, words), Cr(-1, rows, g.cPitch, g.cUsed, rng, words);
+    Plane exactCb(0, rows - 1, g.cPitch, g.cUsed, rng, words), exactCr(0, rows - 1, g.cPitch, g.cUsed, rng, words);
+    for (long r = 0; r < rows; ++r) {
+        const uint64_t bytes = r + 1 < rows ? g.cPitch : g.cUsed;
+        std::memcpy(exactCb.Row(r), Cb.Row(r), bytes);
+        std::memcpy(exactCr.Row(r), Cr.Row(r), bytes);
+    }
+    const size_t outBytes = size_t(g.halfRows ? n / 2 : p.frameRowsTwoApart ? 2 * n - 1 : n) * g.outRow;
+    const std::vector<uint8_t> untouched(outBytes, 0x5A);
+    auto write = [&](Plane& cb, Plane& cr, int32_t* status) {
+        vog_test::GuardedBuffer<uint8_t> dst(outBytes, 0x5A);
+        *status = Call(*f, p.entry, Y.Row(0), cb.Row(0), cr.Row(0), dst.data(), 0, n, nullptr);
+        EXPECT_TRUE(dst.GuardsIntact()) << where;
+        return dst.Copy();
+    };
+    int32_t status = 0, flipped = 0, exact = 0;
+    const std::vector<uint8_t> got = write(Cb, Cr, &status);
+    for (Plane* c : {&Cb, &Cr}) c->Flip(-1, g.cUsed), c->Flip(rows, g.cUsed);
+    const std::vector<uint8_t> gotFlipped = write(Cb, Cr, &flipped);
+    const std::vector<uint8_t> gotExact = write(exactCb, exactCr, &exact);
+    EXPECT_EQ(status, flipped) << where;
+    EXPECT_EQ(status, exact) << where;
+    if (status != 0) {
+        EXPECT_TRUE(got == untouched && gotFlipped == untouched && gotExact == untouched)
+            << where << ": a refused call wrote";
+        return;
+    }
+    EXPECT_NE(untouched, got) << where;
+    EXPECT_TRUE(gotFlipped == got) << where << ": a poisoned row beside the call was read";
+    EXPECT_TRUE(gotExact == got) << where << ": planes cut to the call's rows";
+}
+
+TEST(SimdOutput420, NoRecordReadsNothingBesideTheCall) {
+    const unsigned seed = vog_test::TestSeed();
+    std::mt19937 rng(seed);
+    std::vector<const Product*> products;
+    for (const Product& p : kProducts) products.push_back(&p);
+    for (const Product& p : kNoRecordProducts) products.push_back(&p);
+    for (const Product* p : products)
+        for (int level : vog_test::SimdLevels())
+            for (uint32_t res : {1u, 2u, 4u}) {
+                if (res != 1 && p->entry != Entry::Yuv8 && !p->everyResolution) continue;
+                for (long n : {6L, 7L}) CheckNoRecord(*p, level, res, n, rng);
+            }
 }
 
 }  // namespace

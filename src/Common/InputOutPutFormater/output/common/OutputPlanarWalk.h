@@ -171,18 +171,16 @@ int32_t WalkPlanar10(uint32_t samplingMode, uint32_t width, bool convert, BaseCo
 }
 
 // Rows of a semi-planar call with 4:2:0 chroma: fn(row, a, b, mean) with the
-// chroma line indices of the row (b only for a mean; -1 is the line before
-// the call), by the line plans of ChromaRowPlan420.h: with a chroma line per
-// output row (`chromaEveryRow` 1) all n rows are written, otherwise
-// 2 x floor(n / 2) rows share n / 2 chroma lines. The lines beside the call
-// are read where the record's edge flags promise them; without a record
-// nothing beyond the call is read.
+// chroma line indices of the row (b only for a mean), by the in-call form of
+// the line plans of ChromaRowPlan420.h: with a chroma line per output row
+// (`chromaEveryRow` 1) all n rows are written, otherwise 2 x floor(n / 2)
+// rows share n / 2 chroma lines. These walks take no edge flags, so their
+// callers hand over the call's chroma lines only: none beyond them is read.
 template <class Fn>
 void WalkSemiPlanar420(unsigned long n, const OutPutFormattingStruct* o, Fn&& fn) {
     const bool everyRow = o != nullptr && o->chromaEveryRow == 1;
     const bool oddPhase = o != nullptr && o->chromaOnOddRows != 0;
-    const bool top = o == nullptr || o->atPictureTop != 0, bottom = o == nullptr || o->atPictureBottom != 0;
-    const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowSchedule(everyRow, oddPhase, top, bottom, long(n));
+    const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowScheduleInCall(everyRow, oddPhase, long(n));
     for (long r = 0; r < plan.lines; ++r) {
         const outkit::ChromaRowPair c = plan.Rows(r);
         fn(static_cast<unsigned long>(r), c.a, c.b, c.a != c.b);

@@ -127,16 +127,14 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMixedPlanar
     }
     if (samplingMode != 256) return kFmtSuccess;
 
-    // 4:2:0 chroma by the line plans of ChromaRowPlan420.h: the lines beside
-    // the call are read where the edge flags promise them (without a record,
-    // nothing beyond the call). Half resolution takes no mean: the later
-    // line of a pair. Quarter resolution samples the plan at every second
-    // line, output row j being line 2j.
+    // 4:2:0 chroma by the in-call form of the line plans of
+    // ChromaRowPlan420.h: this path takes no edge flags, so no chroma line
+    // beyond the call's own is read. Half resolution takes no mean: the
+    // later line of a pair. Quarter resolution samples the plan at every
+    // second line, output row j being line 2j.
     const bool oddPhase = opts != nullptr && opts->chromaOnOddRows != 0;
     const bool everyRow = opts != nullptr && opts->chromaEveryRow == 1;
-    const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowSchedule(
-        everyRow, oddPhase, opts == nullptr || opts->atPictureTop != 0, opts == nullptr || opts->atPictureBottom != 0,
-        long(n));
+    const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowScheduleInCall(everyRow, oddPhase, long(n));
     if (f == 2) {
         // Every second luma line; chroma lines R apart, or 2R where lines pair.
         const int64_t cs = everyRow ? int64_t(R) : 2 * int64_t(R);

@@ -18,6 +18,7 @@
 #include "Common/InputOutPutFormater/framework/Formatter.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Line_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/ChromaRowPlan420.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/PlanarCallOptions.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/YCbCr8ToRgbQ14_simd.h"
 
 namespace vog {
@@ -108,8 +109,8 @@ void Planes8Line(const Planes8LineArgs& l, const Fin& fin) {
 
 // Answers -1 not configured, -2 a null plane or destination, the request's
 // status for another mode or order (nothing written), else 0. A null
-// options record reads as a zeroed one. Destination lines
-// are the row bytes apart (width x pixel bytes when 0) times the line
+// options record reads as a zeroed one with both edge flags set: nothing
+// beside the call is read. Destination lines are the row bytes apart (width x pixel bytes when 0) times the line
 // spacing, and never run into the next row.
 template <class LineFn>
 int32_t WritePlanes8(const CDCTOutputFormatter& f, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
@@ -141,10 +142,9 @@ int32_t WritePlanes8(const CDCTOutputFormatter& f, const uint8_t* y, const uint8
         }
         return kFmtSuccess;
     }
-    const OutPutFormattingStruct none{};
-    const OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
-    const outkit::ChromaRowSchedule s = outkit::MakeChromaRowSchedule(
-        o.chromaEveryRow == 1, o.chromaOnOddRows != 0, o.atPictureTop != 0, o.atPictureBottom != 0, long(lineCount));
+    const outkit::Flags420 e = outkit::FlagsOf(opts);
+    const outkit::ChromaRowSchedule s =
+        outkit::MakeChromaRowSchedule(e.perLine, e.phase, e.topEdge, e.bottomEdge, long(lineCount));
     const int64_t cp = int64_t(s.plan == outkit::ChromaPlan420::kPerLine || s.plan == outkit::ChromaPlan420::kPerLineMean
                                    ? pitch.chromaPerLine
                                    : pitch.chromaPaired);

@@ -22,6 +22,7 @@
 #include "Common/InputOutPutFormater/output/common/RGBOutputArithmetic.h"
 #include "Common/InputOutPutFormater/output/simd/rgb/RgbQ14Line_simd.h"
 #include "Common/InputOutPutFormater/output/simd/toolkit/ChromaRowPlan420.h"
+#include "Common/InputOutPutFormater/output/simd/toolkit/PlanarCallOptions.h"
 
 namespace vog {
 namespace rgbq14 {
@@ -164,7 +165,8 @@ void SemiPlanar8Line(const SemiPlanar8LineArgs& l, const Fin& fin) {
 // Answers -1 not configured, -2 a null plane or destination, 12 a mode
 // neither 1 nor 256 (unless every mode but 1 runs the 4:2:0 plans), -8 a
 // width under two groups or a matrix index above 8, else 0. A null options
-// record reads as a zeroed one. Planes: luma rows 32 bytes per 16-pixel
+// record reads as a zeroed one with both edge flags set: nothing beside the
+// call is read. Planes: luma rows 32 bytes per 16-pixel
 // group of the width apart, chroma rows as far (4:2:2 and the paired plans)
 // or half as far (the per-line plans).
 template <class LineFn>
@@ -195,8 +197,9 @@ int32_t WriteSemiPlanar8(const CDCTOutputFormatter& f, const uint8_t* y, const u
         }
         return kFmtSuccess;
     }
-    const outkit::ChromaRowSchedule s = outkit::MakeChromaRowSchedule(
-        o.chromaEveryRow == 1, o.chromaOnOddRows != 0, o.atPictureTop != 0, o.atPictureBottom != 0, long(lineCount));
+    const outkit::Flags420 e = outkit::FlagsOf(opts);
+    const outkit::ChromaRowSchedule s =
+        outkit::MakeChromaRowSchedule(e.perLine, e.phase, e.topEdge, e.bottomEdge, long(lineCount));
     const bool perLine = s.plan == outkit::ChromaPlan420::kPerLine || s.plan == outkit::ChromaPlan420::kPerLineMean;
     const int64_t cp = int64_t(perLine ? lumaPitch / 2 : lumaPitch);
     for (long i = 0; i < s.lines; ++i) {

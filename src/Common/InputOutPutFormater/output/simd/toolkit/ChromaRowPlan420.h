@@ -1,10 +1,11 @@
 // Which chroma rows feed each output line of a 4:2:0 call: one row, or the
 // rounded-up mean of two (bytes, or the words of 10-bit planes); the one
 // plan of every sampling mode 256 path. Rows are counted from the call's
-// first chroma row; row -1 and the row after the call's own are read where
-// the picture holds them (no edge flag), and an edge row is repeated only at
-// a flagged picture edge, so a picture cut into calls anywhere writes the
-// same bytes.
+// first chroma row. Paths that take edge flags read row -1 and the row after
+// the call's own where the picture holds them (no edge flag), and repeat an
+// edge row only at a flagged picture edge, so a picture cut into calls
+// anywhere writes the same bytes. Paths that take no edge flags use the
+// plan's in-call form, which names no row outside the call.
 //   per line:          line i row i
 //   per line, mean:    line i rows i - 1 and i; at the top line 0 row 0
 //                      alone, at the bottom the last line row n - 2 alone
@@ -65,6 +66,14 @@ inline ChromaRowSchedule MakeChromaRowSchedule(bool rowPerLine, bool oddPhase, b
         s.lines = 2 * (s.count / 2);
     }
     return s;
+}
+
+// The in-call form: both ends of the call are the picture's edges, so no row
+// beside the call's own is named (the last line takes its pair's row, or
+// row n - 2, alone; with the phase set line 0 takes row 0 alone). For walks
+// that take no edge flags, whose callers hand over only the call's rows.
+inline ChromaRowSchedule MakeChromaRowScheduleInCall(bool rowPerLine, bool oddPhase, long count) {
+    return MakeChromaRowSchedule(rowPerLine, oddPhase, true, true, count);
 }
 
 }  // namespace outkit

@@ -1,6 +1,7 @@
 // The planar and semi-planar options of a per-call record as the SIMD
-// output formatters read them: a missing record reads as all clear, and a
-// line interval of 0 as consecutive rows.
+// output formatters read them: a missing record reads as all clear but for
+// the edge flags, which it sets (a caller that passes no record promises no
+// line beyond the call), and a line interval of 0 as consecutive rows.
 #ifndef VOG_FORMATTER_PLANARCALLOPTIONS_H
 #define VOG_FORMATTER_PLANARCALLOPTIONS_H
 
@@ -20,12 +21,14 @@ struct Flags420 {
 
 inline Flags420 FlagsOf(const OutPutFormattingStruct* o) {
     Flags420 r;
-    if (o != nullptr) {
-        r.perLine = o->chromaEveryRow == 1;
-        r.phase = o->chromaOnOddRows != 0;
-        r.topEdge = o->atPictureTop != 0;
-        r.bottomEdge = o->atPictureBottom != 0;
+    if (o == nullptr) {
+        r.topEdge = r.bottomEdge = true;
+        return r;
     }
+    r.perLine = o->chromaEveryRow == 1;
+    r.phase = o->chromaOnOddRows != 0;
+    r.topEdge = o->atPictureTop != 0;
+    r.bottomEdge = o->atPictureBottom != 0;
     return r;
 }
 
