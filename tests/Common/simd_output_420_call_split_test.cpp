@@ -52,6 +52,9 @@ struct Product {
     // Line r of a call lands on frame row first + 2r of the destination
     // (else on row r from the call's destination).
     bool frameRowsTwoApart = false;
+    // An odd line count's last line takes a chroma line of its own, so a
+    // call of n lines reads (n + 1) / 2 chroma lines.
+    bool oddLineOwnChroma = false;
 };
 const Product kProducts[] = {
     {"planes short", Entry::RgbPlanes8,
@@ -98,7 +101,7 @@ const Product kProducts[] = {
     {"ycbcr planar10 2_14", Entry::YuvPlanar10,
      [](int l) { return Formatter(createOptDCTOutputFormatterYUV_USHORT_2_14_10BitIn(l, false)); }, 4, 48},
     {"v210 planar10", Entry::YuvPlanar10,
-     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210_10BitIn(l, true)); }, 0, 96, 256, false, true},
+     [](int l) { return Formatter(createOptDCTOutputFormatterYUV_V210_10BitIn(l, true)); }, 0, 96, 256, false, true, true},
     // The reference 8-bit YCbCr class of the same planes (any level).
     {"reference ycbcr8 planar10", Entry::YuvPlanar10,
      [](int) { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn); }, 2, 64, 0, true},
@@ -144,7 +147,7 @@ Geometry GeometryOf(const Product& p, const Plan& pl, long H) {
     g.halfRows = pl.resolution == 4;
     const bool perLine = pl.perLine && !planar10;
     const uint64_t G = W / 16;
-    g.chromaRows = perLine ? H : H / 2;
+    g.chromaRows = perLine ? H : p.oddLineOwnChroma ? (H + 1) / 2 : H / 2;
     switch (p.entry) {
         case Entry::RgbPlanes8:
             g.yPitch = 32 * ((W + 15) / 16), g.yUsed = W;
