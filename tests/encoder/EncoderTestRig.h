@@ -162,6 +162,20 @@ struct Rig {
     }
 };
 
+// The SDK records of a profile at a picture size, coded at 10 bits from an
+// input layout, on a thread count.
+struct LayoutRecords {
+    VOG_CompressedParams_t cp{};
+    VOG_UncompressedParams_t up{};
+    VOG_EncodeOperationParams_t op{};
+    LayoutRecords(uint32_t id, uint32_t width, uint32_t height, uint32_t fieldOrder, const vogpic::LayoutInfo& layout,
+                  uint32_t threads) {
+        VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(layout), 10);
+        VOG_MakeUncompressedParams(&up, layout.componentType, layout.order, fieldOrder, 1, 0, 0);
+        VOG_MakeEncodeOperationParams(&op, threads);
+    }
+};
+
 // A real encoder through the SDK entries for a profile, an input layout and
 // a thread count, and its source: picture(x, y, w, h) packed in the layout.
 class LayoutEncoder {
@@ -173,16 +187,11 @@ public:
         if (VOG_Initialize() != 0) return;
         const vogpic::LayoutInfo* layout = vogpic::FindLayout(layoutName);
         if (layout == nullptr) return;
-        VOG_CompressedParams_t cp{};
-        VOG_UncompressedParams_t up{};
-        VOG_EncodeOperationParams_t op{};
-        VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(*layout), 10);
-        VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
-        VOG_MakeEncodeOperationParams(&op, threads);
-        created = VOG_CreateEncoder(&cp, &up, &op, &encoder);
+        LayoutRecords r(id, width, height, fieldOrder, *layout, threads);
+        created = VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder);
         if (created != 0) return;
-        srcBytes = VOG_GetUncompressedBufferSize(&cp, &up, 1);
-        codedBytes = VOG_GetCompressedBufferSize(&cp);
+        srcBytes = VOG_GetUncompressedBufferSize(&r.cp, &r.up, 1);
+        codedBytes = VOG_GetCompressedBufferSize(&r.cp);
         const FormatterInfo_t& fi = encoder->FormatterInfo();
         const uint32_t w = encoder->BufferWidth(), h = fi.lines;
         source.assign(srcBytes, 0);

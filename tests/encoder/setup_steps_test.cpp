@@ -40,13 +40,8 @@ int32_t Configure(_VOG_Encoder* encoder, uint32_t id, uint32_t width, uint32_t h
                   const char* layoutName, uint32_t threads) {
     const vogpic::LayoutInfo* layout = vogpic::FindLayout(layoutName);
     if (layout == nullptr) return -1;
-    VOG_CompressedParams_t cp{};
-    VOG_UncompressedParams_t up{};
-    VOG_EncodeOperationParams_t op{};
-    VOG_MakeCompressedParamsRI(&cp, id, width, height, vogpic::VolumeFlag(*layout), 10);
-    VOG_MakeUncompressedParams(&up, layout->componentType, layout->order, fieldOrder, 1, 0, 0);
-    VOG_MakeEncodeOperationParams(&op, threads);
-    return VOG_ConfigureEncoder(&cp, &up, &op, encoder);
+    encoder_test::LayoutRecords r(id, width, height, fieldOrder, *layout, threads);
+    return VOG_ConfigureEncoder(&r.cp, &r.up, &r.op, encoder);
 }
 
 // Every job holds its stage's record i, and the stage-2 jobs count 0 .. P-1
