@@ -220,7 +220,7 @@ bool VOGDecoder::configure_existing_resources() {
         formatterInfo_.interFieldGap = requestedGap_;
         // A picture resampled to the frame width has its fields placed by
         // the resampler, not the formatter: both carry the gap.
-        resampleData_.fieldGap = int32_t(requestedGap_);
+        resampleData_.fieldGap = requestedGap_;
         for (uint32_t i = 0; i < resourceCount_; ++i) {
             HDDecoder* d = slots_[i].decoder.get();
             if (d == nullptr) continue;
