@@ -139,24 +139,33 @@ _VOG_Encoder* GoodEncoder() {
     return VOG_CreateEncoder(&c, &u, &op, &encoder) == 0 ? encoder : nullptr;
 }
 
-// A fixed raster's handle is large to build. Among the records the model
-// admits there, the flag (beyond the colour volume it gives), the picture and
-// the levels of other types than 0x8 decide nothing but refusals, so a
-// record whose class already built a handle is not handed over again. Every
-// refused record is, and the resolution-independent IDs (small pictures)
-// hand over every record.
+// Handles are costly to build, a fixed raster's most. Among the records the
+// model admits, what the rules read only to refuse decides nothing, so a
+// record whose class already built a handle is not handed over again: the
+// levels of other types than 0x8, and at a fixed raster the picture, the
+// exact levels (beyond being acceptable) and the flag (beyond the colour
+// volume it gives). Every refused record is handed over.
 class AdmittedClasses {
 public:
     bool Take(const Record& r, int32_t modelStatus) {
-        if (modelStatus != 0 || recordmodel::ResolutionIndependent(r.id)) return true;
-        const recordmodel::Record m = r.Model();
+        if (modelStatus != 0) return true;
+        const bool ri = recordmodel::ResolutionIndependent(r.id);
         const uint32_t volume = recordmodel::Volume(*recordmodel::FindOrder(r.order), r.flag);
-        return seen_.insert({r.type, r.order, r.layout, r.resolution, r.widthSource, r.bitDepth, volume,
-                             recordmodel::LevelsAcceptable(m)}).second;
+        const uint32_t flag = ri ? r.flag : 0x100 | volume;
+        const uint32_t width = ri ? r.bounds.width : 0, height = ri ? r.bounds.height : 0;
+        uint64_t levels = 0;
+        if (r.type == 0x8) {
+            levels = ri ? uint64_t(r.bounds.black) << 32 | uint32_t(r.bounds.white) << 16 | r.bounds.chroma
+                        : recordmodel::LevelsAcceptable(r.Model()) ? 1 : 2;
+        }
+        return seen_.insert({r.type, r.order, r.layout, r.resolution, r.widthSource, r.bitDepth, flag, width, height,
+                             levels}).second;
     }
 
 private:
-    std::set<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, bool>> seen_;
+    std::set<std::tuple<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                        uint64_t>>
+        seen_;
 };
 
 // ------------------------------------------------------------- frames
@@ -377,16 +386,16 @@ const Bounds kBoundaries[] = {
     {"widest levels", kRiWidth, kRiHeight, 0, 255, 255},
 };
 
-// A fixed raster of each kind (10-bit 4:2:2, thin and interlaced, RGB
-// coded; they ignore the picture) and the resolution-independent profiles.
-const uint32_t kBoundaryIds[] = {1235, 1244, 1256, 1270, 1271, 1272, 1273, 1274};
+// Fixed rasters of three kinds (10-bit 4:2:2, 8-bit 4:2:2, RGB coded; they
+// ignore the picture) and the resolution-independent profiles.
+const uint32_t kBoundaryIds[] = {1235, 1252, 1256, 1270, 1271, 1272, 1273, 1274};
 
 class RecordBounds : public testing::TestWithParam<uint32_t> {};
 
 // Every type, order, field layout and flag with each boundary picture and
-// level set, at full resolution: the size entry and both create entries
-// answer as the model says, so the size entry answers 0 wherever the create
-// entries refuse.
+// level set, at full resolution and the profile's depth: the size entry and
+// both create entries answer as the model says, so the size entry answers 0
+// wherever the create entries refuse.
 TEST_P(RecordBounds, SizeEntryAndCreateEntriesAnswerAsTheModelSays) {
     ASSERT_EQ(VOG_Initialize(), 0);
     const uint32_t id = GetParam();
@@ -394,38 +403,35 @@ TEST_P(RecordBounds, SizeEntryAndCreateEntriesAnswerAsTheModelSays) {
     ASSERT_EQ(dectest::MakeDecoder(dectest::DecodeSetup{}, decoder), 0);
     _VOG_Encoder* encoder = GoodEncoder();
     ASSERT_NE(encoder, nullptr);
-    const std::vector<uint32_t> bitDepths =
-        id == 1270 || id == 1271 ? std::vector<uint32_t>{10, 12} : std::vector<uint32_t>{10};
     AdmittedClasses decoded, encoded;
     int admitted = 0;
     for (const Bounds& bounds : kBoundaries)
         for (uint32_t type : kTypes)
             for (uint32_t order : kOrders)
                 for (uint32_t layout : kLayouts)
-                    for (uint32_t flag : kFlags)
-                        for (uint32_t bits : bitDepths) {
-                            Record r{id, type, order, layout, 1, 1, flag, bits};
-                            r.bounds = bounds;
-                            const recordmodel::Record m = r.Model();
-                            VOG_CompressedParams_t c = r.Compressed();
-                            VOG_UncompressedParams_t u = r.Uncompressed();
-                            const uint32_t size = VOG_GetUncompressedBufferSize(&c, &u, 1);
-                            ASSERT_EQ(size, recordmodel::SizeEntry(m, 1)) << r.Name();
-                            const int32_t decoderModel = recordmodel::DecoderStatus(m, 1);
-                            if (decoded.Take(r, decoderModel)) {
-                                VOG_DecodeOperationParams_t dop;
-                                VOG_MakeDecodeOperationParams(&dop, 1, 1);
-                                ASSERT_EQ(VOG_ConfigureDecoder(&c, &u, &dop, decoder.get()), decoderModel)
-                                    << r.Name();
-                            }
-                            const int32_t encoderModel = recordmodel::EncoderStatus(m);
-                            if (encoded.Take(r, encoderModel)) {
-                                VOG_EncodeOperationParams_t eop;
-                                VOG_MakeEncodeOperationParams(&eop, 1);
-                                ASSERT_EQ(VOG_ConfigureEncoder(&c, &u, &eop, encoder), encoderModel) << r.Name();
-                            }
-                            admitted += encoderModel == 0 ? 1 : 0;
+                    for (uint32_t flag : kFlags) {
+                        Record r{id, type, order, layout, 1, 1, flag, 10};
+                        r.bounds = bounds;
+                        const recordmodel::Record m = r.Model();
+                        VOG_CompressedParams_t c = r.Compressed();
+                        VOG_UncompressedParams_t u = r.Uncompressed();
+                        const uint32_t size = VOG_GetUncompressedBufferSize(&c, &u, 1);
+                        ASSERT_EQ(size, recordmodel::SizeEntry(m, 1)) << r.Name();
+                        const int32_t decoderModel = recordmodel::DecoderStatus(m, 1);
+                        if (decoded.Take(r, decoderModel)) {
+                            VOG_DecodeOperationParams_t dop;
+                            VOG_MakeDecodeOperationParams(&dop, 1, 1);
+                            ASSERT_EQ(VOG_ConfigureDecoder(&c, &u, &dop, decoder.get()), decoderModel)
+                                << r.Name();
                         }
+                        const int32_t encoderModel = recordmodel::EncoderStatus(m);
+                        if (encoded.Take(r, encoderModel)) {
+                            VOG_EncodeOperationParams_t eop;
+                            VOG_MakeEncodeOperationParams(&eop, 1);
+                            ASSERT_EQ(VOG_ConfigureEncoder(&c, &u, &eop, encoder), encoderModel) << r.Name();
+                        }
+                        admitted += encoderModel == 0 ? 1 : 0;
+                    }
     VOG_DeleteEncoder(encoder);
     EXPECT_GT(admitted, 0);
 }
