@@ -280,18 +280,18 @@ int32_t VOG_MakeDecodeOperationParams(VOG_DecodeOperationParams_t* params, uint3
    the image), plus interFieldGap once, whatever the field layout: a gap
    given with a layout that places none (a progressive frame, interleaved
    fields, one field) is still counted, as room at the buffer's end.
-   0 when the records are NULL or do not go together
-   (the same rules as the create entries, without the colour-volume flag:
-   the order's own volume is used). Among them: an ID the create entries
-   refuse; a resolution-independent picture below 256x120 or with a side
-   above 65535; signed 2.14 levels the create entries refuse; row bytes the buffer rules of the create entries refuse (odd row
-   bytes of 16-bit words, VOG_COMPONENT_16BIT_10_6, _S2_14 and _16BIT_12_4,
-   where rows would start inside a word; row bytes other than a multiple of
-   16 for the other layouts but 8-bit); an inter-field gap that is not a
-   multiple of 16; and the thin-raster
-   profiles (1244, 1258, 1259, 1260) at the frame width (any width source
-   but VOG_WIDTH_CODED) into the RGB orders at half or quarter resolution,
-   which no decoder writes. */
+   0 when the records are NULL or do not go together (the same rules as the
+   create entries, without the colour-volume flag: the order's own volume is
+   used). Among them: an ID the create entries refuse; a
+   resolution-independent picture below 256x120 or with a side above 65535;
+   signed 2.14 levels the create entries refuse; row bytes the buffer rules
+   of the create entries refuse (odd row bytes of 16-bit words,
+   VOG_COMPONENT_16BIT_10_6, _S2_14 and _16BIT_12_4, where rows would start
+   inside a word; row bytes other than a multiple of 16 for the other
+   layouts but 8-bit); an inter-field gap that is not a multiple of 16; and
+   the thin-raster profiles (1244, 1258, 1259, 1260) at the frame width (any
+   width source but VOG_WIDTH_CODED) into the RGB orders at half or quarter
+   resolution, which no decoder writes. */
 uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* compressed,
                                        const VOG_UncompressedParams_t* uncompressed, uint32_t resolution);
 /* The profile's coded frame bytes (every coded frame of a profile has
@@ -344,8 +344,10 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
    Answers 0, or:
      VOG_ERR_SDK_INVALID_STATE (-1004) before VOG_Initialize succeeded;
      VOG_ERR_SDK_INVALID_VALUE (-1005) for a NULL record or handle pointer,
-       a resolution-independent picture below 256x120, sizes the SDK cannot
-       compute, or signed 2.14 levels with white not above black;
+       a resolution-independent picture below 256x120 or with a side above
+       65535, sizes the SDK cannot compute, or signed 2.14 levels the
+       buffer rules refuse (white not above black, white or chroma
+       excursion above 255, excursion 0);
      VOG_ERR_SDK_INCOMPATIBLE_RECORD (-1010) for a record of another size;
      VOG_ERR_SDK_INVALID_COMPRESSION_ID (-1001) for an ID the SDK refuses;
      VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS (-1002) for a buffer that does not
@@ -367,10 +369,9 @@ int32_t VOG_CreateEncoder(const VOG_CompressedParams_t* compressed, const VOG_Un
    handle answers VOG_ERR_SDK_INVALID_VALUE). A configuration refused by
    those checks (any status listed for VOG_CreateEncoder but -7 and -1000)
    changes nothing: the handle encodes as it did before, with the sizes of
-   its last configuration. A configuration
-   that fails after its records passed those checks leaves the handle
-   unable to encode (VOG_EncodeFrame answers -1004) until one succeeds. Not
-   while the handle is encoding. */
+   its last configuration. A configuration that fails after its records
+   passed those checks leaves the handle unable to encode (VOG_EncodeFrame
+   answers -1004) until one succeeds. Not while the handle is encoding. */
 int32_t VOG_ConfigureEncoder(const VOG_CompressedParams_t* compressed,
                              const VOG_UncompressedParams_t* uncompressed,
                              const VOG_EncodeOperationParams_t* operation, _VOG_Encoder* encoder);
