@@ -81,10 +81,10 @@ int32_t BaseCheckCompAndUncompInfos(const CompInfo_t* profile, const UncompInfo_
     const uint32_t resolution = info->resolution;
     const uint32_t id = profile->compressionID;
 
-    // 1-2: colour volume against component order. Rule 1 reads the internal
-    // order, so the 4:4:4 YCbCr orders (internal 0x40) pass with an RGB flag:
-    // they still code a YCbCr volume (4, or 5 for the unclamped order), and
-    // a decoder answers each frame by the frame's own volume.
+    // 1-2: colour volume against component order. The RGB flags ask for an
+    // RGB internal order only, so the 4:4:4 YCbCr orders (internal 0x40)
+    // pass with them: they still code a YCbCr volume (4, or 5 for the
+    // unclamped order), and a decoder answers each frame by its own volume.
     if (colorVolumeFlag == 2 || colorVolumeFlag == 8) {
         if (!IsFourComponentOrder(order) && !IsThreeComponentOrder(order)) return kSdkBadUncompressedParams;
     }
