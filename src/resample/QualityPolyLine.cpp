@@ -93,9 +93,7 @@ int32_t CBaseQualityPolyLine::ResampleUp(int16_t* src, CDCTOutputFormatter* form
         }
     }
     const ptrdiff_t lines = m_OutputLines != 0 ? m_OutputLines : m_PlaneLines;
-    // The gap is the buffer record's unsigned word: one of 2 GiB or more is
-    // still a gap, not a step back.
-    const ptrdiff_t gap = ptrdiff_t(uint32_t(m_FieldGap));
+    const ptrdiff_t gap = ptrdiff_t(m_FieldGap);
     const ptrdiff_t fieldArea = (lines * pitch) / 2;
     ptrdiff_t fieldOffset = fieldArea + gap;
 

@@ -21,7 +21,7 @@ struct ICodecResampleData_t {
     int32_t componentType = 0;  // DF_ComponentType_t of the client buffer
     int32_t colorSpace = 0;     // DF_ColorSpace_t of the client buffer
     int32_t rowBytes = 0;       // client row bytes when decoding; 0 derives them
-    int32_t fieldGap = 0;
+    uint32_t fieldGap = 0;      // bytes between the fields of a field-by-field buffer
     int32_t filterType = 0;     // raster kind: 1, or 3 for the 1280-to-960 raster when decoding
     int32_t outputWidth = 0;    // luma samples per output line
     int32_t outputLines = 0;    // lines of the whole output picture (decoding)

@@ -125,7 +125,7 @@ public:
     int32_t m_ComponentType = 1;
     int32_t m_ColorSpace = 4;
     int32_t m_RowBytes = 0;
-    int32_t m_FieldGap = 0;
+    uint32_t m_FieldGap = 0;
     int32_t m_FilterType = 0;
     int32_t m_OutputWidth = 0;
     // Work blocks (C allocator) and their 16-byte aligned views; the

@@ -130,12 +130,6 @@ int32_t VOGBase::static_init() {
     return HDHighPerformanceroutines::Init();
 }
 
-bool VOGBase::LevelsAcceptable(uint32_t componentType, uint16_t black, uint16_t white, uint16_t chroma) {
-    // The formatters divide by white - black and by the chroma excursion,
-    // and their constants are laid out for 8-bit codes.
-    return componentType != DF_COMPONENT_S2_14 || (white > black && white <= 255 && chroma != 0 && chroma <= 255);
-}
-
 int32_t VOGBase::set_levels(uint32_t componentType, uint16_t black, uint16_t white, uint16_t chroma) {
     if (componentType != DF_COMPONENT_S2_14) {
         blackLevel_ = 16, whiteLevel_ = 235, chromaExcursion_ = 112;

@@ -43,8 +43,6 @@ public:
     // caller's levels, which must satisfy black < white <= 255 and
     // 0 < chroma <= 255 (else -1005, levels unchanged); other buffers 16, 235, 112.
     int32_t set_levels(uint32_t componentType, uint16_t black, uint16_t white, uint16_t chroma);
-    // Whether set_levels would take these levels.
-    static bool LevelsAcceptable(uint32_t componentType, uint16_t black, uint16_t white, uint16_t chroma);
 
     uint16_t CompressionID() const { return compressionID_; }
     const struct_vc_id& Profile() const { return profile_; }

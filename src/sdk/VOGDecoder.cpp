@@ -108,11 +108,7 @@ int32_t VOGDecoder::CheckRecords(const VOG_CompressedParams_t* compressed,
         return kSdkIncompatibleRecordVersion;
     const uint32_t id = compressed->compressionID;
     if (!IsAcceptedCompressionID(id)) return kSdkInvalidCompressionID;
-    if (IsResolutionIndependentID(id) && (compressed->width < 256 || compressed->height < 120))
-        return kSdkInvalidValue;
-    // The raster fields of the records are 16-bit.
-    if (IsResolutionIndependentID(id) && (compressed->width > 0xFFFF || compressed->height > 0xFFFF))
-        return kSdkInvalidValue;
+    if (!PictureSizeAcceptable(id, compressed->width, compressed->height)) return kSdkInvalidValue;
     return kSuccessful;
 }
 
@@ -139,13 +135,14 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     }
     if (deferred == kSuccessful) {
         const uint32_t flag = compressed->colorVolume;
-        if (type == DF_COMPONENT_10BIT_2_8 && IsResolutionIndependentID(id)) deferred = kSdkBadUncompressedParams;
+        if (TypeTiedToOtherProfiles(id, type)) deferred = kSdkBadUncompressedParams;
         else if (BaseCheckCompAndUncompInfos(&comp, &info, flag, order) != kSuccessful)
             deferred = kSdkBadUncompressedParams;
         else if (id < 1270 && (flag == 4 || flag == 8 || flag == 16 || flag == 32 ||
                                (flag == 1 && order == DF_PUBLIC_ORDER_444_YCBCR)))
             deferred = kSdkBadUncompressedParams;
-        else if (type == DF_COMPONENT_S16 && id != 1256)
+        // The size entry's flag rules, which take the order's own flag.
+        else if (OrderTiedToOtherProfiles(id, order))
             deferred = kSdkBadUncompressedParams;
         else if (OutputRoadMissing(comp, info))
             deferred = kErrDecodeModeNotSupported;
@@ -158,11 +155,12 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     // layouts without an output road; here they keep their own statuses
     // (-23 and -16).
     const uint64_t uncompressedBytes = UncompressedFrameBytes(compressed, uncompressed, resolution);
-    if (type == DF_COMPONENT_S2_14 && uncompressed->whiteLevel <= uncompressed->blackLevel) return kSdkInvalidValue;
-    if (codedBytes == 0 || uncompressedBytes == 0) return kSdkInvalidValue;
     if (!LevelsAcceptable(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion))
         return kSdkInvalidValue;
+    // A buffer that does not go with the profile has no size either: the
+    // status says why before the size does.
     if (deferred != kSuccessful) return deferred;
+    if (codedBytes == 0 || uncompressedBytes == 0) return kSdkInvalidValue;
     uint32_t rowBytes = uncompressed->rowBytes;
     if (!RowBytesSuitType(type, rowBytes)) return kErrDecodeRowBytesUnaligned;
     const uint32_t gap = uncompressed->interFieldGap;
@@ -220,7 +218,7 @@ bool VOGDecoder::configure_existing_resources() {
         formatterInfo_.interFieldGap = requestedGap_;
         // A picture resampled to the frame width has its fields placed by
         // the resampler, not the formatter: both carry the gap.
-        resampleData_.fieldGap = int32_t(requestedGap_);
+        resampleData_.fieldGap = requestedGap_;
         for (uint32_t i = 0; i < resourceCount_; ++i) {
             HDDecoder* d = slots_[i].decoder.get();
             if (d == nullptr) continue;

@@ -146,13 +146,12 @@ int32_t VOGEncoder::CheckRecords(const VOG_CompressedParams_t* compressed,
         return kSdkIncompatibleRecordVersion;
     const uint32_t id = compressed->compressionID;
     if (!IsAcceptedCompressionID(id)) return kSdkInvalidCompressionID;
-    if (IsResolutionIndependentID(id) && (compressed->width < 256 || compressed->height < 120)) return kSdkInvalidValue;
+    if (!PictureSizeAcceptable(id, compressed->width, compressed->height)) return kSdkInvalidValue;
     return kSuccessful;
 }
 
 int32_t VOGEncoder::Configure(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                               const VOG_EncodeOperationParams_t* operation) {
-    configured_ = false;
     const int32_t first = CheckRecords(compressed, uncompressed, operation);
     if (first != kSuccessful) return first;
     const uint32_t id = compressed->compressionID;
@@ -173,7 +172,7 @@ int32_t VOGEncoder::Configure(const VOG_CompressedParams_t* compressed, const VO
         if (deferred == kSuccessful && failed) deferred = code;
     };
     if (deferred == kSuccessful) {
-        defer(type == DF_COMPONENT_10BIT_2_8 && IsResolutionIndependentID(id), kSdkBadUncompressedParams);
+        defer(TypeTiedToOtherProfiles(id, type), kSdkBadUncompressedParams);
         defer(BaseCheckCompAndUncompInfos(&comp, &info, volumeFlag, order) != kSuccessful, kSdkBadUncompressedParams);
         defer(twelveBit && (type == DF_COMPONENT_V210 || type == DF_COMPONENT_10BIT_2_8 ||
                             type == DF_COMPONENT_16BIT_10_6 || type == DF_COMPONENT_8BIT),
@@ -182,49 +181,50 @@ int32_t VOGEncoder::Configure(const VOG_CompressedParams_t* compressed, const VO
         if (id < 1270) {
             defer(volumeFlag == 4 || volumeFlag == 8 || volumeFlag == 16 || volumeFlag == 32, kSdkBadUncompressedParams);
             defer(volumeFlag == 1 && order == DF_PUBLIC_ORDER_444_YCBCR, kSdkBadUncompressedParams);
+            // The size entry's flag rules, which take the order's own flag.
+            defer(OrderTiedToOtherProfiles(id, order), kSdkBadUncompressedParams);
             // Flag 0 lets the order decide, as the decoder takes it: an RGB
             // order gives an RGB volume.
             const bool rgbVolume = volumeFlag == 2 || (volumeFlag == 0 && info.colorSpace == DF_COLORSPACE_RGB);
             defer(id == 1256 && !rgbVolume, kSdkBadUncompressedParams);
         }
-        defer(type == DF_COMPONENT_S16 && id != 1256, kSdkBadUncompressedParams);
         // A frame of two fields needs both in the buffer.
         defer(comp.fieldsPerFrame == 2 && (uncompressed->fieldOrder == DF_FIELD_1_ONLY ||
                                            uncompressed->fieldOrder == DF_FIELD_2_ONLY),
               kErrEncodeModeNotSupported);
     }
 
-    requiredCodedBytes_ = VOG_GetCompressedBufferSize(compressed);
-    // The size entry answers 0 for odd row bytes of 16-bit words; here they
-    // keep their own status (-22, below).
-    requiredUncompressedBytes_ = UncompressedFrameBytes(compressed, uncompressed, DF_RES_FULL);
-    if (requiredCodedBytes_ == 0 || requiredUncompressedBytes_ == 0) return kSdkInvalidValue;
-
-    if (type == DF_COMPONENT_S2_14) {
-        if (uncompressed->whiteLevel <= uncompressed->blackLevel) return kSdkInvalidValue;
-        const int32_t status =
-            set_levels(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion);
-        if (status != kSuccessful) return status;
-    } else {
-        set_levels(type, 16, 235, 112);
-    }
+    // Everything the records decide is checked before the handle changes: a
+    // refused configuration leaves the sizes, levels and engine a frame call
+    // reads as they were.
+    const uint64_t codedBytes = VOG_GetCompressedBufferSize(compressed);
+    // The size entry answers 0 for row bytes that do not suit the type; here
+    // they keep their own status (-22, below).
+    const uint64_t uncompressedBytes = UncompressedFrameBytes(compressed, uncompressed, DF_RES_FULL);
+    if (!LevelsAcceptable(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion))
+        return kSdkInvalidValue;
+    // A buffer that does not go with the profile has no size either: the
+    // status says why before the size does.
     if (deferred != kSuccessful) return deferred;
+    if (codedBytes == 0 || uncompressedBytes == 0) return kSdkInvalidValue;
+    uint32_t rowBytes = uncompressed->rowBytes;
+    if (!RowBytesSuitType(type, rowBytes)) return kErrEncodeRowBytesUnaligned;
+    if ((uncompressed->interFieldGap & 15) != 0) return kErrInitializationFailed;
 
+    // From here on a failure leaves a half-built handle, which encodes
+    // nothing until a configuration succeeds.
+    configured_ = false;
+    requiredCodedBytes_ = codedBytes;
+    requiredUncompressedBytes_ = uncompressedBytes;
+    set_levels(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion);
     ycbcr_ = volume == 1 || volume == 3 ? 0 : 1;
     SetVolume(volume);
     int32_t status = set_io_types(&comp, &info, CODEC_OP_ENCODE);
     if (status != kSuccessful) return status;
 
-    uint32_t rowBytes = uncompressed->rowBytes;
-    if (rowBytes == 0) {
-        rowBytes = CalcRowBytes(&comp, &info);
-    } else if (!RowBytesSuitType(type, rowBytes)) {
-        return kErrEncodeRowBytesUnaligned;
-    }
+    if (rowBytes == 0) rowBytes = CalcRowBytes(&comp, &info);
     formatterInfo_.srcRowBytes = rowBytes;
     engine_->SetEncoderRowBytes(long(rowBytes));
-
-    if ((uncompressed->interFieldGap & 15) != 0) return kErrInitializationFailed;
     formatterInfo_.interFieldGap = uncompressed->interFieldGap;
     engine_->SetEncoderInterFieldGap(long(uncompressed->interFieldGap));
 

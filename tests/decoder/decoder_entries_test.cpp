@@ -218,21 +218,22 @@ std::vector<uint8_t> Flat1270Frame(ColorVolume volume) {
     return f.bytes;
 }
 
-// The 4:4:4 YCbCr orders of 1270 go with the YCbCr colour volumes: an RGB
-// volume in the record can never be served and is refused at create (-1002)
-// instead of a handle that answered -44 for every frame. A frame's own
-// volume still decides: one coded from RGB into these orders, or one coded
-// from YCbCr into an RGB order, answers -44 with nothing written.
-TEST(DecoderEntries, YCbCr444OrdersTakeTheYCbCrVolumesOnly) {
+// The 4:4:4 YCbCr orders of 1270 with any flag their rules admit, the RGB
+// flags 2 and 8 included (they give the order's YCbCr volume, 4 or 5): the
+// frame's own volume decides. A frame coded from YCbCr decodes; one coded
+// from RGB into these orders, or one coded from YCbCr into an RGB order,
+// answers -44 with nothing written.
+TEST(DecoderEntries, YCbCr444OrdersAnswerEachFrameByItsOwnVolume) {
     VOG_Initialize();
     struct Case {
         uint32_t order, flag;
         int32_t created;
     };
     const Case cases[] = {
-        {0x2000, 0, 0},  {0x2000, 1, 0},  {0x2000, 4, 0},     {0x2000, 16, 0},    {0x2000, 2, -1002},
-        {0x2000, 8, -1002}, {0x2000, 32, -1002}, {0x4000, 0, 0}, {0x4000, 32, 0}, {0x4000, 2, -1002},
-        {0x4000, 8, -1002}, {0x4000, 1, -1002}, {4, 2, 0},   {4, 8, 0},          {4, 1, -1002},
+        {0x2000, 0, 0},     {0x2000, 1, 0},     {0x2000, 4, 0},  {0x2000, 16, 0},  {0x2000, 2, 0},
+        {0x2000, 8, 0},     {0x2000, 32, -1002}, {0x4000, 0, 0}, {0x4000, 32, 0},  {0x4000, 2, 0},
+        {0x4000, 8, 0},     {0x4000, 1, -1002}, {0x4000, 4, -1002}, {0x4000, 16, -1002}, {4, 2, 0},
+        {4, 8, 0},          {4, 1, -1002},
     };
     const std::vector<uint8_t> rgbFrame = Flat1270Frame(1), ycbcrFrame = Flat1270Frame(2);
     const std::vector<uint8_t> fullRangeFrame = Flat1270Frame(5);

@@ -51,11 +51,11 @@ TEST(FieldOnlyLayouts, OnlyFullHalfAndQuarterResolution) {
                 if (!taken) {
                     EXPECT_EQ(OutputBytes(s), 0u);
                     DecoderHandle d;
-                    EXPECT_EQ(MakeDecoder(s, d), vog::kSdkInvalidValue);
+                    EXPECT_EQ(MakeDecoder(s, d), vog::kSdkBadUncompressedParams);
                     DecodeSetup working = s;
                     working.resolution = 1;
                     ASSERT_EQ(MakeDecoder(working, d), 0);
-                    EXPECT_EQ(Configure(d.get(), s), vog::kSdkInvalidValue);
+                    EXPECT_EQ(Configure(d.get(), s), vog::kSdkBadUncompressedParams);
                     continue;
                 }
                 // One field: its 540 lines at full and at half resolution,

@@ -45,11 +45,19 @@ const std::vector<ConfigCase>& ConfigCases() {
         {"IDBeforeSmallPicture", [](Records& r) { r.cp.compressionID = 1236, r.cp.width = 16; }, -1001},
         {"NarrowPicture", [](Records& r) { r.cp.width = 255; }, -1005},
         {"ShortPicture", [](Records& r) { r.cp.height = 119; }, -1005},
-        // Size rules refuse the second-field-first layout: -1005 comes before -1002.
-        {"SizeZeroBeforeCompatibility", [](Records& r) { r.up.fieldOrder = 8; }, -1005},
+        // The size entry answers 0 for a buffer that does not go with the
+        // profile; the create entries say why (-1002), not that a size is
+        // missing (-1005).
+        {"CompatibilityBeforeSizeZero", [](Records& r) { r.up.fieldOrder = 8; }, -1002},
         {"SplitLayoutOnResolutionIndependent",
-         [](Records& r) { r.up.componentType = 0x40; }, -1005},
-        {"RgbOrderOnYCbCrProfile", [](Records& r) { r.up.componentOrder = 4, r.cp.colorVolume = 2; }, -1005},
+         [](Records& r) { r.up.componentType = 0x40; }, -1002},
+        {"RgbOrderOnYCbCrProfile", [](Records& r) { r.up.componentOrder = 4, r.cp.colorVolume = 2; }, -1002},
+        // Records of a larger picture, refused: the handle keeps its sizes.
+        {"LargerPictureRefused",
+         [](Records& r) { r.cp.width = 4096, r.cp.height = 2160, r.up.fieldOrder = 8; }, -1002},
+        {"LargerPictureRefusedForRowBytes",
+         [](Records& r) { r.cp.width = 4096, r.cp.height = 2160, r.up.componentType = 0x400, r.up.rowBytes = 11000; },
+         -22},
         {"TwelveBitFromTenBitSamples",
          [](Records& r) { r.cp.compressionID = 1271, r.up.componentType = 0x4, r.cp.bitDepth = 12; }, -1006},
         {"TwelveBitFromTwelveBitSamples",
@@ -85,17 +93,23 @@ const std::vector<ConfigCase>& ConfigCases() {
          0},
         {"Profile1256VolumeFromYCbCrOrder",
          [](Records& r) { VOG_MakeCompressedParamsHD(&r.cp, 1256), r.up.componentType = 0x4; }, -1002},
-        // An RGB volume with a 4:4:4 YCbCr order.
+        // An RGB flag with a 4:4:4 YCbCr order codes the order's YCbCr volume.
         {"YCbCr444OrderWithRgbVolume",
          [](Records& r) {
              VOG_MakeCompressedParamsRI(&r.cp, 1270, 256, 128, 2, 10);
              r.up.componentType = 0x8, r.up.componentOrder = 0x2000;
          },
-         -1002},
+         0},
         {"FullRangeYCbCr444OrderWithRgbVolume",
          [](Records& r) {
              VOG_MakeCompressedParamsRI(&r.cp, 1270, 256, 128, 8, 10);
              r.up.componentType = 0x4, r.up.componentOrder = 0x4000;
+         },
+         0},
+        {"YCbCr444OrderWithFullRangeVolume",
+         [](Records& r) {
+             VOG_MakeCompressedParamsRI(&r.cp, 1270, 256, 128, 32, 10);
+             r.up.componentType = 0x8, r.up.componentOrder = 0x2000;
          },
          -1002},
         {"YCbCr444OrderWithYCbCrVolume",
@@ -126,20 +140,20 @@ TEST_P(ConfigureOrder, CreateAndConfigureAnswerTheFirstBrokenRule) {
     Records good;
     _VOG_Encoder* encoder = nullptr;
     ASSERT_EQ(VOG_CreateEncoder(&good.cp, &good.up, &good.op, &encoder), 0);
+    const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&good.cp, &good.up, 1);
+    const uint32_t codedBytes = VOG_GetCompressedBufferSize(&good.cp);
+    std::vector<uint8_t> src(srcBytes), before(codedBytes), after(codedBytes);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(64 + (i * 7) % 128);
+    ASSERT_EQ(VOG_EncodeFrame(encoder, src.data(), before.data(), srcBytes, codedBytes, nullptr), 0);
     EXPECT_EQ(VOG_ConfigureEncoder(&r.cp, &r.up, &r.op, encoder), GetParam().expected);
-    // A configuration refused before it touched the handle leaves it as it
-    // was; one that failed later leaves a handle that refuses frames until it
-    // is configured again.
-    std::vector<uint8_t> src(1 << 20, 128), dst(1 << 20);
-    const int32_t encode = VOG_EncodeFrame(encoder, src.data(), dst.data(), uint32_t(src.size()),
-                                           uint32_t(dst.size()), nullptr);
-    const bool untouched = vog::VOGEncoder::CheckRecords(&r.cp, &r.up, &r.op) != 0;
-    if (GetParam().expected != 0 && untouched) {
-        EXPECT_EQ(encode, 0);
-    } else if (GetParam().expected != 0) {
-        // -1005 where the new sizes no longer fit these buffers.
-        EXPECT_TRUE(encode == -1004 || encode == -1005) << encode;
+    // A refused configuration changes nothing a frame call reads: the handle
+    // takes the same buffers and codes the same bytes as before it.
+    if (GetParam().expected != 0) {
+        EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), after.data(), srcBytes, codedBytes, nullptr), 0);
+        EXPECT_TRUE(before == after);
     }
+    src.assign(1 << 20, 128);
+    std::vector<uint8_t> dst(1 << 20);
     EXPECT_EQ(VOG_ConfigureEncoder(&good.cp, &good.up, &good.op, encoder), 0);
     EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), dst.data(), uint32_t(src.size()), uint32_t(dst.size()), nullptr),
               0);

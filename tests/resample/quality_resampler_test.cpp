@@ -203,7 +203,8 @@ TEST(QualityResampleDown, ResamplesTheRowsIntoThePlanesOfTheDestination) {
 
 struct Mapping {
     const char* name;
-    int32_t onePicture, fieldOrder, outputLines, fieldGap;
+    int32_t onePicture, fieldOrder, outputLines;
+    uint32_t fieldGap;
     int32_t firstRow, rowCount;
     // Per row: client byte offset of its line, or -1 when not written.
     std::vector<long> offsets;
@@ -220,7 +221,7 @@ TEST(QualityResampleUp, RowsGoToTheClientLinesOfTheFieldLayout) {
         {"one picture, fields stacked", 1, 4, 1080, 0, 0, 6, {0, F, P, F + P, 2 * P, F + 2 * P}},
         {"one picture, stacked with gap", 1, 128, 1080, 64, 0, 2, {0, F + 64}},
         // The record's word is the buffer's unsigned gap: 2 GiB is a gap too.
-        {"one picture, gap of 2 GiB", 1, 4, 1080, INT32_MIN, 0, 2, {0, F + 0x80000000L}},
+        {"one picture, gap of 2 GiB", 1, 4, 1080, 0x80000000u, 0, 2, {0, F + 0x80000000L}},
         {"one picture, first field only, gap", 1, 16, 1080, 64, 0, 2, {0, -1}},
         {"one picture, second field first", 1, 8, 1080, 0, 0, 4, {F, 0, F + P, P}},
         {"one picture, first field only", 1, 16, 1080, 0, 0, 4, {0, -1, P, -1}},
@@ -268,7 +269,7 @@ TEST(QualityResampleUp, RowsGoToTheClientLinesOfTheFieldLayout) {
 // image); an inter-field gap follows it once, as the buffer-size entry counts.
 TEST(QualityResampleUp, SplitLayoutPlaneAddressesFollowTheRows) {
     const long P = 3840;  // derived: 1920 pixels, two one-byte samples each
-    for (int32_t gap : {0, 64}) {
+    for (uint32_t gap : {0u, 64u}) {
         ICodecResampleData_t d = QualityRecord(true, 1440, 1920, 1, 16);
         d.componentType = 0x40;
         d.onePicture = 1;

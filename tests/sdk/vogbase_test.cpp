@@ -356,7 +356,7 @@ TEST(VOGBaseResampler, FillsTheBlockOnTheResampledPathOnly) {
         EXPECT_EQ(2048, r.draftScale);
         EXPECT_EQ(8, r.draftTaps);
         EXPECT_EQ(1, r.offsetInput);
-        EXPECT_EQ(0, r.fieldGap);
+        EXPECT_EQ(0u, r.fieldGap);
     }
 
     // Without resampling the block keeps its construction values.

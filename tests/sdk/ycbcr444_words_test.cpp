@@ -62,19 +62,20 @@ uint16_t WordOf(const Buffer& b, double code, bool luma) {
 }
 double CodeOf(const Buffer& b, uint16_t word, bool luma) { return b.type == 0x8 ? Code2_14(word, luma) : word >> 6; }
 
-VOG_CompressedParams_t Picture(const Buffer& b) {
+VOG_CompressedParams_t Picture(uint32_t flag) {
     VOG_CompressedParams_t c;
-    VOG_MakeCompressedParamsRI(&c, 1270, kWidth, kHeight, VolumeFlag(b.order), 10);
+    VOG_MakeCompressedParamsRI(&c, 1270, kWidth, kHeight, flag, 10);
     return c;
 }
+VOG_CompressedParams_t Picture(const Buffer& b) { return Picture(VolumeFlag(b.order)); }
 VOG_UncompressedParams_t Layout(const Buffer& b) {
     VOG_UncompressedParams_t u;
     VOG_MakeUncompressedParams(&u, b.type, b.order, 64, 1, 0, 0);
     return u;
 }
 
-std::vector<uint8_t> Encode(const Buffer& b) {
-    VOG_CompressedParams_t c = Picture(b);
+std::vector<uint8_t> Encode(const Buffer& b, uint32_t flag) {
+    VOG_CompressedParams_t c = Picture(flag);
     VOG_UncompressedParams_t u = Layout(b);
     const uint32_t bytes = VOG_GetUncompressedBufferSize(&c, &u, 1);
     EXPECT_EQ(bytes, kWidth * kHeight * 6);
@@ -97,6 +98,24 @@ std::vector<uint8_t> Encode(const Buffer& b) {
     VOG_DeleteEncoder(encoder);
     EXPECT_EQ(written, codedBytes);
     return frame;
+}
+std::vector<uint8_t> Encode(const Buffer& b) { return Encode(b, VolumeFlag(b.order)); }
+
+// The bytes a decoder of the buffer and flag writes for the frame; empty
+// when create or the frame call refuses.
+std::vector<uint8_t> Decode(const Buffer& b, uint32_t flag, const std::vector<uint8_t>& frame) {
+    VOG_CompressedParams_t c = Picture(flag);
+    VOG_UncompressedParams_t u = Layout(b);
+    VOG_DecodeOperationParams_t op;
+    VOG_MakeDecodeOperationParams(&op, 1, 2);
+    _VOG_Decoder* raw = nullptr;
+    if (VOG_CreateDecoder(&c, &u, &op, &raw) != 0) return {};
+    DecoderHandle d(raw);
+    const uint32_t bytes = VOG_GetUncompressedBufferSize(&c, &u, 1);
+    GuardedOutput out(bytes, 0xEE);
+    if (VOG_DecodeFrame(d.get(), frame.data(), out.data(), uint32_t(frame.size()), bytes) != 0) return {};
+    EXPECT_TRUE(out.GuardsIntact());
+    return std::vector<uint8_t>(out.data(), out.data() + bytes);
 }
 
 double Psnr10(const std::vector<double>& want, const std::vector<double>& got) {
@@ -140,6 +159,24 @@ TEST(YCbCr444Words, ColourBarsKeepTheirChromaInBothOrdersAndBothWordTypes) {
             EXPECT_GE(chroma, 45.0);
             // The yellow bar's Cb lies at the foot of the range.
             EXPECT_LT(lowestCb, 80.0);
+        }
+    }
+}
+
+// The RGB flags 2 and 8 with a 4:4:4 YCbCr order code the order's own YCbCr
+// volume: 4 for 0x2000 (the frames of flag 16), 5 for 0x4000 (those of flag
+// 32). Encoders make the same bytes, and decoders write the same pixels.
+TEST(YCbCr444Words, RgbFlagsCodeTheOrdersYCbCrVolume) {
+    ASSERT_EQ(VOG_Initialize(), 0);
+    for (const Buffer& b : kBuffers) {
+        const uint32_t same = b.order == 0x4000 ? 32u : 16u;
+        const std::vector<uint8_t> reference = Encode(b, same);
+        const std::vector<uint8_t> pixels = Decode(b, same, reference);
+        ASSERT_FALSE(pixels.empty()) << b.name;
+        for (uint32_t flag : {2u, 8u}) {
+            SCOPED_TRACE(std::string(b.name) + " flag " + std::to_string(flag));
+            EXPECT_TRUE(Encode(b, flag) == reference);
+            EXPECT_TRUE(Decode(b, flag, reference) == pixels);
         }
     }
 }

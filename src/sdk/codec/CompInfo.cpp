@@ -123,4 +123,9 @@ bool MakeCompInfo(uint32_t compressionID, uint32_t width, uint32_t height, bool 
     return true;
 }
 
+bool PictureSizeAcceptable(uint32_t compressionID, uint32_t width, uint32_t height) {
+    if (compressionID < 1270 || compressionID > 1274) return true;
+    return width >= 256 && height >= 120 && width <= 0xFFFF && height <= 0xFFFF;
+}
+
 }  // namespace vog

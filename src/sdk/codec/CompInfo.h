@@ -66,6 +66,11 @@ const CompInfo_t* FindCompInfo(uint32_t compressionID);
 // twelveBit is set). False when no record has the ID.
 bool MakeCompInfo(uint32_t compressionID, uint32_t width, uint32_t height, bool twelveBit, CompInfo_t& out);
 
+// Whether the caller's picture suits the ID: the resolution-independent
+// profiles take 256 x 120 at least and sides that fit the records' 16-bit
+// raster fields; the fixed rasters ignore the caller's picture.
+bool PictureSizeAcceptable(uint32_t compressionID, uint32_t width, uint32_t height);
+
 }  // namespace vog
 
 #endif

@@ -81,13 +81,12 @@ int32_t BaseCheckCompAndUncompInfos(const CompInfo_t* profile, const UncompInfo_
     const uint32_t resolution = info->resolution;
     const uint32_t id = profile->compressionID;
 
-    // 1-2: colour volume against component order. The 4:4:4 YCbCr orders
-    // share their internal order with RGB, but an RGB volume never goes with
-    // them: its frames are refused by a decoder of those orders.
+    // 1-2: colour volume against component order. The RGB flags ask for an
+    // RGB internal order only, so the 4:4:4 YCbCr orders (internal 0x40)
+    // pass with them: they still code a YCbCr volume (4, or 5 for the
+    // unclamped order), and a decoder answers each frame by its own volume.
     if (colorVolumeFlag == 2 || colorVolumeFlag == 8) {
         if (!IsFourComponentOrder(order) && !IsThreeComponentOrder(order)) return kSdkBadUncompressedParams;
-        if (publicOrder == DF_PUBLIC_ORDER_444_YCBCR || publicOrder == DF_PUBLIC_ORDER_444_FULLRANGE)
-            return kSdkBadUncompressedParams;
     }
     if (colorVolumeFlag == 1 || colorVolumeFlag == 4 || colorVolumeFlag == 16) {
         if (publicOrder != 1 && publicOrder != 2 && publicOrder != DF_PUBLIC_ORDER_444_YCBCR)
@@ -154,6 +153,19 @@ int32_t BaseCheckCompAndUncompInfos(const CompInfo_t* profile, const UncompInfo_
     return kSuccessful;
 }
 
+bool TypeTiedToOtherProfiles(uint32_t compressionID, uint32_t componentType) {
+    if (componentType == DF_COMPONENT_10BIT_2_8) return IsResolutionIndependentID(compressionID);
+    return componentType == DF_COMPONENT_S16 && compressionID != 1256;
+}
+
+bool OrderTiedToOtherProfiles(uint32_t compressionID, uint32_t publicOrder) {
+    const bool publicOnlyOrder = publicOrder == DF_PUBLIC_ORDER_444_YCBCR ||
+                                 publicOrder == DF_PUBLIC_ORDER_444_FULLRANGE ||
+                                 publicOrder == DF_PUBLIC_ORDER_Y0CbY1Cr_FULL ||
+                                 publicOrder == DF_PUBLIC_ORDER_CbY0CrY1_FULL;
+    return publicOnlyOrder && compressionID < 1270;
+}
+
 uint32_t CalcRowBytes(const CompInfo_t* profile, const UncompInfo_t* info) {
     uint32_t width = info->widthSource == 4 ? profile->codedWidth : profile->activeWidth;
     if (info->resolution == DF_RES_HALF) width /= 2;
@@ -194,6 +206,12 @@ bool RowBytesSuitType(uint32_t componentType, uint32_t rowBytes) {
         componentType == DF_COMPONENT_S2_14)
         return !RowBytesSplitWords(componentType, rowBytes);
     return rowBytes % 16 == 0;
+}
+
+bool LevelsAcceptable(uint32_t componentType, uint16_t black, uint16_t white, uint16_t chroma) {
+    // The formatters divide by white - black and by the chroma excursion,
+    // and their constants are laid out for 8-bit codes.
+    return componentType != DF_COMPONENT_S2_14 || (white > black && white <= 255 && chroma != 0 && chroma <= 255);
 }
 
 bool OutputRoadMissing(const CompInfo_t& profile, const UncompInfo_t& info) {
@@ -258,17 +276,15 @@ uint32_t FrameBytes(const VOG_CompressedParams_t* compressed, const VOG_Uncompre
     const uint32_t id = compressed->compressionID;
     // The engine records hold IDs the create entries refuse.
     if (!IsAcceptedCompressionID(id)) return 0;
-    if (IsResolutionIndependentID(id) && (compressed->width > 0xFFFF || compressed->height > 0xFFFF)) return 0;
+    if (!PictureSizeAcceptable(id, compressed->width, compressed->height)) return 0;
     CompInfo_t profile;
     if (!MakeCompInfo(id, compressed->width, compressed->height, false, profile)) return 0;
 
     const uint32_t type = uncompressed->componentType;
-    if (type == DF_COMPONENT_10BIT_2_8 && IsResolutionIndependentID(id)) return 0;
+    if (!LevelsAcceptable(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion))
+        return 0;
+    if (TypeTiedToOtherProfiles(id, type) || OrderTiedToOtherProfiles(id, order)) return 0;
     if (BaseCheckCompAndUncompInfos(&profile, &info, flag, order) != kSuccessful) return 0;
-    const bool publicOnlyOrder = order == DF_PUBLIC_ORDER_444_YCBCR || order == DF_PUBLIC_ORDER_444_FULLRANGE ||
-                                 order == DF_PUBLIC_ORDER_Y0CbY1Cr_FULL || order == DF_PUBLIC_ORDER_CbY0CrY1_FULL;
-    if (publicOnlyOrder && id < 1270) return 0;
-    if (type == DF_COMPONENT_S16 && id != 1256) return 0;
     if (CheckRowBytes(&profile, &info, uncompressed->rowBytes) != kSuccessful) return 0;
     if (namedRefusal != nullptr)
         *namedRefusal = !RowBytesSuitType(type, uncompressed->rowBytes) || uncompressed->interFieldGap % 16 != 0 ||

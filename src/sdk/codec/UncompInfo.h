@@ -37,6 +37,13 @@ int32_t PopulateUncompInfo(UncompInfo_t* info, ColorVolume* volume, uint32_t com
 int32_t BaseCheckCompAndUncompInfos(const CompInfo_t* profile, const UncompInfo_t* info,
                                     uint32_t colorVolumeFlag, uint32_t publicOrder);
 
+// Buffers the entries tie to other profiles than the ID, beyond the record
+// check. Types: the split 10-bit layout serves the fixed rasters only,
+// signed 16-bit words 1256 only. Orders: the 4:4:4 YCbCr and unclamped 4:2:2
+// orders serve the resolution-independent profiles only.
+bool TypeTiedToOtherProfiles(uint32_t compressionID, uint32_t componentType);
+bool OrderTiedToOtherProfiles(uint32_t compressionID, uint32_t publicOrder);
+
 // Least row bytes of the buffer.
 uint32_t CalcRowBytes(const CompInfo_t* profile, const UncompInfo_t* info);
 
@@ -51,6 +58,11 @@ bool RowBytesSplitWords(uint32_t componentType, uint32_t rowBytes);
 // count for 16-bit words, a multiple of 16 for the others. 0 (computed)
 // always suits.
 bool RowBytesSuitType(uint32_t componentType, uint32_t rowBytes);
+
+// Whether the levels suit the buffer: signed 2.14 buffers need
+// black < white <= 255 and 0 < chroma excursion <= 255; other buffers take
+// 16, 235 and 112 whatever the record holds.
+bool LevelsAcceptable(uint32_t componentType, uint16_t black, uint16_t white, uint16_t chroma);
 
 // True for a layout no output formatter writes: a thin raster resampled to
 // the frame width at half or quarter resolution into RGB.

@@ -45,8 +45,8 @@ enum {
     VOG_ORDER_BGR = 0x80,                  /* three components; profiles 1256 and 1270 */
     VOG_ORDER_RGBX = 0x800,
     VOG_ORDER_XBGR = 0x1000,
-    VOG_ORDER_444_YCBCR = 0x2000,          /* 4:4:4 YCbCr, Y Cb Cr (profile 1270); YCbCr volumes only */
-    VOG_ORDER_444_FULL_RANGE = 0x4000,     /* 4:4:4 YCbCr, unclamped (colour volume 32, or 0) */
+    VOG_ORDER_444_YCBCR = 0x2000,          /* 4:4:4 YCbCr, Y Cb Cr (profile 1270); not with flag 32 */
+    VOG_ORDER_444_FULL_RANGE = 0x4000,     /* 4:4:4 YCbCr, unclamped; not with flags 1, 4, 16 */
     VOG_ORDER_Y0CBY1CR_FULL_RANGE = 0x8000,  /* 4:2:2 YCbCr, unclamped (colour volume 32) */
     VOG_ORDER_CBY0CRY1_FULL_RANGE = 0x10000  /* 4:2:2 YCbCr, unclamped (colour volume 32) */
 };
@@ -83,8 +83,11 @@ enum {
    colour-volume code. With 0 (as VOG_MakeCompressedParamsHD leaves it) the
    order decides: the 4:2:2 YCbCr orders code volume 5 (unclamped output),
    the RGB orders volume 3, VOG_ORDER_444_YCBCR volume 4. The RGB flags (2,
-   8) go with the RGB orders only: with VOG_ORDER_444_YCBCR or
-   VOG_ORDER_444_FULL_RANGE the create entries refuse them. */
+   8) are refused with the 4:2:2 YCbCr orders; with the 4:4:4 YCbCr orders
+   they are taken and code the order's YCbCr volume, as 0 does:
+   VOG_ORDER_444_YCBCR volume 4 (the frames of flag 16),
+   VOG_ORDER_444_FULL_RANGE volume 5 (those of flag 32). A decoder of such a
+   record answers each frame by the frame's own volume (VOG_DecodeFrame). */
 enum {
     VOG_COLOR_VOLUME_FROM_ORDER = 0,
     VOG_COLOR_VOLUME_YCBCR = 1,     /* code 0: YCbCr orders */
@@ -178,7 +181,8 @@ typedef struct VOG_UncompressedParams_t {
     uint32_t componentOrder; /* a VOG_ORDER_ code */
     uint32_t fieldOrder;     /* a VOG_FIELD(S)_ code */
     uint32_t widthSource;    /* VOG_WIDTH_CODED or VOG_WIDTH_FRAME */
-    uint32_t interFieldGap;  /* bytes between the fields of a field-by-field buffer */
+    uint32_t interFieldGap;  /* bytes between the fields of a field-by-field buffer; the
+                                size entry counts it for every layout */
     uint32_t rowBytes;       /* 0: computed from the layout */
     uint16_t blackLevel;     /* levels apply to signed 2.14 buffers only */
     uint16_t whiteLevel;
@@ -271,17 +275,23 @@ int32_t VOG_MakeDecodeOperationParams(VOG_DecodeOperationParams_t* params, uint3
    nothing and throw nothing. */
 
 /* Bytes of one uncompressed frame in the described buffer at the given
-   VOG_RESOLUTION_, or 0 when the records are NULL or do not go together
-   (the same rules as the create entries, without the colour-volume flag:
-   the order's own volume is used). Among them: an ID the create entries
-   refuse; row bytes the buffer rules of the create entries refuse (odd row
-   bytes of 16-bit words, VOG_COMPONENT_16BIT_10_6, _S2_14 and _16BIT_12_4,
-   where rows would start inside a word; row bytes other than a multiple of
-   16 for the other layouts but 8-bit); an inter-field gap that is not a
-   multiple of 16; and the thin-raster
-   profiles (1244, 1258, 1259, 1260) at the frame width (any width source
-   but VOG_WIDTH_CODED) into the RGB orders at half or quarter resolution,
-   which no decoder writes. */
+   VOG_RESOLUTION_: the lines of the layout at that resolution times the row
+   bytes (5/4 of them for VOG_COMPONENT_10BIT_2_8, whose 2-bit plane follows
+   the image), plus interFieldGap once, whatever the field layout: a gap
+   given with a layout that places none (a progressive frame, interleaved
+   fields, one field) is still counted, as room at the buffer's end.
+   0 when the records are NULL or do not go together (the same rules as the
+   create entries, without the colour-volume flag: the order's own volume is
+   used). Among them: an ID the create entries refuse; a
+   resolution-independent picture below 256x120 or with a side above 65535;
+   signed 2.14 levels the create entries refuse; row bytes the buffer rules
+   of the create entries refuse (odd row bytes of 16-bit words,
+   VOG_COMPONENT_16BIT_10_6, _S2_14 and _16BIT_12_4, where rows would start
+   inside a word; row bytes other than a multiple of 16 for the other
+   layouts but 8-bit); an inter-field gap that is not a multiple of 16; and
+   the thin-raster profiles (1244, 1258, 1259, 1260) at the frame width (any
+   width source but VOG_WIDTH_CODED) into the RGB orders at half or quarter
+   resolution, which no decoder writes. */
 uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* compressed,
                                        const VOG_UncompressedParams_t* uncompressed, uint32_t resolution);
 /* The profile's coded frame bytes (every coded frame of a profile has
@@ -334,13 +344,16 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
    Answers 0, or:
      VOG_ERR_SDK_INVALID_STATE (-1004) before VOG_Initialize succeeded;
      VOG_ERR_SDK_INVALID_VALUE (-1005) for a NULL record or handle pointer,
-       a resolution-independent picture below 256x120, sizes the SDK cannot
-       compute, or signed 2.14 levels with white not above black;
+       a resolution-independent picture below 256x120 or with a side above
+       65535, sizes the SDK cannot compute, or signed 2.14 levels the
+       buffer rules refuse (white not above black, white or chroma
+       excursion above 255, excursion 0);
      VOG_ERR_SDK_INCOMPATIBLE_RECORD (-1010) for a record of another size;
      VOG_ERR_SDK_INVALID_COMPRESSION_ID (-1001) for an ID the SDK refuses;
      VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS (-1002) for a buffer that does not
        go with the profile (type, order, field order, colour volume; 1256
-       takes flag 2, or 0 with an RGB order);
+       takes flag 2, or 0 with an RGB order), even where the size entry
+       answers 0 for it: this status comes before the -1005 of sizes;
      VOG_ERR_SDK_PRECISION_TOO_LOW (-1006) for too few bits per component;
      VOG_ERR_ENCODE_MODE_NOT_SUPPORTED (-18) for one field
        (VOG_FIELD_1_ONLY, _2_ONLY) of a two-field profile (1241-1244, 1260);
@@ -353,10 +366,12 @@ int32_t VOG_CreateEncoder(const VOG_CompressedParams_t* compressed, const VOG_Un
                           const VOG_EncodeOperationParams_t* operation, _VOG_Encoder** encoder);
 /* Configures an existing encoder anew, with the rules and answers of
    VOG_CreateEncoder (the records are checked before the handle; a NULL
-   handle answers VOG_ERR_SDK_INVALID_VALUE). A configuration that fails
-   after its records passed those checks leaves the handle unable to encode
-   (VOG_EncodeFrame answers -1004) until one succeeds. Not while the handle
-   is encoding. */
+   handle answers VOG_ERR_SDK_INVALID_VALUE). A configuration refused by
+   those checks (any status listed for VOG_CreateEncoder but -7 and -1000)
+   changes nothing: the handle encodes as it did before, with the sizes of
+   its last configuration. A configuration that fails after its records
+   passed those checks leaves the handle unable to encode (VOG_EncodeFrame
+   answers -1004) until one succeeds. Not while the handle is encoding. */
 int32_t VOG_ConfigureEncoder(const VOG_CompressedParams_t* compressed,
                              const VOG_UncompressedParams_t* uncompressed,
                              const VOG_EncodeOperationParams_t* operation, _VOG_Encoder* encoder);
