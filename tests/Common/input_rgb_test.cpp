@@ -132,21 +132,24 @@ void CheckFamily(const Family& fam, const PictureShape& s, uint32_t seed) {
                     });
 }
 
+// A picture handed to the RGB input classes: its structure, whether one
+// picture or fields, size, coded depth and component order.
+struct PictureCase {
+    uint32_t structure;
+    bool one;
+    unsigned width, lines, depth;
+    uint32_t order;
+};
+
 TEST(InputRGB, EveryPictureStructureWidthAndPartialRow) {
     const uint32_t seed = TestSeed();
-    struct Case {
-        uint32_t structure;
-        bool one;
-        unsigned width, lines, depth;
-        uint32_t order;
-    };
-    const Case cases[] = {
+    const PictureCase cases[] = {
         {64, true, 48, 32, 8, 4},   {1, false, 48, 64, 10, 8},   {4, true, 32, 64, 12, 4},  {128, false, 32, 64, 10, 8},
         {8, true, 32, 64, 10, 2048}, {256, false, 32, 64, 8, 4}, {64, true, 40, 1080, 10, 8}, {1, false, 24, 1080, 8, 4},
         {64, true, 34, 20, 12, 8},
     };
     for (const Family& fam : kFamilies)
-        for (const Case& c : cases) {
+        for (const PictureCase& c : cases) {
             PictureShape s;
             s.structure = c.structure, s.onePicture = c.one, s.width = c.width, s.lines = c.lines, s.depth = c.depth;
             s.order = c.order, s.gap = (c.structure == 4 || c.structure == 8) ? 32 : 0;
@@ -309,19 +312,13 @@ TEST(InputRGB, ChromaFilter) {
 // below the picture hold the partial last row's fill.
 TEST(InputRGB, FourBlockMacroblocksFillExactlyTheirRow) {
     const uint32_t seed = TestSeed();
-    struct Case {
-        uint32_t structure;
-        bool one;
-        unsigned width, lines, depth;
-        uint32_t order;
-    };
     // Whole rows, a last row of 4 lines (only 4 upper lines read), one of 12
     // lines, and two fields.
-    const Case cases[] = {{64, true, 48, 32, 8, 4}, {64, true, 40, 20, 10, 8}, {8, true, 48, 44, 8, 8},
+    const PictureCase cases[] = {{64, true, 48, 32, 8, 4}, {64, true, 40, 20, 10, 8}, {8, true, 48, 44, 8, 8},
                           {1, false, 32, 56, 10, 4}};
     for (const Family& fam : kFamilies)
         for (uint32_t layout : {2u, 8u})
-            for (const Case& c : cases) {
+            for (const PictureCase& c : cases) {
                 PictureShape s;
                 s.structure = c.structure, s.onePicture = c.one, s.width = c.width, s.lines = c.lines;
                 s.depth = c.depth, s.order = c.order, s.gap = c.structure == 8 ? 32 : 0;
