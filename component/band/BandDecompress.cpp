@@ -17,23 +17,31 @@ using namespace tarn;
 
 namespace {
 
-// The compression ID a description's "Qprf" names; false without one.
-bool ProfileOfDescription(ImageDescriptionHandle description, uint32_t* id) {
-    Handle profile = LoadMyExtension(description, kProfileExtension, kExtensionVersion0001, kProfileExtensionSize);
-    if (!profile) return false;
+// The compression ID a description's "Qprf" names: codecBadDataErr without
+// one, memFullErr when it could not be read.
+ComponentResult ProfileOfDescription(ImageDescriptionHandle description, uint32_t* id) {
+    Handle profile = nullptr;
+    const ComponentResult found = FindExtension(description, kProfileExtension, kProfileExtensionSize, &profile);
+    if (found != noErr) return found;
+    if (!profile) return codecBadDataErr;
     if (id) *id = ReadBE32(*profile + 4);
     DisposeHandle(profile);
-    return true;
+    return noErr;
 }
 
-// A word of an extension, or `fallback` without one large enough.
-uint32_t ExtensionWord(ImageDescriptionHandle description, OSType type, long minimumSize, size_t offset,
-                       uint32_t fallback) {
-    Handle extension = LoadMyExtension(description, type, kExtensionVersion0001, minimumSize);
-    if (!extension) return fallback;
-    const uint32_t word = ReadBE32(*extension + offset);
-    DisposeHandle(extension);
-    return word;
+// A word of an extension into `word`, which keeps its default when there is
+// no extension large enough; memFullErr when one could not be read, since a
+// default would then draw another picture than the description asks for.
+ComponentResult ReadExtensionWord(ImageDescriptionHandle description, OSType type, long minimumSize, size_t offset,
+                                  uint32_t* word) {
+    Handle extension = nullptr;
+    const ComponentResult found = FindExtension(description, type, minimumSize, &extension);
+    if (found != noErr) return found;
+    if (extension) {
+        *word = ReadBE32(*extension + offset);
+        DisposeHandle(extension);
+    }
+    return noErr;
 }
 
 // What draw band does with the pixels the SDK wrote.
@@ -51,7 +59,9 @@ struct DrawPlan {
     uint32_t type;
     uint32_t order;
     Repack repack;
-    uint32_t rowFactor;  // the decoded rows' bytes, in band row bytes
+    uint32_t rowFactor;      // the decoded rows' bytes, in band row bytes
+    uint32_t decodedPixel;   // bytes of a pixel the SDK writes
+    bool paired;             // pixels go in pairs, so the width must be even
     // Where a pixel's luma (or R) lies among the decoded 16-bit samples,
     // for restoring alpha coded as a second frame.
     uint32_t lumaFirst;
@@ -71,46 +81,75 @@ bool ClampedYCbCrVolume(uint32_t colorVolume) {
            colorVolume == VOG_COLOR_VOLUME_YCBCR_4;
 }
 
-// The plan for a frame as its header describes it, or false for a frame the
-// component does not draw into the format: one of another profile (a fixed
-// raster, whose decoded width may differ from its header's), one the SDK
-// would refuse (a picture below the profiles' minimum, a 4:2:2 profile in an
-// RGB volume or of odd width), and 1270 of odd width into "2vuy", which
-// pairs pixels. Preflight offers a format only where this holds.
+// The plan for a frame as its header describes it: 1270 by its colour
+// volume, every other profile as 4:2:2 Y Cb Cr (the fixed rasters in the
+// volume they code, the others clamped or not). False for a format draw
+// band does not write and for a frame coded as RGB under any other profile,
+// which the SDK's decoder does not turn into Y Cb Cr.
 bool PlanFor(const VOG_CompressedParams_t& frame, OSType format, DrawPlan* plan) {
-    const uint32_t id = frame.compressionID;
-    if (!IsComponentProfile(id) || frame.width < uint32_t(kMinimumWidth) || frame.height < uint32_t(kMinimumHeight)) {
-        return false;
-    }
     const bool wide = format == kPixelFormatB64a;
     if (!wide && format != kPixelFormat2vuy) return false;
-    const bool oddWidth = frame.width % 2 != 0;
+    const uint32_t id = frame.compressionID;
     if (id == kProfileRGB) {
-        if (oddWidth && !wide) return false;
         if (RGBVolume(frame.colorVolume)) {
-            *plan = wide ? DrawPlan{VOG_COMPONENT_16BIT_12_4, VOG_ORDER_ARGB, Repack::kNone, 1, 1, 4}
-                         : DrawPlan{VOG_COMPONENT_8BIT, VOG_ORDER_ARGB, Repack::kARGBTo2vuy, 2, 0, 0};
+            *plan = wide ? DrawPlan{VOG_COMPONENT_16BIT_12_4, VOG_ORDER_ARGB, Repack::kNone, 1, 8, false, 1, 4}
+                         : DrawPlan{VOG_COMPONENT_8BIT, VOG_ORDER_ARGB, Repack::kARGBTo2vuy, 2, 4, true, 0, 0};
             return true;
         }
         const uint32_t order =
             ClampedYCbCrVolume(frame.colorVolume) ? VOG_ORDER_444_YCBCR : VOG_ORDER_444_FULL_RANGE;
-        *plan = wide ? DrawPlan{VOG_COMPONENT_16BIT_12_4, order, Repack::k444ToB64a, 1, 0, 3}
-                     : DrawPlan{VOG_COMPONENT_8BIT, order, Repack::k444To2vuy, 2, 0, 0};
+        *plan = wide ? DrawPlan{VOG_COMPONENT_16BIT_12_4, order, Repack::k444ToB64a, 1, 6, false, 0, 3}
+                     : DrawPlan{VOG_COMPONENT_8BIT, order, Repack::k444To2vuy, 2, 3, true, 0, 0};
         return true;
     }
-    if (RGBVolume(frame.colorVolume) || oddWidth) return false;
+    if (RGBVolume(frame.colorVolume)) return false;
     const uint32_t order =
         ClampedYCbCrVolume(frame.colorVolume) ? VOG_ORDER_CBY0CRY1 : VOG_ORDER_CBY0CRY1_FULL_RANGE;
     const uint32_t wideType = id == kProfile12Bit422 ? VOG_COMPONENT_16BIT_12_4 : VOG_COMPONENT_16BIT_10_6;
-    *plan = wide ? DrawPlan{wideType, order, Repack::kYCbCrToB64a, 1, 1, 2}
-                 : DrawPlan{VOG_COMPONENT_8BIT, order, Repack::kNone, 1, 0, 0};
+    *plan = wide ? DrawPlan{wideType, order, Repack::kYCbCrToB64a, 1, 4, true, 1, 2}
+                 : DrawPlan{VOG_COMPONENT_8BIT, order, Repack::kNone, 1, 2, true, 0, 0};
     return true;
 }
 
-// A coded frame the SDK can read from a 16-byte boundary.
+// Row bytes beyond any fixed raster's row in any layout draw band asks for
+// (1920 pixels of at most 8 bytes), whose lines times them stay far below
+// 2^32.
+constexpr uint32_t kProbeRowBytes = 65536;
+
+// The picture the SDK's decoder writes for a frame into the plan's layout,
+// by the SDK's own measure: a resolution-independent frame at its header's
+// size (its decoder is made from that header and refuses frames of another),
+// a fixed raster at its profile's picture whatever its header says, a thin
+// raster widened to the frame width. The size entry gives lines times row
+// bytes; at a probe row bytes it gives the lines. False where the SDK takes
+// no such buffer for the frame (an interlaced frame in one progressive
+// frame, a profile the layout does not go with), as its decoder creation
+// would refuse it.
+bool DecodedPicture(const VOG_CompressedParams_t& frame, const DrawPlan& plan, size_t* w, size_t* h) {
+    VOG_UncompressedParams_t layout = UncompressedRecord(plan.type, plan.order, 0);
+    const uint32_t packed = VOG_GetUncompressedBufferSize(&frame, &layout, VOG_RESOLUTION_FULL);
+    if (packed == 0) return false;
+    if (IsComponentProfile(frame.compressionID)) {
+        *w = frame.width;
+        *h = frame.height;
+        return true;
+    }
+    layout.rowBytes = kProbeRowBytes;
+    const uint32_t probed = VOG_GetUncompressedBufferSize(&frame, &layout, VOG_RESOLUTION_FULL);
+    const uint32_t lines = probed / kProbeRowBytes;
+    if (lines == 0 || probed % kProbeRowBytes != 0 || packed % lines != 0 ||
+        (packed / lines) % plan.decodedPixel != 0) {
+        return false;
+    }
+    *w = packed / lines / plan.decodedPixel;
+    *h = lines;
+    return true;
+}
+
+// A coded frame the SDK can read from a 16-byte boundary: the frame itself,
+// or its copy in `copy`, which draw band has sized to it beforehand.
 const uint8_t* AlignedFrame(const uint8_t* frame, uint32_t bytes, AlignedBuffer& copy) {
     if (IsAligned16(frame)) return frame;
-    if (copy.size != bytes && !copy.Resize(bytes)) return nullptr;
     std::memcpy(copy.data, frame, bytes);
     return copy.data;
 }
@@ -143,13 +182,11 @@ void RepackToARGB(const uint8_t* decoded, size_t decodedStep, bool paired, uint8
 }
 
 // Decoded 8-bit Y Cb Cr rows to Cb Y0 Cr Y1 pairs, the chroma through the
-// component's own half-band filter, rounded. False when the filter's
-// scratch cannot be had.
-bool Repack444To2vuy(const uint8_t* decoded, size_t decodedStep, uint8_t* band, size_t bandRowBytes, size_t w,
-                     size_t h) {
+// component's own half-band filter, rounded; `chroma` holds 2 x w / 2
+// doubles.
+void Repack444To2vuy(const uint8_t* decoded, size_t decodedStep, uint8_t* band, size_t bandRowBytes, size_t w,
+                     size_t h, AlignedBuffer& chroma) {
     const size_t pairs = w / 2;
-    AlignedBuffer chroma(2 * pairs * sizeof(double));
-    if (!chroma.data) return false;
     double* const cb = reinterpret_cast<double*>(chroma.data);
     double* const cr = cb + pairs;
     for (size_t y = 0; y < h; ++y) {
@@ -164,7 +201,6 @@ bool Repack444To2vuy(const uint8_t* decoded, size_t decodedStep, uint8_t* band, 
             d[3] = s[6 * i + 3];
         }
     }
-    return true;
 }
 
 // Native samples to big-endian ones, expanding video-range RGB when asked.
@@ -193,27 +229,12 @@ ComponentResult TARN_Preflight(TARN_GlobalsRecord* storage, CodecDecompressParam
     if (!params || !params->imageDescription || !params->capabilities) return paramErr;
     params->wantedDestinationPixelTypes = storage->wantedPixelTypes;
     uint32_t id = 0;
-    if (!ProfileOfDescription(params->imageDescription, &id) || !IsComponentProfile(id)) return codecBadDataErr;
+    const ComponentResult named = ProfileOfDescription(params->imageDescription, &id);
+    if (named != noErr) return named;
 
-    // The formats draw band can serve: for the frame itself when the host
-    // hands it over, else for a frame of the named profile as the component
-    // codes it. A 1270 description is offered "b64a" only.
-    VOG_CompressedParams_t frame =
-        CompressedRecord(id, uint32_t(kMinimumWidth), uint32_t(kMinimumHeight),
-                         id == kProfileRGB ? VOG_COLOR_VOLUME_RGB : VOG_COLOR_VOLUME_YCBCR, 0);
-    if (params->data && params->bufferSize > 0) {
-        frame = CompressedRecord(0, 0, 0, 0, 0);
-        if (VOG_GetInfoFromCompressedFrame(params->data, uint32_t(params->bufferSize), &frame, nullptr, nullptr) !=
-            VOG_SUCCESS) {
-            return codecBadDataErr;
-        }
-    }
-    DrawPlan plan;
-    OSType offered[3] = {};
-    size_t n = 0;
-    if (PlanFor(frame, kPixelFormatB64a, &plan)) offered[n++] = kPixelFormatB64a;
-    if (id != kProfileRGB && PlanFor(frame, kPixelFormat2vuy, &plan)) offered[n++] = kPixelFormat2vuy;
-    if (n == 0) return codecBadDataErr;
+    // A 1270 description is offered "b64a" only; the frame itself decides
+    // how draw band decodes it.
+    const OSType offered[3] = {kPixelFormatB64a, id == kProfileRGB ? OSType(0) : kPixelFormat2vuy, 0};
     std::memcpy(*storage->wantedPixelTypes, offered, sizeof offered);
 
     const ImageDescription& description = *params->imageDescription;
@@ -234,7 +255,8 @@ ComponentResult TARN_BeginBand(TARN_GlobalsRecord* storage, CodecDecompressParam
                                ImageSubCodecDecompressRecord* band, uint32_t) {
     if (!params || !params->imageDescription || !band || !band->userDecompressRecord) return paramErr;
     ImageDescriptionHandle description = params->imageDescription;
-    if (!ProfileOfDescription(description, nullptr)) return codecBadDataErr;
+    const ComponentResult named = ProfileOfDescription(description, nullptr);
+    if (named != noErr) return named;
 
     const PixMap& destination = params->dstPixMap;
     const Rect& bounds = destination.bounds;
@@ -260,6 +282,14 @@ ComponentResult TARN_BeginBand(TARN_GlobalsRecord* storage, CodecDecompressParam
         (rowBytes % 2 != 0 || (reinterpret_cast<uintptr_t>(destination.baseAddr) & 1) != 0)) {
         return paramErr;
     }
+    // Both extensions are read before anything is set: a band whose levels
+    // or alpha could not be read is not begun.
+    uint32_t levels = 1;
+    uint32_t alphaType = 0;
+    ComponentResult read = ReadExtensionWord(description, kLevelsExtension, kLevelsExtensionSize, 8, &levels);
+    if (read == noErr) read = ReadExtensionWord(description, kAlphaExtension, 16, 12, &alphaType);
+    if (read != noErr) return read;
+
     TARN_DecompressRecord* record = static_cast<TARN_DecompressRecord*>(band->userDecompressRecord);
     record->dataSize = params->bufferSize > 0 ? uint32_t(params->bufferSize) : 0;
     // The band reaches from its first pixel to the map's far edges.
@@ -269,11 +299,11 @@ ComponentResult TARN_BeginBand(TARN_GlobalsRecord* storage, CodecDecompressParam
     record->depth = format == kPixelFormatB64a ? description->depth : 24;
     band->baseAddr = static_cast<uint8_t*>(destination.baseAddr) + ptrdiff_t(rect.top - bounds.top) * rowBytes +
                      ptrdiff_t(pixelBytes) * (rect.left - bounds.left);
-    record->levels = uint16_t(ExtensionWord(description, kLevelsExtension, kLevelsExtensionSize, 8, 1));
-    storage->alphaType = ExtensionWord(description, kAlphaExtension, 16, 12, 0);
-    record->alpha = storage->alphaType == kAlphaSecondFrame ? kBandAlphaSecondFrame
-                    : storage->alphaType == kAlphaRaw8      ? kBandAlphaRaw8
-                                                            : kBandAlphaNone;
+    record->levels = uint16_t(levels);
+    storage->alphaType = alphaType;
+    record->alpha = alphaType == kAlphaSecondFrame ? kBandAlphaSecondFrame
+                    : alphaType == kAlphaRaw8      ? kBandAlphaRaw8
+                                                   : kBandAlphaNone;
     return noErr;
 }
 
@@ -285,39 +315,47 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
     if (record.dataSize == 0 || !band->codecData || !band->baseAddr) return codecErr;
     const uint8_t* const data = static_cast<const uint8_t*>(band->codecData);
 
+    // A frame the SDK cannot describe, or one of a profile it does not
+    // take, is one no decoder can be made for.
     VOG_CompressedParams_t info = CompressedRecord(0, 0, 0, 0, 0);
     if (VOG_GetInfoFromCompressedFrame(data, record.dataSize, &info, nullptr, nullptr) != VOG_SUCCESS) {
-        return codecBadDataErr;
+        return codecErr;
     }
-    // Only frames of the component's own profiles, whose decoded width is
-    // the header's: the band is measured by the width the SDK writes.
-    DrawPlan plan;
-    if (!PlanFor(info, record.pixelFormat, &plan)) return codecBadDataErr;
     const uint32_t id = info.compressionID;
     const uint32_t frameBytes = VOG_GetCompressedBufferSize(&info);
-    if (frameBytes == 0) return codecBadDataErr;
-    const size_t w = info.width;
-    const size_t h = info.height;
+    DrawPlan plan;
+    size_t w = 0, h = 0;
+    if (frameBytes == 0 || !PlanFor(info, record.pixelFormat, &plan) || !DecodedPicture(info, plan, &w, &h)) {
+        return codecErr;
+    }
+
+    // The band is measured by the picture the decoder writes: it must hold
+    // that, and paired pixels need an even width.
+    const bool wide = record.pixelFormat == kPixelFormatB64a;
+    const size_t pixelBytes = wide ? 8 : 2;
+    const int32_t bandRowBytes = band->rowBytes;
+    if ((plan.paired && w % 2 != 0) || record.width < 0 || record.height < 0 || w > size_t(record.width) ||
+        h > size_t(record.height) || bandRowBytes < 0 || uint64_t(bandRowBytes) < uint64_t(w) * pixelBytes) {
+        return codecErr;
+    }
 
     // The data must hold the whole frame with the alpha its band's
-    // description said follows it.
+    // description said follows it; a coded alpha frame must be the colour
+    // frame's kind, or the decoder would read it by the wrong picture.
     const uint16_t alphaType = record.alpha;
+    const bool codedAlpha = wide && alphaType == kBandAlphaSecondFrame;
     const uint64_t alphaBytes = alphaType == kBandAlphaSecondFrame ? frameBytes
                                 : alphaType == kBandAlphaRaw8      ? uint64_t(w) * h
                                                                    : 0;
     if (uint64_t(record.dataSize) < frameBytes + alphaBytes) return codecErr;
-
-    // The frame must fit the band; rows are walked over the frame's picture.
-    const bool wide = record.pixelFormat == kPixelFormatB64a;
-    const size_t pixelBytes = wide ? 8 : 2;
-    const int32_t bandRowBytes = band->rowBytes;
-    if (record.width < 0 || record.height < 0 || w > size_t(record.width) || h > size_t(record.height) ||
-        bandRowBytes < 0 || uint64_t(bandRowBytes) < uint64_t(w) * pixelBytes) {
-        return codecErr;
+    const uint8_t* const alphaData = data + frameBytes;
+    if (codedAlpha) {
+        VOG_CompressedParams_t alphaInfo = CompressedRecord(0, 0, 0, 0, 0);
+        if (VOG_GetInfoFromCompressedFrame(alphaData, frameBytes, &alphaInfo, nullptr, nullptr) != VOG_SUCCESS ||
+            !SameRecord(alphaInfo, info)) {
+            return codecErr;
+        }
     }
-
-    const uint8_t* frame = AlignedFrame(data, frameBytes, storage->frameCopyBuffer);
-    if (!frame) return memFullErr;
 
     const uint64_t rowStep = uint64_t(bandRowBytes) * plan.rowFactor;
     const uint64_t decodeBytes = rowStep * h;
@@ -330,11 +368,6 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
         uint64_t(record.height - 1) * uint64_t(bandRowBytes) + uint64_t(record.width) * pixelBytes;
     uint8_t* const bandBase = static_cast<uint8_t*>(band->baseAddr);
     const bool inPlace = plan.repack == Repack::kNone && IsAligned16(bandBase) && mapBytes >= decodeBytes;
-    if (!inPlace && storage->convertBuffer.size != decodeBytes && !storage->convertBuffer.Resize(size_t(decodeBytes))) {
-        return memFullErr;
-    }
-    uint8_t* const decoded = inPlace ? bandBase : storage->convertBuffer.data;
-    const uint32_t decodedBytes = inPlace ? uint32_t(std::min<uint64_t>(mapBytes, UINT32_MAX)) : uint32_t(decodeBytes);
 
     const VOG_UncompressedParams_t uncompressed = UncompressedRecord(plan.type, plan.order, uint32_t(rowStep));
     const VOG_DecodeOperationParams_t operation = {sizeof(VOG_DecodeOperationParams_t),
@@ -354,6 +387,23 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
         storage->decoderUncompressed = uncompressed;
         storage->decoderOperation = operation;
     }
+
+    // Every block the band needs is had before a pixel of the map is
+    // written, so running out of memory leaves the map as it was.
+    const bool copyFrames = !IsAligned16(data) || (codedAlpha && !IsAligned16(alphaData));
+    if (copyFrames && storage->frameCopyBuffer.size != frameBytes && !storage->frameCopyBuffer.Resize(frameBytes)) {
+        return memFullErr;
+    }
+    if ((!inPlace || codedAlpha) && storage->convertBuffer.size != decodeBytes &&
+        !storage->convertBuffer.Resize(size_t(decodeBytes))) {
+        return memFullErr;
+    }
+    AlignedBuffer chroma;
+    if (plan.repack == Repack::k444To2vuy && !chroma.Resize(2 * (w / 2) * sizeof(double))) return memFullErr;
+
+    uint8_t* const decoded = inPlace ? bandBase : storage->convertBuffer.data;
+    const uint32_t decodedBytes = inPlace ? uint32_t(std::min<uint64_t>(mapBytes, UINT32_MAX)) : uint32_t(decodeBytes);
+    const uint8_t* const frame = AlignedFrame(data, frameBytes, storage->frameCopyBuffer);
     if (VOG_DecodeFrame(storage->decoder, frame, decoded, frameBytes, decodedBytes) != VOG_SUCCESS) {
         return codecErr;
     }
@@ -373,7 +423,7 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
             }
             break;
         case Repack::k444To2vuy:
-            if (!Repack444To2vuy(decoded, size_t(rowStep), bandBase, size_t(bandRowBytes), w, h)) return memFullErr;
+            Repack444To2vuy(decoded, size_t(rowStep), bandBase, size_t(bandRowBytes), w, h, chroma);
             break;
         case Repack::kYCbCrToB64a:
         case Repack::k444ToB64a:
@@ -383,20 +433,8 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
 
     if (!wide) return noErr;  // "2vuy" carries no alpha
 
-    if (alphaType == kBandAlphaSecondFrame) {
-        const uint8_t* alphaData = data + frameBytes;
-        // The alpha frame must be the colour frame's kind, or the decoder
-        // would read it by the wrong picture.
-        VOG_CompressedParams_t alphaInfo = CompressedRecord(0, 0, 0, 0, 0);
-        if (VOG_GetInfoFromCompressedFrame(alphaData, frameBytes, &alphaInfo, nullptr, nullptr) != VOG_SUCCESS ||
-            !SameRecord(alphaInfo, info)) {
-            return codecBadDataErr;
-        }
+    if (codedAlpha) {
         const uint8_t* alphaFrame = AlignedFrame(alphaData, frameBytes, storage->frameCopyBuffer);
-        if (!alphaFrame) return memFullErr;
-        if (storage->convertBuffer.size != decodeBytes && !storage->convertBuffer.Resize(size_t(decodeBytes))) {
-            return memFullErr;
-        }
         uint8_t* const grey = storage->convertBuffer.data;
         if (VOG_DecodeFrame(storage->decoder, alphaFrame, grey, frameBytes, uint32_t(decodeBytes)) != VOG_SUCCESS) {
             return codecErr;
@@ -408,7 +446,7 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
             for (size_t x = 0; x < w; ++x) d[4 * x] = uint16_t(65535 - s[plan.lumaStep * x]);
         }
     } else if (alphaType == kBandAlphaRaw8) {
-        const uint8_t* alpha = data + frameBytes;
+        const uint8_t* alpha = alphaData;
         for (size_t y = 0; y < h; ++y) {
             uint16_t* d = Row16(bandBase, y, size_t(bandRowBytes));
             for (size_t x = 0; x < w; ++x) d[4 * x] = uint16_t(*alpha++ << 8);

@@ -107,13 +107,24 @@ ComponentResult ReplaceTarnExtensions(ImageDescriptionHandle description, const 
 
 }  // namespace tarn
 
-Handle LoadMyExtension(ImageDescriptionHandle description, OSType type, uint32_t, long minimumSize) {
+namespace {
+
+// The walk both lookups share; with `stopOnMemory` a fetch that runs out of
+// memory ends it with that status, else the extension is skipped.
+ComponentResult LastLargeEnough(ImageDescriptionHandle description, OSType type, long minimumSize,
+                                bool stopOnMemory, Handle* result) {
+    *result = nullptr;
     long count = 0;
-    if (CountImageDescriptionExtensionType(description, type, &count) != noErr || count <= 0) return nullptr;
+    if (CountImageDescriptionExtensionType(description, type, &count) != noErr || count <= 0) return noErr;
     Handle found = nullptr;
     for (long index = 1; index <= count; ++index) {
         Handle extension = nullptr;
-        if (GetImageDescriptionExtension(description, &extension, type, index) != noErr || !extension) continue;
+        const ComponentResult fetched = GetImageDescriptionExtension(description, &extension, type, index);
+        if (fetched == memFullErr && stopOnMemory) {
+            DisposeHandle(found);
+            return memFullErr;
+        }
+        if (fetched != noErr || !extension) continue;
         if (long(GetHandleSize(extension)) < minimumSize) {
             DisposeHandle(extension);
             continue;
@@ -121,5 +132,22 @@ Handle LoadMyExtension(ImageDescriptionHandle description, OSType type, uint32_t
         DisposeHandle(found);
         found = extension;
     }
+    *result = found;
+    return noErr;
+}
+
+}  // namespace
+
+Handle LoadMyExtension(ImageDescriptionHandle description, OSType type, uint32_t, long minimumSize) {
+    Handle found = nullptr;
+    LastLargeEnough(description, type, minimumSize, false, &found);
     return found;
 }
+
+namespace tarn {
+
+ComponentResult FindExtension(ImageDescriptionHandle description, OSType type, long minimumSize, Handle* found) {
+    return LastLargeEnough(description, type, minimumSize, true, found);
+}
+
+}  // namespace tarn

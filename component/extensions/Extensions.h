@@ -46,8 +46,19 @@ host::ComponentResult ReplaceTarnExtensions(host::ImageDescriptionHandle descrip
 
 // The last extension of the type, in index order, holding at least
 // `minimumSize` bytes, in a handle the caller disposes of; null when there is
-// none. The version code is not compared.
+// none. The version code is not compared. An extension that cannot be fetched
+// is skipped, so null also follows a fetch that ran out of memory.
 host::Handle LoadMyExtension(host::ImageDescriptionHandle description, host::OSType type, uint32_t versionCode,
                              long minimumSize);
+
+namespace tarn {
+
+// LoadMyExtension for readers that must tell an absent extension from one
+// they could not read: noErr with `*found` null when there is none large
+// enough; memFullErr, with `*found` null, when a fetch ran out of memory.
+host::ComponentResult FindExtension(host::ImageDescriptionHandle description, host::OSType type, long minimumSize,
+                                    host::Handle* found);
+
+}  // namespace tarn
 
 #endif

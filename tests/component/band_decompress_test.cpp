@@ -148,7 +148,9 @@ TEST_F(BandDecompressTest, DataAndPictureMustFitTheBand) {
     }
 }
 
-TEST_F(BandDecompressTest, UnreadableFramesAreBadData) {
+// Data the SDK cannot describe as a frame of a profile it takes is a frame
+// no decoder can be made for: codecErr, as for a refused decoder.
+TEST_F(BandDecompressTest, UnreadableFramesAreCodecErrors) {
     Compressed frame = Frame(3, 0);
     ComponentInstance instance = Open();
     PixelBuffer destination(k2vuy, 256, 120, 512, 0);
@@ -156,7 +158,7 @@ TEST_F(BandDecompressTest, UnreadableFramesAreBadData) {
     for (const auto& [bytes, size] :
          {std::pair{frame.bytes.data(), int32_t(20)}, std::pair{noise.data(), int32_t(noise.size())}}) {
         BandCall call(&frame.description, bytes, size, destination.map);
-        EXPECT_EQ(call.Run(instance), codecBadDataErr);
+        EXPECT_EQ(call.Run(instance), codecErr);
     }
     EXPECT_TRUE(AllZero(destination));
     CloseComponent(instance);
@@ -186,7 +188,9 @@ TEST_F(BandDecompressTest, AFrameSmallerThanTheBandFillsOnlyItsOwnPixels) {
     }
 }
 
-TEST_F(BandDecompressTest, AnAlphaFrameOfAnotherKindIsBadData) {
+// A coded alpha frame the colour frame's decoder cannot decode is refused
+// as a failed decode is, before the colour is drawn.
+TEST_F(BandDecompressTest, AnAlphaFrameOfAnotherKindIsRefusedWithNothingWritten) {
     Compressed frame = Frame(4, kTqvc);
     Compressed other = Frame(5, 0);
     const size_t s = frame.bytes.size() / 2;
@@ -196,9 +200,10 @@ TEST_F(BandDecompressTest, AnAlphaFrameOfAnotherKindIsBadData) {
     PixelBuffer destination(kB64a, 256, 120, 256 * 8, 0);
     ComponentInstance instance = Open();
     BandCall call(&frame.description, mixed.data(), int32_t(mixed.size()), destination.map);
-    EXPECT_EQ(call.Run(instance), codecBadDataErr);
+    EXPECT_EQ(call.Run(instance), codecErr);
     CloseComponent(instance);
     EXPECT_TRUE(destination.GuardsIntact());
+    EXPECT_TRUE(AllZero(destination));
 }
 
 // One decompressor instance, frames of one profile whose picture or
@@ -388,31 +393,37 @@ TEST_F(BandDecompressTest, ABandInsideALargerMapLandsAtItsPlace) {
     }
 }
 
-// Frames of profiles the component does not make are refused with nothing
-// written, whether preflight saw them or only draw band does. Among them the
-// thin rasters, coded 960 or 1440 wide for a 1280 or 1920 picture, whose
-// header gives the coded width when they were coded from the coded raster.
-// Before: draw band measured the band by that width but had the SDK write
-// the picture's, and told it the map held row bytes x height from the
-// band's first pixel. In a map as wide as the picture with the band on a
-// 16-byte boundary off its left edge, each row ran into the next and the
-// last past the map; off the boundary, a cropped picture with success. The
-// map is allocated exactly (a write past it is the sanitizer's to see) and
-// again with spare rows after it (which any build checks).
-TEST_F(BandDecompressTest, FramesOfOtherProfilesAreRefusedWithNothingWritten) {
+// Thin rasters are coded 960 or 1440 wide for a 1280 or 1920 picture, and
+// their header gives the coded width when they were coded from the coded
+// raster; the SDK decodes them at the picture's width. A band that cannot
+// hold the picture the SDK writes is refused with nothing written (codecErr),
+// one that can is drawn there and nowhere else, whether preflight saw the
+// frame or only draw band does. Before the band was measured by the header's
+// width: in a map as wide as the picture with the band on a 16-byte boundary
+// off its left edge, each row ran into the next and the last past the map;
+// off the boundary, a cropped picture with success. The map is allocated
+// exactly (a write past it is the sanitizer's to see) and again with spare
+// rows after it (which any build checks).
+TEST_F(BandDecompressTest, FixedRastersAreMeasuredByThePictureTheSDKWrites) {
     struct Row {
         uint32_t id;
         OSType format;
-        int left;  // of the band in a map as wide as the frame's picture
+        int left;    // of the band
+        bool wider;  // the map is the picture plus the band's offset wide, else the picture
+        ComponentResult result;
     };
     const Row rows[] = {
-        {1258, k2vuy, 8}, {1258, k2vuy, 3}, {1259, k2vuy, 8}, {1259, kB64a, 2}, {1252, k2vuy, 8}, {1244, k2vuy, 0},
+        {1258, k2vuy, 8, false, codecErr}, {1258, k2vuy, 3, false, codecErr}, {1259, k2vuy, 8, false, codecErr},
+        {1259, kB64a, 2, false, codecErr}, {1252, k2vuy, 8, false, codecErr}, {1244, k2vuy, 0, false, codecErr},
+        {1258, k2vuy, 8, true, noErr},     {1258, k2vuy, 3, true, noErr},     {1259, k2vuy, 8, true, noErr},
+        {1259, kB64a, 2, true, noErr},     {1252, k2vuy, 8, true, noErr},     {1244, k2vuy, 8, true, codecErr},
     };
     for (const Row& row : rows) {
         const size_t index = dectest::MadeProfileIndex(row.id);
         const std::vector<uint8_t>& frame = dectest::MadeFrameFor(uint8_t(index), 0);
         ASSERT_FALSE(frame.empty()) << row.id;
-        const int w = dectest::kMadeProfiles[index].width, h = dectest::kMadeProfiles[index].height;
+        const int pictureW = dectest::kMadeProfiles[index].width, h = dectest::kMadeProfiles[index].height;
+        const int w = pictureW + (row.wider ? row.left : 0);
         const size_t pixelBytes = tarn::BytesPerPixel(row.format);
         const int32_t rowBytes = int32_t(size_t(w) * pixelBytes);
         ImageDescription description = DescriptionFor(w, h);
@@ -421,15 +432,32 @@ TEST_F(BandDecompressTest, FramesOfOtherProfilesAreRefusedWithNothingWritten) {
         const Rect rect = {0, int16_t(row.left), int16_t(h), int16_t(w)};
         for (bool preflightSeesData : {true, false}) {
             SCOPED_TRACE(testing::Message() << row.id << (row.format == kB64a ? " b64a" : " 2vuy") << " band "
-                                            << row.left << " in, preflight " << (preflightSeesData ? "with" : "without")
-                                            << " the frame");
+                                            << row.left << " in a map " << w << " wide, preflight "
+                                            << (preflightSeesData ? "with" : "without") << " the frame");
             ComponentInstance instance = Open();
             SpareRowsMap map(row.format, w, h, rowBytes, 0);
             BandCall call(&description, frame.data(), int32_t(frame.size()), map.buffer.map);
             call.params.dstRect = rect;
-            EXPECT_EQ(call.Run(instance, preflightSeesData), codecBadDataErr);
+            EXPECT_EQ(call.Run(instance, preflightSeesData), row.result);
             EXPECT_TRUE(map.SpareRowsUntouched());
-            EXPECT_TRUE(AllZero(map.buffer));
+            if (row.result != noErr) {
+                EXPECT_TRUE(AllZero(map.buffer));
+            } else {
+                // The picture drawn into a map of its own size, at the band's
+                // place, and nothing left of it.
+                PixelBuffer reference(row.format, pictureW, h, int32_t(size_t(pictureW) * pixelBytes), 0);
+                ASSERT_EQ(DecompressImage(instance, &description, frame.data(), int32_t(frame.size()), reference.map),
+                          noErr);
+                size_t touched = 0, wrong = 0;
+                const size_t offset = size_t(row.left) * pixelBytes;
+                for (int y = 0; y < h; ++y) {
+                    const uint8_t* line = map.buffer.Row(y);
+                    touched += size_t(std::count_if(line, line + offset, [](uint8_t b) { return b != 0; }));
+                    wrong += !std::equal(line + offset, line + size_t(rowBytes), reference.Row(y));
+                }
+                EXPECT_EQ(touched, 0u);
+                EXPECT_EQ(wrong, 0u);
+            }
 
             const size_t mapBytes = size_t(rowBytes) * size_t(h);
             std::unique_ptr<uint8_t[]> exact(new uint8_t[mapBytes]());
@@ -437,9 +465,84 @@ TEST_F(BandDecompressTest, FramesOfOtherProfilesAreRefusedWithNothingWritten) {
                                      int16_t(8 * pixelBytes)};
             BandCall exactCall(&description, frame.data(), int32_t(frame.size()), exactMap);
             exactCall.params.dstRect = rect;
-            EXPECT_EQ(exactCall.Run(instance, preflightSeesData), codecBadDataErr);
-            EXPECT_TRUE(std::all_of(exact.get(), exact.get() + mapBytes, [](uint8_t b) { return b == 0; }));
+            EXPECT_EQ(exactCall.Run(instance, preflightSeesData), row.result);
+            if (row.result != noErr) {
+                EXPECT_TRUE(std::all_of(exact.get(), exact.get() + mapBytes, [](uint8_t b) { return b == 0; }));
+            }
             CloseComponent(instance);
+        }
+    }
+}
+
+// Every allocation of one compression and one decompression, failed in
+// turn, with each alpha mode and full-range levels, into destinations drawn
+// in place, through a copy of the frame and aside: each run either draws
+// exactly the picture an undisturbed run draws, or answers memFullErr with
+// the map untouched, and keeps no block. Before: a failed read of "Qlvl"
+// drew a full-range frame at video range and one of "Qmsk" lost the alpha,
+// both with noErr; a failed read of "Qprf" blamed the data
+// (codecBadDataErr); and a failed scratch block for a coded alpha frame of
+// a band drawn in place was answered after its colour was drawn.
+TEST_F(BandDecompressTest, AFailedAllocationDrawsNothingAndSaysSo) {
+    const Picture picture = MakePicture(256, 120);
+    PixelBuffer source(kARGB32, 256, 120, 256 * 4, 0);
+    WriteSource(picture, 0, &source);
+    struct Row {
+        uint32_t profileIndex;
+        OSType format;
+        size_t dataOffset;  // of the coded data past a 16-byte boundary
+        size_t mapOffset;   // of the map's first pixel
+    };
+    const Row rows[] = {
+        {1, kB64a, 0, 0},  // 1270 drawn in place
+        {4, kB64a, 4, 0},  // 1273 decoded aside from a copy of the frame
+        {2, kB64a, 0, 8},  // 1271, 12-bit Y Cb Cr
+        {3, k2vuy, 4, 1},  // 1272 decoded aside and copied
+    };
+    for (const Row& row : rows) {
+        for (uint32_t alpha : {0u, kQrw8, kTqvc}) {
+            SCOPED_TRACE(testing::Message() << "profile " << 1269 + row.profileIndex << " alpha " << std::hex << alpha
+                                            << std::dec << (row.format == kB64a ? " b64a" : " 2vuy"));
+            // One run: a frame coded by one instance and drawn by another,
+            // with allocation number `failAt` (from 0) failing, none for -1.
+            auto run = [&](long failAt, PixelBuffer* map) {
+                ComponentInstance compressor = Open();
+                ComponentInstance decompressor = Open();
+                EXPECT_EQ(ApplySettings(compressor, row.profileIndex, alpha, 0), noErr);
+                ImageDescription description = DescriptionFor(256, 120);
+                std::vector<uint8_t> bytes;
+                const long live = LiveBlocks();
+                ResetAllocationAttempts();
+                if (failAt >= 0) InjectAllocationFailure(failAt);
+                ComponentResult result = CompressImage(compressor, &description, source.map, &bytes);
+                if (result == noErr) {
+                    HeldData held(bytes, row.dataOffset);
+                    result = DecompressImage(decompressor, &description, held.data, int32_t(bytes.size()), map->map);
+                }
+                ClearAllocationFailure();
+                CloseComponent(compressor);
+                CloseComponent(decompressor);
+                EXPECT_LE(LiveBlocks(), live) << failAt;
+                return result;
+            };
+            PixelBuffer undisturbed(row.format, 256, 120, PackedRowBytes(row.format, 256), row.mapOffset);
+            ASSERT_EQ(run(-1, &undisturbed), noErr);
+            const long perRun = AllocationAttempts();
+            ASSERT_GT(perRun, 0);
+            size_t refused = 0;
+            for (long step = 0; step < perRun; ++step) {
+                PixelBuffer map(row.format, 256, 120, PackedRowBytes(row.format, 256), row.mapOffset);
+                const ComponentResult result = run(step, &map);
+                EXPECT_TRUE(map.GuardsIntact()) << step;
+                if (result == noErr) {
+                    EXPECT_TRUE(std::equal(map.Row(0), map.Row(0) + map.length, undisturbed.Row(0))) << step;
+                } else {
+                    ++refused;
+                    EXPECT_EQ(result, memFullErr) << step;
+                    EXPECT_TRUE(AllZero(map)) << step;
+                }
+            }
+            EXPECT_GT(refused, 0u);
         }
     }
 }

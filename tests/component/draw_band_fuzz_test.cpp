@@ -136,32 +136,53 @@ TEST_F(DrawBandFuzzBody, PlacesTheBandOrRefusesTheMap) {
 
 // Frames the SDK makes through the fuzz body, into maps as wide as the
 // frame's header says or as its picture, plus some, the band on the 16-byte
-// grid and off it: the thin rasters (coded narrower than their picture) are
-// refused whether or not preflight saw them, every colour volume of the
-// component's profiles is drawn, with its alpha, and nothing lands outside
-// the map (under the sanitizer its memory ends at the guard bytes, which
-// every build checks). Before: a thin raster on the grid ran past the map.
+// grid and off it: a thin raster (coded narrower than its picture) is drawn
+// where the map holds its picture and refused with codecErr where it does
+// not, whether or not preflight saw it; every fixed raster the decoder
+// writes as one progressive frame is drawn in both formats, with its alpha;
+// interlaced frames and frames coded as RGB are refused with codecErr; every
+// colour volume of the component's profiles is drawn, with its alpha; and
+// nothing lands outside the map (under the sanitizer its memory ends at the
+// guard bytes, which every build checks). Before: a thin raster on the grid
+// ran past the map; once mended, every fixed raster was refused.
 TEST_F(DrawBandFuzzBody, MadeFramesStayInsideTheMap) {
     ComponentInstance instance = Open();
     const uint8_t yuv = 0x02, b64a = 0x0A;  // the description names 1272
-    const uint8_t tqvc = 0x10, qrw8 = 0x20;
+    const uint8_t tqvc = 0x10, qrw8 = 0x20, fullRange = 0x40;
     // o2: the map as wide as the frame's picture (else its header's width),
     // 8 pixels more, the band's offset inside that width (else added to it).
     const uint8_t picture = 0x10, wider = 0x20, inside = 0x80;
     const uint8_t pictureCoded = 0x04;  // the thin raster coded from its picture
     for (uint32_t id : {1258u, 1259u, 1260u}) {
+        const ComponentResult drawn = id == 1260 ? codecErr : noErr;  // 1260 is interlaced
         for (uint8_t o3 : {uint8_t(0), dectest::kDrawBandPreflightWithoutData}) {
-            for (const auto& [o0, o2, map] : {std::tuple{yuv, uint8_t(picture | inside), MapOptions{0, 8, 0, 0}},
-                                              std::tuple{yuv, uint8_t(picture | inside), MapOptions{0, 3, 0, 0}},
-                                              std::tuple{b64a, uint8_t(picture | inside), MapOptions{0, 2, 0, 0}},
-                                              std::tuple{yuv, uint8_t(0), MapOptions{0, 8, 3, 0}},
-                                              std::tuple{yuv, uint8_t(picture | wider), MapOptions{0, 8, 0, 0}},
-                                              std::tuple{yuv, pictureCoded, MapOptions{0, 8, 0, 0}}}) {
+            for (const auto& [o0, o2, map, result] :
+                 {std::tuple{yuv, uint8_t(picture | inside), MapOptions{0, 8, 0, 0}, codecErr},
+                  std::tuple{yuv, uint8_t(picture | inside), MapOptions{0, 3, 0, 0}, codecErr},
+                  std::tuple{b64a, uint8_t(picture | inside), MapOptions{0, 2, 0, 0}, codecErr},
+                  std::tuple{yuv, uint8_t(0), MapOptions{0, 8, 3, 0}, codecErr},
+                  std::tuple{yuv, uint8_t(picture | wider), MapOptions{0, 8, 0, 0}, drawn},
+                  std::tuple{b64a, uint8_t(picture), MapOptions{0, 3, 2, 0}, drawn},
+                  std::tuple{yuv, pictureCoded, MapOptions{0, 8, 0, 0}, drawn}}) {
                 SCOPED_TRACE(testing::Message() << id << " o0 " << int(o0) << " o2 " << int(o2) << " o3 " << int(o3)
                                                 << " left " << int(map.o5));
                 const std::vector<uint8_t> input = MadeInput(o0, id, o2, o3, map);
-                EXPECT_EQ(dectest::FuzzDrawBandOne(instance, input.data(), input.size()), codecBadDataErr);
+                EXPECT_EQ(dectest::FuzzDrawBandOne(instance, input.data(), input.size()), result);
             }
+        }
+    }
+    for (uint32_t id :
+         {1235u, 1237u, 1238u, 1241u, 1242u, 1243u, 1244u, 1250u, 1251u, 1252u, 1253u, 1256u, 1258u, 1259u, 1260u}) {
+        const bool progressive422 = id != 1256 && id != 1260 && (id < 1241 || id > 1244);
+        for (const auto& [o0, o2, map] :
+             {std::tuple{yuv, uint8_t(picture), MapOptions{0, 8, 2, 0}},
+              std::tuple{uint8_t(yuv | 0x80), uint8_t(picture | wider), MapOptions{0, 3, 1, 1}},
+              std::tuple{uint8_t(b64a | tqvc), uint8_t(picture), MapOptions{0, 2, 0, 0}},
+              std::tuple{uint8_t(b64a | qrw8 | fullRange | 0x80), uint8_t(picture | wider), MapOptions{0, 5, 1, 0}}}) {
+            SCOPED_TRACE(testing::Message() << id << " o0 " << int(o0) << " o2 " << int(o2));
+            const std::vector<uint8_t> input = MadeInput(o0, id, o2, 0, map);
+            EXPECT_EQ(dectest::FuzzDrawBandOne(instance, input.data(), input.size()),
+                      progressive422 ? noErr : codecErr);
         }
     }
     for (uint32_t id = 1270; id <= 1274; ++id) {
@@ -176,11 +197,11 @@ TEST_F(DrawBandFuzzBody, MadeFramesStayInsideTheMap) {
             }
         }
     }
-    // 1270 of odd width has no "2vuy" pairs: preflight does not offer it,
-    // and draw band refuses it when preflight never saw the frame.
+    // 1270 of odd width has no "2vuy" pairs: draw band refuses it, whether
+    // or not preflight saw the frame.
     for (uint8_t o3 : {uint8_t(0), dectest::kDrawBandPreflightWithoutData}) {
         const std::vector<uint8_t> input = MadeInput(yuv, 1270, 1, o3, MapOptions{0, 8, 0, 0});
-        EXPECT_EQ(dectest::FuzzDrawBandOne(instance, input.data(), input.size()), codecBadDataErr);
+        EXPECT_EQ(dectest::FuzzDrawBandOne(instance, input.data(), input.size()), codecErr);
     }
     CloseComponent(instance);
 }

@@ -167,7 +167,10 @@ inline host::ComponentResult FuzzDrawBandOne(host::ComponentInstance instance, c
         h = int(picture ? profile.height : info.height);
         data = frame;
         if (alpha == host::FourCC("Tqvc")) data.insert(data.end(), frame.begin(), frame.end());
-        if (alpha == host::FourCC("Qrw8")) data.resize(data.size() + size_t(info.width) * info.height, 0x80);
+        // Raw alpha has a byte for each pixel of the picture the frame
+        // decodes to, a fixed raster's whatever its header says.
+        const size_t pixels = profile.width ? size_t(profile.width) * profile.height : size_t(info.width) * info.height;
+        if (alpha == host::FourCC("Qrw8")) data.resize(data.size() + pixels, 0x80);
         for (size_t i = 0; i + 4 <= patchSize; i += 4) {
             const size_t at = ((size_t(patch[i]) << 16) | (size_t(patch[i + 1]) << 8) | patch[i + 2]) % data.size();
             data[at] ^= patch[i + 3];
