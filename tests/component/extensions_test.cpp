@@ -159,6 +159,31 @@ TEST_F(LoadMyExtensionTest, FailedFetchesAreSkipped) {
     EXPECT_EQ(LoadMyExtension(nullptr, FourCC("Qlvl"), 0, 16), nullptr);
 }
 
+// The readers that must not take a failed copy for an absent extension:
+// absent is noErr with nothing found; a fetch that runs out of memory is
+// memFullErr, whichever extension it hits, with nothing found and nothing kept.
+TEST_F(LoadMyExtensionTest, FindExtensionTellsAnAbsentExtensionFromAFailedFetch) {
+    Add(FourCC("Qlvl"), Bytes(16, 1));
+    Add(FourCC("Qlvl"), Bytes(16, 2));
+    const long live = LiveBlocks();
+    Handle found = reinterpret_cast<Handle>(&found);
+    EXPECT_EQ(tarn::FindExtension(&description_, FourCC("Qmsk"), 16, &found), noErr);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(tarn::FindExtension(&description_, FourCC("Qlvl"), 17, &found), noErr);
+    EXPECT_EQ(found, nullptr);
+    for (long fail : {0L, 1L}) {
+        found = reinterpret_cast<Handle>(&found);
+        InjectAllocationFailure(fail);
+        EXPECT_EQ(tarn::FindExtension(&description_, FourCC("Qlvl"), 16, &found), memFullErr) << fail;
+        ClearAllocationFailure();
+        EXPECT_EQ(found, nullptr) << fail;
+        EXPECT_EQ(LiveBlocks(), live) << fail;
+    }
+    ASSERT_EQ(tarn::FindExtension(&description_, FourCC("Qlvl"), 16, &found), noErr);
+    EXPECT_EQ(BytesOf(found), Bytes(16, 2));
+    DisposeHandle(found);
+}
+
 TEST(Extensions, AWrittenDescriptionReadsBack) {
     ImageDescription description;
     tarn::AddTarnExtensions(&description, {FourCC("TARN"), 1, 0, 2, FourCC("Qrw8")});
