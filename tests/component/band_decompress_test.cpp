@@ -476,7 +476,7 @@ TEST_F(BandDecompressTest, FixedRastersAreMeasuredByThePictureTheSDKWrites) {
 
 // Every allocation of one compression and one decompression, failed in
 // turn, with each alpha mode and full-range levels, into destinations drawn
-// in place, through a copy of the frame and aside: each run either draws
+// in place, through a copy of the frame, aside and converted: each run either draws
 // exactly the picture an undisturbed run draws, or answers memFullErr with
 // the map untouched, and keeps no block. Before: a failed read of "Qlvl"
 // drew a full-range frame at video range and one of "Qmsk" lost the alpha,
@@ -498,6 +498,7 @@ TEST_F(BandDecompressTest, AFailedAllocationDrawsNothingAndSaysSo) {
         {4, kB64a, 4, 0},  // 1273 decoded aside from a copy of the frame
         {2, kB64a, 0, 8},  // 1271, 12-bit Y Cb Cr
         {3, k2vuy, 4, 1},  // 1272 decoded aside and copied
+        {1, k2vuy, 0, 0},  // 1270 decoded aside and converted
     };
     for (const Row& row : rows) {
         for (uint32_t alpha : {0u, kQrw8, kTqvc}) {
