@@ -172,7 +172,7 @@ int32_t CBaseDCTOutputFormatterYUV_V210::ExtractInterleavedDataFromPlanarData(ui
     const uint32_t P = V210RowPitch();
     if (P == 0) return kFmtUnsupportedStructure;
     v210::Writer wr(dst, 0);
-    outwalk::ForEachPlanarPair(y, cb, cr, W, lineCount, W / 2,
+    outwalk::ForEachPlanarPair(y, cb, cr, W / 2, lineCount, W / 2,
                                [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
         if (k == 0) wr = v210::Writer(dst + uint64_t(i) * P, 0);
         wr.Pair(y0 << 2, y1 << 2, b << 2, r << 2);

@@ -85,7 +85,7 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromPlanarData(
     // Never more than one row pitch per line.
     const uint32_t pairs = W / 2 < step / 4 ? W / 2 : step / 4;
     const uint16_t* pos = componentPos;
-    outwalk::ForEachPlanarPair(y, cb, cr, W, lineCount, pairs,
+    outwalk::ForEachPlanarPair(y, cb, cr, W / 2, lineCount, pairs,
                                [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
         uint8_t* px = dst + uint64_t(i) * step + 4 * k;
         px[pos[0]] = uint8_t(y0);
