@@ -126,7 +126,9 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMixedPlanar
     };
 
     if (samplingMode == 1) {
-        const uint64_t span = f == 4 ? 8ull * R : uint64_t(f) * R;
+        // Reduced lines 2R (half) or 8R (quarter) apart, or half as far
+        // when the description puts them one width apart.
+        const uint64_t span = (f == 4 ? 8ull * R : uint64_t(f) * R) / (f != 1 && compactPlanes == 1 ? 2 : 1);
         const unsigned long count = f == 4 ? n / 2 : n;
         for (unsigned long j = 0; j < count; ++j) line(j, y + j * span, c + j * span, nullptr);
         return kFmtSuccess;
