@@ -153,11 +153,13 @@ int32_t MixedPlanarWalk(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t*
     if (f.samplingMode == 1) {
         for (unsigned long i = 0; i < n; ++i) line(i, c + uint64_t(i) * U, nullptr);
     } else if (f.samplingMode == 256) {
+        // With a chroma line per row and the phase set, row 0 averages with
+        // the line U / 2 bytes before `c`, which the caller provides.
         const bool every = o != nullptr && o->chromaEveryRow == 1;
         const int64_t cs = every ? U / 2 : U;
-        outwalk::WalkSemiPlanar420(n, o, [&](unsigned long r, long a, long b, bool mean) {
-            line(r, c + a * cs, mean ? c + b * cs : nullptr);
-        });
+        outwalk::WalkSemiPlanar420(
+            n, o, [&](unsigned long r, long a, long b, bool mean) { line(r, c + a * cs, mean ? c + b * cs : nullptr); },
+            true);
     }
     return kFmtSuccess;
 }
