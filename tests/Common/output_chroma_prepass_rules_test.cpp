@@ -2,10 +2,12 @@
 // two rules: the reference classes' (8-bit steps, truncated means, mode 32
 // at every resolution) and the SIMD classes' (rounded means, 10-bit
 // results). The reference rule against its scalar model over random,
-// extreme, two-level and hard-edged chroma, and worked values; then every
-// class with a macroblock path: which rule it takes, that it stays inside
-// the macroblocks it is given, and that it writes what a sampling-mode-1
-// row of the rewritten macroblocks writes.
+// extreme, two-level and hard-edged chroma, and worked values, in every
+// block layout and by each class's naming of the lower Cr block (its table
+// entry, or the block after the upper one); then every class with a
+// macroblock path: which rule it takes, that it stays inside the macroblocks
+// it is given, and that it writes what a sampling-mode-1 row of the
+// rewritten macroblocks writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,6 +33,7 @@ using namespace vog;
 using vog_test::GuardedBuffer;
 using vog_test::ScopedSimdLevel;
 using vog_test::models::prepass::EightBitPrePassModel;
+using vog_test::models::prepass::EightBitWording;
 using vog_test::models::prepass::PrePassModel;
 
 constexpr uint16_t kWhite = 16383;  // the largest sample of the inverse transform
@@ -73,18 +76,44 @@ std::vector<uint16_t> FixtureMacroblocks(const Fixture& fx, const BlockLayout& l
     return mb;
 }
 
+// Every block layout the formatters fill: 7, the one the SDK configures; 3
+// and 5, other eight-block orders; 1, 2 and 8, the four-block layouts,
+// where entries 2, 3, 5 and 7 are not set (0 on a fresh formatter), and the
+// blocks 128 samples past the upper Cr block lie inside the macroblock.
+const uint32_t kLayouts[] = {7, 3, 5, 1, 2, 8};
+
+// The pass options that give each class's naming of the blocks.
+struct Naming {
+    const char* name;
+    EightBitWording wording;
+    uint32_t crLowerAfterUpper;
+    bool cutFromUpperBlocks;
+};
+const Naming kNamings[] = {
+    {"by entries", EightBitWording::kByEntries, 0, false},
+    {"ycbcr8", EightBitWording::kYcbcr8, 1 | 2, true},
+    {"v210", EightBitWording::kV210, 1 | 2 | 4, false},
+    {"2.14", EightBitWording::kYcbcr214, 1, false},
+};
+outwalk::EightBitBlocks BlocksOf(const Naming& n) {
+    outwalk::EightBitBlocks b;
+    b.crLowerAfterUpper = n.crLowerAfterUpper;
+    b.cutFromUpperBlocks = n.cutFromUpperBlocks;
+    return b;
+}
+
 // ---- the reference rule ----------------------------------------------------
 
 // The pass gives the model's words, for the worst legal chroma and for any
-// 16-bit word, with the block offsets of layouts 7, 3 and 5, and touches
-// nothing outside the one macroblock it is given: the next macroblock's
-// words stay as they were (with layout 7 the blocks past the Cr pair are
-// that macroblock's luma) and the guards around the row hold.
+// 16-bit word, in every block layout and by every naming of the blocks, and
+// touches nothing outside the one macroblock it is given: the next
+// macroblock's words stay as they were (with layout 7 the blocks past the
+// Cr pair are that macroblock's luma) and the guards around the row hold.
 TEST(ChromaPrePassRules, EightBitRuleFollowsTheModel) {
     const uint32_t seed = vog_test::TestSeed();
     std::mt19937 rng(seed);
     const uint16_t extremes[] = {0, 1, 63, 64, 127, 128, 16320, 16383, 16384, 0x7FFF, 0x8000, 0xFFC0, 0xFFFF};
-    for (uint32_t type : {7u, 3u, 5u}) {
+    for (uint32_t type : kLayouts) {
         const BlockLayout layout(type);
         std::vector<std::pair<std::string, std::vector<uint16_t>>> rows;
         for (const Fixture& fx : kFixtures) rows.emplace_back(fx.name, FixtureMacroblocks(fx, layout, 2));
@@ -93,20 +122,58 @@ TEST(ChromaPrePassRules, EightBitRuleFollowsTheModel) {
             for (auto& v : mb) v = rng() % 4 == 0 ? extremes[rng() % 13] : uint16_t(rng());
             rows.emplace_back("random " + std::to_string(trial), mb);
         }
-        for (const auto& row : rows)
-            for (uint32_t mode : {8u, 32u, 1u, 2u})
-                for (uint32_t res : {1u, 2u, 4u, 3u})
-                    for (bool split : {false, true}) {
-                        GuardedBuffer<uint16_t> got(1024);
-                        std::copy(row.second.begin(), row.second.end(), got.data());
-                        std::vector<uint16_t> want = row.second;
-                        EightBitPrePassModel(want.data(), layout.offsets(), mode, res, split);
-                        outwalk::ChromaPrePass(got.data(), layout.offsets(), mode, res, split,
-                                               outwalk::ChromaPrePassRule::EightBitTruncating);
-                        ASSERT_EQ(want, got.Copy()) << "seed " << seed << " layout " << type << " " << row.first
-                                                    << " mode " << mode << " res " << res << " split " << split;
-                        ASSERT_TRUE(got.GuardsIntact());
-                    }
+        for (const Naming& naming : kNamings)
+            for (const auto& row : rows)
+                for (uint32_t mode : {8u, 32u, 1u, 2u})
+                    for (uint32_t res : {1u, 2u, 4u, 3u})
+                        for (bool split : {false, true}) {
+                            GuardedBuffer<uint16_t> got(1024);
+                            std::copy(row.second.begin(), row.second.end(), got.data());
+                            std::vector<uint16_t> want = row.second;
+                            EightBitPrePassModel(want.data(), layout.offsets(), mode, res, split, naming.wording);
+                            outwalk::ChromaPrePass(got.data(), layout.offsets(), mode, res, split,
+                                                   outwalk::ChromaPrePassRule::EightBitTruncating, BlocksOf(naming));
+                            ASSERT_EQ(want, got.Copy())
+                                << "seed " << seed << " layout " << type << " naming " << naming.name << " "
+                                << row.first << " mode " << mode << " res " << res << " split " << split;
+                            ASSERT_TRUE(got.GuardsIntact());
+                        }
+    }
+}
+
+// Where the namings part: layout 8 (Cb upper block 2, Cr upper block 3,
+// entry 7 not set), full resolution, Cr rows of one 8-bit value each. Named
+// by entry, the lower Cr rows land on luma block 0; named by position, in
+// block 4, and the luma stays. Mode 8: rows 8 to 15 of the heightened Cr.
+// Mode 32 (split halves): the second half of each widened row.
+TEST(ChromaPrePassRules, LowerCrBlockByEntryOrByPosition) {
+    const BlockLayout layout(8);
+    ASSERT_EQ(24, layout.offsets()[6]);
+    ASSERT_EQ(0, layout.offsets()[7]);
+    const int rows[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    struct Case {
+        uint32_t mode;
+        const Naming& naming;
+        int block;                  // where the lower Cr rows land
+        std::vector<int> column0;   // column 0 of that block, 8-bit
+    };
+    const std::vector<int> heightened = {50, 60, 60, 70, 70, 80, 70, 80};
+    const std::vector<int> widened = {10, 20, 30, 40, 50, 60, 70, 80};  // rows of one value widen to themselves
+    const Case cases[] = {
+        {8, kNamings[0], 0, heightened}, {8, kNamings[1], 4, heightened}, {8, kNamings[2], 4, heightened},
+        {8, kNamings[3], 4, heightened}, {32, kNamings[0], 0, widened},   {32, kNamings[1], 4, widened},
+        {32, kNamings[2], 4, widened},   {32, kNamings[3], 4, widened},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> mb(512, 20 << 6);
+        for (int i = 0; i < 64; ++i) mb[size_t(layout.At(6, i))] = uint16_t(rows[i / 8] << 6 | 17);
+        outwalk::ChromaPrePass(mb.data(), layout.offsets(), c.mode, 1, true,
+                               outwalk::ChromaPrePassRule::EightBitTruncating, BlocksOf(c.naming));
+        std::vector<int> got;
+        for (int r = 0; r < 8; ++r) got.push_back(mb[size_t(64 * c.block + 8 * r)] >> 6);
+        EXPECT_EQ(c.column0, got) << "mode " << c.mode << " naming " << c.naming.name;
+        const bool lumaKept = std::all_of(mb.begin(), mb.begin() + 64, [](uint16_t v) { return v == 20 << 6; });
+        EXPECT_EQ(c.block != 0, lumaKept) << "mode " << c.mode << " naming " << c.naming.name;
     }
 }
 
@@ -186,12 +253,44 @@ TEST(ChromaPrePassRules, EightBitWorkedValues) {
 
 // ---- the classes -----------------------------------------------------------
 
+// The 8-bit YCbCr class in block layout 8, mode 8, full resolution: the
+// heightened Cr of the upper Cr block (block 3) goes into the block after
+// it, and the luma of block 0 is written as decoded. Luma 20, Cb 128, Cr
+// rows of 8-bit 10, 20, .. 80; the four-block layout writes the top eight
+// lines only.
+TEST(ChromaPrePassRules, YCbCr8ClassHeightensCrPastItsUpperBlockInLayout8) {
+    std::unique_ptr<CDCTOutputFormatter> f(createBaseDCTOutputFormatter_YUV_UCHAR());
+    auto info = vog_test::OutputInfo(16, 16, 1, 1, 1);
+    info.blockLayoutType = 8;
+    info.samplingMode = 8;
+    info.dstRowBytes = 32;
+    ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
+    std::vector<uint16_t> mb(512, 20 << 6);
+    for (size_t i = 0; i < 64; ++i) {
+        mb[128 + i] = 128 << 6;                          // Cb, block 2
+        mb[192 + i] = uint16_t((10 + 10 * (i / 8)) << 6);  // Cr, block 3
+    }
+    GuardedBuffer<uint8_t> out(32 * 16, 0x5A);
+    OutPutFormattingStruct o;
+    ASSERT_EQ(0, f->ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 1, &o));
+    const int cr[8] = {10, 20, 20, 30, 30, 40, 40, 50};
+    for (int l = 0; l < 16; ++l)
+        for (int k = 0; k < 8; ++k) {
+            const uint8_t* px = out.data() + 32 * l + 4 * k;
+            const std::vector<int> want = l < 8 ? std::vector<int>{20, 128, 20, cr[l]} : std::vector<int>(4, 0x5A);
+            EXPECT_EQ(want, (std::vector<int>{px[0], px[1], px[2], px[3]})) << "line " << l << " pair " << k;
+        }
+    EXPECT_TRUE(out.GuardsIntact());
+}
+
+
 enum class Rule { None, EightBit, TenBit };
 
 struct ClassRow {
     const char* name;
     std::function<CDCTOutputFormatter*(int level, bool clip)> make;
     Rule rule;
+    EightBitWording wording;  // how the class's description names the blocks (8-bit rule)
     uint32_t order;
     bool simd;
     bool clampsRowFirst;  // clamped: the row's samples are limited in place first
@@ -204,35 +303,44 @@ CDCTOutputFormatter* Ref(int, bool) {
     return F();
 }
 
+constexpr EightBitWording kEntries = EightBitWording::kByEntries;
 const ClassRow kClasses[] = {
-    {"YUV_UCHAR", Ref<createBaseDCTOutputFormatter_YUV_UCHAR>, Rule::EightBit, 2, false, false},
-    {"YUV_UCHAR_10BitIn", Ref<createBaseDCTOutputFormatter_YUV_UCHAR_10BitIn>, Rule::EightBit, 2, false, false},
-    {"YUV_10Bit_2_8", Ref<createBaseOutputFormatter_YUV_10Bit_2_8>, Rule::EightBit, 2, false, false},
-    {"YUV_10Bit_2_8_10BitIn", Ref<createBaseOutputFormatter_YUV_10Bit_2_8_10BitIn>, Rule::EightBit, 1, false, false},
-    {"YUV_V210", Ref<createBaseDCTOutputFormatterYUV_V210>, Rule::EightBit, 2, false, false},
-    {"YUV_V210_10BitIn", Ref<createBaseDCTOutputFormatterYUV_V210_10BitIn>, Rule::EightBit, 2, false, false},
-    {"YUV_USHORT_2_14", Ref<createBaseDCTOutputFormatterYUV_USHORT_2_14>, Rule::EightBit, 2, false, false},
-    {"YUV_USHORT_2_14_10BitIn", Ref<createBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn>, Rule::EightBit, 1, false,
+    {"YUV_UCHAR", Ref<createBaseDCTOutputFormatter_YUV_UCHAR>, Rule::EightBit, EightBitWording::kYcbcr8, 2, false,
      false},
-    {"RGB_SHORT", Ref<createBaseDCTOutputFormatter_RGB_SHORT>, Rule::EightBit, 8, false, false},
-    {"RGB_SHORT_10BitIn", Ref<createBaseDCTOutputFormatter_RGB_SHORT_10BitIn>, Rule::EightBit, 4, false, false},
-    {"RGB_UCHAR", Ref<createBaseDCTOutputFormatter_RGB_UCHAR>, Rule::EightBit, 8, false, false},
-    {"RGB_UCHAR_10BitIn", Ref<createBaseDCTOutputFormatter_RGB_UCHAR_10BitIn>, Rule::EightBit, 4, false, false},
-    {"RGB_USHORT_2_14", Ref<createBaseOutputFormatter_RGB_USHORT_2_14>, Rule::EightBit, 8, false, false},
-    {"RGB_USHORT_2_14_10BitIn", Ref<createBaseOutputFormatter_RGB_USHORT_2_14_10BitIn>, Rule::EightBit, 4, false,
+    {"YUV_UCHAR_10BitIn", Ref<createBaseDCTOutputFormatter_YUV_UCHAR_10BitIn>, Rule::EightBit,
+     EightBitWording::kYcbcr8, 2, false, false},
+    {"YUV_10Bit_2_8", Ref<createBaseOutputFormatter_YUV_10Bit_2_8>, Rule::EightBit, kEntries, 2, false, false},
+    {"YUV_10Bit_2_8_10BitIn", Ref<createBaseOutputFormatter_YUV_10Bit_2_8_10BitIn>, Rule::EightBit, kEntries, 1,
+     false, false},
+    {"YUV_V210", Ref<createBaseDCTOutputFormatterYUV_V210>, Rule::EightBit, EightBitWording::kV210, 2, false, false},
+    {"YUV_V210_10BitIn", Ref<createBaseDCTOutputFormatterYUV_V210_10BitIn>, Rule::EightBit, EightBitWording::kV210,
+     2, false, false},
+    {"YUV_USHORT_2_14", Ref<createBaseDCTOutputFormatterYUV_USHORT_2_14>, Rule::EightBit,
+     EightBitWording::kYcbcr214, 2, false, false},
+    {"YUV_USHORT_2_14_10BitIn", Ref<createBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn>, Rule::EightBit,
+     EightBitWording::kYcbcr214, 1, false, false},
+    {"RGB_SHORT", Ref<createBaseDCTOutputFormatter_RGB_SHORT>, Rule::EightBit, kEntries, 8, false, false},
+    {"RGB_SHORT_10BitIn", Ref<createBaseDCTOutputFormatter_RGB_SHORT_10BitIn>, Rule::EightBit, kEntries, 4, false,
      false},
+    {"RGB_UCHAR", Ref<createBaseDCTOutputFormatter_RGB_UCHAR>, Rule::EightBit, kEntries, 8, false, false},
+    {"RGB_UCHAR_10BitIn", Ref<createBaseDCTOutputFormatter_RGB_UCHAR_10BitIn>, Rule::EightBit, kEntries, 4, false,
+     false},
+    {"RGB_USHORT_2_14", Ref<createBaseOutputFormatter_RGB_USHORT_2_14>, Rule::EightBit, kEntries, 8, false, false},
+    {"RGB_USHORT_2_14_10BitIn", Ref<createBaseOutputFormatter_RGB_USHORT_2_14_10BitIn>, Rule::EightBit, kEntries, 4,
+     false, false},
     // Layouts without a pre-pass write modes 8 and 32 as 4:2:2.
-    {"RGB_USHORT_10_6", Ref<createBaseDCTOutputFormatter_RGB_USHORT_10_6>, Rule::None, 8, false, false},
-    {"YUV_USHORT_10_6", Ref<createBaseDCTOutputFormatterYUV_USHORT_10_6>, Rule::None, 2, false, false},
-    {"YUV_FLOAT", Ref<createBaseDCTOutputFormatterYUV_FLOAT>, Rule::None, 2, false, false},
+    {"RGB_USHORT_10_6", Ref<createBaseDCTOutputFormatter_RGB_USHORT_10_6>, Rule::None, kEntries, 8, false, false},
+    {"YUV_USHORT_10_6", Ref<createBaseDCTOutputFormatterYUV_USHORT_10_6>, Rule::None, kEntries, 2, false, false},
+    {"YUV_FLOAT", Ref<createBaseDCTOutputFormatterYUV_FLOAT>, Rule::None, kEntries, 2, false, false},
     // SIMD classes.
-    {"Opt YUV_UCHAR", createOptDCTOutputFormatter_YUV_UCHAR, Rule::TenBit, 2, true, false},
-    {"Opt YUV_UCHAR_10BitIn", createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, Rule::TenBit, 1, true, false},
-    {"Opt YUV_10Bit_2_8", createOptOutputFormatter_YUV_10Bit_2_8, Rule::TenBit, 2, true, false},
-    {"Opt YUV_10Bit_2_8_10BitIn", createOptOutputFormatter_YUV_10Bit_2_8_10BitIn, Rule::TenBit, 1, true, false},
-    {"Opt RGB_USHORT_2_14", createOptOutputFormatter_RGB_USHORT_2_14, Rule::TenBit, 8, true, false},
+    {"Opt YUV_UCHAR", createOptDCTOutputFormatter_YUV_UCHAR, Rule::TenBit, kEntries, 2, true, false},
+    {"Opt YUV_UCHAR_10BitIn", createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, Rule::TenBit, kEntries, 1, true, false},
+    {"Opt YUV_10Bit_2_8", createOptOutputFormatter_YUV_10Bit_2_8, Rule::TenBit, kEntries, 2, true, false},
+    {"Opt YUV_10Bit_2_8_10BitIn", createOptOutputFormatter_YUV_10Bit_2_8_10BitIn, Rule::TenBit, kEntries, 1, true,
+     false},
+    {"Opt RGB_USHORT_2_14", createOptOutputFormatter_RGB_USHORT_2_14, Rule::TenBit, kEntries, 8, true, false},
     // v210 hands these modes, pre-pass included, to the reference walk.
-    {"Opt YUV_V210", createOptDCTOutputFormatterYUV_V210, Rule::EightBit, 2, true, true,
+    {"Opt YUV_V210", createOptDCTOutputFormatterYUV_V210, Rule::EightBit, EightBitWording::kV210, 2, true, true,
      Ref<createBaseDCTOutputFormatterYUV_V210>},
 };
 
@@ -258,12 +366,13 @@ struct CallResult {
     std::vector<uint8_t> dst, image, plane;
 };
 
-CallResult Call(const ClassRow& row, bool twin, int level, bool clip, uint32_t mode, uint32_t res, bool split,
-                const std::vector<uint16_t>& macroblocks) {
+CallResult Call(const ClassRow& row, bool twin, int level, bool clip, uint32_t layout, uint32_t mode, uint32_t res,
+                bool split, const std::vector<uint16_t>& macroblocks) {
     std::unique_ptr<CDCTOutputFormatter> f(twin && row.twin ? row.twin(level, clip) : row.make(level, clip));
     EXPECT_NE(nullptr, f);
     if (f == nullptr) return {};
     auto info = vog_test::OutputInfo(32, 16, 1, row.order, res);
+    info.blockLayoutType = layout;
     info.samplingMode = mode;
     info.dstRowBytes = Client::kRowBytes;
     EXPECT_EQ(0, f->OutputDataFormatSetParameters(&info));
@@ -280,51 +389,58 @@ CallResult Call(const ClassRow& row, bool twin, int level, bool clip, uint32_t m
     return r;
 }
 
-// Every class in modes 8 and 32 at every resolution, with and without split
-// halves, on rows of one and two macroblocks: the first macroblock is
-// rewritten by the class's rule (the rest of the row is left alone), and a
-// two-macroblock row writes, and answers, what the same class (or the walk
-// it hands these modes to) writes in sampling mode 1 from the rewritten
-// macroblocks. SIMD classes at every level, clamped and not.
+// Every class in modes 8 and 32 at every resolution, in every block layout,
+// with and without split halves, on rows of one and two macroblocks: the
+// first macroblock is rewritten by the class's rule as its description
+// names the blocks (the rest of the row is left alone; in layouts 1, 2, 3
+// and 8 the second application rewrites the two blocks 128 samples past the
+// upper Cr block), and a two-macroblock row writes, and answers, what the
+// same class (or the walk it hands these modes to) writes in sampling mode
+// 1 from the rewritten macroblocks. SIMD classes at every level, clamped and
+// not.
 TEST(ChromaPrePassRules, EveryClassTakesItsRule) {
     const uint32_t seed = vog_test::TestSeed();
     std::mt19937 rng(seed);
-    const BlockLayout layout(7);
     for (const ClassRow& row : kClasses)
         for (int level : row.simd ? vog_test::SimdLevels() : std::vector<int>{0})
             for (bool clip : row.simd ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
                 std::unique_ptr<ScopedSimdLevel> forced(row.simd ? new ScopedSimdLevel(level) : nullptr);
-                for (uint32_t mode : {8u, 32u})
-                    for (uint32_t res : {1u, 2u, 4u})
-                        for (bool split : {false, true})
-                            for (size_t count : {1u, 2u}) {
-                                const std::string at = std::string(row.name) + " level " + std::to_string(level) +
-                                                       " clip " + std::to_string(clip) + " mode " +
-                                                       std::to_string(mode) + " res " + std::to_string(res) +
-                                                       " split " + std::to_string(split) + " count " +
-                                                       std::to_string(count) + " seed " + std::to_string(seed);
-                                std::vector<uint16_t> mbs = vog_test::Macroblocks422(
-                                    uint32_t(count), [&](int, int, int, int) {
-                                        return uint16_t(rng() % 4 == 0 ? (rng() % 2 ? 0 : kWhite) : rng() % 16384);
-                                    });
-                                std::vector<uint16_t> want = mbs;
-                                if (clip && row.clampsRowFirst)
-                                    for (auto& s : want) s = std::min<uint16_t>(std::max<uint16_t>(s, 64), 16271);
-                                if (row.rule == Rule::EightBit)
-                                    EightBitPrePassModel(want.data(), layout.offsets(), mode, res, split);
-                                if (row.rule == Rule::TenBit)
-                                    PrePassModel(want.data(), layout.offsets(), mode, res, split);
-                                const CallResult got = Call(row, false, level, clip, mode, res, split, mbs);
-                                EXPECT_EQ(want, got.mb) << at;
-                                if (count == 2) {
-                                    const CallResult plain = Call(row, true, level, clip, 1, res, split, want);
-                                    EXPECT_EQ(plain.status, got.status) << at;
-                                    EXPECT_EQ(plain.dst, got.dst) << at;
-                                    EXPECT_EQ(plain.image, got.image) << at;
-                                    EXPECT_EQ(plain.plane, got.plane) << at;
+                for (uint32_t type : kLayouts)
+                    for (uint32_t mode : {8u, 32u})
+                        for (uint32_t res : {1u, 2u, 4u})
+                            for (bool split : {false, true})
+                                for (size_t count : {1u, 2u}) {
+                                    const BlockLayout layout(type);
+                                    const std::string at = std::string(row.name) + " level " + std::to_string(level) +
+                                                           " clip " + std::to_string(clip) + " layout " +
+                                                           std::to_string(type) + " mode " +
+                                                           std::to_string(mode) + " res " + std::to_string(res) +
+                                                           " split " + std::to_string(split) + " count " +
+                                                           std::to_string(count) + " seed " + std::to_string(seed);
+                                    std::vector<uint16_t> mbs = vog_test::Macroblocks422(
+                                        uint32_t(count), [&](int, int, int, int) {
+                                            return uint16_t(rng() % 4 == 0 ? (rng() % 2 ? 0 : kWhite) : rng() % 16384);
+                                        });
+                                    std::vector<uint16_t> want = mbs;
+                                    if (clip && row.clampsRowFirst)
+                                        for (auto& s : want) s = std::min<uint16_t>(std::max<uint16_t>(s, 64), 16271);
+                                    if (row.rule == Rule::EightBit)
+                                        EightBitPrePassModel(want.data(), layout.offsets(), mode, res, split,
+                                                             row.wording);
+                                    if (row.rule == Rule::TenBit)
+                                        PrePassModel(want.data(), layout.offsets(), mode, res, split);
+                                    const CallResult got = Call(row, false, level, clip, type, mode, res, split, mbs);
+                                    EXPECT_EQ(want, got.mb) << at;
+                                    if (count == 2) {
+                                        const CallResult plain =
+                                            Call(row, true, level, clip, type, 1, res, split, want);
+                                        EXPECT_EQ(plain.status, got.status) << at;
+                                        EXPECT_EQ(plain.dst, got.dst) << at;
+                                        EXPECT_EQ(plain.image, got.image) << at;
+                                        EXPECT_EQ(plain.plane, got.plane) << at;
+                                    }
+                                    if (HasFailure()) return;
                                 }
-                                if (HasFailure()) return;
-                            }
             }
 }
 

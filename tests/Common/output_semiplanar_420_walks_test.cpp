@@ -1,10 +1,15 @@
 // The reference semi-planar 4:2:0 walks (split 10-bit, 8-bit YCbCr at every
-// output resolution, and the 10.6 and float families' mixed-planar walk)
-// take no edge flags: every line takes its luma and chroma from the call's
-// own lines, whatever the record's flags say, and without a record as well.
-// The expected bytes come from the walks' line tables, written out below;
-// the planes are handed over exactly sized (a sanitizer run catches a read
-// beside them) and again between poisoned lines, whose bytes must not show.
+// output resolution, and the float, 10.6 and 2.14 families' mixed-planar
+// walk) take no edge flags: every line takes its luma and chroma from the
+// call's own lines, whatever the record's flags say, and without a record as
+// well; except that the float, 10.6 and 2.14 walk, with a chroma line per
+// output line and the phase set, averages each line but the last with the
+// chroma line before its own, line 0 with the line before the call's first,
+// which the caller provides. The expected bytes come from the walks' line
+// tables, written out below; the planes are handed over exactly sized (a
+// sanitizer run catches a read beside them) and again between poisoned
+// lines, whose bytes must not show; a line before the call is distinct
+// random bytes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +21,7 @@
 
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_FLOAT.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_USHORT_10_6.h"
+#include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatterYUV_USHORT_2_14.h"
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_YUV_UCHAR.h"
 #include "Common/InputOutPutFormater/output/reference/BaseOutputFormatter_YUV_10Bit_2_8.h"
 #include "Common/OutputTestUtil.h"
@@ -39,16 +45,19 @@ struct TableLine {
 TableLine One(long out, long y, long c) { return {out, y, c, c, false}; }
 TableLine Mean(long out, long y, long a, long b) { return {out, y, a, b, true}; }
 
-// Full resolution, the table the three walks share. Where it would name a
-// chroma line before the call (per-line chroma with the phase set: line 0,
-// and the one line of a one-line call) the walks take line 0 alone.
-std::vector<TableLine> FullResolution(bool perLine, bool phase, long n) {
+// Full resolution, the table the walks share. With per-line chroma and the
+// phase set, line i < n - 1 takes lines i - 1 and i and the last line n - 2
+// alone; where that names the chroma line before the call (line 0, and the
+// one line of a one-line call), the float, 10.6 and 2.14 walk reads it
+// (`lineBefore`) and the others take line 0 alone.
+std::vector<TableLine> FullResolution(bool perLine, bool phase, long n, bool lineBefore) {
     std::vector<TableLine> t;
     if (perLine) {
+        const long first = lineBefore ? -1 : 0;
         for (long i = 0; i < n; ++i) {
             if (!phase) t.push_back(One(i, i, i));
-            else if (i == n - 1) t.push_back(One(i, i, n >= 2 ? n - 2 : 0));
-            else if (i == 0) t.push_back(One(0, 0, 0));
+            else if (i == n - 1) t.push_back(One(i, i, n >= 2 ? n - 2 : first));
+            else if (i == 0) t.push_back(lineBefore ? Mean(0, 0, -1, 0) : One(0, 0, 0));
             else t.push_back(Mean(i, i, i - 1, i));
         }
         return t;
@@ -116,7 +125,7 @@ std::vector<TableLine> QuarterResolution(bool perLine, bool phase, long n) {
 
 // ---- the walks and their units -------------------------------------------------
 
-enum class Units { Bytes, Words106, Floats };
+enum class Units { Bytes, Words106, Words214, Floats };
 
 struct Walk {
     const char* name;
@@ -124,14 +133,16 @@ struct Walk {
     Units units;
     uint32_t resolution;
     uint32_t rowBytes;  // R
+    bool lineBefore;    // reads the chroma line before the call where its table names it
 };
 const Walk kWalks[] = {
-    {"split 2+8", [] { return Formatter(new CBaseOutputFormatter_YUV_10Bit_2_8); }, Units::Bytes, 1, 32},
-    {"ycbcr8", [] { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); }, Units::Bytes, 1, 32},
-    {"ycbcr8 half", [] { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); }, Units::Bytes, 2, 32},
-    {"ycbcr8 quarter", [] { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); }, Units::Bytes, 4, 32},
-    {"10.6", [] { return Formatter(new CBaseDCTOutputFormatterYUV_USHORT_10_6); }, Units::Words106, 1, 32},
-    {"float", [] { return Formatter(new CBaseDCTOutputFormatterYUV_FLOAT); }, Units::Floats, 1, 64},
+    {"split 2+8", [] { return Formatter(new CBaseOutputFormatter_YUV_10Bit_2_8); }, Units::Bytes, 1, 32, false},
+    {"ycbcr8", [] { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); }, Units::Bytes, 1, 32, false},
+    {"ycbcr8 half", [] { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); }, Units::Bytes, 2, 32, false},
+    {"ycbcr8 quarter", [] { return Formatter(new CBaseDCTOutputFormatter_YUV_UCHAR); }, Units::Bytes, 4, 32, false},
+    {"10.6", [] { return Formatter(new CBaseDCTOutputFormatterYUV_USHORT_10_6); }, Units::Words106, 1, 32, true},
+    {"2.14", [] { return Formatter(new CBaseDCTOutputFormatterYUV_USHORT_2_14); }, Units::Words214, 1, 32, true},
+    {"float", [] { return Formatter(new CBaseDCTOutputFormatterYUV_FLOAT); }, Units::Floats, 1, 64, true},
 };
 
 // Where a walk's lines lie: luma lines, chroma lines a line apart (per-line
@@ -143,7 +154,7 @@ struct Layout {
 Layout LayoutOf(const Walk& w, bool perLine) {
     const uint64_t R = w.rowBytes;
     Layout l{};
-    l.unit = w.units == Units::Bytes ? 1 : w.units == Units::Words106 ? 2 : 4;
+    l.unit = w.units == Units::Bytes ? 1 : w.units == Units::Floats ? 4 : 2;
     if (w.units == Units::Bytes) {
         const uint64_t f = w.resolution;
         l.lumaPitch = f * R;
@@ -161,29 +172,36 @@ Layout LayoutOf(const Walk& w, bool perLine) {
 std::vector<TableLine> TableOf(const Walk& w, bool perLine, bool phase, long n) {
     if (w.resolution == 2) return HalfResolution(perLine, phase, n);
     if (w.resolution == 4) return QuarterResolution(perLine, phase, n);
-    return FullResolution(perLine, phase, n);
+    return FullResolution(perLine, phase, n, w.lineBefore);
 }
 
 template <class T>
 void Put(uint8_t* at, T v) {
     std::memcpy(at, &v, sizeof v);
 }
-// One unit from a 16-bit-scale value.
+// One unit from a 16-bit-scale value. 2.14 with the default levels (black
+// 16, white 235, chroma 112): luma the low 16 bits of (v x 1197 - 4902930)
+// >> 12, chroma of (v x 37449 - 1227133513) >> 17 read as signed, both in
+// 32-bit arithmetic.
 void PutUnit(Units u, uint8_t* at, uint32_t v16, bool chroma) {
     if (u == Units::Words106) return Put(at, uint16_t(v16));
+    if (u == Units::Words214) {
+        if (!chroma) return Put(at, uint16_t((v16 * 1197u - 4902930u) >> 12));
+        return Put(at, uint16_t(int32_t(v16 * 37449u - 1227133513u) >> 17));
+    }
     const float kY = 1.0f / 56064.0f, kC = 1.0f / 57344.0f;
     Put(at, chroma ? float(int32_t(v16) - 32768) * kC : float(int32_t(v16) - 4096) * kY);
 }
 
 // The destination a table writes: Y0 Cb Y1 Cr in every pair (component
-// order 1), lines R bytes apart.
+// order 1), lines R bytes apart. c0: chroma line 0.
 std::vector<uint8_t> Expected(const Walk& w, const Layout& l, const std::vector<TableLine>& table,
-                              const std::vector<uint8_t>& y, const std::vector<uint8_t>& c, size_t bytes) {
+                              const std::vector<uint8_t>& y, const uint8_t* c0, size_t bytes) {
     std::vector<uint8_t> out(bytes, kFill);
     for (const TableLine& t : table) {
         const uint8_t* yl = y.data() + t.y * l.lumaPitch;
-        const uint8_t* ca = c.data() + t.a * l.chromaPitch;
-        const uint8_t* cb = c.data() + t.b * l.chromaPitch;
+        const uint8_t* ca = c0 + t.a * int64_t(l.chromaPitch);
+        const uint8_t* cb = c0 + t.b * int64_t(l.chromaPitch);
         uint8_t* px = out.data() + t.out * w.rowBytes;
         for (uint32_t k = 0; k < l.pairs; ++k, px += 4 * l.unit) {
             const uint32_t s = l.step, y0 = yl[2 * s * k], y1 = yl[2 * s * k + s];
@@ -203,19 +221,21 @@ std::vector<uint8_t> Expected(const Walk& w, const Layout& l, const std::vector<
     return out;
 }
 
-// `lines` lines of `pitch` bytes, exactly, or between a poisoned line before
-// and after them.
+// The lines handed over (`before` of them before the call's first, then the
+// call's own), lines of `pitch` bytes, exactly, or between a poisoned line
+// before and after them; data() is the call's first line.
 struct Plane {
     std::vector<uint8_t> bytes;
     size_t first = 0;
-    Plane(const std::vector<uint8_t>& own, uint64_t pitch, int poison) {
+    Plane(const std::vector<uint8_t>& given, uint64_t pitch, long before, int poison) {
+        first = size_t(before) * pitch;
         if (poison < 0) {
-            bytes = own;
+            bytes = given;
             return;
         }
-        first = pitch;
-        bytes.assign(own.size() + 2 * pitch, uint8_t(poison));
-        std::memcpy(bytes.data() + first, own.data(), own.size());
+        first += pitch;
+        bytes.assign(given.size() + 2 * pitch, uint8_t(poison));
+        std::memcpy(bytes.data() + pitch, given.data(), given.size());
     }
     uint8_t* data() { return bytes.data() + first; }
 };
@@ -232,7 +252,7 @@ const Record kRecords[] = {
     {"per line odd", true, true, true, false},   {"per line odd, edges", true, true, true, true},
 };
 
-TEST(ReferenceSemiPlanar420, LinesTakeOnlyTheCallsOwnChromaLines) {
+TEST(ReferenceSemiPlanar420, LinesTakeTheChromaLinesOfTheirTables) {
     const unsigned seed = vog_test::TestSeed();
     std::mt19937 rng(seed);
     for (const Walk& w : kWalks)
@@ -245,9 +265,12 @@ TEST(ReferenceSemiPlanar420, LinesTakeOnlyTheCallsOwnChromaLines) {
                 info.samplingMode = 256;
                 info.dstRowBytes = w.rowBytes;
                 ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info)) << where;
-                // The call's own lines: n luma lines; n chroma lines, or one a pair.
+                // The call's own lines: n luma lines; n chroma lines, or one a
+                // pair; and the chroma line before them where the walk reads it.
                 const long chromaLines = r.perLine ? n : n / 2;
-                std::vector<uint8_t> y(size_t(n) * l.lumaPitch), c(size_t(chromaLines > 0 ? chromaLines : 1) * l.chromaPitch);
+                const long before = w.lineBefore && r.perLine && r.phase ? 1 : 0;
+                std::vector<uint8_t> y(size_t(n) * l.lumaPitch);
+                std::vector<uint8_t> c(size_t(before + (chromaLines > 0 ? chromaLines : 1)) * l.chromaPitch);
                 for (auto* v : {&y, &c})
                     for (auto& b : *v) b = uint8_t(rng());
                 OutPutFormattingStruct o;
@@ -256,9 +279,10 @@ TEST(ReferenceSemiPlanar420, LinesTakeOnlyTheCallsOwnChromaLines) {
                 o.chromaOnOddRows = r.phase ? 1 : 0;
                 o.atPictureTop = o.atPictureBottom = r.edges ? 1 : 0;
                 const size_t bytes = size_t(n) * w.rowBytes;
-                const std::vector<uint8_t> want = Expected(w, l, TableOf(w, r.perLine, r.phase, n), y, c, bytes);
+                const std::vector<uint8_t> want = Expected(w, l, TableOf(w, r.perLine, r.phase, n), y,
+                                                           c.data() + before * l.chromaPitch, bytes);
                 for (int poison : {-1, 0x00, 0xFF}) {
-                    Plane yp(y, l.lumaPitch, poison), cp(c, l.chromaPitch, poison);
+                    Plane yp(y, l.lumaPitch, 0, poison), cp(c, l.chromaPitch, before, poison);
                     vog_test::GuardedBuffer<uint8_t> out(bytes, kFill);
                     ASSERT_EQ(0, f->ExtractInterleavedDataFromMixedPlanarData(yp.data(), cp.data(), out.data(), 0,
                                                                               static_cast<unsigned long>(n),
@@ -268,6 +292,43 @@ TEST(ReferenceSemiPlanar420, LinesTakeOnlyTheCallsOwnChromaLines) {
                     EXPECT_TRUE(out.GuardsIntact()) << where;
                 }
             }
+}
+
+// The 10.6 walk, a chroma line per output line, the phase set, four units
+// a row (R 8 bytes: chroma lines 2 bytes apart). Chroma line -1 (Cb 10, Cr
+// 20) lies just before the plane pointer, lines 0 and 1 hold (30, 40) and
+// (50, 60), luma is 100. Two lines: line 0 takes the mean of lines -1 and 0
+// (128 x (a + b)), line 1 line 0 alone. One line: line -1 alone.
+TEST(ReferenceSemiPlanar420, TenSixLineZeroAveragesWithTheLineBeforeTheCall) {
+    Formatter f(new CBaseDCTOutputFormatterYUV_USHORT_10_6);
+    auto info = vog_test::OutputInfo(4, 16, 1, 1, 1);
+    info.samplingMode = 256;
+    info.dstRowBytes = 8;
+    ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
+    const uint8_t chroma[6] = {10, 20, 30, 40, 50, 60};
+    const std::vector<uint8_t> y(8, 100);
+    OutPutFormattingStruct o;
+    o.rowSpacing = 1;
+    o.chromaEveryRow = 1;
+    o.chromaOnOddRows = 1;
+    const struct {
+        unsigned long lines;
+        std::vector<uint16_t> want;  // Y0 Cb Y1 Cr of each line
+    } cases[] = {
+        {2, {25600, 5120, 25600, 7680, 25600, 7680, 25600, 10240}},
+        {1, {25600, 2560, 25600, 5120}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lines " << c.lines);
+        std::vector<uint8_t> cbcr(chroma, chroma + 2 * (c.lines + 1));
+        vog_test::GuardedBuffer<uint8_t> out(8 * c.lines, kFill);
+        ASSERT_EQ(0, f->ExtractInterleavedDataFromMixedPlanarData(const_cast<uint8_t*>(y.data()), cbcr.data() + 2,
+                                                                  out.data(), 0, c.lines, &o));
+        std::vector<uint16_t> got(4 * c.lines);
+        std::memcpy(got.data(), out.data(), 8 * c.lines);
+        EXPECT_EQ(c.want, got);
+        EXPECT_TRUE(out.GuardsIntact());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // from macroblocks, planes, semi-planar data and RGB-coded streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -133,6 +134,53 @@ TEST(OutputYuv10Bit2_8, PlanarSemiPlanarAndRgbCoded) {
     EXPECT_EQ(125, rimage[15 * 32 + 30]);
     EXPECT_TRUE(rimage.GuardsIntact() && rplane.GuardsIntact());
     EXPECT_EQ(rimage.data() + 32, o.highBitsImage);
+}
+
+// 8-bit planes of odd widths: each plane line holds ceil(W / 2) pairs, so
+// luma lines lie 2 x ceil(W / 2) bytes apart and chroma lines ceil(W / 2);
+// a row takes the whole pairs of its W pixels (never a pair past a row of
+// 2W bytes) and no more than its pitch. Luma byte k of the plane is k, Cb
+// 100 + k, Cr 200 + k; every plane byte written is 0.
+TEST(OutputYuv10Bit2_8, EightBitPlanesOfOddWidthsHoldWholeLastPairs) {
+    const struct {
+        uint16_t width;
+        uint32_t rowBytes;  // 0: 2 x width
+    } cases[] = {{5, 0}, {5, 16}, {7, 0}, {3, 8}, {1, 0}, {6, 0}, {9, 12}};
+    const unsigned long lines = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << " row bytes " << c.rowBytes);
+        CBaseOutputFormatter_YUV_10Bit_2_8 f;
+        auto info = vog_test::OutputInfo(c.width, 4, 64, 1);
+        info.dstRowBytes = c.rowBytes;
+        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+        const uint32_t half = (c.width + 1u) / 2, pitch = c.rowBytes != 0 ? c.rowBytes : 2u * c.width;
+        const uint32_t pairs = std::min(c.width / 2u, pitch / 4);
+        std::vector<uint8_t> y(2 * half * lines), cb(half * lines), cr(half * lines);
+        for (size_t k = 0; k < y.size(); ++k) y[k] = uint8_t(k);
+        for (size_t k = 0; k < cb.size(); ++k) cb[k] = uint8_t(100 + k), cr[k] = uint8_t(200 + k);
+        // (One spare plane byte: a width of 1 has none.)
+        GuardedBuffer<uint8_t> image(pitch * lines, kFill), plane(pitch / 4 * lines + 1, kFill);
+        OutPutFormattingStruct o;
+        o.highBitsImage = image.data();
+        o.lowBitsPlane = plane.data();
+        ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), image.data(), 0, lines,
+                                                            &o));
+        std::vector<uint8_t> wantImage(image.size(), kFill), wantPlane(plane.size(), kFill);
+        for (uint32_t i = 0; i < lines; ++i)
+            for (uint32_t q = 0; q < pairs; ++q) {
+                const uint8_t px[4] = {y[2 * half * i + 2 * q], cb[half * i + q], y[2 * half * i + 2 * q + 1],
+                                       cr[half * i + q]};
+                std::copy(px, px + 4, wantImage.begin() + pitch * i + 4 * q);
+                wantPlane[pitch / 4 * i + q] = 0;
+            }
+        EXPECT_EQ(wantImage, image.Copy());
+        EXPECT_EQ(wantPlane, plane.Copy());
+        EXPECT_TRUE(image.GuardsIntact() && plane.GuardsIntact());
+        if (c.width == 5 && c.rowBytes == 0) {  // line 1 starts at luma 6 and chroma 3
+            EXPECT_EQ((std::vector<uint8_t>{6, 103, 7, 203, 8, 104, 9, 204, kFill, kFill}),
+                      std::vector<uint8_t>(image.data() + 10, image.data() + 20));
+        }
+    }
 }
 
 TEST(OutputYuv10Bit2_8, TenBitPlanarRowsInBothPlanes) {

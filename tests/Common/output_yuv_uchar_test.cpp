@@ -306,6 +306,54 @@ TEST(OutputYuvUchar, EightBitPlanesAndSemiPlanarChroma) {
     EXPECT_EQ(std::vector<uint8_t>(32, kFill), semi.Copy());
 }
 
+// Semi-planar 4:2:2 lines (sampling mode 1) at reduced resolution: line j
+// reads luma and chroma j x 2R (half) or j x 8R (quarter, n / 2 lines)
+// bytes on, or half as far when the description's compactPlanes is exactly
+// 1; full resolution reads j x R either way. Pair k takes luma 2fk and
+// 2fk + f and chroma 2fk and 2fk + 1 (f the resolution). Lines land
+// rowSpacing x R bytes apart. R = 16, four lines.
+TEST(OutputYuvUchar, SemiPlanarReducedLinesOneWidthApartWhenCompact) {
+    const uint32_t R = 16;
+    const unsigned long n = 4;
+    std::mt19937 rng(vog_test::TestSeed());
+    const struct {
+        uint32_t res, compact;
+        uint64_t span;  // bytes from one source line to the next
+    } cases[] = {
+        {2, 0, 2 * R}, {2, 1, R}, {2, 2, 2 * R}, {4, 0, 8 * R}, {4, 1, 4 * R}, {4, 2, 8 * R}, {1, 1, R}, {1, 0, R},
+    };
+    for (const auto& c : cases)
+        for (uint8_t spacing : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "resolution " << c.res << " compact " << c.compact << " spacing "
+                                            << int(spacing));
+            CBaseDCTOutputFormatter_YUV_UCHAR f;
+            auto info = vog_test::OutputInfo(uint16_t(R / 2 * c.res), 8, 1, 1, c.res);
+            info.dstRowBytes = R;
+            info.compactPlanes = c.compact;
+            ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+            // Room for the farthest lines any reading would take.
+            std::vector<uint8_t> y(8 * R * n), cbcr(8 * R * n);
+            for (auto* v : {&y, &cbcr})
+                for (auto& b : *v) b = uint8_t(rng());
+            OutPutFormattingStruct o;
+            o.rowSpacing = spacing;
+            GuardedBuffer<uint8_t> out(size_t(n) * spacing * R, kFill);
+            ASSERT_EQ(0, f.ExtractInterleavedDataFromMixedPlanarData(y.data(), cbcr.data(), out.data(), 0, n, &o));
+            std::vector<uint8_t> want(out.size(), kFill);
+            const unsigned long lines = c.res == 4 ? n / 2 : n;
+            for (unsigned long j = 0; j < lines; ++j)
+                for (uint32_t k = 0; 4 * k < R; ++k) {
+                    const uint8_t* yl = y.data() + j * c.span;
+                    const uint8_t* cl = cbcr.data() + j * c.span;
+                    const uint32_t at = 2 * c.res * k;
+                    const uint8_t px[4] = {yl[at], cl[at], yl[at + c.res], cl[at + 1]};
+                    std::copy(px, px + 4, want.begin() + j * spacing * R + 4 * k);
+                }
+            EXPECT_EQ(want, out.Copy());
+            EXPECT_TRUE(out.GuardsIntact());
+        }
+}
+
 // ---------------------------------------------- 16-bit planes (resampled path)
 
 using vog::CBaseDCTOutputFormatter_YUV_UCHAR_10BitIn;

@@ -1462,19 +1462,39 @@ inline void PrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32
     }
 }
 
+// How a reference class's own description names the blocks of the 8-bit
+// rule; they differ only where the block layout is not 7.
+//   kByEntries (RGB and split 10-bit classes): CbT, CbB, CrT, CrB are the
+//     blocks of entries 4, 5, 6 and 7.
+//   kYcbcr8 (8-bit YCbCr class): CrB at full and half resolution is the 64
+//     samples that follow CrT; mode 32 at half and quarter resolution first
+//     cuts the 128 samples from CrT and the 128 from CbT, then moves runs
+//     (s being the upper block after the cut); CbT, CbB, and CrB at quarter
+//     resolution, by their entries.
+//   kV210 (v210 classes): the upper Cr block is doubled into itself and the
+//     block that follows it.
+//   kYcbcr214 (2.14 classes): at full resolution blocks X and X + 1, X being
+//     the upper Cr entry; the reduced resolutions name the lower blocks by
+//     their entries.
+enum class EightBitWording { kByEntries, kYcbcr8, kV210, kYcbcr214 };
+
 // The reference classes' rule, from their tables: Q(x) = clip8(x >> 6) << 6
 // and A(a, b) = clip8((a + b) >> 7) << 6 on words read as signed, every
-// value from the samples before the pass. CrT, CrB, CbT and CbB are the
-// blocks of entries 6, 7, 4 and 5. The second application (full resolution,
-// and mode 8 at half resolution) rewrites the two blocks 128 and 192
-// samples past CrT when the macroblock holds them, mode 8 in the other
-// phase.
-inline void EightBitPrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool split) {
+// value from the samples before the pass. CrT, CrB, CbT and CbB as the
+// wording names them. The second application (full resolution, and mode 8
+// at half resolution) rewrites the two blocks 128 and 192 samples past CrT
+// when the macroblock holds them, mode 8 in the other phase.
+inline void EightBitPrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool split,
+                                 EightBitWording wording = EightBitWording::kByEntries) {
     auto clip8 = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
     auto Q = [&](uint16_t x) { return uint16_t(clip8(int16_t(x) >> 6) << 6); };
     auto A = [&](uint16_t a, uint16_t b) { return uint16_t(clip8((int(int16_t(a)) + int(int16_t(b))) >> 7) << 6); };
     const std::vector<uint16_t> old(mb, mb + 512);
-    const int crT = 8 * bo[6], crB = 8 * bo[7], cbT = 8 * bo[4], cbB = 8 * bo[5];
+    const int crT = 8 * bo[6], cbT = 8 * bo[4], cbB = 8 * bo[5];
+    const bool following = (wording == EightBitWording::kYcbcr8 && (res == 1 || res == 2)) ||
+                           wording == EightBitWording::kV210 ||
+                           (wording == EightBitWording::kYcbcr214 && res == 1);
+    const int crB = following ? crT + 64 : 8 * bo[7];
     const bool second = crT + 256 <= 512;
     const int w0 = crT + 128, w1 = crT + 192;  // the blocks of the second application
     if (mode == 32 && res == 1) {
@@ -1491,11 +1511,16 @@ inline void EightBitPrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode
         widen(crT, crB);
         if (second) widen(w0, w1);
     } else if (mode == 32 && (res == 2 || res == 4)) {
+        // Every cut first (the runs may share blocks), then the moves.
+        const bool fromUpper = wording == EightBitWording::kYcbcr8;
+        const int cuts[4] = {crT, fromUpper ? crT + 64 : crB, cbT, fromUpper ? cbT + 64 : cbB};
+        for (int run : cuts)
+            for (int i = 0; i < 64; ++i) mb[run + i] = Q(mb[run + i]);
+        const std::vector<uint16_t> cut(mb, mb + 512);
         const int pairs[2][2] = {{crT, crB}, {cbT, cbB}};
         for (const auto& p : pairs) {
             const int top = p[0], bottom = p[1];
-            for (int i = 0; i < 64; ++i) mb[top + i] = Q(old[top + i]), mb[bottom + i] = Q(old[bottom + i]);
-            const std::vector<uint16_t> s(mb + top, mb + top + 64);  // the top block after re-quantising
+            const std::vector<uint16_t> s(cut.begin() + top, cut.begin() + top + 64);  // the top block after the cut
             auto move = [&](int to, int from, int n) {
                 for (int i = 0; i < n; ++i) mb[to + i] = s[from + i];
             };

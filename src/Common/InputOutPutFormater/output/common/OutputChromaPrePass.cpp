@@ -96,26 +96,43 @@ void HalfResolution(const uint16_t* src, bool late, uint16_t* top, uint16_t* bot
 }
 
 // Mode 32 at half (rows of four) and quarter (rows of two) resolution, 8-bit
-// rule: both blocks cut to 8-bit steps, then, of the upper block's first
-// rows (nine of four samples, or four of two), the even ones close up in
-// the upper block and the odd ones move into the lower block.
-void SplitRows(uint16_t* top, uint16_t* bottom, int w) {
-    for (int i = 0; i < 64; ++i) top[i] = EightBitSteps::Copy(top[i]), bottom[i] = EightBitSteps::Copy(bottom[i]);
-    uint16_t s[64];
-    std::memcpy(s, top, sizeof s);
+// rule: the samples of `cut` (runs of 64 samples) cut to 8-bit steps; then,
+// for Cr and then Cb, of the upper block's first rows as cut (nine of four
+// samples, or four of two), the even ones from the second on close up in
+// the upper block and the odd ones move into the lower block. The first row
+// stays where it is: where a lower block is another pair's upper block, the
+// moves into it stand.
+void SplitRows(uint16_t* crT, uint16_t* crB, uint16_t* cbT, uint16_t* cbB, uint16_t* const (&cut)[4], int w) {
+    for (uint16_t* run : cut)
+        for (int i = 0; i < 64; ++i) run[i] = EightBitSteps::Copy(run[i]);
+    uint16_t s[2][64];
+    std::memcpy(s[0], crT, sizeof s[0]);
+    std::memcpy(s[1], cbT, sizeof s[1]);
+    uint16_t* const pairs[2][2] = {{crT, crB}, {cbT, cbB}};
     const int rows = w == 4 ? 9 : 4;
-    for (int r = 0; r < rows; ++r) std::memcpy((r % 2 ? bottom : top) + w * (r / 2), s + w * r, w * sizeof(uint16_t));
+    for (int p = 0; p < 2; ++p)
+        for (int r = 1; r < rows; ++r)
+            std::memcpy(pairs[p][r % 2] + w * (r / 2), s[p] + w * r, w * sizeof(uint16_t));
 }
 
-void EightBitRule(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool edge) {
+// Whether a set of resolutions (1, 2 and 4 as bits) holds `res`.
+bool Serves(uint32_t resolutions, uint32_t res) {
+    return (res == 1 || res == 2 || res == 4) && (resolutions & res) != 0;
+}
+
+void EightBitRule(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool edge, EightBitBlocks blocks) {
     using Ar = EightBitSteps;
+    // Every block named here lies inside the macroblock: the 4:2:2 entries
+    // name blocks 0 to 7, and the runs after an upper block are taken only
+    // where the macroblock has room for them.
+    const auto roomFor = [](uint16_t entry, uint32_t samples) { return 8u * entry + samples <= kMB422Samples; };
     uint16_t* cbT = mb + 8 * bo[4];
     uint16_t* cbB = mb + 8 * bo[5];
     uint16_t* crT = mb + 8 * bo[6];
-    uint16_t* crB = mb + 8 * bo[7];
+    uint16_t* crB = Serves(blocks.crLowerAfterUpper, res) && roomFor(bo[6], 128) ? crT + 64 : mb + 8 * bo[7];
     // The two blocks 128 samples past the Cr upper block, where the
     // macroblock holds them.
-    uint16_t* next = bo[6] + 32u <= kMB422Samples / 8 ? crT + 128 : nullptr;
+    uint16_t* next = roomFor(bo[6], 256) ? crT + 128 : nullptr;
     if (res == 1) {
         FullResolution<Ar>(crT, crB, mode, edge, false, false);
         if (next != nullptr) FullResolution<Ar>(next, next + 64, mode, edge, true, false);
@@ -123,8 +140,9 @@ void EightBitRule(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res,
         HalfResolution<Ar>(crT, false, crT, crB);
         if (next != nullptr) HalfResolution<Ar>(next, true, next, next + 64);
     } else if ((res == 2 || res == 4) && mode == 32) {
-        SplitRows(crT, crB, res == 2 ? 4 : 2);
-        SplitRows(cbT, cbB, res == 2 ? 4 : 2);
+        const bool fromUpper = blocks.cutFromUpperBlocks && roomFor(bo[6], 128) && roomFor(bo[4], 128);
+        uint16_t* const cut[4] = {crT, fromUpper ? crT + 64 : crB, cbT, fromUpper ? cbT + 64 : cbB};
+        SplitRows(crT, crB, cbT, cbB, cut, res == 2 ? 4 : 2);
     } else if (res == 4 && mode == 8) {
         uint16_t cr[8], c[8];
         std::memcpy(cr, crT, sizeof cr);
@@ -164,10 +182,10 @@ void TenBitRule(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, b
 }  // namespace
 
 void ChromaPrePass(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t resolution, bool edge,
-                   ChromaPrePassRule rule) {
+                   ChromaPrePassRule rule, EightBitBlocks blocks) {
     if (mode != 8 && mode != 32) return;
     if (rule == ChromaPrePassRule::EightBitTruncating)
-        EightBitRule(mb, bo, mode, resolution, edge);
+        EightBitRule(mb, bo, mode, resolution, edge, blocks);
     else
         TenBitRule(mb, bo, mode, resolution, edge);
 }

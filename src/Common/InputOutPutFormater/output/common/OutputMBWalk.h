@@ -235,18 +235,19 @@ void ForEachPair(const CDCTOutputFormatter& f, const Line& ln, Fn&& fn) {
     }
 }
 
-// 8-bit 4:2:2 planes of W luma samples a line, walked pair by pair:
-// fn(line, pair, y0, y1, cb, cr). `pairs` may stop short of W/2 when the
-// destination row is narrower than the planes.
+// 8-bit 4:2:2 planes whose lines hold `chromaLine` samples of each chroma
+// component and twice as many luma samples, walked pair by pair:
+// fn(line, pair, y0, y1, cb, cr). `pairs` may stop short of a whole line
+// when the destination row is narrower than the planes.
 template <class Fn>
-void ForEachPlanarPair(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint32_t W, unsigned long lineCount,
-                       uint32_t pairs, Fn&& fn) {
+void ForEachPlanarPair(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, uint32_t chromaLine,
+                       unsigned long lineCount, uint32_t pairs, Fn&& fn) {
     for (unsigned long i = 0; i < lineCount; ++i) {
         for (uint32_t k = 0; k < pairs; ++k)
             fn(i, k, uint32_t(y[2 * k]), uint32_t(y[2 * k + 1]), uint32_t(cb[k]), uint32_t(cr[k]));
-        y += W;
-        cb += W / 2;
-        cr += W / 2;
+        y += 2 * uint64_t(chromaLine);
+        cb += chromaLine;
+        cr += chromaLine;
     }
 }
 

@@ -175,12 +175,19 @@ int32_t WalkPlanar10(uint32_t samplingMode, uint32_t width, bool convert, BaseCo
 // the line plans of ChromaRowPlan420.h: with a chroma line per output row
 // (`chromaEveryRow` 1) all n rows are written, otherwise 2 x floor(n / 2)
 // rows share n / 2 chroma lines. These walks take no edge flags, so their
-// callers hand over the call's chroma lines only: none beyond them is read.
+// callers hand over the call's chroma lines only: none beyond them is read,
+// except with `lineBeforeGiven` (the float, 10.6 and 2.14 classes, whose
+// callers provide the chroma line before the call's first): with a chroma
+// line per row and the phase set, row 0 then takes the mean of line -1 and
+// line 0 (a one-row call line -1 alone), as every row takes its line and
+// the one before.
 template <class Fn>
-void WalkSemiPlanar420(unsigned long n, const OutPutFormattingStruct* o, Fn&& fn) {
+void WalkSemiPlanar420(unsigned long n, const OutPutFormattingStruct* o, Fn&& fn, bool lineBeforeGiven = false) {
     const bool everyRow = o != nullptr && o->chromaEveryRow == 1;
     const bool oddPhase = o != nullptr && o->chromaOnOddRows != 0;
-    const outkit::ChromaRowSchedule plan = outkit::MakeChromaRowScheduleInCall(everyRow, oddPhase, long(n));
+    const outkit::ChromaRowSchedule plan =
+        lineBeforeGiven ? outkit::MakeChromaRowSchedule(everyRow, oddPhase, !everyRow, true, long(n))
+                        : outkit::MakeChromaRowScheduleInCall(everyRow, oddPhase, long(n));
     for (long r = 0; r < plan.lines; ++r) {
         const outkit::ChromaRowPair c = plan.Rows(r);
         fn(static_cast<unsigned long>(r), c.a, c.b, c.a != c.b);

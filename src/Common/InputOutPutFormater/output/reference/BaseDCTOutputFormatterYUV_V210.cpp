@@ -109,9 +109,14 @@ int32_t CBaseDCTOutputFormatterYUV_V210::ExtractInterleavedDataFromMBData(uint8_
     uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
 
     samplesPerPixel = 1;
-    if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
+    if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0) {
+        // The upper Cr block is doubled into itself and the block after it,
+        // at every resolution.
+        outwalk::EightBitBlocks blocks;
+        blocks.crLowerAfterUpper = 1 | 2 | 4;
         outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
-                               outwalk::ChromaPrePassRule::EightBitTruncating);
+                               outwalk::ChromaPrePassRule::EightBitTruncating, blocks);
+    }
     o.twoPlaneLayout = 0;
     // The stepping works on the line pitch; the client's own setting stays.
     const uint32_t clientRowBytes = dstRowBytes;
@@ -167,7 +172,7 @@ int32_t CBaseDCTOutputFormatterYUV_V210::ExtractInterleavedDataFromPlanarData(ui
     const uint32_t P = V210RowPitch();
     if (P == 0) return kFmtUnsupportedStructure;
     v210::Writer wr(dst, 0);
-    outwalk::ForEachPlanarPair(y, cb, cr, W, lineCount, W / 2,
+    outwalk::ForEachPlanarPair(y, cb, cr, W / 2, lineCount, W / 2,
                                [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
         if (k == 0) wr = v210::Writer(dst + uint64_t(i) * P, 0);
         wr.Pair(y0 << 2, y1 << 2, b << 2, r << 2);

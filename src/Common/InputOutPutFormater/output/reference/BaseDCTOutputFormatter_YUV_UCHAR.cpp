@@ -30,9 +30,15 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMBData(uint
     uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
 
     samplesPerPixel = 2;
-    if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
+    if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0) {
+        // The lower Cr block is the one after the upper at full and half
+        // resolution; mode 32 cuts the 128 samples from each upper block.
+        outwalk::EightBitBlocks blocks;
+        blocks.crLowerAfterUpper = 1 | 2;
+        blocks.cutFromUpperBlocks = true;
         outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
-                               outwalk::ChromaPrePassRule::EightBitTruncating);
+                               outwalk::ChromaPrePassRule::EightBitTruncating, blocks);
+    }
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, 1);
     outwalk::ApplyPartialRow(*this, o);
@@ -79,7 +85,7 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromPlanarData(
     // Never more than one row pitch per line.
     const uint32_t pairs = W / 2 < step / 4 ? W / 2 : step / 4;
     const uint16_t* pos = componentPos;
-    outwalk::ForEachPlanarPair(y, cb, cr, W, lineCount, pairs,
+    outwalk::ForEachPlanarPair(y, cb, cr, W / 2, lineCount, pairs,
                                [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
         uint8_t* px = dst + uint64_t(i) * step + 4 * k;
         px[pos[0]] = uint8_t(y0);
@@ -120,7 +126,9 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMixedPlanar
     };
 
     if (samplingMode == 1) {
-        const uint64_t span = f == 4 ? 8ull * R : uint64_t(f) * R;
+        // Reduced lines 2R (half) or 8R (quarter) apart, or half as far
+        // when the description puts them one width apart.
+        const uint64_t span = (f == 4 ? 8ull * R : uint64_t(f) * R) / (f != 1 && compactPlanes == 1 ? 2 : 1);
         const unsigned long count = f == 4 ? n / 2 : n;
         for (unsigned long j = 0; j < count; ++j) line(j, y + j * span, c + j * span, nullptr);
         return kFmtSuccess;

@@ -83,6 +83,7 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromMBData(uin
     if (start != 1) return start;
     OutPutFormattingStruct& o = *opts;
     uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
+    // The RGB classes' pass: the chroma blocks by their entries 4 to 7.
     if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
         outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
                                outwalk::ChromaPrePassRule::EightBitTruncating);
@@ -123,10 +124,13 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromPlanarData
     outwalk::SetYCbCrPositions(*this);
     const uint32_t W = width;
     const uint32_t p = dstRowBytes != 0 ? dstRowBytes : 2 * W;
+    // The planes' lines hold ceil(W / 2) pairs; a row takes the whole pairs
+    // of W pixels only, never more than its pitch: an odd width's last pixel
+    // would write two bytes past a row of 2W.
     const uint32_t pairs = W / 2 < p / 4 ? W / 2 : p / 4;
     uint8_t* const image = opts->highBitsImage;
     uint8_t* const plane = opts->lowBitsPlane;
-    outwalk::ForEachPlanarPair(y, cb, cr, W, n, pairs,
+    outwalk::ForEachPlanarPair(y, cb, cr, (W + 1) / 2, n, pairs,
                                [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
         PutPair(image + uint64_t(i) * p + 4 * k, plane + uint64_t(i) * (p >> 2) + k, componentPos, y0 << 2, b << 2,
                 y1 << 2, r << 2);

@@ -51,10 +51,15 @@ int32_t Start(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, unsigned lo
     if (f.ready == 0) return kFmtNotConfigured;
     if (mbData == nullptr || dst == nullptr) return kFmtNullBuffer;
     f.samplesPerPixel = 2;
-    if (!rgbCoded && Traits::kChromaPrePass && (f.samplingMode == 32 || f.samplingMode == 8) && mbCount != 0)
+    if (!rgbCoded && Traits::kChromaPrePass && (f.samplingMode == 32 || f.samplingMode == 8) && mbCount != 0) {
+        // At full resolution the upper Cr block and the two blocks after it
+        // are taken by position; the reduced resolutions name the lower
+        // blocks by their entries.
+        outwalk::EightBitBlocks blocks;
+        blocks.crLowerAfterUpper = 1;
         outwalk::ChromaPrePass(reinterpret_cast<uint16_t*>(mbData), f.blockOffsets, f.samplingMode, f.resolution,
-                               o.splitChromaHalves != 0,
-                               outwalk::ChromaPrePassRule::EightBitTruncating);
+                               o.splitChromaHalves != 0, outwalk::ChromaPrePassRule::EightBitTruncating, blocks);
+    }
     o.twoPlaneLayout = 0;
     f.SetOutBufParams(&o, uint8_t(sizeof(typename Traits::Unit)));
     outwalk::ApplyPartialRow(f, o);
@@ -148,11 +153,13 @@ int32_t MixedPlanarWalk(CDCTOutputFormatter& f, const uint8_t* y, const uint8_t*
     if (f.samplingMode == 1) {
         for (unsigned long i = 0; i < n; ++i) line(i, c + uint64_t(i) * U, nullptr);
     } else if (f.samplingMode == 256) {
+        // With a chroma line per row and the phase set, row 0 averages with
+        // the line U / 2 bytes before `c`, which the caller provides.
         const bool every = o != nullptr && o->chromaEveryRow == 1;
         const int64_t cs = every ? U / 2 : U;
-        outwalk::WalkSemiPlanar420(n, o, [&](unsigned long r, long a, long b, bool mean) {
-            line(r, c + a * cs, mean ? c + b * cs : nullptr);
-        });
+        outwalk::WalkSemiPlanar420(
+            n, o, [&](unsigned long r, long a, long b, bool mean) { line(r, c + a * cs, mean ? c + b * cs : nullptr); },
+            true);
     }
     return kFmtSuccess;
 }

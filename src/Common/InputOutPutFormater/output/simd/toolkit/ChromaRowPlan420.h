@@ -5,7 +5,9 @@
 // the call's own where the picture holds them (no edge flag), and repeat an
 // edge row only at a flagged picture edge, so a picture cut into calls
 // anywhere writes the same bytes. Paths that take no edge flags use the
-// plan's in-call form, which names no row outside the call.
+// plan's in-call form, which names no row outside the call, or (the
+// reference float, 10.6 and 2.14 semi-planar walk, whose callers provide
+// it) row -1 of the per-line mean plan with the bottom edge flagged.
 //   per line:          line i row i
 //   per line, mean:    line i rows i - 1 and i; at the top line 0 row 0
 //                      alone, at the bottom the last line row n - 2 alone
