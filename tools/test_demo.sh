@@ -208,6 +208,11 @@ if mkfifo pipe.ppm 2>/dev/null; then
     cat pipe.ppm > from_pipe.ppm &
     reader=$!
     expect 0 "-> 320x240 PPM pipe.ppm" decode max255.vog pipe.ppm
+    # A demo that never opened the pipe leaves the reader waiting: a writer
+    # that opens and closes it (opening for reading and writing does not
+    # wait) ends the reader either way.
+    exec 3<>pipe.ppm
+    exec 3>&-
     wait "$reader"
     cmp -s from_pipe.ppm max255.ppm || { echo "FAIL: the pipe did not carry the picture"; failures=$((failures + 1)); }
 fi
