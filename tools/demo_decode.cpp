@@ -151,9 +151,10 @@ std::string SizeMismatch(const uint8_t* header, uint32_t id, uint32_t frameBytes
 }
 
 // What the frame check found, in words (status 0: the check passed but a
-// field's header names another profile, or a header another raster). The trailer status carries the
-// SDK's CRC text although the encoder writes no CRC: the trailer word is
-// what is wrong, so the sentence names it and the picture it ends.
+// field's header names another profile, or a header another raster). The
+// trailer status carries the SDK's CRC text although the encoder writes no
+// CRC: the trailer word is what is wrong, so the sentence names it and the
+// picture it ends.
 std::string FrameCheckProblem(int32_t status, const uint8_t* frame, uint32_t frameBytes, size_t fileBytes,
                               uint32_t id) {
     const std::string sdk = status != 0 ? " (status " + StatusText(status) + ")" : "";
@@ -356,7 +357,8 @@ int RunDecode(int argc, char** argv) {
     Aligned frame(d.codedBytes);
     std::memcpy(frame.data(), file.data(), d.codedBytes);
     // Decoding checks only what it must to stay inside its buffers; the
-    // separate frame check also reads the trailer and every row's syntax.
+    // separate frame check also reads the trailer and every row's syntax,
+    // and the demo adds each header's ID and a fixed raster's geometry.
     status = static_cast<vog::VOGDecoder*>(d.handle)->verify_frame(uint16_t(id), frame.data(), d.codedBytes);
     if (status != 0 || !HeaderIdProblem(frame.data(), d.codedBytes, id).empty() ||
         !HeaderRasterProblem(frame.data(), d.codedBytes, id).empty()) {

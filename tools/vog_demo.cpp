@@ -235,7 +235,8 @@ std::string LayoutDescription(const vogpic::LayoutInfo& info) {
     if (vogpic::YCbCr444Bits(info.layout) != 0) {
         const int bits = vogpic::YCbCr444Bits(info.layout);
         std::string text = "4:4:4 Y'CbCr (ID 1270), ";
-        text += bits == 8 ? "8 bits" : std::to_string(bits) + " bits at the top of 16-bit words";
+        text += bits == 8 ? "8 bits (decoding at half and quarter resolution)"
+                          : std::to_string(bits) + " bits at the top of 16-bit words";
         return text + (info.order == 0x4000 ? ", output codes unclamped" : "");
     }
     switch (info.layout) {
