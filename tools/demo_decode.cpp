@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -49,17 +50,29 @@ int32_t MakeDecoder(uint32_t id, uint32_t w, uint32_t h, const vogpic::LayoutInf
     return VOG_CreateDecoder(&cp, &up, &op, &d.handle);
 }
 
-// The first output layout the SDK admits for the frame at the resolution:
-// RGB for RGB-coded frames, 4:2:2 YCbCr for the others, deeper before
-// shallower (12-bit words first for a 12-bit frame; the SDK gives reduced
-// resolutions in 8 bits only). Null when none.
-const vogpic::LayoutInfo* ChooseOutput(uint32_t id, uint32_t w, uint32_t h, bool rgb, uint32_t bitDepth,
+// The first output layout the SDK admits for the frame at the resolution,
+// by the frame's colour volume: RGB for a frame coded from RGB (volume flag 2
+// or 8); for a 4:4:4-coded frame from Y'CbCr, the SDK's 4:4:4 Y'CbCr order
+// (its unclamped one for the full-range volume, as the component draws
+// them); 4:2:2 Y'CbCr for the others; deeper before shallower (12-bit words
+// first for a 12-bit frame; the SDK gives reduced resolutions in 8 bits
+// only). Null when none.
+const vogpic::LayoutInfo* ChooseOutput(uint32_t id, uint32_t w, uint32_t h, uint32_t volumeFlag, uint32_t bitDepth,
                                        uint32_t threads, uint32_t resolution, Decoder& d, int32_t& firstRefusal) {
     const char* const rgbFirst[] = {"argb12", "argb16", "argb8", "yuv12", "yuv16", "yuyv8"};
     const char* const yccFirst[] = {"yuv12", "yuv16", "yuyv8", "argb12", "argb16", "argb8"};
+    const char* const ycc444[] = {"yuv444_12", "yuv444_16", "yuv444_8"};
+    const char* const ycc444Full[] = {"yuv444full_12", "yuv444full_16", "yuv444full_8"};
+    const bool rgb = volumeFlag == 2 || volumeFlag == 8;
+    const bool clamped = volumeFlag == 1 || volumeFlag == 4 || volumeFlag == 16;
+    std::vector<const char*> names;
+    if (rgb) names.assign(std::begin(rgbFirst), std::end(rgbFirst));
+    else if (RgbCoded(id) && clamped) names.assign(std::begin(ycc444), std::end(ycc444));
+    else if (RgbCoded(id)) names.assign(std::begin(ycc444Full), std::end(ycc444Full));
+    else names.assign(std::begin(yccFirst), std::end(yccFirst));
     firstRefusal = 0;
-    for (const char* name : rgb ? rgbFirst : yccFirst) {
-        const vogpic::LayoutInfo& l = *vogpic::FindLayout(name);
+    for (const char* name : names) {
+        const vogpic::LayoutInfo& l = *FindDemoLayout(name);
         if (bitDepth < 12 && l.componentType == 0x20000) continue;
         Decoder candidate;
         const int32_t status = MakeDecoder(id, w, h, l, threads, resolution, candidate);
@@ -90,20 +103,68 @@ std::string HeaderIdProblem(const uint8_t* frame, uint32_t frameBytes, uint32_t 
     return "";
 }
 
+uint32_t LoadBE16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+// Geometry words of a picture header: lines, samples a line, lines again.
+constexpr uint32_t kHeaderLines = vog::hdr::kGeometry, kHeaderSamples = vog::hdr::kGeometry + 2,
+                   kHeaderLinesAgain = vog::hdr::kGeometry + 5;
+
+// A header of a fixed-raster profile whose raster is not the profile's: the
+// decoder goes by the profile, so the picture may come out right, but the
+// header is damaged. The encoder writes the picture's lines (a field's in a
+// two-field frame) and the coded or the frame width of a thin raster.
+std::string HeaderRasterProblem(const uint8_t* frame, uint32_t frameBytes, uint32_t id) {
+    const vog::struct_vc_id* entry = vog::find_vcid_struct(uint16_t(id));
+    if (entry == nullptr || !entry->fixedRaster) return "";
+    const uint32_t pictures = vog::FramePictureCount(*entry);
+    const uint32_t pictureBytes = frameBytes / pictures;
+    const uint32_t lines = entry->onePicture == 1 ? entry->height : entry->height / 2u;
+    const uint32_t coded = entry->width, full = FrameWidth(id);
+    for (uint32_t k = 0; k < pictures && pictureBytes >= kHeaderLinesAgain + 2; ++k) {
+        const uint8_t* header = frame + size_t(k) * pictureBytes;
+        const uint32_t l = LoadBE16(header + kHeaderLines), again = LoadBE16(header + kHeaderLinesAgain);
+        const uint32_t samples = LoadBE16(header + kHeaderSamples);
+        if (l == lines && again == lines && (samples == coded || samples == full)) continue;
+        std::string text = "the header of picture " + std::to_string(k + 1) + " of " + std::to_string(pictures) +
+                           " gives " + std::to_string(samples) + " samples a line and " + std::to_string(l) + " lines";
+        if (again != l) text += " (and " + std::to_string(again) + " where it repeats the lines)";
+        text += ", where ID " + std::to_string(id) + " codes " +
+                (coded != full ? std::to_string(coded) + " or " + std::to_string(full) : std::to_string(full)) +
+                " samples a line and " + std::to_string(lines) + " lines";
+        return text + ": the header is likely wrong";
+    }
+    return "";
+}
+
+// A file whose size is not that of a frame of its header: for a fixed
+// raster only the ID sizes the frame, for the resolution-independent
+// profiles the picture size too.
+std::string SizeMismatch(const uint8_t* header, uint32_t id, uint32_t frameBytes, size_t fileBytes) {
+    std::string named = "its header names ID " + std::to_string(id);
+    const bool ri = vog::IsResolutionIndependentID(id);
+    if (ri)
+        named += " at " + std::to_string(LoadBE16(header + kHeaderSamples)) + "x" +
+                 std::to_string(LoadBE16(header + kHeaderLines));
+    return named + ", whose frames take " + std::to_string(frameBytes) + " bytes, and the file holds " +
+           std::to_string(fileBytes) + (ri ? ": the header's ID or picture size is likely wrong"
+                                           : ": the header's ID is likely wrong");
+}
+
 // What the frame check found, in words (status 0: the check passed but a
-// field's header names another profile). The trailer status carries the
-// SDK's CRC text although the encoder writes no CRC: the trailer word is
-// what is wrong, so the sentence names it and the picture it ends.
+// field's header names another profile, or a header another raster). The
+// trailer status carries the SDK's CRC text although the encoder writes no
+// CRC: the trailer word is what is wrong, so the sentence names it and the
+// picture it ends.
 std::string FrameCheckProblem(int32_t status, const uint8_t* frame, uint32_t frameBytes, size_t fileBytes,
                               uint32_t id) {
     const std::string sdk = status != 0 ? " (status " + StatusText(status) + ")" : "";
     // A file that is not the size of a frame of its header's profile most
     // likely has a damaged ID: the trailers are then looked for elsewhere.
-    if (fileBytes != frameBytes)
-        return "its header names ID " + std::to_string(id) + ", whose frames take " + std::to_string(frameBytes) +
-               " bytes, and the file holds " + std::to_string(fileBytes) + ": the header's ID is likely wrong" + sdk;
+    if (fileBytes != frameBytes) return SizeMismatch(frame, id, frameBytes, fileBytes) + sdk;
     const std::string named = HeaderIdProblem(frame, frameBytes, id);
     if (!named.empty()) return named + sdk;
+    const std::string raster = HeaderRasterProblem(frame, frameBytes, id);
+    if (!raster.empty()) return raster + sdk;
     const vog::struct_vc_id* entry = vog::find_vcid_struct(uint16_t(id));
     const uint32_t pictures = entry != nullptr ? vog::FramePictureCount(*entry) : 1;
     switch (status) {
@@ -139,6 +200,18 @@ std::string FrameCheckProblem(int32_t status, const uint8_t* frame, uint32_t fra
     }
 }
 
+// A file shorter than its header's frame that still ends as a frame does
+// (the trailer the encoder writes) is whole, and its header is what is
+// wrong; the first field of a two-field frame alone also ends so, and is
+// a truncated frame.
+bool WholeByItsEnd(const std::vector<uint8_t>& file, uint32_t id, uint32_t frameBytes) {
+    if (file.size() < vog::kTrailerBytes ||
+        LoadBE32(file.data() + file.size() - vog::kTrailerBytes) != vog::Picture_Trailer_Encode)
+        return false;
+    const vog::struct_vc_id* entry = vog::find_vcid_struct(uint16_t(id));
+    return !(entry != nullptr && vog::FramePictureCount(*entry) == 2 && 2 * file.size() == frameBytes);
+}
+
 }  // namespace
 
 bool Interlaced(uint32_t id) {
@@ -161,7 +234,7 @@ DecodeReport DecodeAndCompare(uint32_t id, uint32_t w, uint32_t h, uint32_t thre
                               const std::vector<vogpic::Rgb>& reference) {
     DecodeReport r;
     Decoder d;
-    const vogpic::LayoutInfo* l = ChooseOutput(id, w, h, RgbCoded(id), 10, threads, 1, d, r.status);
+    const vogpic::LayoutInfo* l = ChooseOutput(id, w, h, RgbCoded(id) ? 2 : 1, 10, threads, 1, d, r.status);
     if (l == nullptr) return r;
     r.status = 0;
     r.layout = l->name;
@@ -192,13 +265,14 @@ DecodeReport DecodeAndCompare(uint32_t id, uint32_t w, uint32_t h, uint32_t thre
 int RunDecode(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]\n"
-                             "  --force  replace an existing OUT.ppm, and decode a frame that fails the frame\n"
-                             "           check all the same\n");
+                             "                       [--ignore-check]\n"
+                             "  --force         replace an existing OUT.ppm\n"
+                             "  --ignore-check  decode a frame that fails the frame check all the same\n");
         return 2;
     }
     const std::string in = argv[2], outPath = argv[3];
     Options opt;
-    std::string problem = ParseOptions(argc, argv, 4, {"--threads", "--resolution"}, {"--force"}, opt);
+    std::string problem = ParseOptions(argc, argv, 4, {"--threads", "--resolution"}, {"--force", "--ignore-check"}, opt);
     uint32_t threads = std::max(1u, std::min(64u, std::thread::hardware_concurrency())), resolution = 1;
     if (problem.empty() && opt.Has("--threads")) problem = ParseNumber("--threads", opt.values["--threads"], 1, 64, threads);
     if (problem.empty() && opt.Has("--resolution")) {
@@ -210,7 +284,7 @@ int RunDecode(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 2;
     }
-    const bool force = opt.flags["--force"];
+    const bool force = opt.flags["--force"], ignoreCheck = opt.flags["--ignore-check"];
 
     problem = SameFileProblem(in, outPath);
     if (!problem.empty()) {
@@ -254,18 +328,22 @@ int RunDecode(int argc, char** argv) {
                      info.width, info.height);
         return 1;
     }
+    if (file.size() < frameBytes && WholeByItsEnd(file, id, frameBytes)) {
+        std::fprintf(stderr, "%s ends in a picture trailer, so it is likely a whole frame, but %s\n", in.c_str(),
+                     SizeMismatch(file.data(), id, frameBytes, file.size()).c_str());
+        return 1;
+    }
     if (file.size() < frameBytes) {
         std::fprintf(stderr, "%s is truncated: it holds %zu of the %u bytes of a frame of ID %u at %ux%u\n",
                      in.c_str(), file.size(), frameBytes, id, fullWidth, fullHeight);
         return 1;
     }
 
-    // RGB-coded frames say so in their colour volume (flag 2 or 8).
-    const bool rgb = info.colorVolume == 2 || info.colorVolume == 8;
+    // Frames coded from RGB say so in their colour volume (flag 2 or 8).
     Decoder d;
     int32_t refusal = 0;
     const vogpic::LayoutInfo* layout =
-        ChooseOutput(id, info.width, info.height, rgb, info.bitDepth, threads, resolution, d, refusal);
+        ChooseOutput(id, info.width, info.height, info.colorVolume, info.bitDepth, threads, resolution, d, refusal);
     if (layout == nullptr) {
         std::fprintf(stderr, "the SDK decodes ID %u at %s resolution into none of the demo's layouts: %s\n", id,
                      resolution == 1 ? "full" : resolution == 2 ? "half" : "quarter", StatusText(refusal).c_str());
@@ -279,16 +357,18 @@ int RunDecode(int argc, char** argv) {
     Aligned frame(d.codedBytes);
     std::memcpy(frame.data(), file.data(), d.codedBytes);
     // Decoding checks only what it must to stay inside its buffers; the
-    // separate frame check also reads the trailer and every row's syntax.
+    // separate frame check also reads the trailer and every row's syntax,
+    // and the demo adds each header's ID and a fixed raster's geometry.
     status = static_cast<vog::VOGDecoder*>(d.handle)->verify_frame(uint16_t(id), frame.data(), d.codedBytes);
-    if (status != 0 || !HeaderIdProblem(frame.data(), d.codedBytes, id).empty()) {
+    if (status != 0 || !HeaderIdProblem(frame.data(), d.codedBytes, id).empty() ||
+        !HeaderRasterProblem(frame.data(), d.codedBytes, id).empty()) {
         std::fprintf(stderr, "%s fails the frame check, so it is damaged: %s\n", in.c_str(),
                      FrameCheckProblem(status, frame.data(), d.codedBytes, file.size(), id).c_str());
-        if (!force) {
-            std::fprintf(stderr, "not decoded (--force decodes it all the same)\n");
+        if (!ignoreCheck) {
+            std::fprintf(stderr, "not decoded (--ignore-check decodes it all the same)\n");
             return 1;
         }
-        std::fprintf(stderr, "decoding it all the same (--force)\n");
+        std::fprintf(stderr, "decoding it all the same (--ignore-check)\n");
     }
     Aligned out(d.outBytes);
     status = VOG_DecodeFrame(d.handle, frame.data(), out.data(), d.codedBytes, d.outBytes);

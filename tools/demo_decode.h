@@ -32,7 +32,7 @@ bool RgbCoded(uint32_t id);
 // back (a thin raster is fed at the full raster).
 uint32_t FrameWidth(uint32_t id);
 
-// vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]
+// vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force] [--ignore-check]
 int RunDecode(int argc, char** argv);
 
 }  // namespace vogdemo

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "VOG_SDK.h"
 
@@ -35,18 +37,42 @@ std::string CannotWrite(const std::string& path) {
 }
 
 std::FILE* OpenOutput(const std::string& path, bool replace, std::string& problem) {
+    problem = ExistingOutputProblem(path, replace);
+    if (!problem.empty()) return nullptr;
+    // A path that is there and is no regular file (the null device, a pipe)
+    // is written as it is: nothing there is replaced. It is opened without
+    // creating or truncating and judged on the open file, so a regular file
+    // put there meanwhile is left as it was.
+    errno = 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+            if (std::FILE* f = ::fdopen(fd, "wb")) return f;
+            problem = CannotWrite(path);
+            ::close(fd);
+            return nullptr;
+        }
+        ::close(fd);
+    }
     errno = 0;
     std::FILE* f = std::fopen(path.c_str(), replace ? "wb" : "wbx");
     if (f != nullptr) return f;
-    problem = !replace && errno == EEXIST ? ExistingOutputProblem(path, false) : CannotWrite(path);
-    if (problem.empty()) problem = CannotWrite(path);
+    const int error = errno;
+    problem = ExistingOutputProblem(path, replace);  // made meanwhile
+    if (problem.empty()) {
+        errno = error;
+        problem = CannotWrite(path);
+    }
     return nullptr;
 }
 
 std::string ExistingOutputProblem(const std::string& path, bool replace) {
     struct stat st;
-    if (replace || ::lstat(path.c_str(), &st) != 0) return "";
-    return path + " exists: give --force to replace it";
+    if (::stat(path.c_str(), &st) != 0) return "";
+    if (S_ISDIR(st.st_mode)) return path + " is a folder: name a file to write";
+    if (S_ISREG(st.st_mode) && !replace) return path + " exists: give --force to replace it";
+    return "";
 }
 
 std::string SameFileProblem(const std::string& input, const std::string& output) {
@@ -145,6 +171,31 @@ std::string ParseOptions(int argc, char** argv, int first, const std::vector<std
         }
     }
     return "";
+}
+
+const vogpic::LayoutInfo* DemoLayouts(size_t* count) {
+    static const std::vector<vogpic::LayoutInfo> layouts = [] {
+        size_t n = 0;
+        const vogpic::LayoutInfo* shared = vogpic::LayoutInfos(&n);
+        std::vector<vogpic::LayoutInfo> all(shared, shared + n);
+        for (uint32_t order : {0x2000u, 0x4000u}) {
+            const bool full = order == 0x4000;
+            all.push_back({full ? "yuv444full_16" : "yuv444_16", vogpic::Layout::YCbCr444_16_10_6, 0x4, order});
+            all.push_back({full ? "yuv444full_12" : "yuv444_12", vogpic::Layout::YCbCr444_16_12_4, 0x20000, order});
+            all.push_back({full ? "yuv444full_8" : "yuv444_8", vogpic::Layout::YCbCr444_8, 0x1, order});
+        }
+        return all;
+    }();
+    *count = layouts.size();
+    return layouts.data();
+}
+
+const vogpic::LayoutInfo* FindDemoLayout(const std::string& name) {
+    size_t n = 0;
+    const vogpic::LayoutInfo* layouts = DemoLayouts(&n);
+    for (size_t i = 0; i < n; ++i)
+        if (name == layouts[i].name) return &layouts[i];
+    return nullptr;
 }
 
 std::string ParseNumber(const std::string& option, const std::string& text, uint32_t min, uint32_t max,

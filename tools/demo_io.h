@@ -23,14 +23,17 @@ std::string ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
 // "cannot write PATH: REASON", the reason from errno.
 std::string CannotWrite(const std::string& path);
 
-// Opens `path` for writing. An existing file is replaced only when `replace`
-// is set (the commands' --force); otherwise the open fails, without touching
-// the file, and `problem` says so. Creation and the check are one step, so a
-// file made meanwhile is not overwritten either.
+// Opens `path` for writing. An existing regular file is replaced only when
+// `replace` is set (the commands' --force); otherwise the open fails, without
+// touching the file, and `problem` says so. A path that is there and is no
+// regular file, such as the null device or a pipe, is written as it is; a
+// folder is refused. Creation and the check are one step, so a file made
+// meanwhile is not overwritten either.
 std::FILE* OpenOutput(const std::string& path, bool replace, std::string& problem);
 
-// "" when `path` may be written, else the sentence OpenOutput would give:
-// lets a command refuse before its work rather than after it.
+// "" when `path` may be written, else the sentence OpenOutput would give (a
+// folder, or a regular file kept without `replace`): lets a command refuse
+// before its work rather than after it.
 std::string ExistingOutputProblem(const std::string& path, bool replace);
 
 // Whether the two paths name one file, so that writing the output would
@@ -93,6 +96,13 @@ struct Options {
 };
 std::string ParseOptions(int argc, char** argv, int first, const std::vector<std::string>& valued,
                          const std::vector<std::string>& flags, Options& out);
+
+// The layouts the demo offers: the shared packers' ones, then the 4:4:4
+// Y'CbCr ones that profile 1270 codes and decodes (the SDK's 4:4:4 Y'CbCr
+// order, and its order of unclamped output codes). Null when no layout has
+// the name.
+const vogpic::LayoutInfo* DemoLayouts(size_t* count);
+const vogpic::LayoutInfo* FindDemoLayout(const std::string& name);
 
 // A decimal number from min to max, or a sentence naming the option.
 std::string ParseNumber(const std::string& option, const std::string& text, uint32_t min, uint32_t max,

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The demo's answers, as a table: bad arguments, missing, truncated and
 # non-PPM, empty and wrong-size raw files, odd and small sizes, maximum values
-# 255, 1023 and 65535, output paths equal to the input, existing (replaced
-# only with --force) or unwritable, help,
-# damaged and truncated frames named by what is wrong; 16-bit pictures of 10-
-# and 12-bit frames; and round trips whose PSNR shows that the
-# levels come back as they went in, at every resolution.
+# 255, 1023 and 65535, output paths equal to the input, existing files
+# (replaced only with --force), folders, the null device and pipes (written
+# as they are), unwritable paths, help,
+# damaged and truncated frames named by what is wrong (decoded only with
+# --ignore-check), headers whose ID, picture size or raster is wrong; 16-bit
+# pictures of 10- and 12-bit frames; 1270 coded from 4:4:4 Y'CbCr; and round
+# trips whose PSNR shows that the levels come back as they went in, at every
+# resolution.
 # usage: test_demo.sh VOG_DEMO FIXTURE_DIR (the directory is made afresh)
 set -uo pipefail
 demo=$1
@@ -98,6 +101,7 @@ for h in --help -h help; do
     # The whole usage, on standard output.
     out=$("$demo" "$h" 2>/dev/null)
     for text in "vog_demo encode IN OUT" "--frames N" "vog_demo decode IN OUT.ppm" "--resolution" "--force" \
+        "--ignore-check" "yuv444_16" "yuv444full_12" \
         "vog_demo profiles" "vog_demo compare" "vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N]" \
         "vog_demo component [--size WIDTHxHEIGHT] [--frames N]" "argb12" "yuyv8" "BT.709"; do
         if [[ "$out" != *"$text"* ]]; then
@@ -157,8 +161,8 @@ cmp -s same.ppm pic255.ppm || { echo "FAIL: same.ppm was overwritten"; failures=
 
 expect 1 "cannot write nowhere/out.vog: No such file or directory" encode pic255.ppm nowhere/out.vog --id 1273 --frames 1
 if [ -w /dev/full ]; then
-    expect 1 "cannot write /dev/full: No space left on device" encode pic255.ppm /dev/full --id 1273 --frames 1 --force
-    expect 1 "cannot write /dev/full: No space left on device" picture /dev/full --size 64x64 --force
+    expect 1 "cannot write /dev/full: No space left on device" encode pic255.ppm /dev/full --id 1273 --frames 1
+    expect 1 "cannot write /dev/full: No space left on device" picture /dev/full --size 64x64
 fi
 expect 0 "p.ppm: 320x240, maximum value 1023, 460800 sample bytes" picture p.ppm --size 320x240 --max 1023
 
@@ -187,6 +191,32 @@ cmp -s kept.ppm max255.ppm || { echo "FAIL: decode --force did not replace kept.
 expect 0 "kept.ppm: 64x64" picture kept.ppm --size 64x64 --force
 size_is kept.ppm 64 64
 
+echo "-- a folder is no output; the null device and a pipe are written as they are"
+mkdir folder
+for force in "" --force; do
+    expect 1 "folder is a folder: name a file to write" encode pic255.ppm folder --id 1273 --frames 1 $force
+    expect 1 "folder is a folder: name a file to write" decode max255.vog folder $force
+    expect 1 "folder is a folder: name a file to write" picture folder --size 64x64 $force
+done
+[ -d folder ] && [ -z "$(ls -A folder)" ] || { echo "FAIL: folder was touched"; failures=$((failures + 1)); }
+if [ -w /dev/null ]; then
+    expect 0 "-> ID 1273" encode pic255.ppm /dev/null --id 1273 --frames 1
+    expect 0 "-> 320x240 PPM /dev/null" decode max255.vog /dev/null
+    expect 0 "/dev/null: 64x64" picture /dev/null --size 64x64
+fi
+if mkfifo pipe.ppm 2>/dev/null; then
+    cat pipe.ppm > from_pipe.ppm &
+    reader=$!
+    expect 0 "-> 320x240 PPM pipe.ppm" decode max255.vog pipe.ppm
+    # A demo that never opened the pipe leaves the reader waiting: a writer
+    # that opens and closes it (opening for reading and writing does not
+    # wait) ends the reader either way.
+    exec 3<>pipe.ppm
+    exec 3>&-
+    wait "$reader"
+    cmp -s from_pipe.ppm max255.ppm || { echo "FAIL: the pipe did not carry the picture"; failures=$((failures + 1)); }
+fi
+
 echo "-- RGB-coded profiles come back at the levels they went in with"
 expect 0 "-> ID 1270" encode pic255.ppm rgb1270.vog --id 1270 --frames 1
 expect 0 "(decoded as argb16)" decode rgb1270.vog rgb1270.ppm
@@ -208,6 +238,18 @@ expect 0 "-> ID 1256" encode hd.ppm rgbs1256.vog --id 1256 --layout argbs16 --fr
 expect 0 "-> 1920x1080 PPM" decode rgbs1256.vog rgbs1256.ppm
 psnr_at_least 38 hd.ppm rgbs1256.ppm
 
+echo "-- 1270 coded from 4:4:4 Y'CbCr decodes through the SDK's 4:4:4 Y'CbCr orders, at every resolution"
+expect 0 "pic255.ppm: 320x240 yuv444_16 -> ID 1270 at 10 bits" encode pic255.ppm ycc1270.vog --id 1270 --layout yuv444_16 --frames 1
+expect 0 "pic255.ppm: 320x240 yuv444full_12 -> ID 1270 at 12 bits" \
+    encode pic255.ppm yccfull1270.vog --id 1270 --layout yuv444full_12 --frames 1
+expect 1 "ID 1270 does not encode from yuv444_8 (it takes" encode pic255.ppm out.vog --id 1270 --layout yuv444_8 --frames 1
+expect 0 "ID 1270, 10 bits -> 320x240 PPM ycc1270.ppm, maximum value 65535 (decoded as yuv444_16)" \
+    decode ycc1270.vog ycc1270.ppm
+expect 0 "ID 1270, 12 bits -> 320x240 PPM yccfull1270.ppm, maximum value 65535 (decoded as yuv444full_12)" \
+    decode yccfull1270.vog yccfull1270.ppm
+psnr_at_least 45 pic255.ppm ycc1270.ppm
+psnr_at_least 45 pic255.ppm yccfull1270.ppm
+
 echo "-- reduced resolutions: an output layout the SDK takes for each profile"
 expect 0 "-> ID 1238" encode hd.ppm hd1238.vog --id 1238 --frames 1
 for res in 2 4; do
@@ -220,13 +262,22 @@ size_is rgb1270_4.ppm 80 60
 size_is rgb1256_2.ppm 960 540
 size_is hd1238_4.ppm 480 270
 size_is max255_2.ppm 160 120
+for res in 2 4; do
+    expect 0 "(decoded as yuv444_8)" decode ycc1270.vog "ycc1270_$res.ppm" --resolution "$res"
+    expect 0 "(decoded as yuv444full_8)" decode yccfull1270.vog "yccfull1270_$res.ppm" --resolution "$res"
+    # The same picture as the frame coded from R'G'B', reduced the same way.
+    psnr_at_least 40 "rgb1270_$res.ppm" "ycc1270_$res.ppm"
+    psnr_at_least 40 "rgb1270_$res.ppm" "yccfull1270_$res.ppm"
+done
+size_is ycc1270_4.ppm 80 60
+size_is yccfull1270_2.ppm 160 120
 
 echo "-- coded frames: missing, not a frame, truncated, damaged"
 expect 1 "cannot read missing.vog" decode missing.vog out.ppm
 expect 1 "note.txt is truncated or not a coded frame" decode note.txt out.ppm
 expect 1 "pic255.ppm is not a coded frame" decode pic255.ppm out.ppm
 expect 1 "cannot write nowhere/out.ppm: No such file or directory" decode max255.vog nowhere/out.ppm
-[ -w /dev/full ] && expect 1 "cannot write /dev/full: No space left on device" decode max255.vog /dev/full --force
+[ -w /dev/full ] && expect 1 "cannot write /dev/full: No space left on device" decode max255.vog /dev/full
 expect 2 "the output max255.vog is the input file" decode max255.vog max255.vog
 head -c 5000 max255.vog > cut.vog
 expect 1 "cut.vog is truncated: it holds 5000 of the" decode cut.vog out.ppm
@@ -245,12 +296,53 @@ cp hd1243.vog first_id.vog
 flip_bit first_id.vog 43 1
 expect 1 "its header names ID 1242, whose frames take 606208 bytes, and the file holds 917504: the header's ID is likely wrong" \
     decode first_id.vog out.ppm
+# A whole frame whose resolution-independent header names another ID or a
+# larger picture: the header is wrong, the file is not truncated. The first
+# field of a two-field frame alone is truncated.
+cp max255.vog ri_id.vog
+flip_bit ri_id.vog 43 14
+expect 1 "ri_id.vog ends in a picture trailer, so it is likely a whole frame, but its header names ID 1271 at 320x240, whose frames take 32768 bytes, and the file holds 20480: the header's ID or picture size is likely wrong" \
+    decode ri_id.vog out.ppm
+cp max255.vog ri_wide.vog
+flip_bit ri_wide.vog 26 4
+expect 1 "ri_wide.vog ends in a picture trailer, so it is likely a whole frame, but its header names ID 1273 at 1344x240, whose frames take 94208 bytes, and the file holds 20480: the header's ID or picture size is likely wrong" \
+    decode ri_wide.vog out.ppm
+cp max255.vog ri_narrow.vog
+flip_bit ri_narrow.vog 27 64
+expect 1 "its header names ID 1273 at 256x240, whose frames take 16384 bytes, and the file holds 20480: the header's ID or picture size is likely wrong" \
+    decode ri_narrow.vog out.ppm
+head -c 458752 hd1243.vog > field1.vog
+expect 1 "field1.vog is truncated: it holds 458752 of the 917504 bytes" decode field1.vog out.ppm
+# Fixed-raster headers that give another raster than the profile's: 200
+# samples a line, 0 lines. The frames as the encoder writes them pass:
+# two fields of 540 lines, 1260's one picture of 1080 lines at the frame
+# width.
+cp hd1238.vog samples200.vog
+printf '\000\310' | dd of=samples200.vog bs=1 seek=26 conv=notrunc status=none
+expect 1 "samples200.vog fails the frame check, so it is damaged: the header of picture 1 of 1 gives 200 samples a line and 1080 lines, where ID 1238 codes 1920 samples a line and 1080 lines: the header is likely wrong" \
+    decode samples200.vog out.ppm
+cp hd1238.vog lines0.vog
+printf '\000\000' | dd of=lines0.vog bs=1 seek=24 conv=notrunc status=none
+expect 1 "the header of picture 1 of 1 gives 1920 samples a line and 0 lines (and 1080 where it repeats the lines), where ID 1238 codes 1920 samples a line and 1080 lines" \
+    decode lines0.vog out.ppm
+expect 0 "decoding it all the same (--ignore-check)" decode lines0.vog lines0.ppm --ignore-check
+psnr_at_least 40 hd.ppm lines0.ppm
+expect 0 "-> 1920x1080 PPM" decode hd1243.vog hd1243.ppm
+expect 0 "-> ID 1260" encode hd.ppm hd1260.vog --id 1260 --frames 1
+expect 0 "-> 1920x1080 PPM" decode hd1260.vog hd1260.ppm
+psnr_at_least 34 hd.ppm hd1260.ppm
+# A damaged frame is decoded with --ignore-check alone: --force only
+# replaces an output.
 cp hd1238.vog damaged.vog
 flip_bit damaged.vog 400000
-expect 1 "not decoded (--force decodes it all the same)" decode damaged.vog out.ppm
-expect 1 "decoding damaged.vog failed:" decode damaged.vog forced.ppm --force
-expect 0 "decoding it all the same (--force)" decode trailer.vog forced.ppm --force
+expect 1 "not decoded (--ignore-check decodes it all the same)" decode damaged.vog out.ppm
+expect 1 "not decoded (--ignore-check decodes it all the same)" decode damaged.vog /dev/null --force
+expect 1 "decoding damaged.vog failed:" decode damaged.vog forced.ppm --ignore-check
+expect 0 "decoding it all the same (--ignore-check)" decode trailer.vog forced.ppm --ignore-check
 size_is forced.ppm 1920 1080
+printf 'keep me\n' > kept_check.ppm
+expect 1 "kept_check.ppm exists: give --force to replace it" decode trailer.vog kept_check.ppm --ignore-check
+[ "$(cat kept_check.ppm)" = "keep me" ] || { echo "FAIL: --ignore-check replaced kept_check.ppm"; failures=$((failures + 1)); }
 
 echo "-- the image codec component: each profile round-trips through its dispatcher"
 expect 0 "VogHR Low Bandwidth" component --size 256x120 --frames 1

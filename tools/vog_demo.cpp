@@ -6,10 +6,11 @@
 //                       encodes a PPM (P6, any maximum value; converted into
 //                       the layout) or a raw file already in the layout
 //   vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]
+//                       [--ignore-check]
 //   vog_demo profiles   lists the profiles with their rasters and frame sizes
 //   vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N] [--force]
 //                       writes the generated picture
-//                       (an existing OUT is replaced only with --force)
+//                       (an existing OUT file is replaced only with --force)
 //   vog_demo compare A.ppm B.ppm
 //                       prints the PSNR of two pictures of one size
 //   vog_demo component [--size WIDTHxHEIGHT] [--frames N]
@@ -137,7 +138,7 @@ Result Encode(const Job& job, Fill fill) {
 std::string LayoutsTaken(Job job) {
     std::string names;
     size_t n = 0;
-    const vogpic::LayoutInfo* infos = vogpic::LayoutInfos(&n);
+    const vogpic::LayoutInfo* infos = vogdemo::DemoLayouts(&n);
     for (size_t i = 0; i < n; ++i) {
         job.layout = &infos[i];
         VOG_CompressedParams_t cp;
@@ -230,8 +231,15 @@ int Refuse(const std::string& sentence, int code) {
     return code;
 }
 
-const char* LayoutDescription(vogpic::Layout l) {
-    switch (l) {
+std::string LayoutDescription(const vogpic::LayoutInfo& info) {
+    if (vogpic::YCbCr444Bits(info.layout) != 0) {
+        const int bits = vogpic::YCbCr444Bits(info.layout);
+        std::string text = "4:4:4 Y'CbCr (ID 1270), ";
+        text += bits == 8 ? "8 bits (decoding at half and quarter resolution)"
+                          : std::to_string(bits) + " bits at the top of 16-bit words";
+        return text + (info.order == 0x4000 ? ", output codes unclamped" : "");
+    }
+    switch (info.layout) {
         case vogpic::Layout::YCbCr8_Y0CbY1Cr: return "4:2:2 Y'CbCr, 8 bits: Y0 Cb Y1 Cr";
         case vogpic::Layout::YCbCr8_CbY0CrY1: return "4:2:2 Y'CbCr, 8 bits: Cb Y0 Cr Y1";
         case vogpic::Layout::YCbCr16_10_6: return "4:2:2 Y'CbCr, 10 bits at the top of 16-bit words";
@@ -267,19 +275,20 @@ std::string Usage() {
         "                      profiles, yuv16 for 10-bit ones, else uyvy8)\n"
         "      --raw WxH       IN holds exactly one WIDTHxHEIGHT picture already in the layout\n"
         "      --frames N      encodes timed after one warm-up, 1 to 1000 (default 5)\n"
-        "      --force         replaces an existing OUT (without it, an existing OUT is refused)\n"
-        "  vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force]\n"
+        "      --force         replaces an existing OUT file (without it, an existing file is refused;\n"
+        "                      the null device or a pipe is written as it is)\n"
+        "  vog_demo decode IN OUT.ppm [--threads N] [--resolution 1|2|4] [--force] [--ignore-check]\n"
         "      checks the frame IN, decodes it and writes a PPM (16 bits a sample for 10- and\n"
         "      12-bit frames decoded in more than 8 bits)\n"
         "      --threads N     1 to 64 (default: the processor's threads); the codec uses at most 48\n"
         "      --resolution R  1 full (default), 2 half, 4 quarter\n"
-        "      --force         replaces an existing OUT.ppm, and decodes a frame that fails the\n"
-        "                      frame check all the same\n"
+        "      --force         replaces an existing OUT.ppm file\n"
+        "      --ignore-check  decodes a frame that fails the frame check all the same\n"
         "  vog_demo compare A.ppm B.ppm\n"
         "      prints the PSNR of two pictures of one size\n"
         "  vog_demo picture OUT.ppm [--size WIDTHxHEIGHT] [--max N] [--force]\n"
         "      writes the generated picture (default 1920x1080, maximum value 255; --max 1 to 65535);\n"
-        "      --force replaces an existing OUT.ppm\n"
+        "      --force replaces an existing OUT.ppm file\n"
         "  vog_demo component [--size WIDTHxHEIGHT] [--frames N]\n"
         "      round-trips a generated picture through the image codec component with each of its\n"
         "      profiles (even widths, 256x120 to 8192x8192, default 1920x1080; 1 to 1000 frames,\n"
@@ -289,10 +298,10 @@ std::string Usage() {
         "\n"
         "layouts (--layout):\n";
     size_t n = 0;
-    const vogpic::LayoutInfo* infos = vogpic::LayoutInfos(&n);
+    const vogpic::LayoutInfo* infos = vogdemo::DemoLayouts(&n);
     for (size_t i = 0; i < n; ++i) {
         char line[128];
-        std::snprintf(line, sizeof line, "  %-10s %s\n", infos[i].name, LayoutDescription(infos[i].layout));
+        std::snprintf(line, sizeof line, "  %-14s %s\n", infos[i].name, LayoutDescription(infos[i]).c_str());
         text += line;
     }
     text +=
@@ -327,11 +336,11 @@ int RunEncode(int argc, char** argv) {
     if (problem.empty() && opt.Has("--raw")) problem = vogdemo::ParseSize("--raw", opt.values["--raw"], rawW, rawH);
     job.layout = &DefaultLayout(job.id);
     if (problem.empty() && opt.Has("--layout")) {
-        job.layout = vogpic::FindLayout(opt.values["--layout"].c_str());
+        job.layout = vogdemo::FindDemoLayout(opt.values["--layout"]);
         if (job.layout == nullptr) {
             problem = "--layout " + opt.values["--layout"] + " is no layout; layouts:";
             size_t n = 0;
-            const vogpic::LayoutInfo* infos = vogpic::LayoutInfos(&n);
+            const vogpic::LayoutInfo* infos = vogdemo::DemoLayouts(&n);
             for (size_t i = 0; i < n; ++i) problem += std::string(" ") + infos[i].name;
         }
     }

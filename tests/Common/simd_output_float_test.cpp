@@ -1,6 +1,6 @@
 // The SIMD float 4:2:2 output family beyond its conformance rows: worked
 // values, reduced pictures, semi-planar lines, sampling mode 256 on wide
-// lines and the failed allocation of its 4:2:0 row.
+// lines, the failed allocation of its 4:2:0 row and rows at any byte address.
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/InputOutPutFormater/framework/ColorConversion.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatter_YUV_FLOAT.h"
 #include "Common/InputOutPutFormater/output/simd/yuv/SimdYuvOutputProducts.h"
@@ -168,6 +169,108 @@ TEST(SimdOutputFloat, FailedRowAllocationAnswersMinus4WhereTheRowIsNeeded) {
     OutPutFormattingStruct o;
     EXPECT_EQ(-4, f->ExtractInterleavedDataFromPlanarData(p, p, p, reinterpret_cast<uint8_t*>(out.data()), 0, 2, &o));
     for (float v : out) ASSERT_EQ(7.0f, v);
+}
+
+// The float read back from any byte address.
+float FloatAt(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A direct call may hand a destination or row bytes that are not multiples
+// of 4, so rows start at any byte address: every pair, the whole groups and
+// the pairs after them, lands in place, and the bytes between rows and
+// around the buffer stay as they were. Under the sanitizer a misaligned
+// float store stops the test.
+TEST(SimdOutputFloat, RowsAtAnyByteAddressHoldEveryPair) {
+    constexpr uint8_t kFill = 0x77;
+    std::mt19937 rng(vog_test::TestSeed());
+    for (int level : vog_test::SimdLevels()) {
+        ScopedCapabilityOverride caps(vog_test::CapsForLevel(level));
+        Factory factory;
+        factory.SetBaseline(0);
+        for (uint32_t order : {1u, 2u}) {
+            // The resampler's 10-bit lines: 36 pixels (16 pairs as a group, 2
+            // after it) on rows of 294 bytes, so rows 1 and 2 start 2 bytes
+            // off a float boundary.
+            {
+                const uint16_t W = 36;
+                const uint32_t C = W / 2, rowBytes = 8 * W + 6, n = 3;
+                auto info = vog_test::OutputInfo(W, 16, 1, order);
+                info.dstRowBytes = rowBytes;
+                std::unique_ptr<CDCTOutputFormatter> f(factory.NewCDCTOutputFormatter(
+                    DF_COMPONENT_FLOAT, DF_RES_FULL, 1, DF_COLORSPACE_YCBCR_709, 0, level));
+                ASSERT_NE(nullptr, f);
+                ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
+                std::vector<uint16_t> y(n * W), cb(n * C), cr(n * C);
+                for (auto* v : {&y, &cb, &cr})
+                    for (auto& s : *v) s = uint16_t(rng() % 1024);
+                vog_test::GuardedBuffer<uint8_t> out(n * rowBytes, kFill);
+                OutPutFormattingStruct o;
+                ASSERT_EQ(0, f->ExtractInterleavedDataFromPlanarData(
+                                 reinterpret_cast<uint8_t*>(y.data()), reinterpret_cast<uint8_t*>(cb.data()),
+                                 reinterpret_cast<uint8_t*>(cr.data()), out.bytes(), 0, n, &o));
+                for (uint32_t line = 0; line < n; ++line) {
+                    const uint8_t* row = out.bytes() + line * rowBytes;
+                    for (uint32_t p = 0; p < C; ++p) {
+                        const float yy0 = Luma16(y[line * W + 2 * p] << 6), yy1 = Luma16(y[line * W + 2 * p + 1] << 6);
+                        const float b = Chroma16(cb[line * C + p] << 6), r = Chroma16(cr[line * C + p] << 6);
+                        const float want[4] = {order == 2 ? b : yy0, order == 2 ? yy0 : b, order == 2 ? r : yy1,
+                                               order == 2 ? yy1 : r};
+                        for (int k = 0; k < 4; ++k)
+                            ASSERT_EQ(want[k], FloatAt(row + 16 * p + 4 * k))
+                                << "level " << level << " order " << order << " line " << line << " pair " << p;
+                    }
+                    for (uint32_t b = 8 * W; b < rowBytes; ++b) ASSERT_EQ(kFill, row[b]) << "line " << line << " byte " << b;
+                }
+                EXPECT_TRUE(out.GuardsIntact()) << "level " << level << " order " << order;
+            }
+            // Macroblock rows into a destination 2 bytes off a float
+            // boundary: a whole macroblock, then 2 pairs of the next one.
+            {
+                const uint16_t W = 20;
+                const uint32_t rowBytes = 8 * W;
+                auto info = vog_test::OutputInfo(W, 16, 1, order);
+                info.dstRowBytes = rowBytes;
+                std::unique_ptr<CDCTOutputFormatter> f(factory.NewCDCTOutputFormatter(
+                    DF_COMPONENT_FLOAT, DF_RES_FULL, 0, DF_COLORSPACE_YCBCR_709, 0, level));
+                ASSERT_NE(nullptr, f);
+                ASSERT_EQ(0, f->OutputDataFormatSetParameters(&info));
+                std::vector<uint16_t> mb(2 * 512);
+                for (auto& s : mb) s = uint16_t(rng() % 16384);
+                vog_test::GuardedBuffer<uint8_t> out(16 * rowBytes + 2, kFill);
+                uint8_t* dst = out.bytes() + 2;
+                OutPutFormattingStruct o;
+                ASSERT_EQ(0, f->ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), dst, 0, 2, &o));
+                // Blocks 0-3 luma (top left, top right, bottom left, bottom
+                // right), 4-5 Cb (top, bottom), 6-7 Cr, 64 samples each.
+                auto luma = [&](uint32_t x, uint32_t line) {
+                    const uint32_t b = (line < 8 ? 0 : 2) + (x % 16 < 8 ? 0 : 1);
+                    return Luma16(mb[(x / 16) * 512 + b * 64 + (line % 8) * 8 + x % 8] << 2);
+                };
+                auto chroma = [&](uint32_t first, uint32_t p, uint32_t line) {
+                    const uint32_t b = first + (line < 8 ? 0 : 1);
+                    return Chroma16(mb[(p / 8) * 512 + b * 64 + (line % 8) * 8 + p % 8] << 2);
+                };
+                for (uint32_t line = 0; line < 16; ++line) {
+                    const uint8_t* row = dst + line * rowBytes;
+                    for (uint32_t p = 0; p < W / 2u; ++p) {
+                        const float yy0 = luma(2 * p, line), yy1 = luma(2 * p + 1, line);
+                        const float b = chroma(4, p, line), r = chroma(6, p, line);
+                        const float want[4] = {order == 2 ? b : yy0, order == 2 ? yy0 : b, order == 2 ? r : yy1,
+                                               order == 2 ? yy1 : r};
+                        for (int k = 0; k < 4; ++k)
+                            ASSERT_EQ(want[k], FloatAt(row + 16 * p + 4 * k))
+                                << "level " << level << " order " << order << " line " << line << " pair " << p;
+                    }
+                }
+                EXPECT_EQ(kFill, out.bytes()[0]);
+                EXPECT_EQ(kFill, out.bytes()[1]);
+                EXPECT_TRUE(out.GuardsIntact()) << "level " << level << " order " << order;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -112,7 +112,16 @@ enum class Layout {
     ARGB2_14,          // signed 2.14 words
     ARGB16,            // 16-bit words, full range
     YCbCr444_2_14,     // signed 2.14 Y Cb Cr words, three per pixel
+    YCbCr444_8,        // 8-bit Y Cb Cr, three per pixel
+    YCbCr444_16_10_6,  // 16-bit Y Cb Cr words, 10 bits at the top
+    YCbCr444_16_12_4,  // 16-bit Y Cb Cr words, 12 bits at the top
 };
+
+// Bits a sample of a 4:4:4 Y Cb Cr code layout, 0 for any other layout.
+inline int YCbCr444Bits(Layout layout) {
+    return layout == Layout::YCbCr444_8 ? 8 : layout == Layout::YCbCr444_16_10_6 ? 10
+                                         : layout == Layout::YCbCr444_16_12_4 ? 12 : 0;
+}
 
 // How the SDK's uncompressed-buffer record names each layout.
 struct LayoutInfo {
@@ -159,7 +168,10 @@ inline size_t LineBytes(Layout layout, uint32_t w) {
         case Layout::V210: return size_t((w + 47) / 48) * 128;
         case Layout::ARGB8:
         case Layout::BGRA8: return size_t(w) * 4;
-        case Layout::YCbCr444_2_14: return size_t(w) * 6;
+        case Layout::YCbCr444_2_14:
+        case Layout::YCbCr444_16_10_6:
+        case Layout::YCbCr444_16_12_4: return size_t(w) * 6;
+        case Layout::YCbCr444_8: return size_t(w) * 3;
         default: return size_t(w) * 8;
     }
 }
@@ -247,6 +259,16 @@ void PackFrom(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, uint8_
                             q[0] = 255, q[1] = code(rgb[0]), q[2] = code(rgb[1]), q[3] = code(rgb[2]);
                         } else {
                             q[0] = code(rgb[2]), q[1] = code(rgb[1]), q[2] = code(rgb[0]), q[3] = 255;
+                        }
+                        continue;
+                    }
+                    if (const int bits = YCbCr444Bits(layout)) {
+                        const Ycc c3 = ToYcc(c);
+                        const uint32_t codes[3] = {LumaCode(c3.y, bits), ChromaCode(c3.cb, bits),
+                                                   ChromaCode(c3.cr, bits)};
+                        for (int i = 0; i < 3; ++i) {
+                            if (bits == 8) row[3 * size_t(x) + i] = uint8_t(codes[i]);
+                            else StoreLE16(row + 6 * size_t(x) + 2 * i, codes[i] << (16 - bits));
                         }
                         continue;
                     }
@@ -362,6 +384,18 @@ void UnpackTo(Layout layout, uint32_t w, uint32_t lines, size_t rowBytes, const 
                                   LumaValue(argb ? q[3] : q[0], 8)});
                 }
                 break;
+            case Layout::YCbCr444_8:
+            case Layout::YCbCr444_16_10_6:
+            case Layout::YCbCr444_16_12_4: {
+                const int bits = YCbCr444Bits(layout);
+                for (uint32_t x = 0; x < w; ++x) {
+                    uint32_t s[3];
+                    for (int i = 0; i < 3; ++i)
+                        s[i] = bits == 8 ? row[3 * size_t(x) + i] : LoadLE16(row + 6 * size_t(x) + 2 * i) >> (16 - bits);
+                    put(x, y, FromYcc({LumaValue(s[0], bits), ChromaValue(s[1], bits), ChromaValue(s[2], bits)}));
+                }
+                break;
+            }
             case Layout::YCbCr444_2_14:
                 for (uint32_t x = 0; x < w; ++x) {
                     const uint8_t* q = row + 6 * size_t(x);

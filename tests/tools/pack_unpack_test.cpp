@@ -31,13 +31,16 @@ double Step(Layout l) {
         case Layout::YCbCr8_Y0CbY1Cr:
         case Layout::YCbCr8_CbY0CrY1:
         case Layout::ARGB8:
-        case Layout::BGRA8: return 1.0 / 219;
+        case Layout::BGRA8:
+        case Layout::YCbCr444_8: return 1.0 / 219;
         case Layout::YCbCr16_10_6:
         case Layout::V210:
         case Layout::YCbCr10_2_8:
-        case Layout::ARGB16_10_6: return 1.0 / 876;
+        case Layout::ARGB16_10_6:
+        case Layout::YCbCr444_16_10_6: return 1.0 / 876;
         case Layout::YCbCr16_12_4:
-        case Layout::ARGB16_12_4: return 1.0 / 3504;
+        case Layout::ARGB16_12_4:
+        case Layout::YCbCr444_16_12_4: return 1.0 / 3504;
         case Layout::ARGB16: return 1.0 / 65535;
         default: return 1.0 / 16384;
     }
@@ -68,6 +71,9 @@ TEST(PackUnpack, EveryLayoutRoundTrips) {
     const vogpic::LayoutInfo* infos = vogpic::LayoutInfos(&n);
     for (size_t i = 0; i < n; ++i) ExpectRoundTrip(infos[i].layout, infos[i].name, 50);
     ExpectRoundTrip(Layout::YCbCr444_2_14, "yuv444 2.14", 50);
+    ExpectRoundTrip(Layout::YCbCr444_16_10_6, "yuv444 10.6", 50);
+    ExpectRoundTrip(Layout::YCbCr444_16_12_4, "yuv444 12.4", 50);
+    ExpectRoundTrip(Layout::YCbCr444_8, "yuv444 8-bit", 37);
 }
 
 TEST(PackUnpack, OddWidthsRoundTripInPixelLayouts) {

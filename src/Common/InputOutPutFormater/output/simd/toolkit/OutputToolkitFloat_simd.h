@@ -33,9 +33,10 @@ inline FloatScale FloatScales() {
 inline float FloatLuma(uint32_t v16, const FloatScale& k) { return float(int32_t(v16) - 4096) * k.y; }
 inline float FloatChroma(uint32_t v16, const FloatScale& k) { return float(int32_t(v16) - 32768) * k.c; }
 
+// One unaligned store: a direct call may hand row bytes that are not a
+// multiple of 4, and a float store there would be misaligned.
 inline void PutFloatPair(float* d, float y0, float y1, float cb, float cr, bool order2) {
-    if (order2) d[0] = cb, d[1] = y0, d[2] = cr, d[3] = y1;
-    else d[0] = y0, d[1] = cb, d[2] = y1, d[3] = cr;
+    _mm_storeu_ps(d, order2 ? _mm_setr_ps(cb, y0, cr, y1) : _mm_setr_ps(y0, cb, y1, cr));
 }
 inline void PutFloatPair16(float* d, uint32_t y0, uint32_t y1, uint32_t cb, uint32_t cr, const FloatScale& k,
                            bool order2) {
