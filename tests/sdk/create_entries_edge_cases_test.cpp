@@ -1,9 +1,10 @@
 // The create and configure entries of both handles on the cases where the
 // order of their checks decides the answer: a buffer the size rules refuse
 // answers -1005 whatever else is wrong with it; -1002 and -1006 name what is
-// wrong with a buffer that has a size; row bytes and gap come after those;
+// wrong with a buffer that has a size; row bytes and gap come after those,
+// and the refusals of buffers a frame call could not serve after them all;
 // what is accepted is served. Each case starts from records the profile
-// takes and changes one thing.
+// takes and changes one or two things.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,6 +44,7 @@ struct Records {
     VOG_CompressedParams_t cp{};
     VOG_UncompressedParams_t up{};
     uint32_t threads = 2;
+    uint32_t resolution = 1;  // the decoder's; the encoder reads full resolution
 };
 
 // Records a profile takes: its own kind of samples at its own depth (RGB
@@ -93,6 +95,34 @@ const std::vector<EdgeCase>& EdgeCaseTable() {
          [](Records& r) { r.up.componentType = 0x400, r.up.rowBytes = 3848; }, -22, -23},
         {"EightBitRowBytes3848", {1238}, [](Records& r) { r.up.rowBytes = 3848; }, 0, 0, Served::PaddedRows},
         {"HundredThreads", {1238}, [](Records& r) { r.threads = 100; }, 0, 0, Served::ThreadsCapped},
+        // Refusals of buffers a frame call could not serve come after the
+        // statuses above. An encoder of a two-field profile has no source for
+        // the other field in a one-field buffer...
+        {"OneFieldOfTwoFieldProfile", {std::begin(kInterlacedIds), std::end(kInterlacedIds)},
+         [](Records& r) { r.up.fieldOrder = 16; }, -18, 0},
+        {"OneFieldOfTwoFieldProfileRowsOffTheGrid", {1243},
+         [](Records& r) { r.up.fieldOrder = 16, r.up.componentType = 0x400, r.up.rowBytes = 5128; }, -22, -23},
+        {"OneFieldOfTwoFieldProfileGapOffTheGrid", {1243},
+         [](Records& r) { r.up.fieldOrder = 16, r.up.interFieldGap = 8; }, -32, -32},
+        // ...no transform serves a resolution but full, half and quarter...
+        {"FieldLayoutAtResolutionThree", {1243}, [](Records& r) { r.up.fieldOrder = 16, r.resolution = 3; }, -18,
+         -1002},
+        {"FieldLayoutAtResolutionThreeGapOffTheGrid", {1243},
+         [](Records& r) { r.up.fieldOrder = 16, r.resolution = 3, r.up.interFieldGap = 8; }, -32, -32},
+        // ...and no row decoder can be built for a thin raster widened into
+        // RGB at half resolution: named where building it would fail, before
+        // the gap. (At full resolution the reduced layout has no size.)
+        {"ThinRasterIntoRgbAtHalfResolution", {1259},
+         [](Records& r) {
+             r.cp.colorVolume = 2, r.up.componentOrder = 4, r.up.fieldOrder = 512, r.resolution = 2;
+         },
+         -1005, -16},
+        {"ThinRasterIntoRgbAtHalfResolutionGapOffTheGrid", {1259},
+         [](Records& r) {
+             r.cp.colorVolume = 2, r.up.componentOrder = 4, r.up.fieldOrder = 512, r.resolution = 2;
+             r.up.interFieldGap = 8;
+         },
+         -1005, -16},
     };
     return cases;
 }
@@ -117,7 +147,7 @@ int32_t CreateEncoder(const Records& r, EncoderHandle& out) {
 
 int32_t CreateDecoder(const Records& r, DecoderHandle& out) {
     VOG_DecodeOperationParams_t op;
-    VOG_MakeDecodeOperationParams(&op, 1, r.threads);
+    VOG_MakeDecodeOperationParams(&op, r.resolution, r.threads);
     _VOG_Decoder* d = nullptr;
     const int32_t status = VOG_CreateDecoder(&r.cp, &r.up, &op, &d);
     out.reset(d);
@@ -229,7 +259,7 @@ TEST_P(EdgeCases, CreateAndConfigureAnswerInTheirOrder) {
         VOG_MakeEncodeOperationParams(&eop, r.threads);
         EXPECT_EQ(VOG_ConfigureEncoder(&r.cp, &r.up, &eop, workingEncoder.get()), c.encoder) << "configure encoder";
         VOG_DecodeOperationParams_t dop;
-        VOG_MakeDecodeOperationParams(&dop, 1, r.threads);
+        VOG_MakeDecodeOperationParams(&dop, r.resolution, r.threads);
         EXPECT_EQ(VOG_ConfigureDecoder(&r.cp, &r.up, &dop, workingDecoder.get()), c.decoder) << "configure decoder";
         // Back to records of the working kind for the next profile.
         const Records w = Working();
