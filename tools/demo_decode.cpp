@@ -46,7 +46,8 @@ int32_t MakeDecoder(uint32_t id, uint32_t w, uint32_t h, const vogpic::LayoutInf
     VOG_MakeDecodeOperationParams(&op, resolution, threads);
     d.codedBytes = VOG_GetCompressedBufferSize(&cp);
     d.outBytes = VOG_GetUncompressedBufferSize(&cp, &up, resolution);
-    if (d.outBytes == 0) return -1002;  // the SDK takes no buffer of this layout for the profile
+    // A layout the SDK takes no buffer of for the profile: the create entry
+    // names the refusal.
     return VOG_CreateDecoder(&cp, &up, &op, &d.handle);
 }
 

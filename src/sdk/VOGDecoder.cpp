@@ -108,7 +108,7 @@ int32_t VOGDecoder::CheckRecords(const VOG_CompressedParams_t* compressed,
         return kSdkIncompatibleRecordVersion;
     const uint32_t id = compressed->compressionID;
     if (!IsAcceptedCompressionID(id)) return kSdkInvalidCompressionID;
-    if (!PictureSizeAcceptable(id, compressed->width, compressed->height)) return kSdkInvalidValue;
+    if (!PictureLargeEnough(id, compressed->width, compressed->height)) return kSdkInvalidValue;
     return kSuccessful;
 }
 
@@ -133,6 +133,7 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     if (!MakeCompInfo(id, compressed->width, compressed->height, twelveBit, comp)) {
         if (deferred == kSuccessful) deferred = kSdkInvalidCompressionID;
     }
+    // The kind of buffer: gathered here, answered once the sizes stand.
     if (deferred == kSuccessful) {
         const uint32_t flag = compressed->colorVolume;
         if (TypeTiedToOtherProfiles(id, type)) deferred = kSdkBadUncompressedParams;
@@ -141,30 +142,38 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
         else if (id < 1270 && (flag == 4 || flag == 8 || flag == 16 || flag == 32 ||
                                (flag == 1 && order == DF_PUBLIC_ORDER_444_YCBCR)))
             deferred = kSdkBadUncompressedParams;
-        // The size entry's flag rules, which take the order's own flag.
-        else if (OrderTiedToOtherProfiles(id, order))
-            deferred = kSdkBadUncompressedParams;
-        else if (OutputRoadMissing(comp, info))
-            deferred = kErrDecodeModeNotSupported;
     }
 
     // Everything the records decide is checked before the handle changes, so
-    // a refused configuration leaves the handle as it was.
+    // a refused configuration leaves the handle as it was. A buffer the size
+    // rules refuse answers that first, whatever else is wrong with it.
+    // (The coded size of an accepted ID is 0 only for sides past 16 bits,
+    // refused below.)
     const uint64_t codedBytes = FrameBudgetBytes(id, compressed->width, compressed->height);
-    // The size entry answers 0 for odd row bytes of 16-bit words and for
-    // layouts without an output road; here they keep their own statuses
-    // (-23 and -16).
     const uint64_t uncompressedBytes = UncompressedFrameBytes(compressed, uncompressed, resolution);
-    if (!LevelsAcceptable(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion))
-        return kSdkInvalidValue;
-    // A buffer that does not go with the profile has no size either: the
-    // status says why before the size does.
+    if (!LevelsOrdered(type, uncompressed->blackLevel, uncompressed->whiteLevel)) return kSdkInvalidValue;
+    if (uncompressedBytes == 0) return kSdkInvalidValue;
     if (deferred != kSuccessful) return deferred;
-    if (codedBytes == 0 || uncompressedBytes == 0) return kSdkInvalidValue;
+    // No output formatter writes this layout, so no row decoder could be
+    // built; the status names why.
+    if (OutputRoadMissing(comp, info)) return kErrDecodeModeNotSupported;
     uint32_t rowBytes = uncompressed->rowBytes;
-    if (!RowBytesSuitType(type, rowBytes)) return kErrDecodeRowBytesUnaligned;
+    if (RowBytesOffGrid(type, rowBytes)) return kErrDecodeRowBytesUnaligned;
     const uint32_t gap = uncompressed->interFieldGap;
     if (gap % 16 != 0) return kErrInitializationFailed;
+    // Records the row decoders would write wrongly, refused after every
+    // status above so that none of those changes: sides past the profile
+    // entry's 16-bit fields, levels outside the formatters' range, a
+    // resolution no transform serves, rows shorter than the layout's or
+    // starting inside a 16-bit word, a frame past 32 bits.
+    if (!PictureSidesFitRecords(id, compressed->width, compressed->height) || codedBytes == 0)
+        return kSdkInvalidValue;
+    if (!LevelsWithinFormatterRange(type, uncompressed->whiteLevel, uncompressed->chromaExcursion))
+        return kSdkInvalidValue;
+    if (!ResolutionServed(resolution)) return kSdkBadUncompressedParams;
+    if (CheckRowBytes(&comp, &info, rowBytes) != kSuccessful) return kSdkInvalidValue;
+    if (RowBytesSplitWords(type, rowBytes)) return kErrDecodeRowBytesUnaligned;
+    if (uncompressedBytes > UINT32_MAX) return kSdkInvalidValue;
 
     // From here on a failure (no memory, no transform or formatter for the
     // layout) leaves a half-built handle: it decodes nothing until a

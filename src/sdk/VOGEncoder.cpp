@@ -146,7 +146,7 @@ int32_t VOGEncoder::CheckRecords(const VOG_CompressedParams_t* compressed,
         return kSdkIncompatibleRecordVersion;
     const uint32_t id = compressed->compressionID;
     if (!IsAcceptedCompressionID(id)) return kSdkInvalidCompressionID;
-    if (!PictureSizeAcceptable(id, compressed->width, compressed->height)) return kSdkInvalidValue;
+    if (!PictureLargeEnough(id, compressed->width, compressed->height)) return kSdkInvalidValue;
     return kSuccessful;
 }
 
@@ -168,11 +168,12 @@ int32_t VOGEncoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     if (!MakeCompInfo(id, compressed->width, compressed->height, twelveBit, comp) && deferred == kSuccessful)
         deferred = kSdkInvalidCompressionID;
 
+    // The kind of buffer: gathered here, answered once the sizes stand.
     auto defer = [&deferred](bool failed, int32_t code) {
         if (deferred == kSuccessful && failed) deferred = code;
     };
     if (deferred == kSuccessful) {
-        defer(TypeTiedToOtherProfiles(id, type), kSdkBadUncompressedParams);
+        defer(type == DF_COMPONENT_10BIT_2_8 && IsResolutionIndependentID(id), kSdkBadUncompressedParams);
         defer(BaseCheckCompAndUncompInfos(&comp, &info, volumeFlag, order) != kSuccessful, kSdkBadUncompressedParams);
         defer(twelveBit && (type == DF_COMPONENT_V210 || type == DF_COMPONENT_10BIT_2_8 ||
                             type == DF_COMPONENT_16BIT_10_6 || type == DF_COMPONENT_8BIT),
@@ -181,35 +182,42 @@ int32_t VOGEncoder::Configure(const VOG_CompressedParams_t* compressed, const VO
         if (id < 1270) {
             defer(volumeFlag == 4 || volumeFlag == 8 || volumeFlag == 16 || volumeFlag == 32, kSdkBadUncompressedParams);
             defer(volumeFlag == 1 && order == DF_PUBLIC_ORDER_444_YCBCR, kSdkBadUncompressedParams);
-            // The size entry's flag rules, which take the order's own flag.
-            defer(OrderTiedToOtherProfiles(id, order), kSdkBadUncompressedParams);
-            // Flag 0 lets the order decide, as the decoder takes it: an RGB
-            // order gives an RGB volume.
-            const bool rgbVolume = volumeFlag == 2 || (volumeFlag == 0 && info.colorSpace == DF_COLORSPACE_RGB);
-            defer(id == 1256 && !rgbVolume, kSdkBadUncompressedParams);
+            // Only flag 2 names the RGB volume 1256 codes; 0 is refused too.
+            defer(id == 1256 && volumeFlag != 2, kSdkBadUncompressedParams);
         }
-        // A frame of two fields needs both in the buffer.
-        defer(comp.fieldsPerFrame == 2 && (uncompressed->fieldOrder == DF_FIELD_1_ONLY ||
-                                           uncompressed->fieldOrder == DF_FIELD_2_ONLY),
-              kErrEncodeModeNotSupported);
+        defer(type == DF_COMPONENT_S16 && id != 1256, kSdkBadUncompressedParams);
     }
 
     // Everything the records decide is checked before the handle changes: a
     // refused configuration leaves the sizes, levels and engine a frame call
-    // reads as they were.
+    // reads as they were. A buffer the size rules refuse answers that first,
+    // whatever else is wrong with it.
+    // (The coded size of an accepted ID is 0 only for sides past 16 bits,
+    // refused below.)
     const uint64_t codedBytes = VOG_GetCompressedBufferSize(compressed);
-    // The size entry answers 0 for row bytes that do not suit the type; here
-    // they keep their own status (-22, below).
     const uint64_t uncompressedBytes = UncompressedFrameBytes(compressed, uncompressed, DF_RES_FULL);
-    if (!LevelsAcceptable(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion))
-        return kSdkInvalidValue;
-    // A buffer that does not go with the profile has no size either: the
-    // status says why before the size does.
+    if (uncompressedBytes == 0) return kSdkInvalidValue;
+    if (!LevelsOrdered(type, uncompressed->blackLevel, uncompressed->whiteLevel)) return kSdkInvalidValue;
     if (deferred != kSuccessful) return deferred;
-    if (codedBytes == 0 || uncompressedBytes == 0) return kSdkInvalidValue;
     uint32_t rowBytes = uncompressed->rowBytes;
-    if (!RowBytesSuitType(type, rowBytes)) return kErrEncodeRowBytesUnaligned;
+    if (RowBytesOffGrid(type, rowBytes)) return kErrEncodeRowBytesUnaligned;
     if ((uncompressed->interFieldGap & 15) != 0) return kErrInitializationFailed;
+    // Records the engine would read wrongly, refused after every status
+    // above so that none of those changes: sides past the profile entry's
+    // 16-bit fields, levels outside the formatters' range, a one-field buffer
+    // of a two-field profile (no source for the other field), rows shorter
+    // than the layout's or starting inside a 16-bit word, a frame past 32
+    // bits.
+    if (!PictureSidesFitRecords(id, compressed->width, compressed->height) || codedBytes == 0)
+        return kSdkInvalidValue;
+    if (!LevelsWithinFormatterRange(type, uncompressed->whiteLevel, uncompressed->chromaExcursion))
+        return kSdkInvalidValue;
+    if (comp.fieldsPerFrame == 2 &&
+        (uncompressed->fieldOrder == DF_FIELD_1_ONLY || uncompressed->fieldOrder == DF_FIELD_2_ONLY))
+        return kErrEncodeModeNotSupported;
+    if (CheckRowBytes(&comp, &info, rowBytes) != kSuccessful) return kSdkInvalidValue;
+    if (RowBytesSplitWords(type, rowBytes)) return kErrEncodeRowBytesUnaligned;
+    if (uncompressedBytes > UINT32_MAX) return kSdkInvalidValue;
 
     // From here on a failure leaves a half-built handle, which encodes
     // nothing until a configuration succeeds.

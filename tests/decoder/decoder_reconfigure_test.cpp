@@ -105,8 +105,9 @@ TEST(DecoderReconfigure, EveryRefusalLeavesTheHandleAsItWas) {
         {"row bytes unaligned", [](DecodeSetup& s) { s.rowBytes = 8200; }, vog::kErrDecodeRowBytesUnaligned},
         {"row bytes below a line", [](DecodeSetup& s) { s.rowBytes = 1024; }, vog::kSdkInvalidValue},
         {"gap unaligned", [](DecodeSetup& s) { s.gap = 24; }, vog::kErrInitializationFailed},
-        {"unknown order", [](DecodeSetup& s) { s.order = 3; }, vog::kSdkBadUncompressedParams},
-        {"frame layout at half resolution", [](DecodeSetup& s) { s.resolution = 2; }, vog::kSdkBadUncompressedParams},
+        // Buffers the size rules refuse answer -1005, whatever else is wrong.
+        {"unknown order", [](DecodeSetup& s) { s.order = 3; }, vog::kSdkInvalidValue},
+        {"frame layout at half resolution", [](DecodeSetup& s) { s.resolution = 2; }, vog::kSdkInvalidValue},
         {"unknown compression ID", [](DecodeSetup& s) { s.id = 1236; }, vog::kSdkInvalidCompressionID},
         {"picture below the minimum", [](DecodeSetup& s) { s.height = 100; }, vog::kSdkInvalidValue},
         {"RGB colour volume for a 4:2:2 order", [](DecodeSetup& s) { s.colorVolume = 2; },

@@ -69,10 +69,11 @@ TEST_P(RgbCodedLayouts, EveryPixelWrittenAndSameOnAnyThreadCount) {
             s.threads = threads;
             // A fill no layout writes for this picture, so unwritten pixels show.
             const GuardedDecode out = DecodeGuarded(s, f.bytes, 0xEE);
-            // The SDK admits some layouts only for some profiles (-1002 at
-            // creation); 8-bit and 10.6 RGB for both, and 12.4 for 1270, always.
+            // The SDK admits some layouts only for some profiles (the size
+            // rules take none of the others: -1005 at creation); 8-bit and
+            // 10.6 RGB for both, and 12.4 for 1270, always.
             const bool required = l.type == 0x1 || l.type == 0x4 || (l.type == 0x20000 && c.id == 1270);
-            if (out.created == -1002 && !required) {
+            if (out.created == -1005 && !required) {
                 std::printf("[ REFUSED  ] ID %u %s by the SDK's checks\n", c.id, l.name);
                 break;
             }

@@ -108,9 +108,10 @@ TEST_P(YCbCrRgbLayouts, EveryPixelEveryOrderSameOnAnyThreadCount) {
                     const GuardedDecode out = DecodeGuarded(s, f.bytes, 0xEE);
                     const std::string at = std::string(l.name) + " order " + std::to_string(o.code) + " res " +
                                            std::to_string(res) + " threads " + std::to_string(threads);
-                    // Layouts the SDK's checks refuse for the profile are not served.
-                    // (16-bit RGB of YCbCr-coded streams; 10.6 and 2.14 at reduced resolution.)
-                    if (out.created == -1002 && !(l.type == 0x1 || (l.type == 0x4 && res == 1))) {
+                    // Layouts the SDK's size rules refuse for the profile (-1005)
+                    // are not served. (16-bit RGB of YCbCr-coded streams; 10.6
+                    // and 2.14 at reduced resolution.)
+                    if (out.created == -1005 && !(l.type == 0x1 || (l.type == 0x4 && res == 1))) {
                         std::printf("[ REFUSED  ] ID %u res %u %s by the SDK's checks\n", c.id, res, l.name);
                         refused = true;
                         break;

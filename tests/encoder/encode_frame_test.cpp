@@ -68,10 +68,10 @@ enum class Create {
     Refused,   // a YCbCr buffer for RGB-coded 4:4:4: the buffer record is refused
 };
 
-// The refusal statuses. A buffer that does not go with the profile is named
-// by the record check, before the size it has none of would answer -1005.
+// The refusal statuses. A buffer the size rules take none of answers -1005
+// first; -1002 and -1006 name what is wrong with a buffer that has a size.
 constexpr int32_t kCoarseStatus = VOG_ERR_SDK_PRECISION_TOO_LOW;
-constexpr int32_t kMismatchStatus = VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS;
+constexpr int32_t kMismatchStatus = VOG_ERR_SDK_INVALID_VALUE;
 constexpr int32_t kRefusedStatus = VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS;
 
 int32_t StatusOf(Create c) {

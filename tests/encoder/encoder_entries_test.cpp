@@ -45,16 +45,16 @@ const std::vector<ConfigCase>& ConfigCases() {
         {"IDBeforeSmallPicture", [](Records& r) { r.cp.compressionID = 1236, r.cp.width = 16; }, -1001},
         {"NarrowPicture", [](Records& r) { r.cp.width = 255; }, -1005},
         {"ShortPicture", [](Records& r) { r.cp.height = 119; }, -1005},
-        // The size entry answers 0 for a buffer that does not go with the
-        // profile; the create entries say why (-1002), not that a size is
-        // missing (-1005).
-        {"CompatibilityBeforeSizeZero", [](Records& r) { r.up.fieldOrder = 8; }, -1002},
+        // A buffer the size rules refuse answers -1005, whatever else is
+        // wrong with it; -1002 names what is wrong with a buffer that has a
+        // size.
+        {"SizeZeroBeforeCompatibility", [](Records& r) { r.up.fieldOrder = 8; }, -1005},
         {"SplitLayoutOnResolutionIndependent",
-         [](Records& r) { r.up.componentType = 0x40; }, -1002},
-        {"RgbOrderOnYCbCrProfile", [](Records& r) { r.up.componentOrder = 4, r.cp.colorVolume = 2; }, -1002},
+         [](Records& r) { r.up.componentType = 0x40; }, -1005},
+        {"RgbOrderOnYCbCrProfile", [](Records& r) { r.up.componentOrder = 4, r.cp.colorVolume = 2; }, -1005},
         // Records of a larger picture, refused: the handle keeps its sizes.
         {"LargerPictureRefused",
-         [](Records& r) { r.cp.width = 4096, r.cp.height = 2160, r.up.fieldOrder = 8; }, -1002},
+         [](Records& r) { r.cp.width = 4096, r.cp.height = 2160, r.up.fieldOrder = 8; }, -1005},
         {"LargerPictureRefusedForRowBytes",
          [](Records& r) { r.cp.width = 4096, r.cp.height = 2160, r.up.componentType = 0x400, r.up.rowBytes = 11000; },
          -22},
@@ -87,10 +87,10 @@ const std::vector<ConfigCase>& ConfigCases() {
          },
          -22},
         {"RowBytesEvenUnalignedFor10_6", [](Records& r) { r.up.componentType = 0x4, r.up.rowBytes = 1026; }, 0},
-        // 1256 with flag 0: the RGB order decides an RGB volume, as the decoder takes it.
+        // 1256 takes flag 2 only: 0 is refused even with an RGB order.
         {"Profile1256VolumeFromOrder",
          [](Records& r) { VOG_MakeCompressedParamsHD(&r.cp, 1256), r.up.componentType = 0x4, r.up.componentOrder = 4; },
-         0},
+         -1002},
         {"Profile1256VolumeFromYCbCrOrder",
          [](Records& r) { VOG_MakeCompressedParamsHD(&r.cp, 1256), r.up.componentType = 0x4; }, -1002},
         // An RGB flag with a 4:4:4 YCbCr order codes the order's YCbCr volume.
@@ -286,10 +286,10 @@ TEST(EncoderEntries, PaddedRowsOfSixteenBitWordsEncodeAsPackedRows) {
     }
 }
 
-// 1256 from a VOG_MakeCompressedParamsHD record (flag 0): the RGB order
-// decides an RGB volume for the encoder as for the decoder, and the frame
-// comes back.
-TEST(EncoderEntries, Profile1256WithTheVolumeOfTheOrderRoundTrips) {
+// 1256 from a VOG_MakeCompressedParamsHD record (flag 0): the encoder takes
+// flag 2 only, even with an RGB order; the decoder lets the RGB order decide
+// an RGB volume, and the frame coded with flag 2 comes back through it.
+TEST(EncoderEntries, Profile1256EncodesWithFlagTwoAndTheOrderDecidesForTheDecoder) {
     ASSERT_EQ(VOG_Initialize(), 0);
     Records r;
     VOG_MakeCompressedParamsHD(&r.cp, 1256);
@@ -299,7 +299,11 @@ TEST(EncoderEntries, Profile1256WithTheVolumeOfTheOrderRoundTrips) {
     std::vector<uint16_t> src(size / 2);
     for (size_t i = 0; i < src.size(); ++i) src[i] = uint16_t((i % 4 == 0 ? 1023 : 300 + (i / 4) % 400) << 6);
     _VOG_Encoder* encoder = nullptr;
-    ASSERT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), 0);
+    EXPECT_EQ(VOG_CreateEncoder(&r.cp, &r.up, &r.op, &encoder), -1002);
+    EXPECT_EQ(encoder, nullptr);
+    VOG_CompressedParams_t rgb = r.cp;
+    rgb.colorVolume = 2;
+    ASSERT_EQ(VOG_CreateEncoder(&rgb, &r.up, &r.op, &encoder), 0);
     std::vector<uint8_t> frame(VOG_GetCompressedBufferSize(&r.cp));
     EXPECT_EQ(VOG_EncodeFrame(encoder, src.data(), frame.data(), size, uint32_t(frame.size()), nullptr), 0);
     VOG_DeleteEncoder(encoder);

@@ -1,11 +1,14 @@
-// A model of the buffer-record rules, written from their text: the order
-// table (internal order, colour space, components word and the colour volume
-// each flag gives), the record check's ten rules, the size rules and the
-// order of the create entries' checks. It calls nothing of the SDK, so the
-// record sweeps can hold the entries' answers against it.
+// A model of the buffer-record rules: the order table (internal order, colour
+// space, components word and the colour volume each flag gives), the record
+// check's ten rules, the size rules and the order of the create entries'
+// checks. It calls nothing of the SDK, so the record sweeps can hold the
+// entries' answers against it.
 //
-// Where the entries depart from the rules' text on purpose, the model follows
-// the entries and says so at the rule ("kept:").
+// The create entries answer in this order: the records' own checks (ID,
+// picture); then a buffer the size rules refuse, or signed 2.14 levels out of
+// order, answers -1005 whatever else is wrong with it; then what is wrong
+// with a buffer that has a size (-1002, -1006); last the refusals of buffers
+// the frame calls would read or write wrongly (-16, -18, -1005, -1002).
 #ifndef VOG_TESTS_SDK_RECORDMODEL_H
 #define VOG_TESTS_SDK_RECORDMODEL_H
 
@@ -73,8 +76,8 @@ const OrderRow kOrderTable[] = {
     {0x2000, 0x40, 2, 2, VolumeRule::YCbCr444},     {0x4000, 0x40, 2, 2, VolumeRule::FullRange444},
 };
 
-// Null for an order outside the table. Kept: the entries refuse such an
-// order (-1002) for every flag and ID, where the rules leave it open.
+// Null for an order outside the table: the record check refuses such an
+// order for every flag and ID, so the size rules do too.
 inline const OrderRow* FindOrder(uint32_t publicOrder) {
     for (const OrderRow& row : kOrderTable)
         if (row.publicOrder == publicOrder) return &row;
@@ -138,12 +141,9 @@ const Rule kRecordCheck[] = {
          if (o == 2) return common || t == 0x40 || t == 0x400;
          return common || t == 0x10;
      }},
-    // Kept: a resolution other than 1, 2 or 4 is refused in every layout
-    // (the rule lets 16 and 32 take any); no transform serves another.
     {4, "layouts 1, 4 and 64 need full resolution, 512 and 1024 half or quarter, 16 and 32 take any; no other layout",
      [](const Buffer& b) {
          const uint32_t r = b.resolution;
-         if (r != 1 && r != 2 && r != 4) return false;
          switch (b.layout) {
              case 1: case 4: case 64: return r == 1;
              case 512: case 1024: return r == 2 || r == 4;
@@ -195,19 +195,26 @@ inline Buffer BufferOf(const Record& r, const OrderRow& row, uint32_t flag, uint
     return {r.id, r.type, r.layout, resolution, flag, RasterOf(r.id, r.width, r.height).codedWidth, &row};
 }
 
-// Kept: the records' raster fields are 16-bit, so a side above 65535 is
-// refused as a picture below 256 x 120 is.
-inline bool PictureAcceptable(const Record& r) {
-    return !ResolutionIndependent(r.id) ||
-           (r.width >= 256 && r.height >= 120 && r.width <= 0xFFFF && r.height <= 0xFFFF);
+// A resolution-independent picture needs at least 256 x 120; the profile
+// entry's raster fields are 16-bit, so its sides must fit them too.
+inline bool PictureLargeEnough(const Record& r) {
+    return !ResolutionIndependent(r.id) || (r.width >= 256 && r.height >= 120);
+}
+inline bool PictureSidesFit(const Record& r) {
+    return !ResolutionIndependent(r.id) || (r.width <= 0xFFFF && r.height <= 0xFFFF);
 }
 
-// Signed 2.14 levels: white above black. Kept: white and the chroma
-// excursion at most 255 and the excursion not 0, as the formatters' 8-bit
-// constants and divisions need. Other types take 16, 235, 112.
-inline bool LevelsAcceptable(const Record& r) {
-    return r.type != 0x8 || (r.white > r.black && r.white <= 255 && r.chroma >= 1 && r.chroma <= 255);
+// Signed 2.14 levels: white above black; white and the chroma excursion at
+// most 255 and the excursion not 0, as the formatters' 8-bit constants and
+// divisions need. Other types take 16, 235, 112.
+inline bool LevelsOrdered(const Record& r) { return r.type != 0x8 || r.white > r.black; }
+inline bool LevelsInRange(const Record& r) {
+    return r.type != 0x8 || (r.white <= 255 && r.chroma >= 1 && r.chroma <= 255);
 }
+inline bool LevelsAcceptable(const Record& r) { return LevelsOrdered(r) && LevelsInRange(r); }
+
+// Full, half and quarter resolution: no transform serves another.
+inline bool ResolutionServed(uint32_t resolution) { return resolution == 1 || resolution == 2 || resolution == 4; }
 
 // Buffers tied to other profiles than the ID: the split layout to the fixed
 // rasters, signed 16-bit words to 1256, and the orders only the
@@ -221,7 +228,7 @@ inline bool OrderTiedElsewhere(const Record& r) {
     return (o == 0x2000 || o == 0x4000 || o == 0x8000 || o == 0x10000) && r.id < 1270;
 }
 
-// Kept: the thin rasters resampled to the frame width at half or quarter
+// The thin rasters resampled to the frame width at half or quarter
 // resolution into an RGB-space buffer have no output formatter.
 inline bool OutputRoadMissing(const Record& r, const OrderRow& row, uint32_t resolution) {
     const Raster raster = RasterOf(r.id, r.width, r.height);
@@ -245,14 +252,16 @@ inline uint64_t RowBytes(const Record& r, const OrderRow& row, uint32_t resoluti
 }
 
 // Bytes of one frame in the buffer (computed row bytes, no gap), or 0 for a
-// record the size rules refuse. `namedRefusals` adds the refusals the create
-// entries answer with statuses of their own.
+// record the size rules refuse. `namedRefusals` adds what the create entries
+// refuse beyond them, each with a status of its own.
 inline uint64_t FrameBytes(const Record& r, uint32_t resolution, bool namedRefusals) {
     const OrderRow* row = FindOrder(r.order);
-    if (row == nullptr || !Accepted(r.id) || !PictureAcceptable(r) || !LevelsAcceptable(r)) return 0;
+    if (row == nullptr || !Accepted(r.id)) return 0;
     if (TypeTiedElsewhere(r) || OrderTiedElsewhere(r)) return 0;
     if (FirstBrokenRule(BufferOf(r, *row, SizeEntryFlag(r.order), resolution)) != 0) return 0;
-    if (namedRefusals && OutputRoadMissing(r, *row, resolution)) return 0;
+    if (namedRefusals && (!PictureLargeEnough(r) || !PictureSidesFit(r) || !LevelsAcceptable(r) ||
+                          !ResolutionServed(resolution) || OutputRoadMissing(r, *row, resolution)))
+        return 0;
     const Raster raster = RasterOf(r.id, r.width, r.height);
     uint64_t lines = uint64_t(raster.linesPerField) * raster.fields;
     const bool oneField = r.layout == 16 || r.layout == 32 || r.layout == 512 || r.layout == 1024;
@@ -262,7 +271,7 @@ inline uint64_t FrameBytes(const Record& r, uint32_t resolution, bool namedRefus
     uint64_t rowBytes = RowBytes(r, *row, resolution);
     if (r.type == 0x40) rowBytes = rowBytes * 5 / 4;
     const uint64_t size = lines * rowBytes;
-    return size > UINT32_MAX ? 0 : size;
+    return namedRefusals && size > UINT32_MAX ? 0 : size;
 }
 
 // What VOG_GetUncompressedBufferSize answers.
@@ -276,22 +285,24 @@ inline bool LowIdFlagRefused(const Record& r) {
 }
 
 // What the decoder's create and configure entries answer (row bytes and gap
-// 0). The checks of the records come first; then those that need the
-// buffer's description are gathered, and the levels are answered before
-// them; a buffer that does not go with the profile is answered before the
-// missing size such a buffer has.
+// 0).
 inline int32_t DecoderStatus(const Record& r, uint32_t resolution) {
     if (!Accepted(r.id)) return -1001;
-    if (!PictureAcceptable(r)) return -1005;
-    const OrderRow* row = FindOrder(r.order);
-    int32_t deferred = 0;
-    if (row == nullptr || TypeTiedElsewhere(r)) deferred = -1002;
-    else if (FirstBrokenRule(BufferOf(r, *row, r.flag, resolution)) != 0) deferred = -1002;
-    else if (LowIdFlagRefused(r) || OrderTiedElsewhere(r)) deferred = -1002;
-    else if (OutputRoadMissing(r, *row, resolution)) deferred = -16;
-    if (!LevelsAcceptable(r)) return -1005;
-    if (deferred != 0) return deferred;
-    if (FrameBytes(r, resolution, false) == 0) return -1005;
+    if (!PictureLargeEnough(r)) return -1005;
+    // Levels out of order, or no size: -1005 before anything else.
+    if (!LevelsOrdered(r) || FrameBytes(r, resolution, false) == 0) return -1005;
+    const OrderRow& row = *FindOrder(r.order);
+    // What is wrong with a buffer that has a size: its own flag, the flag
+    // rules of the lower IDs, types tied to other profiles.
+    if (TypeTiedElsewhere(r)) return -1002;
+    if (FirstBrokenRule(BufferOf(r, row, r.flag, resolution)) != 0) return -1002;
+    if (LowIdFlagRefused(r)) return -1002;
+    // No row decoder can be built for a layout without an output road.
+    if (OutputRoadMissing(r, row, resolution)) return -16;
+    // Last, what the row decoders would write wrongly.
+    if (!PictureSidesFit(r) || !LevelsInRange(r)) return -1005;
+    if (!ResolutionServed(resolution)) return -1002;
+    if (FrameBytes(r, resolution, false) > UINT32_MAX) return -1005;
     return 0;
 }
 
@@ -299,25 +310,27 @@ inline int32_t DecoderStatus(const Record& r, uint32_t resolution) {
 // 0; the encoder reads buffers at full resolution).
 inline int32_t EncoderStatus(const Record& r) {
     if (!Accepted(r.id)) return -1001;
-    if (!PictureAcceptable(r)) return -1005;
-    const OrderRow* row = FindOrder(r.order);
+    if (!PictureLargeEnough(r)) return -1005;
+    // No size, or levels out of order: -1005 before anything else.
+    if (FrameBytes(r, 1, false) == 0 || !LevelsOrdered(r)) return -1005;
+    const OrderRow& row = *FindOrder(r.order);
     const bool twelveBit = (r.id == 1270 || r.id == 1271) && r.bitDepth == 12;
     const uint32_t t = r.type;
-    int32_t deferred = 0;
-    if (row == nullptr || TypeTiedElsewhere(r)) deferred = -1002;
-    else if (FirstBrokenRule(BufferOf(r, *row, r.flag, 1)) != 0) deferred = -1002;
-    else if (twelveBit && (t == 0x400 || t == 0x40 || t == 0x4 || t == 0x1)) deferred = -1006;
-    else if (TenBit(r.id) && t == 0x1) deferred = -1006;
-    else if (LowIdFlagRefused(r) || OrderTiedElsewhere(r)) deferred = -1002;
-    // Kept: flag 0 with an RGB order gives 1256 its RGB volume, as the
-    // decoder takes it (the rule asks flag 2).
-    else if (r.id == 1256 && r.flag != 2 && !(r.flag == 0 && row->colorSpace == 2)) deferred = -1002;
-    // Kept: an encoder of a two-field profile has no source for the other
-    // field in a one-field buffer.
-    else if (Interlaced(r.id) && (r.layout == 16 || r.layout == 32)) deferred = -18;
-    if (!LevelsAcceptable(r)) return -1005;
-    if (deferred != 0) return deferred;
-    if (FrameBytes(r, 1, false) == 0) return -1005;
+    // What is wrong with a buffer that has a size, in this order.
+    if (t == 0x40 && ResolutionIndependent(r.id)) return -1002;
+    if (FirstBrokenRule(BufferOf(r, row, r.flag, 1)) != 0) return -1002;
+    if (twelveBit && (t == 0x400 || t == 0x40 || t == 0x4 || t == 0x1)) return -1006;
+    if (TenBit(r.id) && !twelveBit && t == 0x1) return -1006;
+    if (LowIdFlagRefused(r)) return -1002;
+    // 1256 codes RGB and takes flag 2 only: 0 is refused even with an RGB
+    // order.
+    if (r.id == 1256 && r.flag != 2) return -1002;
+    if (t == 0x10 && r.id != 1256) return -1002;
+    // Last, what the engine would read wrongly; an encoder of a two-field
+    // profile has no source for the other field in a one-field buffer.
+    if (!PictureSidesFit(r) || !LevelsInRange(r)) return -1005;
+    if (Interlaced(r.id) && (r.layout == 16 || r.layout == 32)) return -18;
+    if (FrameBytes(r, 1, false) > UINT32_MAX) return -1005;
     return 0;
 }
 

@@ -79,8 +79,8 @@ TEST(BaseCheckCompAndUncompInfos, RulesInOrder) {
         {1235, 0x20, 2, 64, 1, 1, -1002},       // float never passes
         {1241, 0x1, 1, 1, 2, 1, -1002},         // interleaved fields need full resolution
         {1241, 0x1, 1, 16, 2, 1, 0},
-        {1242, 0x1, 1, 16, 3, 1, -1002},        // field-only layouts take resolutions 1, 2 and 4 only
-        {1260, 0x1, 1, 32, 0, 1, -1002},
+        {1242, 0x1, 1, 16, 3, 1, 0},            // field-only layouts take any resolution here (the
+        {1260, 0x1, 1, 32, 0, 1, 0},            // create entries refuse the ones no transform serves)
         {1244, 0x1, 1, 32, 4, 1, 0},
         {1235, 0x1, 1, 512, 1, 1, -1002},       // reduced field layouts need half or quarter
         {1241, 0x1, 1, 8, 1, 1, -1002},         // field 2 then 1 is refused everywhere

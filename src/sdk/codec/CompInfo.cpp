@@ -123,9 +123,18 @@ bool MakeCompInfo(uint32_t compressionID, uint32_t width, uint32_t height, bool 
     return true;
 }
 
-bool PictureSizeAcceptable(uint32_t compressionID, uint32_t width, uint32_t height) {
+bool PictureLargeEnough(uint32_t compressionID, uint32_t width, uint32_t height) {
     if (compressionID < 1270 || compressionID > 1274) return true;
-    return width >= 256 && height >= 120 && width <= 0xFFFF && height <= 0xFFFF;
+    return width >= 256 && height >= 120;
+}
+
+bool PictureSidesFitRecords(uint32_t compressionID, uint32_t width, uint32_t height) {
+    if (compressionID < 1270 || compressionID > 1274) return true;
+    return width <= 0xFFFF && height <= 0xFFFF;
+}
+
+bool PictureSizeAcceptable(uint32_t compressionID, uint32_t width, uint32_t height) {
+    return PictureLargeEnough(compressionID, width, height) && PictureSidesFitRecords(compressionID, width, height);
 }
 
 }  // namespace vog

@@ -67,8 +67,10 @@ const CompInfo_t* FindCompInfo(uint32_t compressionID);
 bool MakeCompInfo(uint32_t compressionID, uint32_t width, uint32_t height, bool twelveBit, CompInfo_t& out);
 
 // Whether the caller's picture suits the ID: the resolution-independent
-// profiles take 256 x 120 at least and sides that fit the records' 16-bit
-// raster fields; the fixed rasters ignore the caller's picture.
+// profiles take 256 x 120 at least and sides that fit the profile entry's
+// 16-bit raster fields; the fixed rasters ignore the caller's picture.
+bool PictureLargeEnough(uint32_t compressionID, uint32_t width, uint32_t height);
+bool PictureSidesFitRecords(uint32_t compressionID, uint32_t width, uint32_t height);
 bool PictureSizeAcceptable(uint32_t compressionID, uint32_t width, uint32_t height);
 
 }  // namespace vog

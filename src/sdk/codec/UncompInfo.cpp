@@ -123,8 +123,8 @@ int32_t BaseCheckCompAndUncompInfos(const CompInfo_t* profile, const UncompInfo_
             break;
         case DF_FIELD_1_ONLY:
         case DF_FIELD_2_ONLY:
-            if (resolution != DF_RES_FULL && resolution != DF_RES_HALF && resolution != DF_RES_QUARTER)
-                return kSdkBadUncompressedParams;
+            // Any resolution here; the create entries refuse the ones no
+            // transform serves after every status of the buffer's kind.
             break;
         default:
             return kSdkBadUncompressedParams;
@@ -200,18 +200,32 @@ bool RowBytesSplitWords(uint32_t componentType, uint32_t rowBytes) {
     return words && rowBytes % 2 != 0;
 }
 
+bool RowBytesOffGrid(uint32_t componentType, uint32_t rowBytes) {
+    const bool anyRowBytes = componentType == DF_COMPONENT_8BIT || componentType == DF_COMPONENT_16BIT_10_6 ||
+                             componentType == DF_COMPONENT_16BIT_12_4 || componentType == DF_COMPONENT_S2_14;
+    return rowBytes % 16 != 0 && !anyRowBytes;
+}
+
 bool RowBytesSuitType(uint32_t componentType, uint32_t rowBytes) {
-    if (rowBytes == 0 || componentType == DF_COMPONENT_8BIT) return true;
-    if (componentType == DF_COMPONENT_16BIT_10_6 || componentType == DF_COMPONENT_16BIT_12_4 ||
-        componentType == DF_COMPONENT_S2_14)
-        return !RowBytesSplitWords(componentType, rowBytes);
-    return rowBytes % 16 == 0;
+    return !RowBytesOffGrid(componentType, rowBytes) && !RowBytesSplitWords(componentType, rowBytes);
+}
+
+bool LevelsOrdered(uint32_t componentType, uint16_t black, uint16_t white) {
+    return componentType != DF_COMPONENT_S2_14 || white > black;
+}
+
+bool LevelsWithinFormatterRange(uint32_t componentType, uint16_t white, uint16_t chroma) {
+    // The formatters divide by the chroma excursion, and their constants are
+    // laid out for 8-bit codes.
+    return componentType != DF_COMPONENT_S2_14 || (white <= 255 && chroma != 0 && chroma <= 255);
 }
 
 bool LevelsAcceptable(uint32_t componentType, uint16_t black, uint16_t white, uint16_t chroma) {
-    // The formatters divide by white - black and by the chroma excursion,
-    // and their constants are laid out for 8-bit codes.
-    return componentType != DF_COMPONENT_S2_14 || (white > black && white <= 255 && chroma != 0 && chroma <= 255);
+    return LevelsOrdered(componentType, black, white) && LevelsWithinFormatterRange(componentType, white, chroma);
+}
+
+bool ResolutionServed(uint32_t resolution) {
+    return resolution == DF_RES_FULL || resolution == DF_RES_HALF || resolution == DF_RES_QUARTER;
 }
 
 bool OutputRoadMissing(const CompInfo_t& profile, const UncompInfo_t& info) {
@@ -251,13 +265,11 @@ using namespace vog;
 
 namespace {
 
-// The size rules. `namedRefusal` (may be null) is set when the records pass
-// them but are refused for a reason the create entries name themselves: row
-// bytes the layout's rows cannot start on (odd for 16-bit words, not a
-// multiple of 16 for the packed layouts), an inter-field gap that is not a
-// multiple of 16, or a layout no output formatter writes at the resolution.
-uint32_t FrameBytes(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
-                    uint32_t resolution, bool* namedRefusal) {
+// The size rules: the bytes of one frame in the described buffer, with the
+// order's own colour volume, or 0 when they refuse the records. `profile`
+// and `info` receive the buffer's description.
+uint64_t SizeRuleBytes(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
+                       uint32_t resolution, CompInfo_t& profile, UncompInfo_t& info) {
     if (compressed == nullptr || uncompressed == nullptr) return 0;
     const uint32_t order = uncompressed->componentOrder;
     uint32_t flag;
@@ -267,7 +279,6 @@ uint32_t FrameBytes(const VOG_CompressedParams_t* compressed, const VOG_Uncompre
         case DF_PUBLIC_ORDER_CbY0CrY1_FULL: flag = 32; break;
         default: flag = 2; break;
     }
-    UncompInfo_t info;
     ColorVolume volume;
     if (PopulateUncompInfo(&info, &volume, uncompressed->componentType, flag, order, uncompressed->widthSource,
                            resolution, uncompressed->fieldOrder) != kSuccessful)
@@ -276,19 +287,11 @@ uint32_t FrameBytes(const VOG_CompressedParams_t* compressed, const VOG_Uncompre
     const uint32_t id = compressed->compressionID;
     // The engine records hold IDs the create entries refuse.
     if (!IsAcceptedCompressionID(id)) return 0;
-    if (!PictureSizeAcceptable(id, compressed->width, compressed->height)) return 0;
-    CompInfo_t profile;
     if (!MakeCompInfo(id, compressed->width, compressed->height, false, profile)) return 0;
 
     const uint32_t type = uncompressed->componentType;
-    if (!LevelsAcceptable(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion))
-        return 0;
     if (TypeTiedToOtherProfiles(id, type) || OrderTiedToOtherProfiles(id, order)) return 0;
     if (BaseCheckCompAndUncompInfos(&profile, &info, flag, order) != kSuccessful) return 0;
-    if (CheckRowBytes(&profile, &info, uncompressed->rowBytes) != kSuccessful) return 0;
-    if (namedRefusal != nullptr)
-        *namedRefusal = !RowBytesSuitType(type, uncompressed->rowBytes) || uncompressed->interFieldGap % 16 != 0 ||
-                        OutputRoadMissing(profile, info);
 
     uint64_t lines = uint64_t(profile.activeHeight) * profile.fieldsPerFrame;
     const uint32_t layout = uncompressed->fieldOrder;
@@ -303,17 +306,18 @@ uint32_t FrameBytes(const VOG_CompressedParams_t* compressed, const VOG_Uncompre
     }
     uint64_t rowBytes = uncompressed->rowBytes != 0 ? uncompressed->rowBytes : CalcRowBytes(&profile, &info);
     if (type == DF_COMPONENT_10BIT_2_8) rowBytes = rowBytes * 5 / 4;  // the image and its 2-bit plane
-    const uint64_t size = lines * rowBytes + uncompressed->interFieldGap;
-    return size > UINT32_MAX ? 0 : uint32_t(size);
+    return lines * rowBytes + uncompressed->interFieldGap;
 }
 
 }  // namespace
 
 namespace vog {
 
-uint32_t UncompressedFrameBytes(const VOG_CompressedParams_t* compressed,
+uint64_t UncompressedFrameBytes(const VOG_CompressedParams_t* compressed,
                                 const VOG_UncompressedParams_t* uncompressed, uint32_t resolution) {
-    return FrameBytes(compressed, uncompressed, resolution, nullptr);
+    CompInfo_t profile;
+    UncompInfo_t info;
+    return SizeRuleBytes(compressed, uncompressed, resolution, profile, info);
 }
 
 }  // namespace vog
@@ -321,7 +325,17 @@ uint32_t UncompressedFrameBytes(const VOG_CompressedParams_t* compressed,
 extern "C" uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* compressed,
                                                   const VOG_UncompressedParams_t* uncompressed,
                                                   uint32_t resolution) {
-    bool namedRefusal = false;
-    const uint32_t size = FrameBytes(compressed, uncompressed, resolution, &namedRefusal);
-    return namedRefusal ? 0 : size;
+    CompInfo_t profile;
+    UncompInfo_t info;
+    const uint64_t size = SizeRuleBytes(compressed, uncompressed, resolution, profile, info);
+    if (size == 0 || size > UINT32_MAX) return 0;
+    // Nor does it size what the create entries refuse beyond the size rules.
+    const uint32_t type = uncompressed->componentType, rowBytes = uncompressed->rowBytes;
+    if (!PictureSizeAcceptable(compressed->compressionID, compressed->width, compressed->height)) return 0;
+    if (!LevelsAcceptable(type, uncompressed->blackLevel, uncompressed->whiteLevel, uncompressed->chromaExcursion))
+        return 0;
+    if (!ResolutionServed(resolution) || OutputRoadMissing(profile, info)) return 0;
+    if (!RowBytesSuitType(type, rowBytes) || CheckRowBytes(&profile, &info, rowBytes) != kSuccessful) return 0;
+    if (uncompressed->interFieldGap % 16 != 0) return 0;
+    return uint32_t(size);
 }

@@ -50,28 +50,43 @@ uint32_t CalcRowBytes(const CompInfo_t* profile, const UncompInfo_t* info);
 // -1002 when non-zero row bytes are below what one line of the layout needs.
 int32_t CheckRowBytes(const CompInfo_t* profile, const UncompInfo_t* info, uint32_t rowBytes);
 
+// True for non-zero row bytes off the 16-byte grid in a layout that needs
+// it: every type but 8-bit samples and the 16-bit words (10.6, 12.4, signed
+// 2.14).
+bool RowBytesOffGrid(uint32_t componentType, uint32_t rowBytes);
+
 // True for odd row bytes of 16-bit words (10.6, 12.4, signed 2.14): rows
 // would start inside a word.
 bool RowBytesSplitWords(uint32_t componentType, uint32_t rowBytes);
 
-// Whether row bytes suit the component type: any for 8-bit samples, an even
-// count for 16-bit words, a multiple of 16 for the others. 0 (computed)
-// always suits.
+// Whether row bytes suit the component type: neither off the grid nor
+// splitting words. 0 (computed) always suits.
 bool RowBytesSuitType(uint32_t componentType, uint32_t rowBytes);
 
-// Whether the levels suit the buffer: signed 2.14 buffers need
-// black < white <= 255 and 0 < chroma excursion <= 255; other buffers take
-// 16, 235 and 112 whatever the record holds.
+// Whether the levels suit the buffer: signed 2.14 buffers need white above
+// black (ordered), and white and a chroma excursion of 1 to 255 (within the
+// formatters' range); other buffers take 16, 235 and 112 whatever the record
+// holds.
+bool LevelsOrdered(uint32_t componentType, uint16_t black, uint16_t white);
+bool LevelsWithinFormatterRange(uint32_t componentType, uint16_t white, uint16_t chroma);
 bool LevelsAcceptable(uint32_t componentType, uint16_t black, uint16_t white, uint16_t chroma);
+
+// The output resolutions a transform serves: full, half and quarter.
+bool ResolutionServed(uint32_t resolution);
 
 // True for a layout no output formatter writes: a thin raster resampled to
 // the frame width at half or quarter resolution into RGB.
 bool OutputRoadMissing(const CompInfo_t& profile, const UncompInfo_t& info);
 
-// The frame bytes of VOG_GetUncompressedBufferSize without its refusals of
-// split words and missing output roads, which the create and configure
-// entries answer with statuses of their own (-22 or -23, -16).
-uint32_t UncompressedFrameBytes(const VOG_CompressedParams_t* compressed,
+// The bytes of one frame by the size rules (the order's own colour volume
+// decides), or 0 when they refuse the records. VOG_GetUncompressedBufferSize
+// answers this, or 0 for what the create entries refuse beyond those rules
+// (each with a status of its own, after the statuses of the buffer's kind):
+// pictures too small or with sides past 16 bits, signed 2.14 levels,
+// resolutions no transform serves, layouts without an output road, row bytes
+// off the grid, splitting words or shorter than a row, a gap off the grid,
+// sizes past 32 bits.
+uint64_t UncompressedFrameBytes(const VOG_CompressedParams_t* compressed,
                                 const VOG_UncompressedParams_t* uncompressed, uint32_t resolution);
 
 // Bytes of one pixel pattern; 0 for combinations without one.

@@ -82,7 +82,8 @@ enum {
 /* Colour-volume flag (VOG_CompressedParams_t.colorVolume): 1 << the coded
    colour-volume code. With 0 (as VOG_MakeCompressedParamsHD leaves it) the
    order decides: the 4:2:2 YCbCr orders code volume 5 (unclamped output),
-   the RGB orders volume 3, VOG_ORDER_444_YCBCR volume 4. The RGB flags (2,
+   the RGB orders volume 3, VOG_ORDER_444_YCBCR volume 4; but an encoder of
+   1256 takes flag 2 only (its decoder takes 0 with an RGB order). The RGB flags (2,
    8) are refused with the 4:2:2 YCbCr orders; with the 4:4:4 YCbCr orders
    they are taken and code the order's YCbCr volume, as 0 does:
    VOG_ORDER_444_YCBCR volume 4 (the frames of flag 16),
@@ -282,14 +283,16 @@ int32_t VOG_MakeDecodeOperationParams(VOG_DecodeOperationParams_t* params, uint3
    fields, one field) is still counted, as room at the buffer's end.
    0 when the records are NULL or do not go together (the same rules as the
    create entries, without the colour-volume flag: the order's own volume is
-   used). Among them: an ID the create entries refuse; a
-   resolution-independent picture below 256x120 or with a side above 65535;
-   signed 2.14 levels the create entries refuse; row bytes the buffer rules
-   of the create entries refuse (odd row bytes of 16-bit words,
-   VOG_COMPONENT_16BIT_10_6, _S2_14 and _16BIT_12_4, where rows would start
-   inside a word; row bytes other than a multiple of 16 for the other
-   layouts but 8-bit); an inter-field gap that is not a multiple of 16; and
-   the thin-raster profiles (1244, 1258, 1259, 1260) at the frame width (any
+   used), and for every record the create entries refuse beyond those
+   rules: an ID the create entries refuse; a resolution-independent picture
+   below 256x120 or with a side above 65535; signed 2.14 levels the create
+   entries refuse; a resolution other than full, half and quarter; row bytes
+   the buffer rules of the create entries refuse (odd row bytes of 16-bit
+   words, VOG_COMPONENT_16BIT_10_6, _S2_14 and _16BIT_12_4, where rows would
+   start inside a word; row bytes other than a multiple of 16 for the other
+   layouts but 8-bit; fewer than one row of the layout); an inter-field gap
+   that is not a multiple of 16; a frame above 4 GiB - 1; and the
+   thin-raster profiles (1244, 1258, 1259, 1260) at the frame width (any
    width source but VOG_WIDTH_CODED) into the RGB orders at half or quarter
    resolution, which no decoder writes. */
 uint32_t VOG_GetUncompressedBufferSize(const VOG_CompressedParams_t* compressed,
@@ -340,27 +343,41 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
    (release it with VOG_DeleteEncoder). On failure *encoder is not written.
    The records are read, not kept. Buffer rules: row bytes a multiple of 16,
    except any for VOG_COMPONENT_8BIT and an even count for the 16-bit words
-   _S2_14, _16BIT_10_6 and _16BIT_12_4; inter-field gap a multiple of 16.
-   Answers 0, or:
+   _S2_14, _16BIT_10_6 and _16BIT_12_4, and at least one row of the layout;
+   inter-field gap a multiple of 16.
+   Answers 0, or the first of these that applies, in this order:
      VOG_ERR_SDK_INVALID_STATE (-1004) before VOG_Initialize succeeded;
-     VOG_ERR_SDK_INVALID_VALUE (-1005) for a NULL record or handle pointer,
-       a resolution-independent picture below 256x120 or with a side above
-       65535, sizes the SDK cannot compute, or signed 2.14 levels the
-       buffer rules refuse (white not above black, white or chroma
-       excursion above 255, excursion 0);
+     VOG_ERR_SDK_INVALID_VALUE (-1005) for a NULL record or handle pointer;
      VOG_ERR_SDK_INCOMPATIBLE_RECORD (-1010) for a record of another size;
      VOG_ERR_SDK_INVALID_COMPRESSION_ID (-1001) for an ID the SDK refuses;
-     VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS (-1002) for a buffer that does not
-       go with the profile (type, order, field order, colour volume; 1256
-       takes flag 2, or 0 with an RGB order), even where the size entry
-       answers 0 for it: this status comes before the -1005 of sizes;
-     VOG_ERR_SDK_PRECISION_TOO_LOW (-1006) for too few bits per component;
-     VOG_ERR_ENCODE_MODE_NOT_SUPPORTED (-18) for one field
+     VOG_ERR_SDK_INVALID_VALUE (-1005) for a resolution-independent picture
+       below 256x120;
+     VOG_ERR_SDK_INVALID_VALUE (-1005) for a buffer the size rules refuse
+       (VOG_GetUncompressedBufferSize's rules on type, order, field order and
+       width source, with the order's own colour volume), whatever else is
+       wrong with it, and for signed 2.14 levels with white not above black;
+     VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS (-1002) and
+       VOG_ERR_SDK_PRECISION_TOO_LOW (-1006) name what is wrong with a buffer
+       that has a size, in this order: -1002 for the record's colour-volume
+       flag against the order; -1006 for too few bits per component (8-bit
+       samples for a 10-bit profile; 12-bit coding from VOG_COMPONENT_8BIT,
+       _16BIT_10_6, _10BIT_2_8 or _V210); -1002 for the flags the fixed
+       rasters refuse (4, 8, 16, 32, and 1256 with any flag but 2, 0
+       included);
+     VOG_ERR_ENCODE_ROWBYTES_UNALIGNED (-22) for non-zero row bytes off the
+       16-byte grid (other types than 8-bit and the 16-bit words);
+     VOG_ERR_INITIALIZATION_FAILED (-32) for an unaligned gap;
+     then the buffers the encoder would read wrongly:
+       VOG_ERR_SDK_INVALID_VALUE (-1005) for a resolution-independent picture
+       with a side above 65535, or signed 2.14 levels outside the
+       formatters' range (white or chroma excursion above 255, excursion 0);
+       VOG_ERR_ENCODE_MODE_NOT_SUPPORTED (-18) for one field
        (VOG_FIELD_1_ONLY, _2_ONLY) of a two-field profile (1241-1244, 1260);
-     VOG_ERR_ENCODE_ROWBYTES_UNALIGNED (-22) for row bytes the buffer rules
-       refuse, VOG_ERR_INITIALIZATION_FAILED (-32) for an unaligned gap,
-       VOG_ERR_MEMORY_ALLOCATION (-7) when the engine cannot be built,
-       VOG_ERR_SDK_UNEXPECTED (-1000) for any other failure. No exception
+       VOG_ERR_SDK_INVALID_VALUE (-1005) for rows shorter than the layout's;
+       VOG_ERR_ENCODE_ROWBYTES_UNALIGNED (-22) for odd row bytes of 16-bit
+       words; VOG_ERR_SDK_INVALID_VALUE (-1005) for a frame above 4 GiB - 1;
+     VOG_ERR_MEMORY_ALLOCATION (-7) when the engine cannot be built;
+     VOG_ERR_SDK_UNEXPECTED (-1000) for any other failure. No exception
        leaves the entry. */
 int32_t VOG_CreateEncoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                           const VOG_EncodeOperationParams_t* operation, _VOG_Encoder** encoder);
@@ -403,13 +420,24 @@ void VOG_DeleteEncoder(_VOG_Encoder* encoder);
    _16BIT_12_4); inter-field gap a multiple of 16; half and quarter
    resolution only into VOG_COMPONENT_8BIT buffers with the reduced field
    orders or one field.
-   Answers 0, or the codes of VOG_CreateEncoder (-1004, -1005, -1010, -1001,
-   -1002, -1000), VOG_ERR_DECODE_ROWBYTES_UNALIGNED (-23) for row bytes the
-   buffer rules refuse, VOG_ERR_DECODE_MODE_NOT_SUPPORTED (-16) for a layout
-   no output formatter writes (a thin raster at the frame width into an RGB
-   order at half or quarter resolution), or VOG_ERR_INITIALIZATION_FAILED
-   (-32) for an unaligned gap or row decoders that cannot be made. No
-   exception leaves the entry. */
+   Answers 0, or the first of these that applies, in this order: the codes
+   of VOG_CreateEncoder up to the size rules (-1004, -1005, -1010, -1001,
+   -1005, -1005: here the signed 2.14 levels come before the size rules);
+   VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS (-1002) for what is wrong with a
+   buffer that has a size (the record's colour-volume flag against the
+   order; flags 4, 8, 16 and 32 for the fixed rasters; 1256 takes 0 with an
+   RGB order); VOG_ERR_DECODE_MODE_NOT_SUPPORTED (-16) for a layout no
+   output formatter writes (a thin raster at the frame width into an RGB
+   order at half or quarter resolution); VOG_ERR_DECODE_ROWBYTES_UNALIGNED
+   (-23) for non-zero row bytes off the 16-byte grid (other types than
+   8-bit and the 16-bit words); VOG_ERR_INITIALIZATION_FAILED (-32) for an
+   unaligned gap; then the buffers the decoder would write wrongly: -1005
+   for a side above 65535 or signed 2.14 levels outside the formatters'
+   range, -1002 for a resolution other than full, half and quarter, -1005
+   for rows shorter than the layout's, -23 for odd row bytes of 16-bit
+   words, -1005 for a frame above 4 GiB - 1; -32 for row decoders that
+   cannot be made; -1000 for any other failure. No exception leaves the
+   entry. */
 int32_t VOG_CreateDecoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                           const VOG_DecodeOperationParams_t* operation, _VOG_Decoder** decoder);
 /* Configures an existing decoder anew, with the rules and answers of
