@@ -8,7 +8,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace decode_roundtrip_test {
 
 using namespace dectest;
 
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, DecodeRoundTrip, testing::ValuesIn(kCases),
 
 }  // namespace
 
-namespace {
+namespace decode_roundtrip_test {
 
 using namespace dectest;
 

@@ -15,7 +15,7 @@
 #include "VOG_SDK.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace encoder_roundtrip_test {
 
 using namespace dectest;
 using vogpic::Layout;

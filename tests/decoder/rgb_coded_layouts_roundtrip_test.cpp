@@ -11,7 +11,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace rgb_coded_layouts_roundtrip_test {
 
 using namespace dectest;
 

@@ -10,7 +10,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace split10_roundtrip_test {
 
 using namespace dectest;
 

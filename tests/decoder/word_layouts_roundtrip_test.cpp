@@ -12,7 +12,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace word_layouts_roundtrip_test {
 
 using namespace dectest;
 

@@ -14,7 +14,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace ycbcr_rgb_layouts_roundtrip_test {
 
 using namespace dectest;
 

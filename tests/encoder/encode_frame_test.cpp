@@ -21,7 +21,7 @@
 #include "VOG_SDK.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace encode_frame_test {
 
 using vogpic::Layout;
 
