@@ -110,6 +110,8 @@ TEST_P(RgbCodedRoundTrip, AboveFloorAndSameOnAnyThreadCount) {
         }
         first = bytes;
         std::vector<double> want, got;
+        want.reserve(size_t(c.width) * c.height * 3);
+        got.reserve(want.capacity());
         for (uint32_t line = 0; line < c.height; ++line)
             for (uint32_t x = 0; x < c.width; ++x)
                 for (int k = 0; k < 3; ++k) {
