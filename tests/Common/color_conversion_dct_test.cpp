@@ -15,7 +15,7 @@
 
 #include "Common/InputOutPutFormater/framework/ColorConversionDCT.h"
 
-namespace {
+namespace color_conversion_dct_test {
 
 using namespace vog;
 using namespace vog::dctcolor;

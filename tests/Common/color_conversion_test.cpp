@@ -8,7 +8,7 @@
 
 #include "Common/InputOutPutFormater/framework/ColorConversion.h"
 
-namespace {
+namespace color_conversion_test {
 
 using namespace vog;
 

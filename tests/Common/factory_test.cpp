@@ -16,7 +16,7 @@
 #include "threads/CpuDetect.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace factory_test {
 
 using namespace vog;
 

@@ -8,7 +8,7 @@
 
 #include "Common/InputOutPutFormater/framework/Formatter.h"
 
-namespace {
+namespace formatter_test {
 
 using namespace vog;
 

@@ -8,7 +8,7 @@
 #include "Common/InputOutPutFormater/input/reference/BaseDCTRGBInputFormatter.h"
 #include "Common/InputTestUtil.h"
 
-namespace {
+namespace input_dctrgb_test {
 
 using namespace vog;
 using namespace vog_test;

@@ -21,7 +21,7 @@
 #include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_USHORT_2_14.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace input_factory_test {
 
 using namespace vog;
 using P = FactoryProduct;

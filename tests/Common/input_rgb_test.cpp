@@ -11,7 +11,7 @@
 #include "Common/InputTestUtil.h"
 #include "Common/SimdInputModel.h"
 
-namespace {
+namespace input_rgb_test {
 
 using namespace vog;
 using namespace vog_test;

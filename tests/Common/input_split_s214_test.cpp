@@ -8,7 +8,7 @@
 #include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_10_2_8_S214.h"
 #include "Common/InputTestUtil.h"
 
-namespace {
+namespace input_split_s214_test {
 
 using namespace vog;
 using namespace vog_test;

@@ -7,7 +7,7 @@
 #include "Common/InputOutPutFormater/input/reference/BaseInputFormatterYUV_V210.h"
 #include "Common/InputTestUtil.h"
 
-namespace {
+namespace input_v210_test {
 
 using namespace vog;
 using namespace vog_test;

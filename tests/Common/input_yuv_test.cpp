@@ -9,7 +9,7 @@
 #include "Common/InputOutPutFormater/input/reference/BaseDCTInputFormatter_YUV.h"
 #include "Common/InputTestUtil.h"
 
-namespace {
+namespace input_yuv_test {
 
 using namespace vog;
 using namespace vog_test;

@@ -27,7 +27,7 @@
 #include "Common/conformance/conformance_models.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace output_chroma_prepass_rules_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

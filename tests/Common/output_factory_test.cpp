@@ -21,7 +21,7 @@
 #include "Common/InputOutPutFormater/output/simd/yuv/OptDCTOutputFormatterYUV_USHORT_2_14.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace output_factory_test {
 
 using namespace vog;
 

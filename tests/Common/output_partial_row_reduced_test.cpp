@@ -13,7 +13,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace output_partial_row_reduced_test {
 
 using namespace vog;
 

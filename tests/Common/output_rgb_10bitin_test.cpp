@@ -17,7 +17,7 @@
 #include "Common/OutputRgbTestSupport.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace output_rgb_10bitin_test {
 
 using namespace vog;
 using namespace rgb_test;

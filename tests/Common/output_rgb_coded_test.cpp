@@ -15,7 +15,7 @@
 #include "Common/InputOutPutFormater/factory/Factory.h"
 #include "Common/OutputRgbTestSupport.h"
 
-namespace {
+namespace output_rgb_coded_test {
 
 using namespace vog;
 using namespace rgb_test;

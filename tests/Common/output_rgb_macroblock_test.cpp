@@ -19,7 +19,7 @@
 #include "Common/conformance/conformance_models.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace output_rgb_macroblock_test {
 
 using namespace vog;
 using namespace rgb_test;

@@ -11,7 +11,7 @@
 #include "Common/InputOutPutFormater/output/reference/BaseDCTOutputFormatter_RGB.h"
 #include "Common/OutputRgbTestSupport.h"
 
-namespace {
+namespace output_rgb_planar8_test {
 
 using namespace vog;
 using namespace rgb_test;

@@ -27,7 +27,7 @@
 #include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace output_semiplanar_420_walks_test {
 
 using namespace vog;
 using Formatter = std::unique_ptr<CDCTOutputFormatter>;

@@ -10,7 +10,7 @@
 #include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace output_yuv_10bit_2_8_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

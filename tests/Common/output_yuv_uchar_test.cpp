@@ -11,7 +11,7 @@
 #include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace output_yuv_uchar_test {
 
 using vog::CBaseDCTOutputFormatter_YUV_UCHAR;
 using vog::OutPutFormattingStruct;

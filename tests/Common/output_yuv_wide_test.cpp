@@ -15,7 +15,7 @@
 #include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace output_yuv_wide_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

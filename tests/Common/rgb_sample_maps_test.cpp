@@ -10,7 +10,7 @@
 
 #include "Common/InputOutPutFormater/output/simd/toolkit/RgbSampleMaps_simd.h"
 
-namespace {
+namespace rgb_sample_maps_test {
 
 using namespace vog::outkit;
 

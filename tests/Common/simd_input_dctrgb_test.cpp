@@ -17,7 +17,7 @@
 #include "Common/SimdInputModel.h"
 #include "Common/conformance/conformance_models.h"
 
-namespace {
+namespace simd_input_dctrgb_test {
 
 using namespace vog;
 using namespace vog_test;

@@ -15,7 +15,7 @@
 #include "Common/SimdInputTestUtil.h"
 #include "Common/conformance/conformance_models.h"
 
-namespace {
+namespace simd_input_float_test {
 
 using namespace vog;
 using namespace vog_test;

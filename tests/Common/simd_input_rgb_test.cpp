@@ -19,7 +19,7 @@
 #include "Common/SimdInputModel.h"
 #include "Common/conformance/conformance_models.h"
 
-namespace {
+namespace simd_input_rgb_test {
 
 using namespace vog;
 using namespace vog_test;

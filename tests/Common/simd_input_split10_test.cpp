@@ -12,7 +12,7 @@
 #include "Common/InputOutPutFormater/input/simd/OptInputFormatter_YUV_10Bit_2_8.h"
 #include "Common/SimdInputModel.h"
 
-namespace {
+namespace simd_input_split10_test {
 
 using namespace vog;
 using namespace vog_test;

@@ -17,7 +17,7 @@
 
 using vog::inputwalk::LoadU16;
 
-namespace {
+namespace simd_input_ushort_test {
 
 using namespace vog;
 using namespace vog_test;

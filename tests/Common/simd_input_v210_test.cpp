@@ -14,7 +14,7 @@
 #include "Common/InputOutPutFormater/input/simd/OptDCTInputFormatter_YUV_V210.h"
 #include "Common/SimdInputModel.h"
 
-namespace {
+namespace simd_input_v210_test {
 
 using namespace vog;
 using namespace vog_test;

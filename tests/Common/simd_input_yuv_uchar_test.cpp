@@ -14,7 +14,7 @@
 #include "Common/SimdInputModel.h"
 #include "Common/conformance/conformance_models.h"
 
-namespace {
+namespace simd_input_yuv_uchar_test {
 
 using namespace vog;
 using namespace vog_test;

@@ -23,7 +23,7 @@
 #include "SimdInputModel.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace simd_output_420_call_split_test {
 
 using namespace vog;
 using Formatter = std::unique_ptr<CDCTOutputFormatter>;

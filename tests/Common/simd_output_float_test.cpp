@@ -16,7 +16,7 @@
 #include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace simd_output_float_test {
 
 using namespace vog;
 using Fmt = std::unique_ptr<CDCTOutputFormatter>;

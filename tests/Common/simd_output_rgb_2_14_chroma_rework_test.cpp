@@ -19,7 +19,7 @@
 #include "threads/CpuDetect.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace simd_output_rgb_2_14_chroma_rework_test {
 
 using namespace vog;
 using Formatter = std::unique_ptr<CDCTOutputFormatter>;

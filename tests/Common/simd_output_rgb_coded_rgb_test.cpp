@@ -22,7 +22,7 @@
 #include "OutputTestUtil.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace simd_output_rgb_coded_rgb_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

@@ -21,7 +21,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace simd_output_rgb_coded_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

@@ -20,7 +20,7 @@
 #include "Common/conformance/conformance_models.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace simd_output_rgb_planes8_test {
 
 using namespace vog;
 using Formatter = std::unique_ptr<CDCTOutputFormatter>;

@@ -24,7 +24,7 @@
 #include "threads/CpuDetect.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace simd_output_rgb_test {
 
 using namespace vog;
 using Formatter = std::unique_ptr<CDCTOutputFormatter>;

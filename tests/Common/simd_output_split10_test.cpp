@@ -15,7 +15,7 @@
 #include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace simd_output_split10_test {
 
 using namespace vog;
 using Fmt = std::unique_ptr<CDCTOutputFormatter>;

@@ -12,7 +12,7 @@
 #include "Common/OutputTestUtil.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace simd_output_toolkit_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

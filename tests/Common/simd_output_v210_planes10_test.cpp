@@ -22,7 +22,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace simd_output_v210_planes10_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

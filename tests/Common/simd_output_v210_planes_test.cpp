@@ -20,7 +20,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace simd_output_v210_planes_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

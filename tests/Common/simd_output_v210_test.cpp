@@ -23,7 +23,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace simd_output_v210_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

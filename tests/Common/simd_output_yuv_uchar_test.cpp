@@ -21,7 +21,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace simd_output_yuv_uchar_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

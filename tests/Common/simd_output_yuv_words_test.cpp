@@ -17,7 +17,7 @@
 #include "Common/conformance/conformance_registry.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace simd_output_yuv_words_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

@@ -12,7 +12,7 @@
 #include "Common/InputOutPutFormater/output/simd/toolkit/OutputToolkitSplit28_simd.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace split28_kernels_test {
 
 using namespace vog;
 using vog_test::GuardedBuffer;

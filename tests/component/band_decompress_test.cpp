@@ -19,7 +19,7 @@
 using namespace host;
 using namespace component_test;
 
-namespace {
+namespace band_decompress_test {
 
 constexpr OSType kARGB32 = tarn::kPixelFormatARGB32;
 constexpr OSType k2vuy = tarn::kPixelFormat2vuy;

@@ -18,7 +18,7 @@
 using namespace host;
 using namespace component_test;
 
-namespace {
+namespace band_frame_kinds_test {
 
 constexpr OSType k2vuy = tarn::kPixelFormat2vuy;
 constexpr OSType kB64a = tarn::kPixelFormatB64a;

@@ -13,7 +13,7 @@
 using namespace host;
 using namespace component_test;
 
-namespace {
+namespace band_roundtrip_test {
 
 constexpr OSType kARGB32 = tarn::kPixelFormatARGB32;
 constexpr OSType k2vuy = tarn::kPixelFormat2vuy;

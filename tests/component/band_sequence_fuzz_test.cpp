@@ -13,7 +13,7 @@
 using namespace host;
 using namespace component_test;
 
-namespace {
+namespace band_sequence_fuzz_test {
 
 class BandSequenceFuzzBody : public ComponentTest {
 protected:

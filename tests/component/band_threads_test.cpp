@@ -14,7 +14,7 @@
 using namespace host;
 using namespace component_test;
 
-namespace {
+namespace band_threads_test {
 
 class BandThreads : public ComponentTest {};
 

@@ -13,7 +13,7 @@
 using namespace host;
 using component_test::ComponentTest;
 
-namespace {
+namespace dispatch_test {
 
 enum class Road { Served, Delegated, NoErr, Refused };
 

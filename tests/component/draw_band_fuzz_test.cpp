@@ -16,7 +16,7 @@
 using namespace host;
 using namespace component_test;
 
-namespace {
+namespace draw_band_fuzz_test {
 
 // Options: o0 profile, alpha and alignment; the frame's size; o3 row
 // padding; o4 the map's format and pixel size; o5, o6 the band's offset;

@@ -12,7 +12,7 @@ using namespace host;
 using component_test::BytesOf;
 using component_test::HandleWithBytes;
 
-namespace {
+namespace extensions_test {
 
 using Bytes = std::vector<uint8_t>;
 

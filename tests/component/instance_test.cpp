@@ -11,7 +11,7 @@
 using namespace host;
 using component_test::ComponentTest;
 
-namespace {
+namespace instance_test {
 
 class InstanceTest : public ComponentTest {};
 

@@ -13,7 +13,7 @@
 
 #include "platform/ComponentCalls.h"
 
-namespace {
+namespace library_test {
 
 std::vector<char> ReadFile(const char* path) {
     std::ifstream in(path, std::ios::binary);

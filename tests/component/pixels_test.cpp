@@ -13,7 +13,7 @@
 #include "platform/Memory.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace pixels_test {
 
 template <typename T>
 double ModelStore(double value) {

@@ -18,7 +18,7 @@
 
 using namespace host;
 
-namespace {
+namespace platform_test {
 
 class PlatformTest : public testing::Test {
 protected:

@@ -15,7 +15,7 @@ using component_test::BytesOf;
 using component_test::ComponentTest;
 using component_test::HandleWithBytes;
 
-namespace {
+namespace settings_test {
 
 constexpr int16_t kGetSettings = 0x0C;
 constexpr int16_t kSetSettings = 0x0D;

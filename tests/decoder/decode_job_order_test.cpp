@@ -14,7 +14,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace decode_job_order_test {
 
 using namespace dectest;
 

@@ -8,7 +8,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace decode_roundtrip_test {
 
 using namespace dectest;
 
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, DecodeRoundTrip, testing::ValuesIn(kCases),
 
 }  // namespace
 
-namespace {
+namespace decode_roundtrip_test {
 
 using namespace dectest;
 
@@ -110,6 +110,8 @@ TEST_P(RgbCodedRoundTrip, AboveFloorAndSameOnAnyThreadCount) {
         }
         first = bytes;
         std::vector<double> want, got;
+        want.reserve(size_t(c.width) * c.height * 3);
+        got.reserve(want.capacity());
         for (uint32_t line = 0; line < c.height; ++line)
             for (uint32_t x = 0; x < c.width; ++x)
                 for (int k = 0; k < 3; ++k) {

@@ -12,7 +12,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace decoded_pixels_pin_test {
 
 using namespace dectest;
 

@@ -15,7 +15,7 @@
 #include "sdk/types/VOG_Status.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace decoder_entries_test {
 
 using namespace dectest;
 
@@ -477,7 +477,7 @@ TEST(FrameServices, ExtractMetadataWithoutPackets) {
 
 }  // namespace
 
-namespace {
+namespace decoder_entries_test {
 
 // Packets placed by the metadata writer come back from the frame, field by
 // field, followed by zeros.

@@ -12,7 +12,7 @@
 #include "support/DecodeHarness.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace decoder_layout_checks_test {
 
 using namespace dectest;
 

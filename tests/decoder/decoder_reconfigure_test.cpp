@@ -13,7 +13,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace decoder_reconfigure_test {
 
 using namespace dectest;
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TestPicture.h"
@@ -15,7 +16,7 @@
 #include "VOG_SDK.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace encoder_roundtrip_test {
 
 using namespace dectest;
 using vogpic::Layout;
@@ -51,9 +52,11 @@ const ProfileCase kProfiles[] = {
     {1273, 256, 128, 64, 39.0, 0},    {1274, 400, 240, 64, 33.5, 0},
 };
 
-// Every sample of a buffer of the layout (alpha left out), in 8-bit units.
-std::vector<double> Samples(Layout layout, const uint8_t* p, size_t rowBytes, size_t lineBytes, uint32_t lines) {
-    std::vector<double> v;
+// Every sample of a buffer of the layout (alpha left out), in 8-bit units,
+// appended to `v` (kept by the caller from layout to layout, so a full-size
+// picture's samples do not grow a fresh vector each time).
+void Samples(Layout layout, const uint8_t* p, size_t rowBytes, size_t lineBytes, uint32_t lines,
+             std::vector<double>& v) {
     for (uint32_t y = 0; y < lines; ++y) {
         const uint8_t* row = p + size_t(y) * rowBytes;
         auto w16 = [&](size_t i) { return uint32_t(row[2 * i] | row[2 * i + 1] << 8); };
@@ -96,7 +99,6 @@ std::vector<double> Samples(Layout layout, const uint8_t* p, size_t rowBytes, si
             }
         }
     }
-    return v;
 }
 
 struct EncoderDeleter {
@@ -111,6 +113,7 @@ TEST_P(EncoderRoundTrip, EveryAcceptedLayout) {
     size_t layoutCount = 0;
     const vogpic::LayoutInfo* layouts = vogpic::LayoutInfos(&layoutCount);
     int tried = 0;
+    std::vector<double> want, got;
     for (size_t li = 0; li < layoutCount; ++li) {
         if (kSanitized && p.width == 0 && tried > 0) break;
         const vogpic::LayoutInfo& l = layouts[li];
@@ -175,15 +178,16 @@ TEST_P(EncoderRoundTrip, EveryAcceptedLayout) {
                 EXPECT_EQ(bytes, first) << l.name << " on " << threads << " threads";
                 continue;
             }
-            first = bytes;
+            first = std::move(bytes);
             const size_t lineBytes =
             l.layout == Layout::V210 ? size_t(width / 6) * 16 : vogpic::LineBytes(l.layout, width);
-            std::vector<double> want, got;
+            want.clear();
+            got.clear();
+            want.reserve(size_t(width) * lines * 3);  // three samples a pixel at most
+            got.reserve(want.capacity());
             for (uint32_t f = 0; f < parts; ++f) {
-                const auto a = Samples(l.layout, source.data() + f * partBytes, rowBytes, lineBytes, partLines);
-                const auto b = Samples(l.layout, out.data() + f * partBytes, rowBytes, lineBytes, partLines);
-                want.insert(want.end(), a.begin(), a.end());
-                got.insert(got.end(), b.begin(), b.end());
+                Samples(l.layout, source.data() + f * partBytes, rowBytes, lineBytes, partLines, want);
+                Samples(l.layout, out.data() + f * partBytes, rowBytes, lineBytes, partLines, got);
             }
             const double psnr = Psnr(want, got);
             std::printf("[ MEASURED ] ID %u from and to %s: %.2f dB\n", p.id, l.name, psnr);

@@ -17,7 +17,7 @@
 #include "sdk/tables/ProfileTable.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace fast_ac_table_test {
 
 using namespace vog;
 

@@ -8,7 +8,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace field_layout_test {
 
 using namespace dectest;
 

@@ -7,7 +7,7 @@
 #include "decoder/FieldOrderHelpers.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace field_order_helpers_test {
 
 using vog::SwapMBRowsRevert_Base;
 using vog::SwapMBRowsRevert_SSE2;

@@ -9,7 +9,7 @@
 
 #include "support/FuzzBody.h"
 
-namespace {
+namespace fuzz_corpus_test {
 
 // Named by the build, since __FILE__ may be relative to a build folder.
 std::filesystem::path CorpusDir() { return VOG_FUZZ_CORPUS_DIR; }

@@ -8,7 +8,7 @@
 #include "format/FrameLayout.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace metadata_extraction_test {
 
 using vog::HDDecoder;
 

@@ -10,7 +10,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace reduced_resolution_bounds_test {
 
 using namespace dectest;
 

@@ -6,7 +6,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace reduced_resolution_test {
 
 using namespace dectest;
 

@@ -7,7 +7,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace resampled_decode_test {
 
 using namespace dectest;
 

@@ -11,7 +11,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace rgb_coded_layouts_roundtrip_test {
 
 using namespace dectest;
 
@@ -89,6 +89,8 @@ TEST_P(RgbCodedLayouts, EveryPixelWrittenAndSameOnAnyThreadCount) {
             const size_t rowBytes = size_t(w) * l.comps * l.bytesPerSample;
             ASSERT_GE(out.bytes.size(), rowBytes * h) << l.name;
             std::vector<double> want, got;
+            want.reserve(size_t(w) * h * 3);
+            got.reserve(want.capacity());
             for (uint32_t line = 0; line < h; ++line)
                 for (uint32_t x = 0; x < w; ++x)
                     for (int k = 0; k < 3; ++k) {

@@ -8,7 +8,7 @@
 #include "support/SimpleEncoder.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace row_decoder_test {
 
 using namespace dectest;
 

@@ -19,7 +19,7 @@
 #include "support/TestSupport.h"
 #include "transform/IdctTestUtil.h"
 
-namespace {
+namespace row_pair_test {
 
 using namespace dectest;
 using namespace vog;

@@ -10,7 +10,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace split10_roundtrip_test {
 
 using namespace dectest;
 
@@ -40,6 +40,7 @@ std::vector<double> SplitSamples(const std::vector<uint8_t>& buf, uint32_t width
     const size_t pitch = 2 * size_t(width);
     const uint8_t* image = buf.data() + size_t(lines) * (pitch / 4);
     std::vector<double> v;
+    v.reserve(size_t(lines) * 2 * width);
     for (uint32_t line = 0; line < lines; ++line)
         for (size_t i = 0; i < 2 * size_t(width); ++i) {
             const uint8_t low = buf[line * (pitch / 4) + i / 4];

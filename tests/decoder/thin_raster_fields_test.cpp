@@ -15,7 +15,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace thin_raster_fields_test {
 
 using namespace dectest;
 

@@ -12,7 +12,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace word_layouts_roundtrip_test {
 
 using namespace dectest;
 
@@ -29,6 +29,7 @@ double Unit8(uint32_t type, const uint8_t* p, bool luma) {
 std::vector<double> Output422(uint32_t type, const std::vector<uint8_t>& out, uint32_t width, uint32_t lines) {
     const size_t bytesPerSample = type == k8 ? 1 : 2, rowBytes = out.size() / lines;
     std::vector<double> v;
+    v.reserve(size_t(lines) * ((width + 1) / 2) * 4);
     for (uint32_t line = 0; line < lines; ++line)
         for (uint32_t x = 0; x < width; x += 2)
             for (int c = 0; c < 4; ++c) {
@@ -187,6 +188,8 @@ TEST_P(WordLayouts444, FourFourFourAboveFloorAndSameOnAnyThreadCount) {
     const size_t rowBytes = out.size() / c.height;
     ASSERT_GE(rowBytes, 6 * size_t(c.width));
     std::vector<double> want, got;
+    want.reserve(size_t(c.width) * c.height * 3);
+    got.reserve(want.capacity());
     for (uint32_t line = 0; line < c.height; ++line)
         for (uint32_t x = 0; x < c.width; ++x)
             for (int k = 0; k < 3; ++k) {

@@ -14,7 +14,7 @@
 
 #include "support/DecodeHarness.h"
 
-namespace {
+namespace ycbcr_rgb_layouts_roundtrip_test {
 
 using namespace dectest;
 
@@ -49,6 +49,7 @@ double Unit8(const Layout& l, const uint8_t* p) {
 // interpolate.
 std::vector<double> RgbOf(const std::vector<uint8_t>& yuv, uint32_t w, uint32_t lines, size_t rowBytes) {
     std::vector<double> v;
+    v.reserve(size_t(w) * lines * 3);
     for (uint32_t l = 0; l < lines; ++l) {
         const uint8_t* row = yuv.data() + l * rowBytes;
         for (uint32_t x = 0; x < w; ++x) {
@@ -130,6 +131,8 @@ TEST_P(YCbCrRgbLayouts, EveryPixelEveryOrderSameOnAnyThreadCount) {
                     // Components as A R G B, in order-4 memory positions.
                     std::vector<uint8_t> asArgb;
                     std::vector<double> got;
+                    asArgb.reserve(size_t(w) * lines * 4 * l.bytes);
+                    got.reserve(size_t(w) * lines * 3);
                     for (uint32_t line = 0; line < lines; ++line)
                         for (uint32_t x = 0; x < w; ++x) {
                             const uint8_t* px = out.bytes.data() + line * rowBytes + size_t(x) * 4 * l.bytes;

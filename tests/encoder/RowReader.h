@@ -44,6 +44,9 @@ public:
     // Reads `macroblocks` macroblocks from `data`, never looking at or beyond data + room.
     int Read(const uint8_t* data, size_t room, unsigned macroblocks, ReadRow& out) const {
         out = ReadRow();
+        // Each macroblock is about 3 KB: a row grown one push at a time would
+        // copy itself over and over.
+        out.macroblocks.reserve(macroblocks);
         Bits in{data, room * 8u, 0};
         static const unsigned kClass422[8] = {0, 0, 1, 2, 0, 0, 1, 2};
         static const unsigned kClass444[12] = {0, 0, 1, 1, 2, 2, 0, 0, 1, 1, 2, 2};

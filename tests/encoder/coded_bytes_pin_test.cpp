@@ -15,7 +15,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace coded_bytes_pin_test {
 
 struct PinCase {
     uint32_t id;

@@ -18,7 +18,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace count_kernels_test {
 
 using vog_test::CoderTestTables;
 

@@ -21,7 +21,7 @@
 #include "VOG_SDK.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace encode_frame_test {
 
 using vogpic::Layout;
 
@@ -166,6 +166,28 @@ struct Encoded {
     ~Encoded() { VOG_DeleteEncoder(handle); }
 };
 
+// The generated picture packed for the encoder's buffer, exactly the
+// declared size (any overread shows under ASan). The last one is kept: the
+// thread counts of a case encode the same picture one after another, and
+// packing a full-size picture costs more than encoding it.
+const std::vector<uint8_t>& PackedSource(vogpic::Layout layout, uint32_t width, uint32_t lines, size_t rowBytes,
+                                         uint32_t bytes, uint32_t seed) {
+    struct Kept {
+        vogpic::Layout layout;
+        uint32_t width, lines;
+        size_t rowBytes;
+        uint32_t bytes, seed;
+        std::vector<uint8_t> source;
+    };
+    static Kept kept{};
+    if (kept.source.empty() || kept.layout != layout || kept.width != width || kept.lines != lines ||
+        kept.rowBytes != rowBytes || kept.bytes != bytes || kept.seed != seed) {
+        kept = Kept{layout, width, lines, rowBytes, bytes, seed, std::vector<uint8_t>(bytes, 0)};
+        vogpic::Pack(layout, width, lines, rowBytes, kept.source.data(), seed);
+    }
+    return kept.source;
+}
+
 // Creates an encoder and encodes the generated picture once.
 void Encode(const ProfileSpec& p, const LayoutSpec& l, uint32_t threads, Encoded& e, uint32_t seed = 5,
             uint32_t bitDepth = 10) {
@@ -179,8 +201,8 @@ void Encode(const ProfileSpec& p, const LayoutSpec& l, uint32_t threads, Encoded
     const uint32_t srcBytes = VOG_GetUncompressedBufferSize(&e.cp, &e.up, 1);
     const uint32_t codedBytes = VOG_GetCompressedBufferSize(&e.cp);
     const FormatterInfo_t& fi = e.handle->FormatterInfo();
-    std::vector<uint8_t> source(srcBytes, 0);  // exactly the declared size: any overread shows under ASan
-    vogpic::Pack(l.layout, e.handle->BufferWidth(), fi.lines, fi.srcRowBytes, source.data(), seed);
+    const std::vector<uint8_t>& source =
+        PackedSource(l.layout, e.handle->BufferWidth(), fi.lines, fi.srcRowBytes, srcBytes, seed);
     e.frame.assign(codedBytes, 0xEE);
     e.status = VOG_EncodeFrame(e.handle, source.data(), e.frame.data(), srcBytes, codedBytes, &e.written);
 }

@@ -14,7 +14,7 @@
 #include "format/ByteOrder.h"
 #include "format/FrameLayout.h"
 
-namespace {
+namespace encoder_engine_test {
 
 using encoder_test::PictureSpec;
 using encoder_test::Rig;

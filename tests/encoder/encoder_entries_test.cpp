@@ -14,7 +14,7 @@
 #include "VOG_SDK.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace encoder_entries_test {
 
 struct Records {
     VOG_CompressedParams_t cp{};

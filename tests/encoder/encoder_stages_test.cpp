@@ -13,7 +13,7 @@
 #include "sdk/VOGEncoder.h"
 #include "VOG_SDK.h"
 
-namespace {
+namespace encoder_stages_test {
 
 enum class Picture { Natural, Checkerboard, Flat };
 

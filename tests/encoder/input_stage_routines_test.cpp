@@ -12,7 +12,7 @@
 #include "encoder/MacroblockStatistics.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace input_stage_routines_test {
 
 using vog_test::GuardedBuffer;
 

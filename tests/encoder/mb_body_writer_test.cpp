@@ -17,7 +17,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace mb_body_writer_test {
 
 using vog_test::CoderTestTables;
 

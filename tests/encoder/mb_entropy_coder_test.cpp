@@ -12,7 +12,7 @@
 #include "encoder/RowReader.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace mb_entropy_coder_test {
 
 using vog::MBCoderTables;
 using vog_test::CoderTestTables;

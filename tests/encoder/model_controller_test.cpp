@@ -8,7 +8,7 @@
 #include "encoder/LLLMController.h"
 #include "encoder/ModelMBCoder.h"
 
-namespace {
+namespace model_controller_test {
 
 struct Model {
     std::vector<double> a, b, q, r;

@@ -21,7 +21,7 @@
 #include "threads/Job.h"
 #include "transform/ZigZagTables.h"
 
-namespace {
+namespace model_path_test {
 
 using vog_test::CoderTestTables;
 

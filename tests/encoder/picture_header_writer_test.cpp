@@ -10,7 +10,7 @@
 #include "support/TestFrames.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace picture_header_writer_test {
 
 using vogtest::CodedFrame;
 using Bytes = std::vector<uint8_t>;

@@ -11,7 +11,7 @@
 #include "encoder/RDOptController.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace rd_level_count_test {
 
 constexpr unsigned kLevels = 11;
 

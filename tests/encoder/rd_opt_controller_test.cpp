@@ -10,7 +10,7 @@
 #include "encoder/RDOptController.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace rd_opt_controller_test {
 
 using vog::RDOptController;
 

@@ -13,7 +13,7 @@
 #include "encoder/RowReader.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace row_reader_test {
 
 using vog_test::CoderTestTables;
 

@@ -12,7 +12,7 @@
 #include "threads/CpuDetect.h"
 #include "threads/Job.h"
 
-namespace {
+namespace setup_steps_test {
 
 using encoder_test::LayoutEncoder;
 

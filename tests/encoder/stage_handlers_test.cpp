@@ -19,7 +19,7 @@
 #include "sdk/types/VOG_Status.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace stage_handlers_test {
 
 using vog_test::CoderTestTables;
 

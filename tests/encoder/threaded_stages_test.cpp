@@ -17,7 +17,7 @@
 #include "VOG_SDK.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace threaded_stages_test {
 
 struct SplitCase {
     uint32_t id;

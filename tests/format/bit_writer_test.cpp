@@ -6,7 +6,7 @@
 
 #include "format/BitWriter.h"
 
-namespace {
+namespace bit_writer_test {
 
 using Bytes = std::vector<uint8_t>;
 using Field = std::pair<uint32_t, unsigned>;  // value, bits

@@ -10,7 +10,7 @@
 #include "format/FrameCRC.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace frame_crc_test {
 
 using vogtest::CodedFrame;
 

@@ -8,7 +8,7 @@
 #include "format/MetaDataPackets.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace metadata_packets_test {
 
 using vogtest::CodedFrame;
 using Bytes = std::vector<uint8_t>;

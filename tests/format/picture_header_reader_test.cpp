@@ -12,7 +12,7 @@
 #include "sdk/tables/ProfileTable.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace picture_header_reader_test {
 
 using vogtest::CodedFrame;
 

@@ -8,7 +8,7 @@
 #include "format/PictureTrailer.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace picture_trailer_test {
 
 struct TrailerCase {
     const char* name;

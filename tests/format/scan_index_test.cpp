@@ -6,7 +6,7 @@
 #include "format/ByteOrder.h"
 #include "format/ScanIndex.h"
 
-namespace {
+namespace scan_index_test {
 
 struct RowCase {
     const char* name;

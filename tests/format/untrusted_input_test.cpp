@@ -15,7 +15,7 @@
 #include "format/VOGParser.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace untrusted_input_test {
 
 using vogtest::CodedFrame;
 using Bytes = std::vector<unsigned char>;

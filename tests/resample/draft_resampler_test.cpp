@@ -9,7 +9,7 @@
 #include "resample/DraftPolyLine.h"
 #include "ResampleTestUtil.h"
 
-namespace {
+namespace draft_resampler_test {
 
 using namespace vog;
 using resample_test::CapsForLevel;

@@ -7,7 +7,7 @@
 #include "resample/DraftPolyLine.h"
 #include "ResampleTestUtil.h"
 
-namespace {
+namespace four_tap_test {
 
 using namespace vog;
 using resample_test::CapsForLevel;

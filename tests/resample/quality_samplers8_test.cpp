@@ -8,7 +8,7 @@
 #include "resample/QualityPolyLine.h"
 #include "ResampleTestUtil.h"
 
-namespace {
+namespace quality_samplers8_test {
 
 using namespace vog;
 using resample_test::QualityRecord;
@@ -159,7 +159,7 @@ TEST(QualitySamplers8, RefuseWhatTheyCannotServe) {
 
 }  // namespace
 
-namespace {
+namespace quality_samplers8_test {
 
 // The SIMD class against the reference: every sampler, the line lengths of
 // the system's rasters and short and odd ones, full-swing and random lines.

@@ -11,7 +11,7 @@
 #include "resample/QualityPolyLine.h"
 #include "ResampleTestUtil.h"
 
-namespace {
+namespace resampler_front_test {
 
 using namespace vog;
 using resample_test::DraftRecord;

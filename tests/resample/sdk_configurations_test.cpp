@@ -14,7 +14,7 @@
 #include "sdk/VOGBase.h"
 #include "ResampleTestUtil.h"
 
-namespace {
+namespace sdk_configurations_test {
 
 using namespace vog;
 using resample_test::RecordingFormatter;
@@ -82,7 +82,7 @@ TEST(ResamplerWithSdkRecords, EveryThinRasterConfigurationRuns) {
 
 }  // namespace
 
-namespace {
+namespace sdk_configurations_test {
 
 // Encoding road: the input formatter's planar path writes a macroblock row
 // of client lines into full-width planes, the resampler brings it to the

@@ -12,7 +12,7 @@
 #include "transform/ZigZagTables.h"
 
 namespace vog {
-namespace {
+namespace code_tables_test {
 
 // ---------------------------------------------------------------------------
 // Bit strings and a bit stream

@@ -8,7 +8,7 @@
 
 #include "VOG_SDK.h"
 
-namespace {
+namespace frame_info_test {
 
 TEST(CompressedBufferSize, FrameBudgets) {
     const struct {

@@ -14,7 +14,7 @@
 #include "support/DecodeHarness.h"
 #include "VOG_SDK.h"
 
-namespace {
+namespace inter_field_gap_test {
 
 using namespace dectest;
 

@@ -8,7 +8,7 @@
 #include "sdk/SdkState.h"
 #include "sdk/types/VOG_Status.h"
 
-namespace {
+namespace interface_test {
 
 std::string Text(int32_t code) {
     char buffer[60];

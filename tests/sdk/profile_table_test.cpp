@@ -5,7 +5,7 @@
 #include "sdk/codec/CompInfo.h"
 #include "sdk/tables/ProfileTable.h"
 
-namespace {
+namespace profile_table_test {
 
 using namespace vog;
 

@@ -24,7 +24,7 @@
 #include "sdk/RecordModel.h"
 #include "VOG_SDK.h"
 
-namespace {
+namespace record_space_test {
 
 using dectest::DecoderHandle;
 

@@ -4,7 +4,7 @@
 #include "sdk/codec/UncompInfo.h"
 #include "VOG_SDK.h"
 
-namespace {
+namespace uncomp_info_test {
 
 using namespace vog;
 

@@ -18,7 +18,7 @@
 #include "threads/CpuDetect.h"
 
 namespace vog {
-namespace {
+namespace vogbase_test {
 
 using namespace vog;
 

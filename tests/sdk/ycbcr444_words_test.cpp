@@ -12,7 +12,7 @@
 #include "support/DecodeHarness.h"
 #include "VOG_SDK.h"
 
-namespace {
+namespace ycbcr444_words_test {
 
 using dectest::DecoderHandle;
 using dectest::GuardedOutput;

@@ -118,6 +118,7 @@ inline double Psnr(const std::vector<double>& a, const std::vector<double>& b) {
 // pixel pair.
 inline std::vector<double> ReferenceYCbCr(const Picture422& p, uint32_t width) {
     std::vector<double> v;
+    v.reserve(size_t(p.height) * ((width + 1) / 2) * 4);
     const double scale = 1.0 / double(1u << (p.bits - 8));
     for (uint32_t line = 0; line < p.height; ++line)
         for (uint32_t x = 0; x + 1 < width + 1 && x < width; x += 2) {
@@ -132,6 +133,7 @@ inline std::vector<double> ReferenceYCbCr(const Picture422& p, uint32_t width) {
 // Interleaved 8-bit Y0 Cb Y1 Cr output as samples.
 inline std::vector<double> OutputYCbCr(const uint8_t* out, uint32_t width, uint32_t lines, uint32_t rowBytes) {
     std::vector<double> v;
+    v.reserve(size_t(lines) * ((width + 1) / 2) * 4);
     for (uint32_t line = 0; line < lines; ++line)
         for (uint32_t x = 0; x < width; x += 2)
             for (int c = 0; c < 4; ++c) v.push_back(out[size_t(line) * rowBytes + 2 * x + c]);

@@ -14,7 +14,7 @@
 
 namespace swl {
 namespace memory {
-namespace {
+namespace memory_buffer_test {
 
 std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 

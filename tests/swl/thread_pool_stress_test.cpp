@@ -7,7 +7,7 @@
 
 #include "swl/thread_pool.h"
 
-namespace {
+namespace thread_pool_stress_test {
 
 using swl::thread_pool;
 using swl::thread_task;

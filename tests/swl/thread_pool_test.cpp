@@ -13,7 +13,7 @@
 
 #include "swl/thread_pool.h"
 
-namespace {
+namespace thread_pool_test {
 
 using swl::thread_pool;
 using swl::thread_task;

@@ -7,7 +7,7 @@
 #include "threads/CpuDetect.h"
 
 namespace vog {
-namespace {
+namespace cpu_detect_test {
 
 using Regs = InstructionSet::CpuRegs;
 constexpr uint32_t kExt = 0x80000000u;

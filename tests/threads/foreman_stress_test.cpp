@@ -6,7 +6,7 @@
 #include "threads/HomeRangeJobList.h"
 #include "threads/ThreadForeman.h"
 
-namespace {
+namespace foreman_stress_test {
 
 using fake::BasicJobSet;
 using fake::CapturedOutput;

@@ -13,7 +13,7 @@
 #include "threads/ThreadForeman.h"
 #include "threads/WorkThread.h"
 
-namespace {
+namespace foreman_test {
 
 using fake::CapturedOutput;
 using fake::JobSet;

@@ -7,7 +7,7 @@
 #include "threads/HomeRangeJobList.h"
 #include "threads/ThreadForeman.h"
 
-namespace {
+namespace home_range_job_list_test {
 
 using RangeSet = fake::BasicJobSet<HomeRangeJobList>;
 using fake::RunShape;

@@ -5,7 +5,7 @@
 #include "FakeJobs.h"
 #include "threads/JobListMgr.h"
 
-namespace {
+namespace job_list_test {
 
 using fake::Handler;
 using fake::Trace;

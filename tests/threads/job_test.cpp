@@ -5,7 +5,7 @@
 
 #include "threads/Job.h"
 
-namespace {
+namespace job_test {
 
 std::string ErrorText(const Job& job) {
     char text[kJobErrorTextSize];

@@ -8,7 +8,7 @@
 
 #include "threads/RunLatch.h"
 
-namespace {
+namespace run_latch_test {
 
 using namespace std::chrono_literals;
 

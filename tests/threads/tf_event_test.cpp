@@ -8,7 +8,7 @@
 
 #include "threads/TF_Event.h"
 
-namespace {
+namespace tf_event_test {
 
 using namespace std::chrono_literals;
 

@@ -5,7 +5,7 @@
 
 #include "threads/TF_Thread.h"
 
-namespace {
+namespace tf_thread_test {
 
 // The body waits for a gate, then counts.
 struct GatedBody {

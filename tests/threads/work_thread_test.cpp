@@ -8,7 +8,7 @@
 #include "threads/TF_Event.h"
 #include "threads/WorkThread.h"
 
-namespace {
+namespace work_thread_test {
 
 using namespace std::chrono_literals;
 

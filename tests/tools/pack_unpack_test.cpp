@@ -9,7 +9,7 @@
 
 #include "support/TestPicture.h"
 
-namespace {
+namespace pack_unpack_test {
 
 using vogpic::Layout;
 using vogpic::Rgb;

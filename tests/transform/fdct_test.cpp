@@ -22,7 +22,7 @@
 #include "transform/ForwardDCT.h"
 #include "transform/ZigZagTables.h"
 
-namespace {
+namespace fdct_test {
 
 using namespace vog;
 

@@ -11,7 +11,7 @@
 #include "transform/IdctTestUtil.h"
 #include "transform/ZigZagTables.h"
 
-namespace {
+namespace idct10_test {
 
 using namespace idct_test;
 using vog::createIDCT_10Bit_IEEE;

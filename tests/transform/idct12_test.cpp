@@ -11,7 +11,7 @@
 #include "transform/IdctTestUtil.h"
 #include "transform/ZigZagTables.h"
 
-namespace {
+namespace idct12_test {
 
 using namespace idct_test;
 using vog::createInverseDCT12Bit;

@@ -14,7 +14,7 @@
 #include "transform/IdctTestUtil.h"
 #include "transform/ZigZagTables.h"
 
-namespace {
+namespace idct8_test {
 
 using namespace idct_test;
 using vog::createIDCT_8Bit_IEEE;

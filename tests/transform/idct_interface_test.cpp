@@ -12,7 +12,7 @@
 #include "transform/IDCT_12Bit.h"
 #include "transform/IDCT_8Bit.h"
 
-namespace {
+namespace idct_interface_test {
 
 using namespace idct_test;
 using namespace vog;

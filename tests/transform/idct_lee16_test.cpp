@@ -14,7 +14,7 @@
 #include "transform/IDCT_Tables.h"
 #include "transform/IdctTestUtil.h"
 
-namespace {
+namespace idct_lee16_test {
 
 using namespace idct_test;
 

@@ -21,7 +21,7 @@
 #include "transform/ForwardDCT.h"
 #include "transform/ZigZagTables.h"
 
-namespace {
+namespace idct_pattern_test {
 
 using namespace idct_test;
 using vog::CForwardDCT;

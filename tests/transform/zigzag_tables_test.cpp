@@ -2,7 +2,7 @@
 
 #include "transform/ZigZagTables.h"
 
-namespace {
+namespace zigzag_tables_test {
 
 using namespace vog;
 

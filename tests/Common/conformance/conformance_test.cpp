@@ -30,7 +30,7 @@ namespace conformance {
 void PrintTo(const InputRow& row, std::ostream* os) { *os << FactoryProductName(row.product); }
 void PrintTo(const OutputRow& row, std::ostream* os) { *os << FactoryProductName(row.product); }
 
-namespace {
+namespace conformance_test {
 
 using namespace vog;
 using namespace vog_test;

@@ -25,7 +25,7 @@ namespace conformance {
 
 void PrintTo(const InputShapeRow& row, std::ostream* os) { *os << FactoryProductName(row.product); }
 
-namespace {
+namespace input_shapes_conformance_test {
 
 using namespace vog;
 using namespace vog_test;

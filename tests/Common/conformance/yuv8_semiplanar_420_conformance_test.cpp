@@ -21,7 +21,7 @@
 #include "Common/conformance/conformance_models.h"
 #include "support/TestSupport.h"
 
-namespace {
+namespace yuv8_semiplanar_420_conformance_test {
 
 using namespace vog;
 using Fmt = std::unique_ptr<CDCTOutputFormatter>;
