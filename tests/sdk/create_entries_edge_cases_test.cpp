@@ -19,7 +19,7 @@
 #include "sdk/VOGEncoder.h"
 #include "VOG_SDK.h"
 
-namespace {
+namespace create_entries_edge_cases_test {
 
 const uint32_t kAcceptedIds[] = {1235, 1237, 1238, 1241, 1242, 1243, 1244, 1250, 1251, 1252,
                                  1253, 1256, 1258, 1259, 1260, 1270, 1271, 1272, 1273, 1274};
@@ -274,4 +274,4 @@ TEST_P(EdgeCases, CreateAndConfigureAnswerInTheirOrder) {
 INSTANTIATE_TEST_SUITE_P(CreateEntries, EdgeCases, testing::ValuesIn(EdgeCaseTable()),
                          [](const testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace create_entries_edge_cases_test
