@@ -31,7 +31,7 @@ using Formatter = std::unique_ptr<CDCTOutputFormatter>;
 
 // ---- the kernel ---------------------------------------------------------------
 
-void ExpectSameAsTwin(const outkit::YCbCr16& v, const outkit::YCbCr16Scalar& s, bool rec601, const char* form) {
+void ExpectSameAsTwin(const outkit::YCbCr16Group& v, const outkit::YCbCr16Scalar& s, bool rec601, const char* form) {
     const outkit::Q14Weights& k = outkit::Q14WeightsFor(rec601);
     const outkit::Rgb16 got = outkit::YCbCrToRgbQ14(v, outkit::Q14Vectors(k));
     uint16_t r[16], g[16], b[16];
@@ -78,7 +78,7 @@ TEST(RgbQ14Kernel, MatchesItsScalarTwinInEveryInputForm) {
                 const uint16_t y0 = j < n / 2 ? yl[2 * j] : yr[2 * j - n], y1 = j < n / 2 ? yl[2 * j + 1] : yr[2 * j + 1 - n];
                 outkit::PutMacroblockPairScalar(s, unsigned(j), y0, y1, cb[j], cr[j]);
             }
-            const outkit::YCbCr16 v = n == 8   ? outkit::FromMacroblockRows<8>(yl, yr, cb, cr)
+            const outkit::YCbCr16Group v = n == 8   ? outkit::FromMacroblockRows<8>(yl, yr, cb, cr)
                                       : n == 4 ? outkit::FromMacroblockRows<4>(yl, yr, cb, cr)
                                                : outkit::FromMacroblockRows<2>(yl, yr, cb, cr);
             ExpectSameAsTwin(v, s, rec601, "macroblock rows");

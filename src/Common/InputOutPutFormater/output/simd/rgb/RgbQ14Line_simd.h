@@ -61,7 +61,7 @@ VOG_OUTKIT_INLINE void StoreEight(const Fin& fin, __m128i r, __m128i g, __m128i 
 // One converted group of up to sixteen pixels at d, `pixels` of them
 // written (Whole: all sixteen, or all of a reduced group).
 template <uint32_t Order, int Pixels, bool Whole, class Fin>
-VOG_OUTKIT_INLINE void StoreGroup(const Fin& fin, const outkit::YCbCr16& in, const outkit::Q14Vectors& k,
+VOG_OUTKIT_INLINE void StoreGroup(const Fin& fin, const outkit::YCbCr16Group& in, const outkit::Q14Vectors& k,
                                   uint8_t* d, uint32_t pixels) {
     constexpr int kPixelBytes = 4 * Fin::kBytes;
     if constexpr (outkit::TakesQ14Bytes<Fin>::value) {

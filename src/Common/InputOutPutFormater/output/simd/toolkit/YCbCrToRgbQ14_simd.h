@@ -95,7 +95,7 @@ struct Q14Vectors {
 // A group: y0 pixels 0..7, y1 pixels 8..15 (16-bit scale), cb and cr the
 // eight pairs (signed, centred). Groups of 8 or 4 pixels use the low lanes
 // of y0 and repeat their last pair in the chroma lanes above it.
-struct YCbCr16 {
+struct YCbCr16Group {
     __m128i y0, y1, cb, cr;
 };
 // R, G, B of pixels 0..7 and 8..15, unsigned 0..65535.
@@ -108,7 +108,7 @@ inline __m128i CentreChroma(__m128i c) { return _mm_xor_si128(c, _mm_set1_epi16(
 // Decoded macroblock rows of N samples per block row (8 full, 4 half, 2
 // quarter resolution): the two luma block rows and the chroma rows.
 template <int N>
-inline YCbCr16 FromMacroblockRows(const uint16_t* yl, const uint16_t* yr, const uint16_t* cb, const uint16_t* cr) {
+inline YCbCr16Group FromMacroblockRows(const uint16_t* yl, const uint16_t* yr, const uint16_t* cb, const uint16_t* cr) {
     auto ld8 = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     auto ld4 = [](const uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
     auto ld2 = [](const uint16_t* p) {
@@ -116,7 +116,7 @@ inline YCbCr16 FromMacroblockRows(const uint16_t* yl, const uint16_t* yr, const 
         std::memcpy(&v, p, 4);
         return _mm_cvtsi32_si128(v);
     };
-    YCbCr16 g;
+    YCbCr16Group g;
     __m128i b, r;
     if (N == 8) {
         g.y0 = ld8(yl), g.y1 = ld8(yr), b = ld8(cb), r = ld8(cr);
@@ -138,10 +138,10 @@ inline YCbCr16 FromMacroblockRows(const uint16_t* yl, const uint16_t* yr, const 
 }
 
 // Sixteen pixels of 8-bit planes: 16 luma bytes, 8 Cb and 8 Cr bytes.
-inline YCbCr16 FromPlanes8(const uint8_t* y, const uint8_t* cb, const uint8_t* cr) {
+inline YCbCr16Group FromPlanes8(const uint8_t* y, const uint8_t* cb, const uint8_t* cr) {
     const __m128i z = _mm_setzero_si128();
     const __m128i yy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
-    YCbCr16 g;
+    YCbCr16Group g;
     g.y0 = _mm_unpacklo_epi8(z, yy), g.y1 = _mm_unpackhi_epi8(z, yy);
     g.cb = CentreChroma(_mm_unpacklo_epi8(z, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb))));
     g.cr = CentreChroma(_mm_unpacklo_epi8(z, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr))));
@@ -150,18 +150,18 @@ inline YCbCr16 FromPlanes8(const uint8_t* y, const uint8_t* cb, const uint8_t* c
 
 // Sixteen pixels of 10-bit words (bits 10..15 are dropped): 16 luma words,
 // 8 Cb and 8 Cr words.
-inline YCbCr16 FromWords10(const uint16_t* y, const uint16_t* cb, const uint16_t* cr) {
+inline YCbCr16Group FromWords10(const uint16_t* y, const uint16_t* cb, const uint16_t* cr) {
     auto ld = [](const uint16_t* p) { return _mm_slli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), 6); };
-    YCbCr16 g;
+    YCbCr16Group g;
     g.y0 = ld(y), g.y1 = ld(y + 8);
     g.cb = CentreChroma(ld(cb)), g.cr = CentreChroma(ld(cr));
     return g;
 }
 
 // Sixteen pixels of words already on the 16-bit scale (built 4:2:0 lines).
-inline YCbCr16 FromScaled16(const uint16_t* y, const uint16_t* cb, const uint16_t* cr) {
+inline YCbCr16Group FromScaled16(const uint16_t* y, const uint16_t* cb, const uint16_t* cr) {
     auto ld = [](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    YCbCr16 g;
+    YCbCr16Group g;
     g.y0 = ld(y), g.y1 = ld(y + 8);
     g.cb = CentreChroma(ld(cb)), g.cr = CentreChroma(ld(cr));
     return g;
@@ -190,7 +190,7 @@ inline __m128i Finish(__m128i l0, __m128i l1, __m128i t0, __m128i t1, bool subtr
 }
 }  // namespace q14detail
 
-inline Rgb16 YCbCrToRgbQ14(const YCbCr16& in, const Q14Vectors& k) {
+inline Rgb16 YCbCrToRgbQ14(const YCbCr16Group& in, const Q14Vectors& k) {
     using namespace q14detail;
     const __m128i rl = _mm_mullo_epi16(in.cr, k.r), rh = _mm_mulhi_epi16(in.cr, k.r);
     const __m128i bl = _mm_mullo_epi16(in.cb, k.b), bh = _mm_mulhi_epi16(in.cb, k.b);
@@ -260,7 +260,7 @@ VOG_OUTKIT_INLINE __m128i FinishBytes(const __m128i yb[2], __m128i t0, __m128i t
 // the chroma term of 32 bits, is exact as the product of the pixel's
 // interpolated chroma and its weight, so only its high part
 // ((W + 8192) >> 16) is formed.
-inline Rgb8 YCbCrToRgbQ14Bytes(const YCbCr16& in, const Q14Vectors& k) {
+inline Rgb8 YCbCrToRgbQ14Bytes(const YCbCr16Group& in, const Q14Vectors& k) {
     using namespace q14detail;
     const __m128i negG = _mm_sub_epi16(_mm_setzero_si128(), k.g);
     __m128i cb[2], cr[2];
