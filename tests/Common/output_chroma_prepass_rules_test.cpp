@@ -3,11 +3,11 @@
 // at every resolution) and the SIMD classes' (rounded means, 10-bit
 // results). The reference rule against its scalar model over random,
 // extreme, two-level and hard-edged chroma, and worked values, in every
-// block layout and by each class's naming of the lower Cr block (its table
-// entry, or the block after the upper one); then every class with a
-// macroblock path: which rule it takes, that it stays inside the macroblocks
-// it is given, and that it writes what a sampling-mode-1 row of the
-// rewritten macroblocks writes.
+// block layout: it rewrites only the chroma blocks of the layout, each
+// component in its own blocks. Then every class with a macroblock path:
+// which rule it takes, that it stays inside the macroblocks it is given and
+// off the luma and the other component's blocks, and that it writes what a
+// sampling-mode-1 row of the rewritten macroblocks writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,13 +32,16 @@ namespace output_chroma_prepass_rules_test {
 using namespace vog;
 using vog_test::GuardedBuffer;
 using vog_test::ScopedSimdLevel;
+using vog_test::models::prepass::ChromaBlocksOfLayout;
+using vog_test::models::prepass::EightBitChromaBlocks;
 using vog_test::models::prepass::EightBitPrePassModel;
-using vog_test::models::prepass::EightBitWording;
+using vog_test::models::prepass::LumaBlocks;
 using vog_test::models::prepass::PrePassModel;
 
 constexpr uint16_t kWhite = 16383;  // the largest sample of the inverse transform
 
-// Block offsets of a block layout, as the formatters derive them.
+// Block offsets of a block layout, as the formatters derive them: what a
+// pass is handed beside the layout.
 struct BlockLayout {
     explicit BlockLayout(uint32_t type) {
         auto info = vog_test::OutputInfo(32, 16);
@@ -46,13 +49,33 @@ struct BlockLayout {
         f.SetParameters(&info);
     }
     const uint16_t* offsets() const { return f.blockOffsets; }
-    int At(int entry, int i) const { return 8 * f.blockOffsets[entry] + i; }
     Formatter f;
 };
 
-// Chroma of the worst legal kinds, written into every chroma sample (entries
-// 4 to 7) of a macroblock of mid-grey luma: sample i of a block, row i / 8
-// and column i % 8.
+// The block numbers of the chroma roles in a layout, by the entry that
+// names the role in the 4:2:2 table (4 upper Cb, 5 lower Cb, 6 upper Cr, 7
+// lower Cr); -1 where the layout has no such block.
+int BlockOf(uint32_t layout, int entry) {
+    const ChromaBlocksOfLayout b = EightBitChromaBlocks(layout);
+    const int blocks[4] = {b.cbUpper, b.cbLower, b.crUpper, b.crLower};
+    return blocks[entry - 4];
+}
+bool IsChroma(uint32_t layout, int block) {
+    for (int e = 4; e < 8; ++e)
+        if (BlockOf(layout, e) == block) return true;
+    return false;
+}
+
+// The reference rule on one macroblock in a block layout.
+void EightBitPass(uint16_t* mb, uint32_t layout, uint32_t mode, uint32_t res, bool split) {
+    const BlockLayout bl(layout);
+    outwalk::ChromaPrePass(mb, bl.offsets(), mode, res, split, outwalk::ChromaPrePassRule::EightBitTruncating,
+                           layout);
+}
+
+// Chroma of the worst legal kinds, written into every chroma sample of a
+// macroblock of mid-grey luma, by role (the entry naming the block): sample
+// i of a block, row i / 8 and column i % 8.
 struct Fixture {
     const char* name;
     std::function<uint16_t(int entry, int i)> chroma;
@@ -68,120 +91,107 @@ const Fixture kFixtures[] = {
     {"edge at the fifth sample", [](int, int i) { return uint16_t(i % 4 == 0 ? kWhite : 0); }},
 };
 
-std::vector<uint16_t> FixtureMacroblocks(const Fixture& fx, const BlockLayout& layout, size_t count) {
+std::vector<uint16_t> FixtureMacroblocks(const std::function<uint16_t(int entry, int i)>& chroma, uint32_t layout,
+                                         size_t count) {
     std::vector<uint16_t> mb(512 * count, 8192);
     for (size_t m = 0; m < count; ++m)
         for (int e = 4; e < 8; ++e)
-            for (int i = 0; i < 64; ++i) mb[512 * m + size_t(layout.At(e, i))] = fx.chroma(e, i);
+            for (int i = 0; i < 64 && BlockOf(layout, e) >= 0; ++i)
+                mb[512 * m + size_t(64 * BlockOf(layout, e) + i)] = chroma(e, i);
     return mb;
 }
 
-// Every block layout the formatters fill: 7, the one the SDK configures; 3
-// and 5, other eight-block orders; 1, 2 and 8, the four-block layouts,
-// where entries 2, 3, 5 and 7 are not set (0 on a fresh formatter), and the
-// blocks 128 samples past the upper Cr block lie inside the macroblock.
-const uint32_t kLayouts[] = {7, 3, 5, 1, 2, 8};
-
-// The pass options that give each class's naming of the blocks.
-struct Naming {
-    const char* name;
-    EightBitWording wording;
-    uint32_t crLowerAfterUpper;
-    bool cutFromUpperBlocks;
-};
-const Naming kNamings[] = {
-    {"by entries", EightBitWording::kByEntries, 0, false},
-    {"ycbcr8", EightBitWording::kYcbcr8, 1 | 2, true},
-    {"v210", EightBitWording::kV210, 1 | 2 | 4, false},
-    {"2.14", EightBitWording::kYcbcr214, 1, false},
-};
-outwalk::EightBitBlocks BlocksOf(const Naming& n) {
-    outwalk::EightBitBlocks b;
-    b.crLowerAfterUpper = n.crLowerAfterUpper;
-    b.cutFromUpperBlocks = n.cutFromUpperBlocks;
-    return b;
-}
+// Every block layout the formatters know: 7, the one the SDK configures; 4
+// and 6, which order the blocks as 7 does; 3 and 5, other eight-block
+// orders; 1, 2 and 8, the four-block layouts, whose chroma is an upper block
+// each; 0 and 9, values outside 1 to 8.
+const uint32_t kLayouts[] = {7, 3, 5, 1, 2, 8, 4, 6, 0, 9};
 
 // ---- the reference rule ----------------------------------------------------
 
 // The pass gives the model's words, for the worst legal chroma and for any
-// 16-bit word, in every block layout and by every naming of the blocks, and
-// touches nothing outside the one macroblock it is given: the next
-// macroblock's words stay as they were (with layout 7 the blocks past the
-// Cr pair are that macroblock's luma) and the guards around the row hold.
+// 16-bit word, in every block layout, and touches nothing outside the one
+// macroblock it is given: the next macroblock's words stay as they were
+// (with layout 7 the blocks past the Cr pair are that macroblock's luma) and
+// the guards around the row hold.
 TEST(ChromaPrePassRules, EightBitRuleFollowsTheModel) {
     const uint32_t seed = vog_test::TestSeed();
     std::mt19937 rng(seed);
     const uint16_t extremes[] = {0, 1, 63, 64, 127, 128, 16320, 16383, 16384, 0x7FFF, 0x8000, 0xFFC0, 0xFFFF};
     for (uint32_t type : kLayouts) {
-        const BlockLayout layout(type);
         std::vector<std::pair<std::string, std::vector<uint16_t>>> rows;
-        for (const Fixture& fx : kFixtures) rows.emplace_back(fx.name, FixtureMacroblocks(fx, layout, 2));
+        for (const Fixture& fx : kFixtures) rows.emplace_back(fx.name, FixtureMacroblocks(fx.chroma, type, 2));
         for (int trial = 0; trial < 100; ++trial) {
             std::vector<uint16_t> mb(1024);
             for (auto& v : mb) v = rng() % 4 == 0 ? extremes[rng() % 13] : uint16_t(rng());
             rows.emplace_back("random " + std::to_string(trial), mb);
         }
-        for (const Naming& naming : kNamings)
-            for (const auto& row : rows)
-                for (uint32_t mode : {8u, 32u, 1u, 2u})
-                    for (uint32_t res : {1u, 2u, 4u, 3u})
-                        for (bool split : {false, true}) {
-                            GuardedBuffer<uint16_t> got(1024);
-                            std::copy(row.second.begin(), row.second.end(), got.data());
-                            std::vector<uint16_t> want = row.second;
-                            EightBitPrePassModel(want.data(), layout.offsets(), mode, res, split, naming.wording);
-                            outwalk::ChromaPrePass(got.data(), layout.offsets(), mode, res, split,
-                                                   outwalk::ChromaPrePassRule::EightBitTruncating, BlocksOf(naming));
-                            ASSERT_EQ(want, got.Copy())
-                                << "seed " << seed << " layout " << type << " naming " << naming.name << " "
-                                << row.first << " mode " << mode << " res " << res << " split " << split;
-                            ASSERT_TRUE(got.GuardsIntact());
-                        }
+        for (const auto& row : rows)
+            for (uint32_t mode : {8u, 32u, 1u, 2u})
+                for (uint32_t res : {1u, 2u, 4u, 3u})
+                    for (bool split : {false, true}) {
+                        GuardedBuffer<uint16_t> got(1024);
+                        std::copy(row.second.begin(), row.second.end(), got.data());
+                        std::vector<uint16_t> want = row.second;
+                        EightBitPrePassModel(want.data(), type, mode, res, split);
+                        EightBitPass(got.data(), type, mode, res, split);
+                        ASSERT_EQ(want, got.Copy()) << "seed " << seed << " layout " << type << " " << row.first
+                                                    << " mode " << mode << " res " << res << " split " << split;
+                        ASSERT_TRUE(got.GuardsIntact());
+                    }
     }
 }
 
-// Where the namings part: layout 8 (Cb upper block 2, Cr upper block 3,
-// entry 7 not set), full resolution, Cr rows of one 8-bit value each. Named
-// by entry, the lower Cr rows land on luma block 0; named by position, in
-// block 4, and the luma stays. Mode 8: rows 8 to 15 of the heightened Cr.
-// Mode 32 (split halves): the second half of each widened row.
-TEST(ChromaPrePassRules, LowerCrBlockByEntryOrByPosition) {
-    const BlockLayout layout(8);
-    ASSERT_EQ(24, layout.offsets()[6]);
-    ASSERT_EQ(0, layout.offsets()[7]);
-    const int rows[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+// Where each layout keeps the lower Cr block, full resolution, Cr upper
+// rows of one 8-bit value each (low bits set), every other sample 8-bit 20:
+// rows 8 to 15 of the heightened Cr (mode 8), or the second half of each
+// widened row (mode 32), land in that block, or nowhere in the four-block
+// layouts; luma, Cb and the blocks a layout leaves unnamed keep their
+// samples (in layout 3 the Cb pair is rebuilt from its own level 20).
+TEST(ChromaPrePassRules, LowerCrBlockOfEachLayout) {
     struct Case {
+        uint32_t layout;
+        int upper, lower;  // block numbers; -1: no lower block
+    };
+    const Case cases[] = {{7, 6, 7}, {4, 6, 7}, {6, 6, 7}, {0, 6, 7}, {9, 6, 7}, {3, 4, 5},
+                          {5, 5, 7}, {1, 2, -1}, {2, 2, -1}, {8, 3, -1}};
+    const int rows[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    struct Mode {
         uint32_t mode;
-        const Naming& naming;
-        int block;                  // where the lower Cr rows land
-        std::vector<int> column0;   // column 0 of that block, 8-bit
+        std::vector<int> upper, lower;  // column 0 of the upper and lower block, 8-bit
     };
-    const std::vector<int> heightened = {50, 60, 60, 70, 70, 80, 70, 80};
-    const std::vector<int> widened = {10, 20, 30, 40, 50, 60, 70, 80};  // rows of one value widen to themselves
-    const Case cases[] = {
-        {8, kNamings[0], 0, heightened}, {8, kNamings[1], 4, heightened}, {8, kNamings[2], 4, heightened},
-        {8, kNamings[3], 4, heightened}, {32, kNamings[0], 0, widened},   {32, kNamings[1], 4, widened},
-        {32, kNamings[2], 4, widened},   {32, kNamings[3], 4, widened},
+    const Mode modes[] = {
+        {8, {10, 20, 20, 30, 30, 40, 40, 50}, {50, 60, 60, 70, 70, 80, 70, 80}},
+        {32, {10, 20, 30, 40, 50, 60, 70, 80}, {10, 20, 30, 40, 50, 60, 70, 80}},  // rows of one value
     };
-    for (const Case& c : cases) {
-        std::vector<uint16_t> mb(512, 20 << 6);
-        for (int i = 0; i < 64; ++i) mb[size_t(layout.At(6, i))] = uint16_t(rows[i / 8] << 6 | 17);
-        outwalk::ChromaPrePass(mb.data(), layout.offsets(), c.mode, 1, true,
-                               outwalk::ChromaPrePassRule::EightBitTruncating, BlocksOf(c.naming));
-        std::vector<int> got;
-        for (int r = 0; r < 8; ++r) got.push_back(mb[size_t(64 * c.block + 8 * r)] >> 6);
-        EXPECT_EQ(c.column0, got) << "mode " << c.mode << " naming " << c.naming.name;
-        const bool lumaKept = std::all_of(mb.begin(), mb.begin() + 64, [](uint16_t v) { return v == 20 << 6; });
-        EXPECT_EQ(c.block != 0, lumaKept) << "mode " << c.mode << " naming " << c.naming.name;
-    }
+    for (const Case& c : cases)
+        for (const Mode& m : modes) {
+            std::vector<uint16_t> mb(512, 20 << 6);
+            for (int i = 0; i < 64; ++i) mb[size_t(64 * c.upper + i)] = uint16_t(rows[i / 8] << 6 | 17);
+            EightBitPass(mb.data(), c.layout, m.mode, 1, true);
+            const std::string at = "layout " + std::to_string(c.layout) + " mode " + std::to_string(m.mode);
+            for (int block = 0; block < 8; ++block) {
+                std::vector<int> column0;
+                for (int r = 0; r < 8; ++r) column0.push_back(mb[size_t(64 * block + 8 * r)] >> 6);
+                if (block == c.upper) {
+                    EXPECT_EQ(m.upper, column0) << at;
+                } else if (block == c.lower) {
+                    EXPECT_EQ(m.lower, column0) << at;
+                } else {
+                    const bool kept = std::all_of(mb.begin() + 64 * block, mb.begin() + 64 * (block + 1),
+                                                  [](uint16_t v) { return v == 20 << 6; });
+                    EXPECT_TRUE(kept) << at << " block " << block;
+                }
+            }
+        }
 }
 
 // Worked values of the reference rule, from its formulas alone: samples cut
 // to 8-bit steps (16383 gives 16320), means truncated (0 and 16383 give
 // 8128, where rounding up would give 8192; 8-bit 10 and 21 give 15), Cb
 // kept where the rule keeps it, rows of four and of two moved at half and
-// quarter resolution in mode 32. Block layout 7.
+// quarter resolution in mode 32. Block layout 7, and layout 5, which keeps
+// the Cr pair in blocks 5 and 7 around the lower Cb block.
 struct Worked {
     const char* what;
     uint32_t mode, res;
@@ -238,27 +248,26 @@ const Worked kWorked[] = {
 };
 
 TEST(ChromaPrePassRules, EightBitWorkedValues) {
-    const BlockLayout layout(7);
-    for (const Worked& w : kWorked) {
-        std::vector<uint16_t> mb(512, 8192);
-        for (int e = 4; e < 8; ++e)
-            for (int i = 0; i < 64; ++i) mb[size_t(layout.At(e, i))] = w.chroma(e, i);
-        outwalk::ChromaPrePass(mb.data(), layout.offsets(), w.mode, w.res, w.split,
-                               outwalk::ChromaPrePassRule::EightBitTruncating);
-        std::vector<int> got;
-        for (size_t k = 0; k < w.want.size(); ++k) got.push_back(mb[size_t(layout.At(w.entry, w.first + int(k)))]);
-        EXPECT_EQ(w.want, got) << w.what;
-    }
+    for (uint32_t layout : {7u, 5u})
+        for (const Worked& w : kWorked) {
+            std::vector<uint16_t> mb = FixtureMacroblocks(w.chroma, layout, 1);
+            EightBitPass(mb.data(), layout, w.mode, w.res, w.split);
+            std::vector<int> got;
+            for (size_t k = 0; k < w.want.size(); ++k)
+                got.push_back(mb[size_t(64 * BlockOf(layout, w.entry) + w.first + int(k))]);
+            EXPECT_EQ(w.want, got) << w.what << ", layout " << layout;
+        }
 }
 
 // ---- the classes -----------------------------------------------------------
 
 // The 8-bit YCbCr class in block layout 8, mode 8, full resolution: the
-// heightened Cr of the upper Cr block (block 3) goes into the block after
-// it, and the luma of block 0 is written as decoded. Luma 20, Cb 128, Cr
-// rows of 8-bit 10, 20, .. 80; the four-block layout writes the top eight
-// lines only.
-TEST(ChromaPrePassRules, YCbCr8ClassHeightensCrPastItsUpperBlockInLayout8) {
+// upper Cr block (block 3) takes the first eight rows of its heightened Cr,
+// the rest go nowhere (the layout has no lower Cr block), and the luma of
+// block 0 is written as decoded. Luma 20, Cb 128, Cr rows of 8-bit 10, 20,
+// .. 80; the four-block layout writes the top eight lines only. Every block
+// but the upper Cr one keeps its samples.
+TEST(ChromaPrePassRules, YCbCr8ClassHeightensCrInItsUpperBlockInLayout8) {
     std::unique_ptr<CDCTOutputFormatter> f(createBaseDCTOutputFormatter_YUV_UCHAR());
     auto info = vog_test::OutputInfo(16, 16, 1, 1, 1);
     info.blockLayoutType = 8;
@@ -270,6 +279,7 @@ TEST(ChromaPrePassRules, YCbCr8ClassHeightensCrPastItsUpperBlockInLayout8) {
         mb[128 + i] = 128 << 6;                          // Cb, block 2
         mb[192 + i] = uint16_t((10 + 10 * (i / 8)) << 6);  // Cr, block 3
     }
+    const std::vector<uint16_t> given = mb;
     GuardedBuffer<uint8_t> out(32 * 16, 0x5A);
     OutPutFormattingStruct o;
     ASSERT_EQ(0, f->ExtractInterleavedDataFromMBData(reinterpret_cast<uint8_t*>(mb.data()), out.data(), 0, 1, &o));
@@ -281,8 +291,12 @@ TEST(ChromaPrePassRules, YCbCr8ClassHeightensCrPastItsUpperBlockInLayout8) {
             EXPECT_EQ(want, (std::vector<int>{px[0], px[1], px[2], px[3]})) << "line " << l << " pair " << k;
         }
     EXPECT_TRUE(out.GuardsIntact());
+    for (int block = 0; block < 8; ++block) {
+        if (block == 3) continue;
+        EXPECT_TRUE(std::equal(mb.begin() + 64 * block, mb.begin() + 64 * (block + 1), given.begin() + 64 * block))
+            << "block " << block;
+    }
 }
-
 
 enum class Rule { None, EightBit, TenBit };
 
@@ -290,7 +304,6 @@ struct ClassRow {
     const char* name;
     std::function<CDCTOutputFormatter*(int level, bool clip)> make;
     Rule rule;
-    EightBitWording wording;  // how the class's description names the blocks (8-bit rule)
     uint32_t order;
     bool simd;
     bool clampsRowFirst;  // clamped: the row's samples are limited in place first
@@ -303,44 +316,35 @@ CDCTOutputFormatter* Ref(int, bool) {
     return F();
 }
 
-constexpr EightBitWording kEntries = EightBitWording::kByEntries;
 const ClassRow kClasses[] = {
-    {"YUV_UCHAR", Ref<createBaseDCTOutputFormatter_YUV_UCHAR>, Rule::EightBit, EightBitWording::kYcbcr8, 2, false,
+    {"YUV_UCHAR", Ref<createBaseDCTOutputFormatter_YUV_UCHAR>, Rule::EightBit, 2, false, false},
+    {"YUV_UCHAR_10BitIn", Ref<createBaseDCTOutputFormatter_YUV_UCHAR_10BitIn>, Rule::EightBit, 2, false, false},
+    {"YUV_10Bit_2_8", Ref<createBaseOutputFormatter_YUV_10Bit_2_8>, Rule::EightBit, 2, false, false},
+    {"YUV_10Bit_2_8_10BitIn", Ref<createBaseOutputFormatter_YUV_10Bit_2_8_10BitIn>, Rule::EightBit, 1, false, false},
+    {"YUV_V210", Ref<createBaseDCTOutputFormatterYUV_V210>, Rule::EightBit, 2, false, false},
+    {"YUV_V210_10BitIn", Ref<createBaseDCTOutputFormatterYUV_V210_10BitIn>, Rule::EightBit, 2, false, false},
+    {"YUV_USHORT_2_14", Ref<createBaseDCTOutputFormatterYUV_USHORT_2_14>, Rule::EightBit, 2, false, false},
+    {"YUV_USHORT_2_14_10BitIn", Ref<createBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn>, Rule::EightBit, 1, false,
      false},
-    {"YUV_UCHAR_10BitIn", Ref<createBaseDCTOutputFormatter_YUV_UCHAR_10BitIn>, Rule::EightBit,
-     EightBitWording::kYcbcr8, 2, false, false},
-    {"YUV_10Bit_2_8", Ref<createBaseOutputFormatter_YUV_10Bit_2_8>, Rule::EightBit, kEntries, 2, false, false},
-    {"YUV_10Bit_2_8_10BitIn", Ref<createBaseOutputFormatter_YUV_10Bit_2_8_10BitIn>, Rule::EightBit, kEntries, 1,
-     false, false},
-    {"YUV_V210", Ref<createBaseDCTOutputFormatterYUV_V210>, Rule::EightBit, EightBitWording::kV210, 2, false, false},
-    {"YUV_V210_10BitIn", Ref<createBaseDCTOutputFormatterYUV_V210_10BitIn>, Rule::EightBit, EightBitWording::kV210,
-     2, false, false},
-    {"YUV_USHORT_2_14", Ref<createBaseDCTOutputFormatterYUV_USHORT_2_14>, Rule::EightBit,
-     EightBitWording::kYcbcr214, 2, false, false},
-    {"YUV_USHORT_2_14_10BitIn", Ref<createBaseDCTOutputFormatterYUV_USHORT_2_14_10BitIn>, Rule::EightBit,
-     EightBitWording::kYcbcr214, 1, false, false},
-    {"RGB_SHORT", Ref<createBaseDCTOutputFormatter_RGB_SHORT>, Rule::EightBit, kEntries, 8, false, false},
-    {"RGB_SHORT_10BitIn", Ref<createBaseDCTOutputFormatter_RGB_SHORT_10BitIn>, Rule::EightBit, kEntries, 4, false,
+    {"RGB_SHORT", Ref<createBaseDCTOutputFormatter_RGB_SHORT>, Rule::EightBit, 8, false, false},
+    {"RGB_SHORT_10BitIn", Ref<createBaseDCTOutputFormatter_RGB_SHORT_10BitIn>, Rule::EightBit, 4, false, false},
+    {"RGB_UCHAR", Ref<createBaseDCTOutputFormatter_RGB_UCHAR>, Rule::EightBit, 8, false, false},
+    {"RGB_UCHAR_10BitIn", Ref<createBaseDCTOutputFormatter_RGB_UCHAR_10BitIn>, Rule::EightBit, 4, false, false},
+    {"RGB_USHORT_2_14", Ref<createBaseOutputFormatter_RGB_USHORT_2_14>, Rule::EightBit, 8, false, false},
+    {"RGB_USHORT_2_14_10BitIn", Ref<createBaseOutputFormatter_RGB_USHORT_2_14_10BitIn>, Rule::EightBit, 4, false,
      false},
-    {"RGB_UCHAR", Ref<createBaseDCTOutputFormatter_RGB_UCHAR>, Rule::EightBit, kEntries, 8, false, false},
-    {"RGB_UCHAR_10BitIn", Ref<createBaseDCTOutputFormatter_RGB_UCHAR_10BitIn>, Rule::EightBit, kEntries, 4, false,
-     false},
-    {"RGB_USHORT_2_14", Ref<createBaseOutputFormatter_RGB_USHORT_2_14>, Rule::EightBit, kEntries, 8, false, false},
-    {"RGB_USHORT_2_14_10BitIn", Ref<createBaseOutputFormatter_RGB_USHORT_2_14_10BitIn>, Rule::EightBit, kEntries, 4,
-     false, false},
     // Layouts without a pre-pass write modes 8 and 32 as 4:2:2.
-    {"RGB_USHORT_10_6", Ref<createBaseDCTOutputFormatter_RGB_USHORT_10_6>, Rule::None, kEntries, 8, false, false},
-    {"YUV_USHORT_10_6", Ref<createBaseDCTOutputFormatterYUV_USHORT_10_6>, Rule::None, kEntries, 2, false, false},
-    {"YUV_FLOAT", Ref<createBaseDCTOutputFormatterYUV_FLOAT>, Rule::None, kEntries, 2, false, false},
+    {"RGB_USHORT_10_6", Ref<createBaseDCTOutputFormatter_RGB_USHORT_10_6>, Rule::None, 8, false, false},
+    {"YUV_USHORT_10_6", Ref<createBaseDCTOutputFormatterYUV_USHORT_10_6>, Rule::None, 2, false, false},
+    {"YUV_FLOAT", Ref<createBaseDCTOutputFormatterYUV_FLOAT>, Rule::None, 2, false, false},
     // SIMD classes.
-    {"Opt YUV_UCHAR", createOptDCTOutputFormatter_YUV_UCHAR, Rule::TenBit, kEntries, 2, true, false},
-    {"Opt YUV_UCHAR_10BitIn", createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, Rule::TenBit, kEntries, 1, true, false},
-    {"Opt YUV_10Bit_2_8", createOptOutputFormatter_YUV_10Bit_2_8, Rule::TenBit, kEntries, 2, true, false},
-    {"Opt YUV_10Bit_2_8_10BitIn", createOptOutputFormatter_YUV_10Bit_2_8_10BitIn, Rule::TenBit, kEntries, 1, true,
-     false},
-    {"Opt RGB_USHORT_2_14", createOptOutputFormatter_RGB_USHORT_2_14, Rule::TenBit, kEntries, 8, true, false},
+    {"Opt YUV_UCHAR", createOptDCTOutputFormatter_YUV_UCHAR, Rule::TenBit, 2, true, false},
+    {"Opt YUV_UCHAR_10BitIn", createOptDCTOutputFormatter_YUV_UCHAR_10BitIn, Rule::TenBit, 1, true, false},
+    {"Opt YUV_10Bit_2_8", createOptOutputFormatter_YUV_10Bit_2_8, Rule::TenBit, 2, true, false},
+    {"Opt YUV_10Bit_2_8_10BitIn", createOptOutputFormatter_YUV_10Bit_2_8_10BitIn, Rule::TenBit, 1, true, false},
+    {"Opt RGB_USHORT_2_14", createOptOutputFormatter_RGB_USHORT_2_14, Rule::TenBit, 8, true, false},
     // v210 hands these modes, pre-pass included, to the reference walk.
-    {"Opt YUV_V210", createOptDCTOutputFormatterYUV_V210, Rule::EightBit, EightBitWording::kV210, 2, true, true,
+    {"Opt YUV_V210", createOptDCTOutputFormatterYUV_V210, Rule::EightBit, 2, true, true,
      Ref<createBaseDCTOutputFormatterYUV_V210>},
 };
 
@@ -389,18 +393,55 @@ CallResult Call(const ClassRow& row, bool twin, int level, bool clip, uint32_t l
     return r;
 }
 
+// Whether two macroblock rows hold the same samples in the first
+// macroblock's blocks `blocks`.
+bool SameBlocks(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, const std::vector<int>& blocks) {
+    for (int n : blocks)
+        if (n >= 0 && !std::equal(a.begin() + 64 * n, a.begin() + 64 * (n + 1), b.begin() + 64 * n)) return false;
+    return true;
+}
+
+// The 8-bit rule of a class's call that turned `given` (`before` once the
+// class has clamped it) into `got`: every block that is not one of the
+// layout's chroma blocks (luma, and the blocks the four-block layouts leave
+// unnamed) kept its samples, and each component's blocks come out the same
+// when the other component's blocks are refilled with `refill`.
+void ExpectComponentsKeepToTheirBlocks(const std::function<CallResult(const std::vector<uint16_t>&)>& call,
+                                       uint32_t layout, const std::vector<uint16_t>& given,
+                                       const std::vector<uint16_t>& before, const std::vector<uint16_t>& got,
+                                       const std::function<uint16_t()>& refill, const std::string& at) {
+    std::vector<int> others;
+    for (int n = 0; n < 8; ++n)
+        if (!IsChroma(layout, n)) others.push_back(n);
+    EXPECT_TRUE(SameBlocks(before, got, LumaBlocks(layout))) << at << ": luma";
+    EXPECT_TRUE(SameBlocks(before, got, others)) << at << ": a block outside the chroma";
+    const ChromaBlocksOfLayout b = EightBitChromaBlocks(layout);
+    const std::vector<int> cr = {b.crUpper, b.crLower}, cb = {b.cbUpper, b.cbLower};
+    for (bool keptCr : {true, false}) {
+        std::vector<uint16_t> refilled = given;
+        for (int n : keptCr ? cb : cr)
+            for (int i = 0; i < 64 && n >= 0; ++i) refilled[size_t(64 * n + i)] = refill();
+        EXPECT_TRUE(SameBlocks(got, call(refilled).mb, keptCr ? cr : cb))
+            << at << (keptCr ? ": Cr" : ": Cb") << " blocks depend on the other component's";
+    }
+}
+
 // Every class in modes 8 and 32 at every resolution, in every block layout,
 // with and without split halves, on rows of one and two macroblocks: the
-// first macroblock is rewritten by the class's rule as its description
-// names the blocks (the rest of the row is left alone; in layouts 1, 2, 3
-// and 8 the second application rewrites the two blocks 128 samples past the
-// upper Cr block), and a two-macroblock row writes, and answers, what the
-// same class (or the walk it hands these modes to) writes in sampling mode
-// 1 from the rewritten macroblocks. SIMD classes at every level, clamped and
-// not.
+// first macroblock is rewritten by the class's rule (the rest of the row is
+// left alone), and a two-macroblock row writes, and answers, what the same
+// class (or the walk it hands these modes to) writes in sampling mode 1
+// from the rewritten macroblocks. The 8-bit rule keeps off every block that
+// is not one of the layout's chroma blocks (luma, and the blocks the
+// four-block layouts leave unnamed), and each component's blocks come out
+// the same whatever the other component's blocks held. SIMD classes at
+// every level, clamped and not.
 TEST(ChromaPrePassRules, EveryClassTakesItsRule) {
     const uint32_t seed = vog_test::TestSeed();
     std::mt19937 rng(seed);
+    auto sample = [&rng](int, int, int, int) {
+        return uint16_t(rng() % 4 == 0 ? (rng() % 2 ? 0 : kWhite) : rng() % 16384);
+    };
     for (const ClassRow& row : kClasses)
         for (int level : row.simd ? vog_test::SimdLevels() : std::vector<int>{0})
             for (bool clip : row.simd ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
@@ -417,20 +458,25 @@ TEST(ChromaPrePassRules, EveryClassTakesItsRule) {
                                                            std::to_string(mode) + " res " + std::to_string(res) +
                                                            " split " + std::to_string(split) + " count " +
                                                            std::to_string(count) + " seed " + std::to_string(seed);
-                                    std::vector<uint16_t> mbs = vog_test::Macroblocks422(
-                                        uint32_t(count), [&](int, int, int, int) {
-                                            return uint16_t(rng() % 4 == 0 ? (rng() % 2 ? 0 : kWhite) : rng() % 16384);
-                                        });
-                                    std::vector<uint16_t> want = mbs;
+                                    const std::vector<uint16_t> mbs =
+                                        vog_test::Macroblocks422(uint32_t(count), sample);
+                                    std::vector<uint16_t> before = mbs;
                                     if (clip && row.clampsRowFirst)
-                                        for (auto& s : want) s = std::min<uint16_t>(std::max<uint16_t>(s, 64), 16271);
+                                        for (auto& s : before)
+                                            s = std::min<uint16_t>(std::max<uint16_t>(s, 64), 16271);
+                                    std::vector<uint16_t> want = before;
                                     if (row.rule == Rule::EightBit)
-                                        EightBitPrePassModel(want.data(), layout.offsets(), mode, res, split,
-                                                             row.wording);
+                                        EightBitPrePassModel(want.data(), type, mode, res, split);
                                     if (row.rule == Rule::TenBit)
                                         PrePassModel(want.data(), layout.offsets(), mode, res, split);
                                     const CallResult got = Call(row, false, level, clip, type, mode, res, split, mbs);
                                     EXPECT_EQ(want, got.mb) << at;
+                                    if (row.rule == Rule::EightBit)
+                                        ExpectComponentsKeepToTheirBlocks(
+                                            [&](const std::vector<uint16_t>& m) {
+                                                return Call(row, false, level, clip, type, mode, res, split, m);
+                                            },
+                                            type, mbs, before, got.mb, [&] { return sample(0, 0, 0, 0); }, at);
                                     if (count == 2) {
                                         const CallResult plain =
                                             Call(row, true, level, clip, type, 1, res, split, want);

@@ -436,8 +436,8 @@ TEST(OutputRgbMacroblock, ChromaPrePassStaysInsideTheFirstMacroblock) {
                                               std::to_string(res) + " edge " + std::to_string(edge);
                     std::vector<uint16_t> want = before;
                     if (l != Layout::Ushort10_6)
-                        vog_test::models::prepass::EightBitPrePassModel(want.data(), f->blockOffsets, mode, res,
-                                                                     edge);
+                        vog_test::models::prepass::EightBitPrePassModel(want.data(), d.blockLayoutType, mode,
+                                                                     res, edge);
                     EXPECT_EQ(want, mb.s) << where;
                 }
             }

@@ -1462,82 +1462,78 @@ inline void PrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32
     }
 }
 
-// How a reference class's own description names the blocks of the 8-bit
-// rule; they differ only where the block layout is not 7.
-//   kByEntries (RGB and split 10-bit classes): CbT, CbB, CrT, CrB are the
-//     blocks of entries 4, 5, 6 and 7.
-//   kYcbcr8 (8-bit YCbCr class): CrB at full and half resolution is the 64
-//     samples that follow CrT; mode 32 at half and quarter resolution first
-//     cuts the 128 samples from CrT and the 128 from CbT, then moves runs
-//     (s being the upper block after the cut); CbT, CbB, and CrB at quarter
-//     resolution, by their entries.
-//   kV210 (v210 classes): the upper Cr block is doubled into itself and the
-//     block that follows it.
-//   kYcbcr214 (2.14 classes): at full resolution blocks X and X + 1, X being
-//     the upper Cr entry; the reduced resolutions name the lower blocks by
-//     their entries.
-enum class EightBitWording { kByEntries, kYcbcr8, kV210, kYcbcr214 };
+// Where the reference classes' rule finds a 4:2:2 macroblock's chroma in
+// each block layout: block numbers (64 samples each), -1 where the layout
+// has no such block. Luma keeps blocks 0 to 3, or 0 and 1 in the four-block
+// layouts 1, 2 and 8, whose chroma is an upper block each.
+struct ChromaBlocksOfLayout {
+    int crUpper, crLower, cbUpper, cbLower;
+    // Layout 3 keeps the Cb pair right after the Cr pair: full resolution,
+    // and mode 8 at half resolution, rebuild it from its upper block as they
+    // do Cr, mode 8 in the other phase. Elsewhere Cb keeps its samples there.
+    bool cbRebuiltLikeCr;
+};
+inline ChromaBlocksOfLayout EightBitChromaBlocks(uint32_t layout) {
+    switch (layout) {
+    case 3: return {4, 5, 6, 7, true};
+    case 5: return {5, 7, 4, 6, false};
+    case 1:
+    case 2: return {2, -1, 3, -1, false};
+    case 8: return {3, -1, 2, -1, false};
+    default: return {6, 7, 4, 5, false};  // 7, 4, 6 and any value outside 1 to 8
+    }
+}
+inline std::vector<int> LumaBlocks(uint32_t layout) {
+    return layout == 1 || layout == 2 || layout == 8 ? std::vector<int>{0, 1} : std::vector<int>{0, 1, 2, 3};
+}
 
-// The reference classes' rule, from their tables: Q(x) = clip8(x >> 6) << 6
-// and A(a, b) = clip8((a + b) >> 7) << 6 on words read as signed, every
-// value from the samples before the pass. CrT, CrB, CbT and CbB as the
-// wording names them. The second application (full resolution, and mode 8
-// at half resolution) rewrites the two blocks 128 and 192 samples past CrT
-// when the macroblock holds them, mode 8 in the other phase.
-inline void EightBitPrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool split,
-                                 EightBitWording wording = EightBitWording::kByEntries) {
+// The reference classes' rule: Q(x) = clip8(x >> 6) << 6 and
+// A(a, b) = clip8((a + b) >> 7) << 6 on words read as signed, every value
+// from the samples before the pass, on the chroma blocks of the layout.
+// What a rebuilt component would put in a lower block its layout lacks is
+// dropped; nothing outside the component's own blocks is written.
+inline void EightBitPrePassModel(uint16_t* mb, uint32_t layout, uint32_t mode, uint32_t res, bool split) {
     auto clip8 = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
     auto Q = [&](uint16_t x) { return uint16_t(clip8(int16_t(x) >> 6) << 6); };
     auto A = [&](uint16_t a, uint16_t b) { return uint16_t(clip8((int(int16_t(a)) + int(int16_t(b))) >> 7) << 6); };
     const std::vector<uint16_t> old(mb, mb + 512);
-    const int crT = 8 * bo[6], cbT = 8 * bo[4], cbB = 8 * bo[5];
-    const bool following = (wording == EightBitWording::kYcbcr8 && (res == 1 || res == 2)) ||
-                           wording == EightBitWording::kV210 ||
-                           (wording == EightBitWording::kYcbcr214 && res == 1);
-    const int crB = following ? crT + 64 : 8 * bo[7];
-    const bool second = crT + 256 <= 512;
-    const int w0 = crT + 128, w1 = crT + 192;  // the blocks of the second application
+    const ChromaBlocksOfLayout b = EightBitChromaBlocks(layout);
+    // Sample i of block n, or nowhere for a block the layout lacks.
+    uint16_t dropped = 0;
+    auto at = [&](int n, int i) -> uint16_t& { return n < 0 ? dropped : mb[64 * n + i]; };
+    auto was = [&](int n, int i) { return old[size_t(64 * n + i)]; };
     if (mode == 32 && res == 1) {
         auto widen = [&](int top, int bottom) {
             for (int r = 0; r < 8; ++r) {
-                const uint16_t* c = &old[top + 8 * r];
-                const uint16_t t[8] = {Q(c[0]), A(c[0], c[1]), Q(c[1]), A(c[1], c[2]),
-                                       Q(c[2]), A(c[2], c[3]), Q(c[3]), split ? Q(c[3]) : A(c[3], c[4])};
-                const uint16_t b[8] = {Q(c[4]), A(c[4], c[5]), Q(c[5]), A(c[5], c[6]),
-                                       Q(c[6]), A(c[6], c[7]), Q(c[7]), Q(c[7])};
-                for (int k = 0; k < 8; ++k) mb[top + 8 * r + k] = t[k], mb[bottom + 8 * r + k] = b[k];
+                auto c = [&](int k) { return was(top, 8 * r + k); };
+                const uint16_t t[8] = {Q(c(0)), A(c(0), c(1)), Q(c(1)), A(c(1), c(2)),
+                                       Q(c(2)), A(c(2), c(3)), Q(c(3)), split ? Q(c(3)) : A(c(3), c(4))};
+                const uint16_t u[8] = {Q(c(4)), A(c(4), c(5)), Q(c(5)), A(c(5), c(6)),
+                                       Q(c(6)), A(c(6), c(7)), Q(c(7)), Q(c(7))};
+                for (int k = 0; k < 8; ++k) at(top, 8 * r + k) = t[k], at(bottom, 8 * r + k) = u[k];
             }
         };
-        widen(crT, crB);
-        if (second) widen(w0, w1);
+        widen(b.crUpper, b.crLower);
+        if (b.cbRebuiltLikeCr) widen(b.cbUpper, b.cbLower);
     } else if (mode == 32 && (res == 2 || res == 4)) {
-        // Every cut first (the runs may share blocks), then the moves.
-        const bool fromUpper = wording == EightBitWording::kYcbcr8;
-        const int cuts[4] = {crT, fromUpper ? crT + 64 : crB, cbT, fromUpper ? cbT + 64 : cbB};
-        for (int run : cuts)
-            for (int i = 0; i < 64; ++i) mb[run + i] = Q(mb[run + i]);
-        const std::vector<uint16_t> cut(mb, mb + 512);
-        const int pairs[2][2] = {{crT, crB}, {cbT, cbB}};
+        // Per component: both blocks cut to 8-bit steps, then the upper
+        // block's rows (nine of four samples, or four of two) as cut: the
+        // even ones close up in it, the odd ones go to the lower block.
+        const int w = res == 2 ? 4 : 2, rows = res == 2 ? 9 : 4;
+        const int pairs[2][2] = {{b.crUpper, b.crLower}, {b.cbUpper, b.cbLower}};
         for (const auto& p : pairs) {
-            const int top = p[0], bottom = p[1];
-            const std::vector<uint16_t> s(cut.begin() + top, cut.begin() + top + 64);  // the top block after the cut
-            auto move = [&](int to, int from, int n) {
-                for (int i = 0; i < n; ++i) mb[to + i] = s[from + i];
-            };
-            if (res == 2) {
-                move(top + 4, 8, 4), move(top + 8, 16, 4), move(top + 12, 24, 4), move(top + 16, 32, 4);
-                move(bottom + 0, 4, 4), move(bottom + 4, 12, 4), move(bottom + 8, 20, 4), move(bottom + 12, 28, 4);
-            } else {
-                move(top + 2, 4, 2), move(bottom + 0, 2, 2), move(bottom + 2, 6, 2);
-            }
+            for (int n : p)
+                for (int i = 0; i < 64 && n >= 0; ++i) at(n, i) = Q(was(n, i));
+            for (int r = 1; r < rows; ++r)
+                for (int k = 0; k < w; ++k) at(p[r % 2], w * (r / 2) + k) = Q(was(p[0], w * r + k));
         }
     } else if (mode == 8 && res == 1) {
-        // Column by column: rows 0-7 of the result into the first block, 8-15
-        // into the second.
+        // Column by column: rows 0-7 of the result into the upper block,
+        // 8-15 into the lower one.
         auto heighten = [&](int top, int bottom, bool otherPhase) {
             for (int col = 0; col < 8; ++col) {
                 uint16_t r[8];
-                for (int i = 0; i < 8; ++i) r[i] = old[top + 8 * i + col];
+                for (int i = 0; i < 8; ++i) r[i] = was(top, 8 * i + col);
                 const uint16_t first[16] = {Q(r[0]),       Q(r[1]),       A(r[0], r[2]), A(r[1], r[3]),
                                             Q(r[2]),       Q(r[3]),       A(r[2], r[4]), A(r[3], r[5]),
                                             Q(r[4]),       Q(r[5]),       A(r[4], r[6]), A(r[5], r[7]),
@@ -1547,33 +1543,35 @@ inline void EightBitPrePassModel(uint16_t* mb, const uint16_t* bo, uint32_t mode
                                             A(r[2], r[4]), A(r[3], r[5]), Q(r[4]),       Q(r[5]),
                                             A(r[4], r[6]), A(r[5], r[7]), Q(r[6]),       Q(r[7])};
                 const uint16_t* o = otherPhase ? other : first;
-                for (int i = 0; i < 8; ++i) mb[top + 8 * i + col] = o[i], mb[bottom + 8 * i + col] = o[8 + i];
+                for (int i = 0; i < 8; ++i) at(top, 8 * i + col) = o[i], at(bottom, 8 * i + col) = o[8 + i];
             }
         };
-        heighten(crT, crB, false);
-        if (second) heighten(w0, w1, true);
+        heighten(b.crUpper, b.crLower, false);
+        if (b.cbRebuiltLikeCr) heighten(b.cbUpper, b.cbLower, true);
     } else if (mode == 8 && res == 2) {
-        for (int j = 0; j < 4; ++j) {
-            const uint16_t* s = &old[crT];
-            mb[crT + j] = Q(s[j]), mb[crT + 4 + j] = A(s[j], s[4 + j]);
-            mb[crT + 8 + j] = Q(s[4 + j]), mb[crT + 12 + j] = A(s[4 + j], s[8 + j]);
-            mb[crB + j] = Q(s[8 + j]), mb[crB + 4 + j] = A(s[8 + j], s[12 + j]);
-            mb[crB + 8 + j] = mb[crB + 12 + j] = Q(s[12 + j]);
-            if (second) {
-                const uint16_t* t = &old[w0];
-                mb[w0 + j] = mb[w0 + 4 + j] = Q(t[j]), mb[w0 + 8 + j] = A(t[j], t[4 + j]);
-                mb[w0 + 12 + j] = Q(t[4 + j]);
-                mb[w1 + j] = A(t[4 + j], t[8 + j]), mb[w1 + 4 + j] = Q(t[8 + j]);
-                mb[w1 + 8 + j] = A(t[8 + j], t[12 + j]), mb[w1 + 12 + j] = Q(t[12 + j]);
+        // The upper block's first four rows of four become eight, the first
+        // four into its first 16 samples, the rest into the lower block's.
+        auto heighten = [&](int top, int bottom, bool otherPhase) {
+            for (int j = 0; j < 4; ++j) {
+                auto s = [&](int row) { return was(top, 4 * row + j); };
+                const uint16_t first[8] = {Q(s(0)), A(s(0), s(1)), Q(s(1)), A(s(1), s(2)),
+                                           Q(s(2)), A(s(2), s(3)), Q(s(3)), Q(s(3))};
+                const uint16_t other[8] = {Q(s(0)), Q(s(0)), A(s(0), s(1)), Q(s(1)),
+                                           A(s(1), s(2)), Q(s(2)), A(s(2), s(3)), Q(s(3))};
+                const uint16_t* o = otherPhase ? other : first;
+                for (int i = 0; i < 4; ++i) at(top, 4 * i + j) = o[i], at(bottom, 4 * i + j) = o[4 + i];
             }
-        }
+        };
+        heighten(b.crUpper, b.crLower, false);
+        if (b.cbRebuiltLikeCr) heighten(b.cbUpper, b.cbLower, true);
     } else if (mode == 8 && res == 4) {
-        for (int j = 0; j < 4; ++j) mb[crT + j] = Q(old[crT + j]), mb[crB + j] = Q(old[crT + 4 + j]);
-        const uint16_t* c = &old[cbT];
-        const uint16_t v[8] = {Q(c[0]),       Q(c[1]),       A(c[0], c[2]), A(c[1], c[3]),
-                               A(c[2], c[4]), A(c[3], c[5]), A(c[4], c[6]), A(c[5], c[7])};
-        for (int k = 0; k < 8; ++k) mb[cbT + k] = v[k];
-        for (int k = 0; k < 4; ++k) mb[cbB + k] = v[4 + k];
+        for (int j = 0; j < 4; ++j) at(b.crUpper, j) = Q(was(b.crUpper, j));
+        for (int j = 0; j < 4; ++j) at(b.crLower, j) = Q(was(b.crUpper, 4 + j));
+        auto c = [&](int k) { return was(b.cbUpper, k); };
+        const uint16_t v[8] = {Q(c(0)),       Q(c(1)),       A(c(0), c(2)), A(c(1), c(3)),
+                               A(c(2), c(4)), A(c(3), c(5)), A(c(4), c(6)), A(c(5), c(7))};
+        for (int k = 0; k < 8; ++k) at(b.cbUpper, k) = v[k];
+        for (int k = 0; k < 4; ++k) at(b.cbLower, k) = v[4 + k];
     }
 }
 

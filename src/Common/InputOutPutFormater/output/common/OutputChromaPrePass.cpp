@@ -29,9 +29,10 @@ struct TenBitSteps {  // samples taken down to 10 bits first
 
 // n source rows of w samples (a copy: the destinations may be the source's
 // blocks), `fields` interleaved fields, become 2n rows: rows 0 .. n - 1 into
-// `top`, the rest into `bottom`, w samples a row. Each field's rows f0 ..
-// fm-1 become f0, A(f0, f1), f1, ..., A(fm-2, fm-1), fm-1, fm-1 (early
-// phase) or f0, f0, A(f0, f1), f1, ..., A(fm-2, fm-1), fm-1 (late phase).
+// `top`, the rest into `bottom` (dropped when null), w samples a row. Each
+// field's rows f0 .. fm-1 become f0, A(f0, f1), f1, ..., A(fm-2, fm-1),
+// fm-1, fm-1 (early phase) or f0, f0, A(f0, f1), f1, ..., A(fm-2, fm-1),
+// fm-1 (late phase).
 template <class Ar>
 void Heighten(const uint16_t* src, int n, int w, int fields, bool late, uint16_t* top, uint16_t* bottom) {
     const int m = n / fields;
@@ -42,15 +43,17 @@ void Heighten(const uint16_t* src, int n, int w, int fields, bool late, uint16_t
             const uint16_t* a = src + w * (fields * i + f);
             const uint16_t* b = src + w * (fields * j + f);
             const int o = fields * s + f;
-            uint16_t* out = (o < n ? top : bottom) + w * (o % n);
+            uint16_t* block = o < n ? top : bottom;
+            if (block == nullptr) continue;
+            uint16_t* out = block + w * (o % n);
             for (int k = 0; k < w; ++k) out[k] = i == j ? Ar::Copy(a[k]) : Ar::Mean(a[k], b[k]);
         }
     }
 }
 
 // A line of eight samples widened to sixteen, the first eight into `first`,
-// the rest into `second`: g0, A(g0, g1), g1, ..., g7, g7; with `edge` the
-// first half ends on g3 instead of A(g3, g4).
+// the rest into `second` (dropped when null): g0, A(g0, g1), g1, ..., g7,
+// g7; with `edge` the first half ends on g3 instead of A(g3, g4).
 template <class Ar>
 void Widen(const uint16_t* g, bool edge, uint16_t* first, uint16_t* second) {
     uint16_t w[16];
@@ -59,14 +62,15 @@ void Widen(const uint16_t* g, bool edge, uint16_t* first, uint16_t* second) {
         w[2 * k + 1] = k == 7 || (k == 3 && edge) ? Ar::Copy(g[k]) : Ar::Mean(g[k], g[k + 1]);
     }
     std::memcpy(first, w, sizeof w / 2);
-    std::memcpy(second, w + 8, sizeof w / 2);
+    if (second != nullptr) std::memcpy(second, w + 8, sizeof w / 2);
 }
 
 // Full resolution: the eight lines of `top` widened (mode 32), line j into
 // row j of both blocks, or heightened (mode 8) as two fields into the
-// sixteen rows of both. The lines are the block's rows as stored, or
-// gathered across the halves of the rows (line j < 4 the first four samples
-// of rows j and j + 4, line 4 + j the last four of rows 3 - j and 7 - j).
+// sixteen rows of both; a null `bottom` drops its half. The lines are the
+// block's rows as stored, or gathered across the halves of the rows (line
+// j < 4 the first four samples of rows j and j + 4, line 4 + j the last four
+// of rows 3 - j and 7 - j).
 template <class Ar>
 void FullResolution(uint16_t* top, uint16_t* bottom, uint32_t mode, bool edge, bool late, bool acrossHalves) {
     uint16_t L[8][8];
@@ -80,7 +84,8 @@ void FullResolution(uint16_t* top, uint16_t* bottom, uint32_t mode, bool edge, b
         std::memcpy(L, top, sizeof L);
     }
     if (mode == 32) {
-        for (int j = 0; j < 8; ++j) Widen<Ar>(L[j], edge, top + 8 * j, bottom + 8 * j);
+        for (int j = 0; j < 8; ++j)
+            Widen<Ar>(L[j], edge, top + 8 * j, bottom != nullptr ? bottom + 8 * j : nullptr);
     } else {
         Heighten<Ar>(&L[0][0], 8, 8, 2, late, top, bottom);
     }
@@ -96,62 +101,66 @@ void HalfResolution(const uint16_t* src, bool late, uint16_t* top, uint16_t* bot
 }
 
 // Mode 32 at half (rows of four) and quarter (rows of two) resolution, 8-bit
-// rule: the samples of `cut` (runs of 64 samples) cut to 8-bit steps; then,
-// for Cr and then Cb, of the upper block's first rows as cut (nine of four
-// samples, or four of two), the even ones from the second on close up in
-// the upper block and the odd ones move into the lower block. The first row
-// stays where it is: where a lower block is another pair's upper block, the
-// moves into it stand.
-void SplitRows(uint16_t* crT, uint16_t* crB, uint16_t* cbT, uint16_t* cbB, uint16_t* const (&cut)[4], int w) {
-    for (uint16_t* run : cut)
-        for (int i = 0; i < 64; ++i) run[i] = EightBitSteps::Copy(run[i]);
-    uint16_t s[2][64];
-    std::memcpy(s[0], crT, sizeof s[0]);
-    std::memcpy(s[1], cbT, sizeof s[1]);
-    uint16_t* const pairs[2][2] = {{crT, crB}, {cbT, cbB}};
+// rule, one component: both blocks cut to 8-bit steps; then, of the upper
+// block's first rows as cut (nine of four samples, or four of two), the even
+// ones from the second on close up in it and the odd ones move into the
+// lower block, when there is one.
+void SplitRows(uint16_t* top, uint16_t* bottom, int w) {
+    for (uint16_t* block : {top, bottom})
+        for (int i = 0; i < 64 && block != nullptr; ++i) block[i] = EightBitSteps::Copy(block[i]);
+    uint16_t s[64];
+    std::memcpy(s, top, sizeof s);
+    uint16_t* const pair[2] = {top, bottom};
     const int rows = w == 4 ? 9 : 4;
-    for (int p = 0; p < 2; ++p)
-        for (int r = 1; r < rows; ++r)
-            std::memcpy(pairs[p][r % 2] + w * (r / 2), s[p] + w * r, w * sizeof(uint16_t));
+    for (int r = 1; r < rows; ++r)
+        if (pair[r % 2] != nullptr) std::memcpy(pair[r % 2] + w * (r / 2), s + w * r, w * sizeof(uint16_t));
 }
 
-// Whether a set of resolutions (1, 2 and 4 as bits) holds `res`.
-bool Serves(uint32_t resolutions, uint32_t res) {
-    return (res == 1 || res == 2 || res == 4) && (resolutions & res) != 0;
+// The chroma blocks of the 8-bit rule in a block layout (numbers of 64-sample
+// blocks, -1 for none), and whether the layout's Cb pair is rebuilt as Cr is.
+struct LayoutChroma {
+    int crUpper, crLower, cbUpper, cbLower;
+    bool cbLikeCr;
+};
+LayoutChroma ChromaOfLayout(uint32_t blockLayout) {
+    switch (blockLayout) {
+    case 3: return {4, 5, 6, 7, true};
+    case 5: return {5, 7, 4, 6, false};
+    case 1:
+    case 2: return {2, -1, 3, -1, false};
+    case 8: return {3, -1, 2, -1, false};
+    default: return {6, 7, 4, 5, false};
+    }
 }
 
-void EightBitRule(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, bool edge, EightBitBlocks blocks) {
+void EightBitRule(uint16_t* mb, uint32_t blockLayout, uint32_t mode, uint32_t res, bool edge) {
     using Ar = EightBitSteps;
-    // Every block named here lies inside the macroblock: the 4:2:2 entries
-    // name blocks 0 to 7, and the runs after an upper block are taken only
-    // where the macroblock has room for them.
-    const auto roomFor = [](uint16_t entry, uint32_t samples) { return 8u * entry + samples <= kMB422Samples; };
-    uint16_t* cbT = mb + 8 * bo[4];
-    uint16_t* cbB = mb + 8 * bo[5];
-    uint16_t* crT = mb + 8 * bo[6];
-    uint16_t* crB = Serves(blocks.crLowerAfterUpper, res) && roomFor(bo[6], 128) ? crT + 64 : mb + 8 * bo[7];
-    // The two blocks 128 samples past the Cr upper block, where the
-    // macroblock holds them.
-    uint16_t* next = roomFor(bo[6], 256) ? crT + 128 : nullptr;
+    const LayoutChroma c = ChromaOfLayout(blockLayout);
+    const auto block = [mb](int n) { return n < 0 ? nullptr : mb + 64 * n; };
+    uint16_t* crT = block(c.crUpper);
+    uint16_t* crB = block(c.crLower);
+    uint16_t* cbT = block(c.cbUpper);
+    uint16_t* cbB = block(c.cbLower);
     if (res == 1) {
         FullResolution<Ar>(crT, crB, mode, edge, false, false);
-        if (next != nullptr) FullResolution<Ar>(next, next + 64, mode, edge, true, false);
+        if (c.cbLikeCr) FullResolution<Ar>(cbT, cbB, mode, edge, true, false);
     } else if (res == 2 && mode == 8) {
         HalfResolution<Ar>(crT, false, crT, crB);
-        if (next != nullptr) HalfResolution<Ar>(next, true, next, next + 64);
+        if (c.cbLikeCr) HalfResolution<Ar>(cbT, true, cbT, cbB);
     } else if ((res == 2 || res == 4) && mode == 32) {
-        const bool fromUpper = blocks.cutFromUpperBlocks && roomFor(bo[6], 128) && roomFor(bo[4], 128);
-        uint16_t* const cut[4] = {crT, fromUpper ? crT + 64 : crB, cbT, fromUpper ? cbT + 64 : cbB};
-        SplitRows(crT, crB, cbT, cbB, cut, res == 2 ? 4 : 2);
+        SplitRows(crT, crB, res == 2 ? 4 : 2);
+        SplitRows(cbT, cbB, res == 2 ? 4 : 2);
     } else if (res == 4 && mode == 8) {
-        uint16_t cr[8], c[8];
+        uint16_t cr[8], cb[8];
         std::memcpy(cr, crT, sizeof cr);
-        std::memcpy(c, cbT, sizeof c);
-        for (int k = 0; k < 4; ++k) crT[k] = Ar::Copy(cr[k]), crB[k] = Ar::Copy(cr[4 + k]);
-        const uint16_t v[8] = {Ar::Copy(c[0]),       Ar::Copy(c[1]),       Ar::Mean(c[0], c[2]), Ar::Mean(c[1], c[3]),
-                               Ar::Mean(c[2], c[4]), Ar::Mean(c[3], c[5]), Ar::Mean(c[4], c[6]), Ar::Mean(c[5], c[7])};
+        std::memcpy(cb, cbT, sizeof cb);
+        for (int k = 0; k < 4; ++k) crT[k] = Ar::Copy(cr[k]);
+        for (int k = 0; k < 4 && crB != nullptr; ++k) crB[k] = Ar::Copy(cr[4 + k]);
+        const uint16_t v[8] = {Ar::Copy(cb[0]),        Ar::Copy(cb[1]),        Ar::Mean(cb[0], cb[2]),
+                               Ar::Mean(cb[1], cb[3]), Ar::Mean(cb[2], cb[4]), Ar::Mean(cb[3], cb[5]),
+                               Ar::Mean(cb[4], cb[6]), Ar::Mean(cb[5], cb[7])};
         std::memcpy(cbT, v, sizeof v);
-        std::memcpy(cbB, v + 4, 4 * sizeof(uint16_t));
+        if (cbB != nullptr) std::memcpy(cbB, v + 4, 4 * sizeof(uint16_t));
     }
 }
 
@@ -182,10 +191,10 @@ void TenBitRule(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t res, b
 }  // namespace
 
 void ChromaPrePass(uint16_t* mb, const uint16_t* bo, uint32_t mode, uint32_t resolution, bool edge,
-                   ChromaPrePassRule rule, EightBitBlocks blocks) {
+                   ChromaPrePassRule rule, uint32_t blockLayout) {
     if (mode != 8 && mode != 32) return;
     if (rule == ChromaPrePassRule::EightBitTruncating)
-        EightBitRule(mb, bo, mode, resolution, edge, blocks);
+        EightBitRule(mb, blockLayout, mode, resolution, edge);
     else
         TenBitRule(mb, bo, mode, resolution, edge);
 }

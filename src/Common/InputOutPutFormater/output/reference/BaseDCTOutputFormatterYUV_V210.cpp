@@ -109,14 +109,9 @@ int32_t CBaseDCTOutputFormatterYUV_V210::ExtractInterleavedDataFromMBData(uint8_
     uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
 
     samplesPerPixel = 1;
-    if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0) {
-        // The upper Cr block is doubled into itself and the block after it,
-        // at every resolution.
-        outwalk::EightBitBlocks blocks;
-        blocks.crLowerAfterUpper = 1 | 2 | 4;
+    if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
         outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
-                               outwalk::ChromaPrePassRule::EightBitTruncating, blocks);
-    }
+                               outwalk::ChromaPrePassRule::EightBitTruncating, blockLayoutType);
     o.twoPlaneLayout = 0;
     // The stepping works on the line pitch; the client's own setting stays.
     const uint32_t clientRowBytes = dstRowBytes;

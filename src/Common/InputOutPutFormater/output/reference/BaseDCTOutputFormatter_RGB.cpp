@@ -22,11 +22,10 @@ int32_t RgbMacroblockOutput<L>::ExtractInterleavedDataFromMBData(uint8_t* mbData
     OutPutFormattingStruct& o = opts != nullptr ? *opts : none;
 
     samplesPerPixel = 4;
-    // The chroma blocks by their entries 4 to 7.
     if (L::kChromaPrePass && mbCount > 0 && (samplingMode == 32 || samplingMode == 8))
         outwalk::ChromaPrePass(reinterpret_cast<uint16_t*>(mbData), blockOffsets, samplingMode, resolution,
-                               o.splitChromaHalves != 0,
-                               outwalk::ChromaPrePassRule::EightBitTruncating);
+                               o.splitChromaHalves != 0, outwalk::ChromaPrePassRule::EightBitTruncating,
+                               blockLayoutType);
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, L::kBytes);
     outwalk::ApplyPartialRow(*this, o);

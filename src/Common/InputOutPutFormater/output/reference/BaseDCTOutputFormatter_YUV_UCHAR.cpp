@@ -30,15 +30,9 @@ int32_t CBaseDCTOutputFormatter_YUV_UCHAR::ExtractInterleavedDataFromMBData(uint
     uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
 
     samplesPerPixel = 2;
-    if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0) {
-        // The lower Cr block is the one after the upper at full and half
-        // resolution; mode 32 cuts the 128 samples from each upper block.
-        outwalk::EightBitBlocks blocks;
-        blocks.crLowerAfterUpper = 1 | 2;
-        blocks.cutFromUpperBlocks = true;
+    if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
         outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
-                               outwalk::ChromaPrePassRule::EightBitTruncating, blocks);
-    }
+                               outwalk::ChromaPrePassRule::EightBitTruncating, blockLayoutType);
     o.twoPlaneLayout = 0;
     SetOutBufParams(&o, 1);
     outwalk::ApplyPartialRow(*this, o);

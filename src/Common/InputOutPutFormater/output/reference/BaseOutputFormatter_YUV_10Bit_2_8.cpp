@@ -83,10 +83,9 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromMBData(uin
     if (start != 1) return start;
     OutPutFormattingStruct& o = *opts;
     uint16_t* mb = reinterpret_cast<uint16_t*>(mbData);
-    // The RGB classes' pass: the chroma blocks by their entries 4 to 7.
     if ((samplingMode == 32 || samplingMode == 8) && mbCount != 0)
         outwalk::ChromaPrePass(mb, blockOffsets, samplingMode, resolution, o.splitChromaHalves != 0,
-                               outwalk::ChromaPrePassRule::EightBitTruncating);
+                               outwalk::ChromaPrePassRule::EightBitTruncating, blockLayoutType);
     Stepping(*this, o);
     outwalk::WalkOptions w;
     w.stripAdvance = samplesPerMB;

@@ -51,15 +51,10 @@ int32_t Start(CDCTOutputFormatter& f, uint8_t* mbData, uint8_t* dst, unsigned lo
     if (f.ready == 0) return kFmtNotConfigured;
     if (mbData == nullptr || dst == nullptr) return kFmtNullBuffer;
     f.samplesPerPixel = 2;
-    if (!rgbCoded && Traits::kChromaPrePass && (f.samplingMode == 32 || f.samplingMode == 8) && mbCount != 0) {
-        // At full resolution the upper Cr block and the two blocks after it
-        // are taken by position; the reduced resolutions name the lower
-        // blocks by their entries.
-        outwalk::EightBitBlocks blocks;
-        blocks.crLowerAfterUpper = 1;
+    if (!rgbCoded && Traits::kChromaPrePass && (f.samplingMode == 32 || f.samplingMode == 8) && mbCount != 0)
         outwalk::ChromaPrePass(reinterpret_cast<uint16_t*>(mbData), f.blockOffsets, f.samplingMode, f.resolution,
-                               o.splitChromaHalves != 0, outwalk::ChromaPrePassRule::EightBitTruncating, blocks);
-    }
+                               o.splitChromaHalves != 0, outwalk::ChromaPrePassRule::EightBitTruncating,
+                               f.blockLayoutType);
     o.twoPlaneLayout = 0;
     f.SetOutBufParams(&o, uint8_t(sizeof(typename Traits::Unit)));
     outwalk::ApplyPartialRow(f, o);
