@@ -136,51 +136,74 @@ TEST(OutputYuv10Bit2_8, PlanarSemiPlanarAndRgbCoded) {
     EXPECT_EQ(rimage.data() + 32, o.highBitsImage);
 }
 
-// 8-bit planes of odd widths: each plane line holds ceil(W / 2) pairs, so
-// luma lines lie 2 x ceil(W / 2) bytes apart and chroma lines ceil(W / 2);
-// a row takes the whole pairs of its W pixels (never a pair past a row of
-// 2W bytes) and no more than its pitch. Luma byte k of the plane is k, Cb
-// 100 + k, Cr 200 + k; every plane byte written is 0.
-TEST(OutputYuv10Bit2_8, EightBitPlanesOfOddWidthsHoldWholeLastPairs) {
+// 8-bit planes: a plane line holds ceil(W / 2) pairs (luma lines lie
+// 2 x ceil(W / 2) bytes apart, chroma lines ceil(W / 2)). Row i lies at
+// i x p in the image (p = row bytes, or 2W) and at i x (p / 4) in the plane;
+// of the row's ceil(W / 2) pairs every image byte and plane byte that lies
+// inside the row's pitch is written, none past it. The image and the plane
+// end at the last row's pitch, guard bytes after them.
+struct SplitPlanarRowsModel {
+    uint32_t width, pitch, order;
+    std::vector<uint8_t> image, plane;  // as the call leaves them
+
+    SplitPlanarRowsModel(uint32_t w, uint32_t p, uint32_t o, uint32_t lines, const std::vector<uint8_t>& y,
+                         const std::vector<uint8_t>& cb, const std::vector<uint8_t>& cr)
+        : width(w), pitch(p), order(o), image(size_t(p) * lines, kFill), plane(size_t(p / 4) * lines, kFill) {
+        const uint32_t half = (w + 1) / 2;
+        for (uint32_t i = 0; i < lines; ++i)
+            for (uint32_t q = 0; q < half; ++q) {
+                const uint8_t y0 = y[2 * half * i + 2 * q], y1 = y[2 * half * i + 2 * q + 1];
+                const uint8_t b = cb[half * i + q], r = cr[half * i + q];
+                const uint8_t px[4] = {order == 2 ? b : y0, order == 2 ? y0 : b, order == 2 ? r : y1,
+                                       order == 2 ? y1 : r};
+                for (uint32_t j = 0; j < 4; ++j)
+                    if (4 * q + j < p) image[size_t(p) * i + 4 * q + j] = px[j];
+                if (q < p / 4) plane[size_t(p / 4) * i + q] = 0;  // 8-bit samples: no low bits
+            }
+    }
+};
+
+TEST(OutputYuv10Bit2_8, EightBitPlanesOfOddWidthsFillEachRowToItsPitch) {
     const struct {
         uint16_t width;
         uint32_t rowBytes;  // 0: 2 x width
-    } cases[] = {{5, 0}, {5, 16}, {7, 0}, {3, 8}, {1, 0}, {6, 0}, {9, 12}};
-    const unsigned long lines = 3;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "width " << c.width << " row bytes " << c.rowBytes);
-        CBaseOutputFormatter_YUV_10Bit_2_8 f;
-        auto info = vog_test::OutputInfo(c.width, 4, 64, 1);
-        info.dstRowBytes = c.rowBytes;
-        ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
-        const uint32_t half = (c.width + 1u) / 2, pitch = c.rowBytes != 0 ? c.rowBytes : 2u * c.width;
-        const uint32_t pairs = std::min(c.width / 2u, pitch / 4);
-        std::vector<uint8_t> y(2 * half * lines), cb(half * lines), cr(half * lines);
-        for (size_t k = 0; k < y.size(); ++k) y[k] = uint8_t(k);
-        for (size_t k = 0; k < cb.size(); ++k) cb[k] = uint8_t(100 + k), cr[k] = uint8_t(200 + k);
-        // (One spare plane byte: a width of 1 has none.)
-        GuardedBuffer<uint8_t> image(pitch * lines, kFill), plane(pitch / 4 * lines + 1, kFill);
-        OutPutFormattingStruct o;
-        o.highBitsImage = image.data();
-        o.lowBitsPlane = plane.data();
-        ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), image.data(), 0, lines,
-                                                            &o));
-        std::vector<uint8_t> wantImage(image.size(), kFill), wantPlane(plane.size(), kFill);
-        for (uint32_t i = 0; i < lines; ++i)
-            for (uint32_t q = 0; q < pairs; ++q) {
-                const uint8_t px[4] = {y[2 * half * i + 2 * q], cb[half * i + q], y[2 * half * i + 2 * q + 1],
-                                       cr[half * i + q]};
-                std::copy(px, px + 4, wantImage.begin() + pitch * i + 4 * q);
-                wantPlane[pitch / 4 * i + q] = 0;
-            }
-        EXPECT_EQ(wantImage, image.Copy());
-        EXPECT_EQ(wantPlane, plane.Copy());
-        EXPECT_TRUE(image.GuardsIntact() && plane.GuardsIntact());
-        if (c.width == 5 && c.rowBytes == 0) {  // line 1 starts at luma 6 and chroma 3
-            EXPECT_EQ((std::vector<uint8_t>{6, 103, 7, 203, 8, 104, 9, 204, kFill, kFill}),
-                      std::vector<uint8_t>(image.data() + 10, image.data() + 20));
+    } cases[] = {
+        {5, 0}, {5, 10}, {5, 12}, {5, 16},  // none, exact, the whole last pair, room for one more pair
+        {7, 0}, {3, 8}, {1, 0}, {6, 0}, {9, 12},
+    };
+    const uint32_t lines = 3;
+    for (const auto& c : cases)
+        for (uint32_t order : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "width " << c.width << " row bytes " << c.rowBytes << " order "
+                                            << order);
+            CBaseOutputFormatter_YUV_10Bit_2_8 f;
+            auto info = vog_test::OutputInfo(c.width, 4, 64, order);
+            info.dstRowBytes = c.rowBytes;
+            ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+            const uint32_t half = (c.width + 1u) / 2, pitch = c.rowBytes != 0 ? c.rowBytes : 2u * c.width;
+            std::vector<uint8_t> y(2 * half * lines), cb(half * lines), cr(half * lines);
+            for (size_t k = 0; k < y.size(); ++k) y[k] = uint8_t(k);
+            for (size_t k = 0; k < cb.size(); ++k) cb[k] = uint8_t(100 + k), cr[k] = uint8_t(200 + k);
+            const SplitPlanarRowsModel want(c.width, pitch, order, lines, y, cb, cr);
+            GuardedBuffer<uint8_t> image(want.image.size(), kFill), plane(want.plane.size(), kFill);
+            OutPutFormattingStruct o;
+            o.highBitsImage = image.data();
+            o.lowBitsPlane = plane.data();
+            ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), image.data(), 0,
+                                                                lines, &o));
+            EXPECT_EQ(want.image, image.Copy());
+            EXPECT_EQ(want.plane, plane.Copy());
+            EXPECT_TRUE(image.GuardsIntact()) << "image written past its last row";
+            EXPECT_TRUE(plane.GuardsIntact()) << "plane written past its last row";
         }
-    }
+    // By hand, width 5 in order 1 at a pitch of 10: two pairs and Y4, Cb2 of
+    // the third; line 1 starts at luma 6 and chroma 3.
+    const std::vector<uint8_t> y = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, cb = {100, 101, 102, 103, 104, 105},
+                               cr = {200, 201, 202, 203, 204, 205};
+    const SplitPlanarRowsModel byHand(5, 10, 1, 2, y, cb, cr);
+    EXPECT_EQ((std::vector<uint8_t>{0, 100, 1, 200, 2, 101, 3, 201, 4, 102, 6, 103, 7, 203, 8, 104, 9, 204, 10, 105}),
+              byHand.image);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), byHand.plane);
 }
 
 TEST(OutputYuv10Bit2_8, TenBitPlanarRowsInBothPlanes) {

@@ -320,20 +320,86 @@ TEST(OutputYuvWide, SemiPlanarLines) {
     EXPECT_EQ(std::vector<uint16_t>(8 * 4, 0xEEEE), out);
 }
 
-TEST(OutputYuvWide, TwoFourteenEightBitPlanesOfOddWidth) {
-    CBaseDCTOutputFormatterYUV_USHORT_2_14 f;
-    auto info = vog_test::OutputInfo(5, 2);
-    ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
-    std::vector<uint8_t> y = {16, 16, 16, 16, 16, 235, 235, 235, 235, 235, 235, 235}, cb = {128, 128, 128, 240, 240, 240},
-                         cr = cb;
-    GuardedBuffer<int16_t> out(12 * 2, 0x5555);
-    ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.bytes(), 0, 2, nullptr));
-    EXPECT_TRUE(out.GuardsIntact());
-    EXPECT_EQ(-1, out[0]);       // luma 16
-    EXPECT_EQ(-1, out[1]);       // chroma 128
-    EXPECT_EQ(16383, out[10]);   // the sixth pixel from the even-rounded luma line
-    EXPECT_EQ(16383, out[12]);   // the next line starts 6 luma bytes on
-    EXPECT_EQ(8191, out[13]);    // ... and 3 chroma bytes on
+// 2.14 words at the default levels (16, 235, 112) of an 8-bit sample b:
+// floor((256b x floor(2^18 / 219) - floor(16 x 2^26 / 219)) / 2^12) for
+// luma, floor((256b x floor(2^22 / 112) - floor(2^37 / 112)) / 2^17) for
+// chroma (floors toward minus infinity).
+int16_t Luma214Of8Bit(uint8_t b) {
+    const int64_t v = int64_t(256 * b) * 1197 - 4902930;
+    return int16_t(v >= 0 ? v / 4096 : -((-v + 4095) / 4096));
+}
+int16_t Chroma214Of8Bit(uint8_t b) {
+    const int64_t v = int64_t(256 * b) * 37449 - 1227133513;
+    return int16_t(v >= 0 ? v / 131072 : -((-v + 131071) / 131072));
+}
+
+// 2.14 words from 8-bit planes: a plane line holds ceil(W / 2) pairs (luma
+// lines 2 x ceil(W / 2) bytes apart, chroma lines ceil(W / 2)); row i lies at
+// i x P (P = row bytes, or 4W); of the row's ceil(W / 2) pairs of 8 bytes
+// every byte that lies inside the row's pitch is written, none past it.
+std::vector<uint8_t> TwoFourteenPlanarRows(uint32_t w, uint32_t P, uint32_t order, uint32_t lines,
+                                           const std::vector<uint8_t>& y, const std::vector<uint8_t>& cb,
+                                           const std::vector<uint8_t>& cr, uint8_t fill) {
+    std::vector<uint8_t> out(size_t(P) * lines, fill);
+    const uint32_t half = (w + 1) / 2;
+    for (uint32_t i = 0; i < lines; ++i)
+        for (uint32_t q = 0; q < half; ++q) {
+            const int16_t y0 = Luma214Of8Bit(y[2 * half * i + 2 * q]), y1 = Luma214Of8Bit(y[2 * half * i + 2 * q + 1]);
+            const int16_t b = Chroma214Of8Bit(cb[half * i + q]), r = Chroma214Of8Bit(cr[half * i + q]);
+            const int16_t words[4] = {order == 2 ? b : y0, order == 2 ? y0 : b, order == 2 ? r : y1,
+                                      order == 2 ? y1 : r};
+            uint8_t bytes[8];
+            std::memcpy(bytes, words, sizeof bytes);
+            for (uint32_t j = 0; j < 8; ++j)
+                if (8 * q + j < P) out[size_t(P) * i + 8 * q + j] = bytes[j];
+        }
+    return out;
+}
+
+TEST(OutputYuvWide, TwoFourteenEightBitPlanesOfOddWidthFillEachRowToItsPitch) {
+    EXPECT_EQ(-1, Luma214Of8Bit(16));  // the model at the levels' edges
+    EXPECT_EQ(16383, Luma214Of8Bit(235));
+    EXPECT_EQ(-1, Chroma214Of8Bit(128));
+    EXPECT_EQ(8191, Chroma214Of8Bit(240));
+    EXPECT_EQ(-8193, Chroma214Of8Bit(16));
+    const struct {
+        uint16_t width;
+        uint32_t rowBytes;  // 0: 4 x width
+    } cases[] = {
+        {5, 0}, {5, 20}, {5, 24}, {5, 32},  // none, exact, the whole last pair, room for one more pair
+        {1, 0}, {3, 0}, {7, 30}, {6, 0},
+    };
+    const uint32_t lines = 3;
+    constexpr uint8_t kFill = 0x55;
+    for (const auto& c : cases)
+        for (uint32_t order : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << "width " << c.width << " row bytes " << c.rowBytes << " order "
+                                            << order);
+            CBaseDCTOutputFormatterYUV_USHORT_2_14 f;
+            auto info = vog_test::OutputInfo(c.width, 4, 1, order);
+            info.dstRowBytes = c.rowBytes;
+            ASSERT_EQ(0, f.OutputDataFormatSetParameters(&info));
+            const uint32_t half = (c.width + 1u) / 2, P = c.rowBytes != 0 ? c.rowBytes : 4u * c.width;
+            std::vector<uint8_t> y(2 * half * lines), cb(half * lines), cr(half * lines);
+            for (size_t k = 0; k < y.size(); ++k) y[k] = uint8_t(16 + 11 * k);
+            for (size_t k = 0; k < cb.size(); ++k) cb[k] = uint8_t(20 + 13 * k), cr[k] = uint8_t(230 - 12 * k);
+            const std::vector<uint8_t> want = TwoFourteenPlanarRows(c.width, P, order, lines, y, cb, cr, kFill);
+            GuardedBuffer<uint8_t> out(want.size(), kFill);
+            ASSERT_EQ(0, f.ExtractInterleavedDataFromPlanarData(y.data(), cb.data(), cr.data(), out.data(), 0, lines,
+                                                                nullptr));
+            EXPECT_EQ(want, out.Copy());
+            EXPECT_TRUE(out.GuardsIntact()) << "written past the last row";
+        }
+    // By hand, width 5 in order 1 with no row bytes: rows 20 bytes apart, the
+    // third pair cut after Y4 and Cb2; line 1 starts at luma 6 and chroma 3.
+    const std::vector<uint8_t> y = {16, 16, 16, 16, 16, 235, 235, 235, 235, 235, 235, 235},
+                               cb = {128, 128, 128, 240, 240, 240}, cr = cb;
+    const std::vector<uint8_t> rows = TwoFourteenPlanarRows(5, 20, 1, 2, y, cb, cr, 0x55);
+    std::vector<int16_t> words(20);
+    std::memcpy(words.data(), rows.data(), rows.size());
+    EXPECT_EQ((std::vector<int16_t>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                    16383, 8191, 16383, 8191, 16383, 8191, 16383, 8191, 16383, 8191}),
+              words);
 }
 
 // The pre-pass writes only inside the one macroblock it is given, at every

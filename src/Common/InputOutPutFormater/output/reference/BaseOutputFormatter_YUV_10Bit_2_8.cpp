@@ -121,18 +121,21 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromPlanarData
     if (n == 0) return kFmtSuccess;
     if (opts == nullptr || opts->highBitsImage == nullptr || opts->lowBitsPlane == nullptr) return kFmtNullBuffer;
     outwalk::SetYCbCrPositions(*this);
-    const uint32_t W = width;
-    const uint32_t p = dstRowBytes != 0 ? dstRowBytes : 2 * W;
-    // The planes' lines hold ceil(W / 2) pairs; a row takes the whole pairs
-    // of W pixels only, never more than its pitch: an odd width's last pixel
-    // would write two bytes past a row of 2W.
-    const uint32_t pairs = W / 2 < p / 4 ? W / 2 : p / 4;
+    const uint32_t W = width, half = (W + 1) / 2;
+    const uint64_t p = dstRowBytes != 0 ? dstRowBytes : 2ull * W, planePitch = p >> 2;
+    // A row holds ceil(W / 2) pairs but only its pitch: with an odd width at
+    // a pitch of 2W the last pair's second half would land on the next row,
+    // and past the buffer after the last one. Each row keeps the bytes of
+    // its pairs, image and plane, that lie inside its own pitch.
+    const uint32_t pairs = outwalk::PairsStartingInside(half, p, 4);
     uint8_t* const image = opts->highBitsImage;
     uint8_t* const plane = opts->lowBitsPlane;
-    outwalk::ForEachPlanarPair(y, cb, cr, (W + 1) / 2, n, pairs,
+    outwalk::ForEachPlanarPair(y, cb, cr, half, n, pairs,
                                [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
-        PutPair(image + uint64_t(i) * p + 4 * k, plane + uint64_t(i) * (p >> 2) + k, componentPos, y0 << 2, b << 2,
-                y1 << 2, r << 2);
+        uint8_t px[4], bits = 0;
+        PutPair(px, &bits, componentPos, y0 << 2, b << 2, y1 << 2, r << 2);
+        outwalk::StoreInsidePitch(image + i * p, 4ull * k, px, 4, p);
+        outwalk::StoreInsidePitch(plane + i * planePitch, k, &bits, 1, planePitch);
     });
     return kFmtSuccess;
 }

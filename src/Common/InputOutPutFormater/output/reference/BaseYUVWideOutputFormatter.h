@@ -208,13 +208,20 @@ int32_t EightBitPlanarWalk(CDCTOutputFormatter& f, const uint8_t* y, const uint8
     if (n == 0 || W == 0) return kFmtSuccess;
     const Traits t(f);
     const uint32_t half = (W + 1) / 2;
-    const uint32_t P = f.dstRowBytes != 0 ? f.dstRowBytes : 4 * u * half;
-    const uint32_t pairs = half < P / (4 * u) ? half : P / (4 * u);
+    // Without row bytes the rows lie W pixels apart, not ceil(W / 2) pairs:
+    // a buffer of W pixels a row is not overrun. Of an odd width's last pair
+    // a row keeps what fits its pitch; the rest would lie on the next row, or
+    // past the buffer after the last one.
+    const uint64_t P = f.dstRowBytes != 0 ? f.dstRowBytes : 2ull * u * W;
+    const uint32_t pairs = outwalk::PairsStartingInside(half, P, 4 * u);
     for (unsigned long i = 0; i < n; ++i) {
-        uint8_t* px = dst + uint64_t(i) * P;
-        for (uint32_t k = 0; k < pairs; ++k, px += 4 * u)
+        uint8_t* const row = dst + i * P;
+        for (uint32_t k = 0; k < pairs; ++k) {
+            uint8_t px[4 * u];
             StorePair<Unit>(px, f.componentPos, t.Luma(256u * y[2 * k]), t.Chroma(256u * cb[k]),
                             t.Luma(256u * y[2 * k + 1]), t.Chroma(256u * cr[k]));
+            outwalk::StoreInsidePitch(row, uint64_t(4 * u) * k, px, 4 * u, P);
+        }
         y += 2 * half;
         cb += half;
         cr += half;
