@@ -154,9 +154,9 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     if (!LevelsOrdered(type, uncompressed->blackLevel, uncompressed->whiteLevel)) return kSdkInvalidValue;
     if (uncompressedBytes == 0) return kSdkInvalidValue;
     if (deferred != kSuccessful) return deferred;
-    // No output formatter writes this layout, so no row decoder could be
-    // built; the status names why.
-    if (OutputRoadMissing(comp, info)) return kErrDecodeModeNotSupported;
+    // No output formatter writes this layout, so building the row decoders
+    // would fail: answered as that failure, but before the handle changes.
+    if (OutputRoadMissing(comp, info)) return kErrInitializationFailed;
     uint32_t rowBytes = uncompressed->rowBytes;
     if (RowBytesOffGrid(type, rowBytes)) return kErrDecodeRowBytesUnaligned;
     const uint32_t gap = uncompressed->interFieldGap;

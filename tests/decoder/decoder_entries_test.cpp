@@ -168,10 +168,10 @@ TEST(DecoderEntries, ConfigureChecksRecordsBeforeTheHandle) {
 }
 
 // Thin rasters resampled to the frame width at half and quarter resolution
-// have no RGB output road: the size entry answers 0 and create and configure
-// -16 (they answered a size and -32). The coded raster width, and YCbCr
-// output, are served.
-TEST(DecoderEntries, ThinRastersIntoRgbAtReducedResolutionAreRefusedByName) {
+// have no RGB output formatter: the size entry answers 0, and create and
+// configure -32 as the row decoders cannot be built. The coded raster width,
+// and YCbCr output, are served.
+TEST(DecoderEntries, ThinRastersIntoRgbAtReducedResolutionAreRefused) {
     VOG_Initialize();
     DecoderHandle working;
     ASSERT_EQ(MakeDecoder(FieldSetup(), working), 0);
@@ -190,13 +190,13 @@ TEST(DecoderEntries, ThinRastersIntoRgbAtReducedResolutionAreRefusedByName) {
                     DecoderHandle d;
                     if (refused) {
                         EXPECT_EQ(OutputBytes(s), 0u);
-                        EXPECT_EQ(MakeDecoder(s, d), vog::kErrDecodeModeNotSupported);
+                        EXPECT_EQ(MakeDecoder(s, d), vog::kErrInitializationFailed);
                         VOG_CompressedParams_t c = CompressedOf(s);
                         VOG_UncompressedParams_t u;
                         VOG_MakeUncompressedParams(&u, s.componentType, s.order, s.fieldOrder, s.widthSource, 0, 0);
                         VOG_DecodeOperationParams_t o;
                         VOG_MakeDecodeOperationParams(&o, s.resolution, 1);
-                        EXPECT_EQ(VOG_ConfigureDecoder(&c, &u, &o, working.get()), vog::kErrDecodeModeNotSupported);
+                        EXPECT_EQ(VOG_ConfigureDecoder(&c, &u, &o, working.get()), vog::kErrInitializationFailed);
                     } else {
                         EXPECT_NE(OutputBytes(s), 0u);
                         EXPECT_EQ(MakeDecoder(s, d), 0);

@@ -109,7 +109,7 @@ TEST(ThinRasterWidthSource, FourIsTheCodedRasterAnyOtherTheFrameWidth) {
 
 // Layouts the buffer checks admit (the encoder reads every one of them)
 // against what decoding does with them today: a round trip, or a refusal at
-// create that names the missing output road (-16), never an accepted
+// create for the missing output formatter (-32), never an accepted
 // create followed by a failed decode. When a road lands, its rows turn into
 // round trips.
 enum class Outcome { kRefused, kRoundTrip };
@@ -180,7 +180,7 @@ TEST_P(OutputLayouts, RefusedAtCreateOrDecodedWhole) {
     const int32_t created = VOG_CreateDecoder(&picture, &buffer, &operation, &raw);
     DecoderHandle d(raw);
     if (c.outcome == Outcome::kRefused) {
-        EXPECT_EQ(created, vog::kErrDecodeModeNotSupported);
+        EXPECT_EQ(created, vog::kErrInitializationFailed);
         return;
     }
     ASSERT_EQ(created, 0);

@@ -4,11 +4,18 @@
 // checks. It calls nothing of the SDK, so the record sweeps can hold the
 // entries' answers against it.
 //
-// The create entries answer in this order: the records' own checks (ID,
-// picture); then a buffer the size rules refuse, or signed 2.14 levels out of
-// order, answers -1005 whatever else is wrong with it; then what is wrong
-// with a buffer that has a size (-1002, -1006); last the refusals of buffers
-// the frame calls would read or write wrongly (-16, -18, -1005, -1002).
+// Two kinds of refusal, kept apart below. The entry's rules: the records'
+// own checks (ID, picture); then a buffer the size rules refuse, or signed
+// 2.14 levels out of order, answers -1005 whatever else is wrong with it;
+// then what is wrong with a buffer that has a size (-1002, -1006); then, for
+// the decoder, a layout no output formatter writes (-32, as the row
+// decoders could not be built). The SDK's own refusals, of buffers the frame
+// calls would read or write wrongly, come after every status of the rules
+// so that none of those changes: sides past 65535, signed 2.14 levels
+// outside the formatters' range, the encoder's one field of a two-field
+// profile (-18), a resolution other than full, half and quarter (which only
+// layouts 16 and 32 reach), rows shorter than the layout's, odd rows of
+// 16-bit words and frames past 4 GiB - 1.
 #ifndef VOG_TESTS_SDK_RECORDMODEL_H
 #define VOG_TESTS_SDK_RECORDMODEL_H
 
@@ -195,8 +202,9 @@ inline Buffer BufferOf(const Record& r, const OrderRow& row, uint32_t flag, uint
     return {r.id, r.type, r.layout, resolution, flag, RasterOf(r.id, r.width, r.height).codedWidth, &row};
 }
 
-// A resolution-independent picture needs at least 256 x 120; the profile
-// entry's raster fields are 16-bit, so its sides must fit them too.
+// A resolution-independent picture needs at least 256 x 120 (the entry's
+// rule); the profile entry's raster fields are 16-bit, so its sides must fit
+// them too (the SDK's own).
 inline bool PictureLargeEnough(const Record& r) {
     return !ResolutionIndependent(r.id) || (r.width >= 256 && r.height >= 120);
 }
@@ -204,22 +212,24 @@ inline bool PictureSidesFit(const Record& r) {
     return !ResolutionIndependent(r.id) || (r.width <= 0xFFFF && r.height <= 0xFFFF);
 }
 
-// Signed 2.14 levels: white above black; white and the chroma excursion at
-// most 255 and the excursion not 0, as the formatters' 8-bit constants and
-// divisions need. Other types take 16, 235, 112.
+// Signed 2.14 levels: white above black (the entry's rule); white and the
+// chroma excursion at most 255 and the excursion not 0, as the formatters'
+// 8-bit constants and divisions need (the SDK's own). Other types take 16,
+// 235, 112.
 inline bool LevelsOrdered(const Record& r) { return r.type != 0x8 || r.white > r.black; }
 inline bool LevelsInRange(const Record& r) {
     return r.type != 0x8 || (r.white <= 255 && r.chroma >= 1 && r.chroma <= 255);
 }
 inline bool LevelsAcceptable(const Record& r) { return LevelsOrdered(r) && LevelsInRange(r); }
 
-// Full, half and quarter resolution: no transform serves another.
+// Full, half and quarter resolution: no transform serves another (the SDK's
+// own; the record check lets layouts 16 and 32 through at any resolution).
 inline bool ResolutionServed(uint32_t resolution) { return resolution == 1 || resolution == 2 || resolution == 4; }
 
-// Buffers tied to other profiles than the ID: the split layout to the fixed
-// rasters, signed 16-bit words to 1256, and the orders only the
-// resolution-independent profiles take (the flag rules of the lower IDs,
-// applied to the order's own flag).
+// Buffers tied to other profiles than the ID (the entry's rules): the split
+// layout to the fixed rasters, signed 16-bit words to 1256, and the orders
+// only the resolution-independent profiles take (the flag rules of the lower
+// IDs, applied to the order's own flag).
 inline bool TypeTiedElsewhere(const Record& r) {
     return (r.type == 0x40 && ResolutionIndependent(r.id)) || (r.type == 0x10 && r.id != 1256);
 }
@@ -228,12 +238,13 @@ inline bool OrderTiedElsewhere(const Record& r) {
     return (o == 0x2000 || o == 0x4000 || o == 0x8000 || o == 0x10000) && r.id < 1270;
 }
 
-// The thin rasters resampled to the frame width at half or quarter
-// resolution into an RGB-space buffer have no output formatter.
+// The thin rasters resampled to the frame width at any resolution but full
+// have output formatters for 8-bit YCbCr samples only (the entry's rule:
+// its row decoders cannot be built).
 inline bool OutputRoadMissing(const Record& r, const OrderRow& row, uint32_t resolution) {
     const Raster raster = RasterOf(r.id, r.width, r.height);
     const bool resampled = r.widthSource != 4 && raster.frameWidth != raster.codedWidth;
-    return resampled && resolution != 1 && row.colorSpace == 2;
+    return resampled && resolution != 1 && (row.colorSpace == 2 || r.type != 0x1);
 }
 
 // The least row bytes of the layout.
@@ -252,8 +263,9 @@ inline uint64_t RowBytes(const Record& r, const OrderRow& row, uint32_t resoluti
 }
 
 // Bytes of one frame in the buffer (computed row bytes, no gap), or 0 for a
-// record the size rules refuse. `namedRefusals` adds what the create entries
-// refuse beyond them, each with a status of its own.
+// record the size rules refuse. `namedRefusals` adds the SDK's own refusals
+// of the size entry: 0 for everything the create entries refuse beyond the
+// size rules, each of which they answer with a status of its own.
 inline uint64_t FrameBytes(const Record& r, uint32_t resolution, bool namedRefusals) {
     const OrderRow* row = FindOrder(r.order);
     if (row == nullptr || !Accepted(r.id)) return 0;
@@ -287,6 +299,7 @@ inline bool LowIdFlagRefused(const Record& r) {
 // What the decoder's create and configure entries answer (row bytes and gap
 // 0).
 inline int32_t DecoderStatus(const Record& r, uint32_t resolution) {
+    // ---- The entry's rules, in their order.
     if (!Accepted(r.id)) return -1001;
     if (!PictureLargeEnough(r)) return -1005;
     // Levels out of order, or no size: -1005 before anything else.
@@ -297,9 +310,9 @@ inline int32_t DecoderStatus(const Record& r, uint32_t resolution) {
     if (TypeTiedElsewhere(r)) return -1002;
     if (FirstBrokenRule(BufferOf(r, row, r.flag, resolution)) != 0) return -1002;
     if (LowIdFlagRefused(r)) return -1002;
-    // No row decoder can be built for a layout without an output road.
-    if (OutputRoadMissing(r, row, resolution)) return -16;
-    // Last, what the row decoders would write wrongly.
+    // No row decoder can be built for a layout without an output formatter.
+    if (OutputRoadMissing(r, row, resolution)) return -32;
+    // ---- The SDK's own refusals: what the row decoders would write wrongly.
     if (!PictureSidesFit(r) || !LevelsInRange(r)) return -1005;
     if (!ResolutionServed(resolution)) return -1002;
     if (FrameBytes(r, resolution, false) > UINT32_MAX) return -1005;
@@ -309,6 +322,7 @@ inline int32_t DecoderStatus(const Record& r, uint32_t resolution) {
 // What the encoder's create and configure entries answer (row bytes and gap
 // 0; the encoder reads buffers at full resolution).
 inline int32_t EncoderStatus(const Record& r) {
+    // ---- The entry's rules, in their order.
     if (!Accepted(r.id)) return -1001;
     if (!PictureLargeEnough(r)) return -1005;
     // No size, or levels out of order: -1005 before anything else.
@@ -326,8 +340,9 @@ inline int32_t EncoderStatus(const Record& r) {
     // order.
     if (r.id == 1256 && r.flag != 2) return -1002;
     if (t == 0x10 && r.id != 1256) return -1002;
-    // Last, what the engine would read wrongly; an encoder of a two-field
-    // profile has no source for the other field in a one-field buffer.
+    // ---- The SDK's own refusals: what the engine would read wrongly; an
+    // encoder of a two-field profile has no source for the other field in a
+    // one-field buffer.
     if (!PictureSidesFit(r) || !LevelsInRange(r)) return -1005;
     if (Interlaced(r.id) && (r.layout == 16 || r.layout == 32)) return -18;
     if (FrameBytes(r, 1, false) > UINT32_MAX) return -1005;

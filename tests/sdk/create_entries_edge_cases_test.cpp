@@ -109,20 +109,43 @@ const std::vector<EdgeCase>& EdgeCaseTable() {
          -1002},
         {"FieldLayoutAtResolutionThreeGapOffTheGrid", {1243},
          [](Records& r) { r.up.fieldOrder = 16, r.resolution = 3, r.up.interFieldGap = 8; }, -32, -32},
-        // ...and no row decoder can be built for a thin raster widened into
-        // RGB at half resolution: named where building it would fail, before
-        // the gap. (At full resolution the reduced layout has no size.)
-        {"ThinRasterIntoRgbAtHalfResolution", {1259},
+        // ...but no row decoder can be built for a thin raster widened to its
+        // frame width at any resolution but full into RGB, or into other
+        // samples than 8-bit: -32, where building them would fail, after the
+        // buffer's -1002 and before the rows and gap; refused before the
+        // handle changes. (At full resolution the reduced layouts have no
+        // size.)
+        {"ThinRasterIntoRgbAtHalfResolution", {1258, 1259},
          [](Records& r) {
              r.cp.colorVolume = 2, r.up.componentOrder = 4, r.up.fieldOrder = 512, r.resolution = 2;
          },
-         -1005, -16},
+         -1005, -32},
         {"ThinRasterIntoRgbAtHalfResolutionGapOffTheGrid", {1259},
          [](Records& r) {
              r.cp.colorVolume = 2, r.up.componentOrder = 4, r.up.fieldOrder = 512, r.resolution = 2;
              r.up.interFieldGap = 8;
          },
-         -1005, -16},
+         -1005, -32},
+        {"ThinRasterIntoRgbAtHalfResolutionRowsTooShort", {1259},
+         [](Records& r) {
+             r.cp.colorVolume = 2, r.up.componentOrder = 4, r.up.fieldOrder = 512, r.resolution = 2;
+             r.up.rowBytes = 16;
+         },
+         -1005, -32},
+        {"ThinRasterIntoRgbAtHalfResolutionWithYCbCrFlag", {1259},
+         [](Records& r) { r.cp.colorVolume = 1, r.up.componentOrder = 4, r.up.fieldOrder = 512, r.resolution = 2; },
+         -1005, -1002},
+        {"OneFieldOfThinRasterIntoRgbAtHalfResolution", {1244, 1260},
+         [](Records& r) { r.cp.colorVolume = 2, r.up.componentOrder = 4, r.up.fieldOrder = 16, r.resolution = 2; },
+         -18, -32},
+        {"OneFieldOfThinRasterIntoRgbAtResolutionThree", {1244, 1260},
+         [](Records& r) { r.cp.colorVolume = 2, r.up.componentOrder = 4, r.up.fieldOrder = 16, r.resolution = 3; },
+         -18, -32},
+        {"OneFieldOfThinRasterInTenBitWordsAtResolutionThree", {1244, 1260},
+         [](Records& r) { r.up.componentType = 0x4, r.up.fieldOrder = 16, r.resolution = 3; }, -18, -32},
+        // 8-bit YCbCr has an output formatter there: the resolution decides.
+        {"OneFieldOfThinRasterInEightBitsAtResolutionThree", {1244, 1260},
+         [](Records& r) { r.up.fieldOrder = 16, r.resolution = 3; }, -18, -1002},
     };
     return cases;
 }
@@ -245,6 +268,7 @@ TEST_P(EdgeCases, CreateAndConfigureAnswerInTheirOrder) {
     DecoderHandle workingDecoder;
     ASSERT_EQ(CreateEncoder(Working(), workingEncoder), 0);
     ASSERT_EQ(CreateDecoder(Working(), workingDecoder), 0);
+    const uint64_t workingBytes = static_cast<vog::VOGDecoder*>(workingDecoder.get())->RequiredUncompressedBytes();
     for (uint32_t id : c.ids) {
         SCOPED_TRACE("id " + std::to_string(id));
         Records r = OwnRecords(id);
@@ -261,6 +285,12 @@ TEST_P(EdgeCases, CreateAndConfigureAnswerInTheirOrder) {
         VOG_DecodeOperationParams_t dop;
         VOG_MakeDecodeOperationParams(&dop, r.resolution, r.threads);
         EXPECT_EQ(VOG_ConfigureDecoder(&r.cp, &r.up, &dop, workingDecoder.get()), c.decoder) << "configure decoder";
+        // Every refusal of the table comes before the handle changes.
+        if (c.decoder != 0) {
+            const auto* working = static_cast<const vog::VOGDecoder*>(workingDecoder.get());
+            EXPECT_TRUE(working->Configured()) << "refused configure changed the decoder";
+            EXPECT_EQ(working->RequiredUncompressedBytes(), workingBytes) << "refused configure changed the decoder";
+        }
         // Back to records of the working kind for the next profile.
         const Records w = Working();
         VOG_MakeEncodeOperationParams(&eop, w.threads);

@@ -229,10 +229,12 @@ bool ResolutionServed(uint32_t resolution) {
 }
 
 bool OutputRoadMissing(const CompInfo_t& profile, const UncompInfo_t& info) {
-    // The draft resampler of half and quarter resolution feeds the 8-bit
-    // YCbCr formatters only.
+    // The draft resampler of any resolution but full feeds the 8-bit YCbCr
+    // formatters only. (Half and quarter take 8-bit buffers alone, so other
+    // types meet this at a resolution no transform serves.)
     const bool resampled = info.widthSource != 4 && profile.frameWidth != profile.codedWidth;
-    return resampled && info.resolution != DF_RES_FULL && info.colorSpace == DF_COLORSPACE_RGB;
+    return resampled && info.resolution != DF_RES_FULL &&
+           (info.colorSpace == DF_COLORSPACE_RGB || info.componentType != DF_COMPONENT_8BIT);
 }
 
 uint32_t pix_pattern_lenght(uint32_t componentType, uint32_t colorSpace, uint32_t componentOrder) {

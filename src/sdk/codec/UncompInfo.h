@@ -75,7 +75,8 @@ bool LevelsAcceptable(uint32_t componentType, uint16_t black, uint16_t white, ui
 bool ResolutionServed(uint32_t resolution);
 
 // True for a layout no output formatter writes: a thin raster resampled to
-// the frame width at half or quarter resolution into RGB.
+// the frame width at any resolution but full into RGB, or into any type but
+// 8-bit samples.
 bool OutputRoadMissing(const CompInfo_t& profile, const UncompInfo_t& info);
 
 // The bytes of one frame by the size rules (the order's own colour volume

@@ -426,18 +426,21 @@ void VOG_DeleteEncoder(_VOG_Encoder* encoder);
    VOG_ERR_SDK_BAD_UNCOMPRESSED_PARAMS (-1002) for what is wrong with a
    buffer that has a size (the record's colour-volume flag against the
    order; flags 4, 8, 16 and 32 for the fixed rasters; 1256 takes 0 with an
-   RGB order); VOG_ERR_DECODE_MODE_NOT_SUPPORTED (-16) for a layout no
-   output formatter writes (a thin raster at the frame width into an RGB
-   order at half or quarter resolution); VOG_ERR_DECODE_ROWBYTES_UNALIGNED
-   (-23) for non-zero row bytes off the 16-byte grid (other types than
-   8-bit and the 16-bit words); VOG_ERR_INITIALIZATION_FAILED (-32) for an
-   unaligned gap; then the buffers the decoder would write wrongly: -1005
-   for a side above 65535 or signed 2.14 levels outside the formatters'
-   range, -1002 for a resolution other than full, half and quarter, -1005
-   for rows shorter than the layout's, -23 for odd row bytes of 16-bit
-   words, -1005 for a frame above 4 GiB - 1; -32 for row decoders that
-   cannot be made; -1000 for any other failure. No exception leaves the
-   entry. */
+   RGB order); VOG_ERR_INITIALIZATION_FAILED (-32) for a layout no output
+   formatter writes, whose row decoders cannot be made (a thin raster, 1244,
+   1258, 1259 or 1260, at the frame width at any resolution but full into
+   an RGB order, or into any type but VOG_COMPONENT_8BIT), refused before
+   the handle changes; VOG_ERR_DECODE_ROWBYTES_UNALIGNED (-23) for non-zero
+   row bytes off the 16-byte grid (other types than 8-bit and the 16-bit
+   words); VOG_ERR_INITIALIZATION_FAILED (-32) for an unaligned gap; then,
+   after every status above, the buffers the decoder would write wrongly:
+   -1005 for a side above 65535 or signed 2.14 levels outside the
+   formatters' range, -1002 for a resolution other than full, half and
+   quarter (so a layout no output formatter writes answers -32 at such a
+   resolution too), -1005 for rows shorter than the layout's, -23 for odd
+   row bytes of 16-bit words, -1005 for a frame above 4 GiB - 1; -32 for
+   row decoders that cannot be made; -1000 for any other failure. No
+   exception leaves the entry. */
 int32_t VOG_CreateDecoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                           const VOG_DecodeOperationParams_t* operation, _VOG_Decoder** decoder);
 /* Configures an existing decoder anew, with the rules and answers of
