@@ -191,13 +191,17 @@ cmp -s kept.ppm max255.ppm || { echo "FAIL: decode --force did not replace kept.
 expect 0 "kept.ppm: 64x64" picture kept.ppm --size 64x64 --force
 size_is kept.ppm 64 64
 
-echo "-- a folder is no output; the null device and a pipe are written as they are"
+echo "-- a folder is no output and no input; the null device and a pipe are written as they are"
 mkdir folder
 for force in "" --force; do
     expect 1 "folder is a folder: name a file to write" encode pic255.ppm folder --id 1273 --frames 1 $force
     expect 1 "folder is a folder: name a file to write" decode max255.vog folder $force
     expect 1 "folder is a folder: name a file to write" picture folder --size 64x64 $force
 done
+expect 1 "folder is a folder: name a file to read" encode folder out.vog --id 1273 --frames 1
+expect 1 "folder is a folder: name a file to read" decode folder out.ppm
+expect 1 "folder is a folder: name a file to read" compare pic255.ppm folder
+expect 1 "folder is a folder: name a file to read" compare folder pic255.ppm
 [ -d folder ] && [ -z "$(ls -A folder)" ] || { echo "FAIL: folder was touched"; failures=$((failures + 1)); }
 if [ -w /dev/null ]; then
     expect 0 "-> ID 1273" encode pic255.ppm /dev/null --id 1273 --frames 1
