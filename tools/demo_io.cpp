@@ -18,15 +18,32 @@ std::string StatusText(int32_t status) {
     return std::to_string(status) + " " + text;
 }
 
+namespace {
+
+// Both sides refuse a folder alike; `use` is "read" or "write".
+std::string FolderProblem(const std::string& path, const char* use) {
+    return path + " is a folder: name a file to " + use;
+}
+
+}  // namespace
+
 std::string ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (f == nullptr) return "cannot read " + path + ": " + std::strerror(errno);
+    // Opening a folder for reading succeeds; only the read fails, and its
+    // reason would not name the folder.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return FolderProblem(path, "read");
+    }
     uint8_t buffer[1 << 16];
     size_t n;
+    errno = 0;
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool failed = std::ferror(f) != 0;
+    const int error = std::ferror(f) != 0 ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(f);
-    if (failed) return "cannot read " + path;
+    if (error != 0) return "cannot read " + path + ": " + std::strerror(error);
     if (bytes.empty()) return path + " is empty";
     return "";
 }
@@ -70,7 +87,7 @@ std::FILE* OpenOutput(const std::string& path, bool replace, std::string& proble
 std::string ExistingOutputProblem(const std::string& path, bool replace) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return "";
-    if (S_ISDIR(st.st_mode)) return path + " is a folder: name a file to write";
+    if (S_ISDIR(st.st_mode)) return FolderProblem(path, "write");
     if (S_ISREG(st.st_mode) && !replace) return path + " exists: give --force to replace it";
     return "";
 }

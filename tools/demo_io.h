@@ -17,7 +17,7 @@ namespace vogdemo {
 std::string StatusText(int32_t status);
 
 // The whole file, or a sentence why it cannot be read (an empty file too:
-// no command has use for one).
+// no command has use for one; a folder is named as one, as an output is).
 std::string ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // "cannot write PATH: REASON", the reason from errno.

@@ -6,13 +6,14 @@
 # as they are), unwritable paths, help,
 # damaged and truncated frames named by what is wrong (decoded only with
 # --ignore-check), headers whose ID, picture size or raster is wrong; 16-bit
-# pictures of 10- and 12-bit frames; 1270 coded from 4:4:4 Y'CbCr; and round
-# trips whose PSNR shows that the levels come back as they went in, at every
-# resolution.
+# pictures of 10- and 12-bit frames; 1270 coded from 4:4:4 Y'CbCr, reduced
+# without a filter as the README says; and round trips whose PSNR shows that
+# the levels come back as they went in, at every resolution.
 # usage: test_demo.sh VOG_DEMO FIXTURE_DIR (the directory is made afresh)
 set -uo pipefail
 demo=$1
 dir=$2
+readme=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/README.md
 rm -rf "$dir" && mkdir -p "$dir" && cd "$dir" || exit 2
 failures=0
 
@@ -191,13 +192,17 @@ cmp -s kept.ppm max255.ppm || { echo "FAIL: decode --force did not replace kept.
 expect 0 "kept.ppm: 64x64" picture kept.ppm --size 64x64 --force
 size_is kept.ppm 64 64
 
-echo "-- a folder is no output; the null device and a pipe are written as they are"
+echo "-- a folder is no output and no input; the null device and a pipe are written as they are"
 mkdir folder
 for force in "" --force; do
     expect 1 "folder is a folder: name a file to write" encode pic255.ppm folder --id 1273 --frames 1 $force
     expect 1 "folder is a folder: name a file to write" decode max255.vog folder $force
     expect 1 "folder is a folder: name a file to write" picture folder --size 64x64 $force
 done
+expect 1 "folder is a folder: name a file to read" encode folder out.vog --id 1273 --frames 1
+expect 1 "folder is a folder: name a file to read" decode folder out.ppm
+expect 1 "folder is a folder: name a file to read" compare pic255.ppm folder
+expect 1 "folder is a folder: name a file to read" compare folder pic255.ppm
 [ -d folder ] && [ -z "$(ls -A folder)" ] || { echo "FAIL: folder was touched"; failures=$((failures + 1)); }
 if [ -w /dev/null ]; then
     expect 0 "-> ID 1273" encode pic255.ppm /dev/null --id 1273 --frames 1
@@ -271,6 +276,34 @@ for res in 2 4; do
 done
 size_is ycc1270_4.ppm 80 60
 size_is yccfull1270_2.ppm 160 120
+# No filter: a grid of bright samples on every fourth line and column keeps
+# every second (fourth) sample of every second (fourth) line, coded from
+# R'G'B' and from 4:4:4 Y'CbCr alike: at quarter resolution it comes back
+# bright all over (a filter would give a grey near 50). The README says so.
+# grid WIDTH HEIGHT STEP: bright (200) where line and column are multiples
+# of STEP, else 40.
+grid() {
+    LC_ALL=C awk -v w="$1" -v h="$2" -v s="$3" 'BEGIN { printf "P6\n%d %d\n255\n", w, h
+        for (y = 0; y < h; ++y) for (x = 0; x < w; ++x) {
+            v = (x % s == 0 && y % s == 0) ? 200 : 40; printf "%c%c%c", v, v, v } }'
+}
+grid 320 240 4 > grid.ppm
+for res in 2 4; do grid $((320 / res)) $((240 / res)) $((4 / res)) > "grid_$res.ppm"; done
+for layout in argb16 yuv444_16 yuv444full_12; do
+    expect 0 "-> ID 1270" encode grid.ppm "grid_$layout.vog" --id 1270 --layout "$layout" --frames 1
+    for res in 2 4; do
+        expect 0 "PPM" decode "grid_$layout.vog" "grid_${layout}_$res.ppm" --resolution "$res"
+        psnr_at_least 38 "grid_$res.ppm" "grid_${layout}_$res.ppm"
+    done
+done
+reduced=$(awk '/^- It has no filter for some reduced resolutions/ { on = 1 } on && /^- / && !/no filter/ { exit }
+    on { printf "%s ", $0 }' "$readme" | tr -s ' ')
+if [[ "$reduced" != *"1270) from 4:4:4 Y'CbCr"* ]]; then
+    echo "FAIL: the README's line on reduced resolutions does not name 1270 coded from 4:4:4 Y'CbCr: $reduced"
+    failures=$((failures + 1))
+else
+    echo "ok    the README's line on reduced resolutions names 1270 coded from 4:4:4 Y'CbCr"
+fi
 
 echo "-- coded frames: missing, not a frame, truncated, damaged"
 expect 1 "cannot read missing.vog" decode missing.vog out.ppm

@@ -85,8 +85,8 @@ struct CoderBlockKernels {
 CoderBlockKernels CoderBlockKernelsFor(int simdLevel);
 
 // The first level l in 0..highest (highest <= 10) with the smallest
-// distortion[l] + lambda x costs[l], computed in double precision as written
-// (a product, then a sum): the rate controller's choice among all eleven
+// distortion[l] + lambda x costs[l], computed in double precision, the
+// product first and then the sum: the rate controller's choice among all eleven
 // levels. `distortion` holds 12 values; `costs` 11.
 unsigned FirstMinimumLevel_Base(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);
 unsigned FirstMinimumLevel_SSE2(const double* distortion, const uint16_t* costs, double lambda, unsigned highest);

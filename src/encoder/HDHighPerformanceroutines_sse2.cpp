@@ -11,8 +11,8 @@ std::atomic<bool> routinesReady{false};
 
 constexpr int kPairs[4][2] = {{0, 2}, {1, 3}, {4, 5}, {6, 7}};
 
-// Field decision with the sums weighed as the rule says: field coding only
-// when the frame sum exceeds the field sum by more than a tenth.
+// Field coding only when the frame sum exceeds the field sum by more than a
+// tenth, compared in integers.
 inline bool FieldMode(uint64_t frameSum, uint64_t fieldSum) { return 10 * frameSum > 11 * fieldSum; }
 }  // namespace
 

@@ -33,7 +33,9 @@ struct Family {
 };
 const Family kFamilies[] = {{Kind::Uchar, "UCHAR"}, {Kind::Short, "SHORT"}, {Kind::Ushort106, "10_6"}, {Kind::S214, "2_14"}};
 
-// A component brought to b bits, as each class's procedure states it.
+// A component brought to b bits: 8-bit samples shifted up; 16-bit ones
+// rounded to b bits, 10.6 planar words after losing their low six bits and
+// 2.14 words after scaling to 16 bits limited to 0..65535.
 int32_t Reduce(Kind kind, uint16_t c, unsigned b, bool planar) {
     const int32_t r = 1 << (15 - b);
     switch (kind) {

@@ -52,7 +52,8 @@ float GenFloat(std::mt19937& rng, bool luma) {
     return luma ? u * 1.4f - 0.2f : u * 1.4f - 0.7f;
 }
 
-// The float images in 16 bits, as the class states them.
+// A float sample in 16-bit codes: luma 0..1 on 4096..60160, chroma
+// -0.5..0.5 on 4096..61440, limited to 0..65535.
 int32_t Float16(float v, bool luma) {
     const float t = luma ? v * 56064.0f + 4096.5f : v * 57344.0f + 32768.5f;
     return t <= 0.0f ? 0 : t >= 65535.0f ? 65535 : int32_t(t);

@@ -252,7 +252,7 @@ const Record kRecords[] = {
     {"per line odd", true, true, true, false},   {"per line odd, edges", true, true, true, true},
 };
 
-TEST(ReferenceSemiPlanar420, LinesTakeTheChromaLinesOfTheirTables) {
+TEST(ReferenceSemiPlanar420, ChromaComesFromTheCallsOwnLinesWhateverTheEdgeFlags) {
     const unsigned seed = vog_test::TestSeed();
     std::mt19937 rng(seed);
     for (const Walk& w : kWalks)

@@ -176,7 +176,9 @@ TEST_F(InstanceTest, AShortOrMissingCodecInformationResourceIsNotFound) {
     Register(&tarn::TarnResourceFile());
 }
 
-TEST_F(InstanceTest, UnreachedHandlersAnswerAsDescribed) {
+// Handlers no selector reaches answer fixed values when called directly,
+// and their selectors are answered by the table without calling them.
+TEST_F(InstanceTest, UnreachedHandlersAnswerFixedValuesAndTheTableNeverCallsThem) {
     ComponentInstance instance = Open();
     TARN_GlobalsRecord* globals = Globals(instance);
     EXPECT_EQ(TARN_Target(globals, stub_ ? globals->baseCodec : nullptr), noErr);

@@ -19,7 +19,7 @@
 #include "encoder/HDEncMainBody.h"
 #include "encoder/InputFormatAndFDCTRes.h"
 
-namespace {
+namespace debug_dumps_test {
 
 // Makes a fresh directory the working directory; puts the old one back and
 // removes the directory and everything in it on the way out.
@@ -84,8 +84,6 @@ std::vector<short> Pattern(size_t count, int seed) {
     for (size_t i = 0; i < count; ++i) v[i] = short(int(i * 37 + seed * 1009) % 65536 - 32768);
     return v;
 }
-
-}  // namespace
 
 TEST(EncoderDumps, CoefficientRowsAreAppendedToTheirFile) {
     ScratchDirectory dir;
@@ -158,8 +156,6 @@ TEST(EncoderDumps, CoefficientReaderReadsFrameByFrameAndRefusesMissingOrShortInp
     EXPECT_TRUE(guardsHeld(0));
 }
 
-namespace {
-
 // A field of 2 x 3 macroblocks with the tables the rate-control dumps read.
 struct DumpField {
     static constexpr unsigned kRows = 2, kColumns = 3, kMBs = kRows * kColumns;
@@ -200,8 +196,6 @@ std::vector<int> TextLevels(const char* name) {
     while (in >> x) v.push_back(x);
     return v;
 }
-
-}  // namespace
 
 TEST(EncoderDumps, StatisticsOfTheFieldAreAppended) {
     ScratchDirectory dir;
@@ -269,3 +263,5 @@ TEST(EncoderDumps, RateControlChoicesOfAJobInItsVisitingOrder) {
         EXPECT_FALSE(Exists("qStar_est5.txt"));
     }
 }
+
+}  // namespace

@@ -17,7 +17,7 @@
 #include "support/TestSupport.h"
 #include "threads/CpuDetect.h"
 
-namespace {
+namespace mb_code_book_test {
 
 using vog_test::CoderTestTables;
 
@@ -384,8 +384,6 @@ TEST(CodeBook, RefusesMissingTables) {
     EXPECT_FALSE(book.Ready());
 }
 
-}  // namespace
-
 // The rate controller's level choice over all eleven levels: random costs,
 // equal costs (the first of equal levels wins), the extremes of cost and
 // lambda, and every highest allowed level.
@@ -425,3 +423,5 @@ TEST(EncoderKernels, FirstMinimumLevelMatchesScalarForm) {
                         << highest;
     }
 }
+
+}  // namespace

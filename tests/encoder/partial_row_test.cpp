@@ -13,7 +13,7 @@
 
 #include "VOG_SDK.h"
 
-namespace {
+namespace partial_row_test {
 
 // A smooth picture in 10-bit codes: gentle gradients and slow waves in
 // every component, coloured enough for the chroma to matter.
@@ -85,8 +85,6 @@ bool Measure(uint32_t id, uint32_t width, uint32_t height, uint32_t threads, Row
     return true;
 }
 
-}  // namespace
-
 // Every count of lines beyond the picture, 0 to 15, on one thread and on
 // four (the last row then belongs to the last of several stage-1 jobs). A
 // row whose lines beyond fill whole blocks codes as well as the rows above;
@@ -107,3 +105,5 @@ TEST(PartialLastRow, EveryPictureLineIsCoded) {
                         << q.rest[c] << " dB, last row " << q.last[c] << " dB";
             }
 }
+
+}  // namespace
