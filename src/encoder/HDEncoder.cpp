@@ -408,17 +408,19 @@ int32_t HDEncoder::AllocateJobRecords() {
     return kSuccessful;
 }
 
-void HDEncoder::InitialiseInputHandlers() {
+int32_t HDEncoder::InitialiseInputHandlers() {
+    int32_t status = kSuccessful;
     for (long i = 0; i < m_stage1HandlerCount; ++i) {
         auto* h = static_cast<InputFormatAndFDCTRes*>(m_stage1Handlers[i]);
         h->TurnOnOrOffResampling(m_resampling);
         h->Initialize(&m_inputRes, _RateControlType(m_RateControlType));
+        if (!h->Ready()) status = kErrMemoryAllocation;
     }
+    return status;
 }
 
 int32_t HDEncoder::InitialiseHandlers() {
-    InitialiseInputHandlers();
-    int32_t status = kSuccessful;
+    int32_t status = InitialiseInputHandlers();
     for (long i = 0; i < m_stage2HandlerCount; ++i) {
         auto* body = dynamic_cast<HDEncMainBody*>(m_stage2Handlers[i]);
         if (body == nullptr) continue;
@@ -554,7 +556,8 @@ int32_t HDEncoder::CreateResources(long n) {
 
     int32_t status = AllocateJobRecords();
     if (status != kSuccessful) return status;
-    InitialiseInputHandlers();
+    status = InitialiseInputHandlers();
+    if (status != kSuccessful) return status;
     status = CreateJobs();
     if (status != kSuccessful) return status;
     status = SetJobParameters();
