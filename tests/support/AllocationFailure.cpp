@@ -26,9 +26,11 @@ std::atomic<bool> failed{false};
 std::atomic<bool> armed{false};
 std::atomic<uint64_t> counted{0};
 std::atomic<bool> wrapSeen{false};
+std::atomic<bool> held{false};
 
 // One allocation is about to be made: true when it must fail.
 bool Fails() {
+    if (held.load(std::memory_order_relaxed)) return false;
     if (armed.load(std::memory_order_relaxed)) counted.fetch_add(1, std::memory_order_relaxed);
     if (countdown.load(std::memory_order_relaxed) <= 0) return false;
     // Exactly one caller sees the count reach 0, whatever threads race here.
@@ -66,6 +68,8 @@ bool DisarmAllocationFailure() {
 }
 
 uint64_t AllocationsWhileArmed() { return allocation_failure::counted.load(); }
+
+void HoldAllocationFailure(bool hold) { allocation_failure::held.store(hold); }
 
 bool MallocIsCovered() {
     // Through a volatile pointer, so the compiler cannot drop the pair.

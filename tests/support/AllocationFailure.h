@@ -18,6 +18,11 @@ void FailAllocation(uint64_t nth);
 bool DisarmAllocationFailure();
 // Allocations seen between the last FailAllocation and its disarming.
 uint64_t AllocationsWhileArmed();
+// While held, allocations are neither counted nor failed: the armed count
+// goes on where it stopped once released. For a caller that arms the seam
+// around some calls of a longer run (a fuzz body's entry calls, not its own
+// buffers).
+void HoldAllocationFailure(bool hold);
 // Whether allocations through malloc and its relatives are seen as well as
 // those through operator new (the program was linked with the wrap options).
 bool MallocIsCovered();
