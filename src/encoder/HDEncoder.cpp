@@ -593,13 +593,14 @@ int32_t HDEncoder::LoadLists(long stage1Handlers, int32_t failure) {
 
 int32_t HDEncoder::CreateListMangAndThreadForeman() {
     DeleteListMangAndThreadForeman();
-    m_stage1List = new (std::nothrow) HomeRangeJobList();
-    m_stage2List = new (std::nothrow) HomeRangeJobList();
-    m_stage3List = new (std::nothrow) HomeRangeJobList();
+    // A list's or the foreman's constructor may throw too; what was made
+    // stays for DeleteListMangAndThreadForeman.
     try {
+        m_stage1List = new HomeRangeJobList();
+        m_stage2List = new HomeRangeJobList();
+        m_stage3List = new HomeRangeJobList();
         m_foreman = new ThreadForeman();
     } catch (...) {
-        m_foreman = nullptr;
     }
     const bool built = m_foreman != nullptr && m_stage1List != nullptr && m_stage2List != nullptr &&
                        m_stage3List != nullptr;
