@@ -237,7 +237,7 @@ TEST(DecoderOutOfMemoryReproducer, DeleteOfATwoThreadDecoderWhoseNextAllocationF
     VOG_MakeUncompressedParams(&uncompressed, VOG_COMPONENT_16BIT_10_6, VOG_ORDER_CBY0CRY1, VOG_FIELDS_PROGRESSIVE,
                                VOG_WIDTH_FRAME, 0, 0);
     const VOG_DecodeOperationParams_t operation = DecodeOperation(2);
-    const size_t before = vogtest::ProcessThreadCount();
+    const size_t before = vogtest::BaselineThreadCount();
     {
         vogtest::Watchdog watchdog("VOG_DeleteDecoder", std::chrono::seconds(20));
         _VOG_Decoder* decoder = nullptr;

@@ -31,7 +31,7 @@ constexpr auto kSweepTime = std::chrono::seconds(240);
 template <typename Call>
 uint64_t Sweep(const char* what, Call call, uint64_t points = kMaxInjections, uint64_t first = 1) {
     Watchdog watchdog(what, kSweepTime);
-    const size_t baseline = ProcessThreadCount();
+    const size_t baseline = BaselineThreadCount();
     {
         SCOPED_TRACE(std::string(what) + " without a failure");
         call(0);

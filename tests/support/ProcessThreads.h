@@ -27,6 +27,14 @@ inline size_t ProcessThreadCount() {
     return count;
 }
 
+// The thread count to compare with after a call under test: taken once a
+// thread has been started and joined, since a sanitizer's runtime starts a
+// helper thread of its own with the process's first thread.
+inline size_t BaselineThreadCount() {
+    std::thread([] {}).join();
+    return ProcessThreadCount();
+}
+
 // The thread count once it is `expected`, or after a second of waiting: a
 // joined thread may be listed a moment after its join returned.
 inline size_t SettledThreadCount(size_t expected) {

@@ -80,7 +80,7 @@ class ThreadPoolOutOfMemory : public ::testing::TestWithParam<ShrinkCase> {};
 TEST_P(ThreadPoolOutOfMemory, StoppingAllocatesNothingAndLosesNoTask) {
     const ShrinkCase& c = GetParam();
     constexpr int kQueued = 3;
-    const size_t before = vogtest::ProcessThreadCount();
+    const size_t before = vogtest::BaselineThreadCount();
     Gate gate;
     std::atomic<int> started{0}, ran{0};
     Work work{&gate, &started, &ran};
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Stops, ThreadPoolOutOfMemory, ::testing::ValuesIn(kCase
 // Growing fails at each allocation in turn: the pool counts only the threads
 // that started, each of them serves tasks, and the pool stops cleanly.
 TEST(ThreadPoolOutOfMemory, GrowingThatRunsOutKeepsWhatStarted) {
-    const size_t before = vogtest::ProcessThreadCount();
+    const size_t before = vogtest::BaselineThreadCount();
     bool reachedTheEnd = false;
     for (uint64_t nth = 1; nth <= 200 && !reachedTheEnd; ++nth) {
         vogtest::Watchdog watchdog("growing the pool", std::chrono::seconds(20));
