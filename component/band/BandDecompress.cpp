@@ -154,6 +154,13 @@ const uint8_t* AlignedFrame(const uint8_t* frame, uint32_t bytes, AlignedBuffer&
     return copy.data;
 }
 
+// A decoder that could not be made, or a decode that did not run, for lack
+// of memory is memFullErr (nothing has been drawn); anything else means
+// the frame cannot be drawn.
+ComponentResult DecoderFailure(int32_t status) {
+    return status == VOG_ERR_MEMORY_ALLOCATION || status == VOG_ERR_INITIALIZATION_FAILED ? memFullErr : codecErr;
+}
+
 uint16_t* Row16(uint8_t* base, size_t y, size_t step) { return reinterpret_cast<uint16_t*>(base + y * step); }
 
 // Decoded 16-bit Y Cb Cr rows (Cb Y0 Cr Y1 pairs, or three samples a pixel)
@@ -379,9 +386,10 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
         storage->currentCompressionID = id;
         VOG_DeleteDecoder(storage->decoder);
         storage->decoder = nullptr;
-        if (VOG_CreateDecoder(&info, &uncompressed, &operation, &storage->decoder) != VOG_SUCCESS) {
+        const int32_t created = VOG_CreateDecoder(&info, &uncompressed, &operation, &storage->decoder);
+        if (created != VOG_SUCCESS) {
             storage->decoder = nullptr;
-            return codecErr;
+            return DecoderFailure(created);
         }
         storage->decoderCompressed = info;
         storage->decoderUncompressed = uncompressed;
@@ -404,9 +412,10 @@ ComponentResult TARN_DrawBand(TARN_GlobalsRecord* storage, ImageSubCodecDecompre
     uint8_t* const decoded = inPlace ? bandBase : storage->convertBuffer.data;
     const uint32_t decodedBytes = inPlace ? uint32_t(std::min<uint64_t>(mapBytes, UINT32_MAX)) : uint32_t(decodeBytes);
     const uint8_t* const frame = AlignedFrame(data, frameBytes, storage->frameCopyBuffer);
-    if (VOG_DecodeFrame(storage->decoder, frame, decoded, frameBytes, decodedBytes) != VOG_SUCCESS) {
-        return codecErr;
-    }
+    // Nothing is written when memory runs out: the decoder fails before its
+    // first row.
+    const int32_t decodedStatus = VOG_DecodeFrame(storage->decoder, frame, decoded, frameBytes, decodedBytes);
+    if (decodedStatus != VOG_SUCCESS) return DecoderFailure(decodedStatus);
 
     switch (plan.repack) {
         case Repack::kNone:

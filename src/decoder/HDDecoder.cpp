@@ -44,47 +44,56 @@ HDDecoder::HDDecoder(const UncompInfo_t* buffer, const CompInfo_t* profile, cons
     std::memset(&noProfile, 0, sizeof noProfile);
     const CompInfo_t& comp = profile != nullptr ? *profile : noProfile;
 
-    // Any width source but 4 (the coded raster) asks for the frame width.
-    resampleAtConstruction_ = comp.codedWidth != comp.frameWidth && buf.widthSource != 4 ? 1 : 0;
-    simdLevel_ = uint32_t(SimdLevelFromCapabilities(get_cpu_capabilities()));
-    compressionID_ = comp.compressionID;
-    if (comp.codingFamily == kCodingFamilyRGB444) {
-        mode_ = kDecodeModeRGB444;
-        if (simdLevel_ != 0) {
-            colorTransform_ = new OptColorConversionDCT(int(simdLevel_));
+    // A part that cannot be had throws; the parts made before it go with
+    // it, as no destructor runs for an object that was never made.
+    try {
+        // Any width source but 4 (the coded raster) asks for the frame width.
+        resampleAtConstruction_ = comp.codedWidth != comp.frameWidth && buf.widthSource != 4 ? 1 : 0;
+        simdLevel_ = uint32_t(SimdLevelFromCapabilities(get_cpu_capabilities()));
+        compressionID_ = comp.compressionID;
+        if (comp.codingFamily == kCodingFamilyRGB444) {
+            mode_ = kDecodeModeRGB444;
+            if (simdLevel_ != 0) {
+                colorTransform_ = new OptColorConversionDCT(int(simdLevel_));
+            } else {
+                colorTransform_ = new BaseColorConversionDCT;
+            }
         } else {
-            colorTransform_ = new BaseColorConversionDCT;
+            mode_ = std::strncmp(comp.familyName, "Vog100", sizeof comp.familyName) == 0 ? kDecodeModeVog100
+                                                                                          : kDecodeMode422;
         }
-    } else {
-        mode_ = std::strncmp(comp.familyName, "Vog100", sizeof comp.familyName) == 0 ? kDecodeModeVog100
-                                                                                      : kDecodeMode422;
-    }
-    interlaced_ = comp.scan != kScanProgressive ? 1 : 0;
-    bitDepth_ = comp.bitDepthCode == kBitDepthCode12 ? 12 : comp.bitDepthCode == kBitDepthCode10 ? 10 : 8;
-    std::memcpy(blockTypes_, mode_ == kDecodeModeRGB444 ? kBlockTypes444 : kBlockTypes422, sizeof blockTypes_);
+        interlaced_ = comp.scan != kScanProgressive ? 1 : 0;
+        bitDepth_ = comp.bitDepthCode == kBitDepthCode12 ? 12 : comp.bitDepthCode == kBitDepthCode10 ? 10 : 8;
+        std::memcpy(blockTypes_, mode_ == kDecodeModeRGB444 ? kBlockTypes444 : kBlockTypes422, sizeof blockTypes_);
 
-    factory_ = new Factory;
-    factory_->SetBaseline(0);
-    factory_->SetCompressedRGB(mode_ == kDecodeModeRGB444 ? 1 : 0);
-    resolution = buf.resolution;
-    const DF_Resolution_t r = DF_Resolution_t(buf.resolution);
-    const DF_Resolution_t transformRes = compressionID_ == kIdVog100Interlaced ? DF_RES_FULL : r;
-    // Its macroblocks may be coded as fields: they are put back in frame
-    // order at full resolution, then reduced to the kept field (OutputRow;
-    // the resampled road decimates its planes).
-    if (transformRes != r && (r == DF_RES_HALF || r == DF_RES_QUARTER)) fieldReduction_ = uint32_t(r);
-    switch (bitDepth_) {
-        case 8: idct_ = factory_->NewCInverseDCT8Bit(transformRes); break;
-        case 10: idct_ = createIDCT_10Bit_IEEE(0, transformRes, long(simdLevel_)); break;
-        default: idct_ = createInverseDCT12Bit(r, long(simdLevel_)); break;
+        factory_ = new Factory;
+        factory_->SetBaseline(0);
+        factory_->SetCompressedRGB(mode_ == kDecodeModeRGB444 ? 1 : 0);
+        resolution = buf.resolution;
+        const DF_Resolution_t r = DF_Resolution_t(buf.resolution);
+        const DF_Resolution_t transformRes = compressionID_ == kIdVog100Interlaced ? DF_RES_FULL : r;
+        // Its macroblocks may be coded as fields: they are put back in frame
+        // order at full resolution, then reduced to the kept field (OutputRow;
+        // the resampled road decimates its planes).
+        if (transformRes != r && (r == DF_RES_HALF || r == DF_RES_QUARTER)) fieldReduction_ = uint32_t(r);
+        switch (bitDepth_) {
+            case 8: idct_ = factory_->NewCInverseDCT8Bit(transformRes); break;
+            case 10: idct_ = createIDCT_10Bit_IEEE(0, transformRes, long(simdLevel_)); break;
+            default: idct_ = createInverseDCT12Bit(r, long(simdLevel_)); break;
+        }
+        formatter_ = factory_->NewCDCTOutputFormatter(DF_ComponentType_t(buf.componentType), r, resampleAtConstruction_,
+                                                      DF_ColorSpace_t(buf.colorSpace), volume, int32_t(simdLevel_));
+        if (resampleAtConstruction_) resampler_ = factory_->NewResampler(r);
+        componentType_ = buf.componentType;
+    } catch (...) {
+        ReleaseParts();
+        throw;
     }
-    formatter_ = factory_->NewCDCTOutputFormatter(DF_ComponentType_t(buf.componentType), r, resampleAtConstruction_,
-                                                  DF_ColorSpace_t(buf.colorSpace), volume, int32_t(simdLevel_));
-    if (resampleAtConstruction_) resampler_ = factory_->NewResampler(r);
-    componentType_ = buf.componentType;
 }
 
-HDDecoder::~HDDecoder() {
+HDDecoder::~HDDecoder() { ReleaseParts(); }
+
+void HDDecoder::ReleaseParts() {
     delete idct_;
     idct_ = nullptr;
     delete formatter_;

@@ -186,6 +186,8 @@ protected:
     uint32_t fieldReduction_ = 0;
     uint8_t blockTypes_[12] = {};
 
+    // Deletes the transform, formatter, resampler and colour transform.
+    void ReleaseParts();
     Factory* factory_ = nullptr;
     CInverseDCT* idct_ = nullptr;
     CDCTOutputFormatter* formatter_ = nullptr;

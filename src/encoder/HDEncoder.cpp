@@ -408,17 +408,19 @@ int32_t HDEncoder::AllocateJobRecords() {
     return kSuccessful;
 }
 
-void HDEncoder::InitialiseInputHandlers() {
+int32_t HDEncoder::InitialiseInputHandlers() {
+    int32_t status = kSuccessful;
     for (long i = 0; i < m_stage1HandlerCount; ++i) {
         auto* h = static_cast<InputFormatAndFDCTRes*>(m_stage1Handlers[i]);
         h->TurnOnOrOffResampling(m_resampling);
         h->Initialize(&m_inputRes, _RateControlType(m_RateControlType));
+        if (!h->Ready()) status = kErrMemoryAllocation;
     }
+    return status;
 }
 
 int32_t HDEncoder::InitialiseHandlers() {
-    InitialiseInputHandlers();
-    int32_t status = kSuccessful;
+    int32_t status = InitialiseInputHandlers();
     for (long i = 0; i < m_stage2HandlerCount; ++i) {
         auto* body = dynamic_cast<HDEncMainBody*>(m_stage2Handlers[i]);
         if (body == nullptr) continue;
@@ -554,7 +556,8 @@ int32_t HDEncoder::CreateResources(long n) {
 
     int32_t status = AllocateJobRecords();
     if (status != kSuccessful) return status;
-    InitialiseInputHandlers();
+    status = InitialiseInputHandlers();
+    if (status != kSuccessful) return status;
     status = CreateJobs();
     if (status != kSuccessful) return status;
     status = SetJobParameters();
@@ -590,13 +593,14 @@ int32_t HDEncoder::LoadLists(long stage1Handlers, int32_t failure) {
 
 int32_t HDEncoder::CreateListMangAndThreadForeman() {
     DeleteListMangAndThreadForeman();
-    m_stage1List = new (std::nothrow) HomeRangeJobList();
-    m_stage2List = new (std::nothrow) HomeRangeJobList();
-    m_stage3List = new (std::nothrow) HomeRangeJobList();
+    // A list's or the foreman's constructor may throw too; what was made
+    // stays for DeleteListMangAndThreadForeman.
     try {
+        m_stage1List = new HomeRangeJobList();
+        m_stage2List = new HomeRangeJobList();
+        m_stage3List = new HomeRangeJobList();
         m_foreman = new ThreadForeman();
     } catch (...) {
-        m_foreman = nullptr;
     }
     const bool built = m_foreman != nullptr && m_stage1List != nullptr && m_stage2List != nullptr &&
                        m_stage3List != nullptr;

@@ -244,7 +244,9 @@ private:
     // Job counts, row shares and the stage-2 shares for the requested threads.
     void PlanJobs();
     int32_t AllocateJobRecords();
-    void InitialiseInputHandlers();
+    // 0, or -7 when a handler lacks a block it could not allocate (it would
+    // fail every frame).
+    int32_t InitialiseInputHandlers();
     int32_t InitialiseHandlers();
     void ComputeRowShare();
     int32_t LoadLists(long stage1Handlers, int32_t failure);

@@ -23,7 +23,12 @@ IJobHandler* HDEncoder::NewMainBodyHandler(const __HDEncMainBodyResStruct_t_& re
 IJobHandler* HDEncoder::NewBitStreamHandler(const __BitStreamGenResStruct_t_& resources, long) {
     auto* handler = new (std::nothrow) HDBitStreamGen();
     if (handler == nullptr) return nullptr;
-    handler->InitBitStreamGen(&resources, _RateControlType(m_RateControlType));
+    try {
+        handler->InitBitStreamGen(&resources, _RateControlType(m_RateControlType));
+    } catch (...) {
+        delete handler;
+        return nullptr;
+    }
     return handler;
 }
 

@@ -56,6 +56,9 @@ public:
     // raster kind. 3 for a null record or a kind outside 1 to 4, which also
     // leaves the resampler unconfigured.
     virtual int32_t SetResamplerParameters(const ICodecResampleData_t* data);
+    // False when a work block could not be allocated: such a resampler
+    // never resamples, whatever it is configured with.
+    bool HasWorkBlocks() const { return m_Usable == 1; }
 
     virtual int32_t Resample(int16_t* src, int16_t* dst, CDCTOutputFormatter* formatter, FilterStruct* rows);
     virtual int32_t PolyphaseFilter(int16_t* delay, long up, long down, long* phase, long* unread, long inputCount,

@@ -68,6 +68,12 @@ size_t ScratchElements(uint32_t mbColumns, const CompInfo_t& comp, uint32_t slot
     return (slot == 0 ? 4 : 2) * size_t(mbColumns) * (comp.codingFamily == kCodingFamilyRGB444 ? 768 : 512);
 }
 
+// Gives the formatter its description; false when it is not ready to
+// write, its line buffers or scratch lines not allocated.
+bool FormatterConfigured(CDCTOutputFormatter& formatter, const FormatterInfo_t& info) {
+    return formatter.OutputDataFormatSetParameters(&info) == kFmtSuccess && formatter.ready != 0;
+}
+
 }  // namespace
 
 void decoder_thread_params::Release() {
@@ -212,6 +218,10 @@ int32_t VOGDecoder::set_io_types(const CompInfo_t* profile, const UncompInfo_t* 
 }
 
 bool VOGDecoder::configure_existing_resources() {
+    // A formatter whose line buffers, or a resampler whose blocks, could
+    // not be allocated would fail a frame half-way, after other threads
+    // wrote their rows: the configuration fails instead.
+    bool sound = true;
     if (requestedRowBytes_ != appliedRowBytes_) {
         formatterInfo_.dstRowBytes = requestedRowBytes_;
         resampleData_.rowBytes = int32_t(requestedRowBytes_);
@@ -219,7 +229,9 @@ bool VOGDecoder::configure_existing_resources() {
             HDDecoder* d = slots_[i].decoder.get();
             if (d == nullptr) continue;
             if (d->OutputFormatter() != nullptr) d->OutputFormatter()->SetRowBytes(requestedRowBytes_);
-            if (Resampling() && d->Resampler() != nullptr) d->Resampler()->SetResamplerParameters(&resampleData_);
+            if (Resampling() && d->Resampler() != nullptr &&
+                d->Resampler()->SetResamplerParameters(&resampleData_) != kResampleOk)
+                sound = false;
         }
         appliedRowBytes_ = requestedRowBytes_;
     }
@@ -232,7 +244,9 @@ bool VOGDecoder::configure_existing_resources() {
             HDDecoder* d = slots_[i].decoder.get();
             if (d == nullptr) continue;
             if (d->OutputFormatter() != nullptr) d->OutputFormatter()->SetInterFieldGap(requestedGap_);
-            if (Resampling() && d->Resampler() != nullptr) d->Resampler()->SetResamplerParameters(&resampleData_);
+            if (Resampling() && d->Resampler() != nullptr &&
+                d->Resampler()->SetResamplerParameters(&resampleData_) != kResampleOk)
+                sound = false;
         }
         appliedGap_ = requestedGap_;
     }
@@ -240,8 +254,9 @@ bool VOGDecoder::configure_existing_resources() {
         formatterInfo_.flag = requestedFormatterFlag_;
         for (uint32_t i = 0; i < resourceCount_; ++i) {
             HDDecoder* d = slots_[i].decoder.get();
-            if (d != nullptr && d->OutputFormatter() != nullptr)
-                d->OutputFormatter()->OutputDataFormatSetParameters(&formatterInfo_);
+            if (d != nullptr && d->OutputFormatter() != nullptr &&
+                !FormatterConfigured(*d->OutputFormatter(), formatterInfo_))
+                sound = false;
         }
         appliedFormatterFlag_ = requestedFormatterFlag_;
     }
@@ -251,34 +266,41 @@ bool VOGDecoder::configure_existing_resources() {
         if (s.coefficients.size() < elements && !s.coefficients.resize(elements)) return false;
         if (s.planes.size() < elements && !s.planes.resize(elements)) return false;
     }
-    return true;
+    return sound;
 }
 
 bool VOGDecoder::configure_invalid_resources() {
     const uint32_t n = std::min(ActiveSlots(), kMaxDecoderResources);
     const bool simd = SimdLevelFromCapabilities(get_cpu_capabilities()) != 0;
-    for (uint32_t i = resourceCount_; i < n; ++i) {
-        decoder_thread_params& s = slots_[i];
-        const size_t elements = ScratchElements(mbColumns_, StoredCompInfo(), i);
-        const UncompInfo_t* buffer = &StoredUncompInfo();
-        const CompInfo_t* comp = &StoredCompInfo();
-        if (simd) s.decoder = std::make_shared<HDDecoder_IntelSSE2>(buffer, comp, &profile_, Volume());
-        else s.decoder = std::make_shared<HDDecoder>(buffer, comp, &profile_, Volume());
-        HDDecoder* d = s.decoder.get();
-        if (d->InverseTransform() == nullptr || d->OutputFormatter() == nullptr) return false;
-        // A picture decoded to another width than it was coded at goes
-        // through the resampler; without one it cannot be decoded.
-        if (Resampling() && d->Resampler() == nullptr) return false;
-        d->InverseTransform()->SetInverseDCTParameters(&DCTInfo());
-        d->OutputFormatter()->OutputDataFormatSetParameters(&formatterInfo_);
-        d->OutputFormatter()->SetRowBytes(appliedRowBytes_);
-        d->OutputFormatter()->SetInterFieldGap(appliedGap_);
-        d->SizeFlagArrays(std::max(CeilDiv16(BufferWidth()), mbColumns_));
-        if (Resampling()) d->Resampler()->SetResamplerParameters(&ResampleData());
-        s.status = 0;
-        if (s.coefficients.size() < elements && !s.coefficients.resize(elements)) return false;
-        if (s.planes.size() < elements && !s.planes.resize(elements)) return false;
-        ++resourceCount_;
+    // A slot is counted only once everything in it took its memory; one
+    // that did not is left for set_io_types or the destructor to release.
+    try {
+        for (uint32_t i = resourceCount_; i < n; ++i) {
+            decoder_thread_params& s = slots_[i];
+            const size_t elements = ScratchElements(mbColumns_, StoredCompInfo(), i);
+            const UncompInfo_t* buffer = &StoredUncompInfo();
+            const CompInfo_t* comp = &StoredCompInfo();
+            s.decoder.reset();
+            if (simd) s.decoder = std::make_shared<HDDecoder_IntelSSE2>(buffer, comp, &profile_, Volume());
+            else s.decoder = std::make_shared<HDDecoder>(buffer, comp, &profile_, Volume());
+            HDDecoder* d = s.decoder.get();
+            if (d->InverseTransform() == nullptr || d->OutputFormatter() == nullptr) return false;
+            // A picture decoded to another width than it was coded at goes
+            // through the resampler; without one it cannot be decoded.
+            if (Resampling() && (d->Resampler() == nullptr || !d->Resampler()->HasWorkBlocks())) return false;
+            d->InverseTransform()->SetInverseDCTParameters(&DCTInfo());
+            if (!FormatterConfigured(*d->OutputFormatter(), formatterInfo_)) return false;
+            d->OutputFormatter()->SetRowBytes(appliedRowBytes_);
+            d->OutputFormatter()->SetInterFieldGap(appliedGap_);
+            d->SizeFlagArrays(std::max(CeilDiv16(BufferWidth()), mbColumns_));
+            if (Resampling() && d->Resampler()->SetResamplerParameters(&ResampleData()) != kResampleOk) return false;
+            s.status = 0;
+            if (s.coefficients.size() < elements && !s.coefficients.resize(elements)) return false;
+            if (s.planes.size() < elements && !s.planes.resize(elements)) return false;
+            ++resourceCount_;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
     }
     return true;
 }

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <new>
-#include <system_error>
 
 #include "threads/SpinWait.h"
 
@@ -62,7 +61,8 @@ thread_wrapper::thread_wrapper(unsigned long index, thread_pool* pool)
     try {
         m_thread = std::thread(thread_main, this);
         m_created = true;
-    } catch (const std::system_error&) {
+    } catch (...) {
+        // No thread (or no memory for its start, or for the error's text).
         m_created = false;
     }
 }
@@ -75,7 +75,8 @@ thread_wrapper::~thread_wrapper() {
     }
     try {
         m_thread.join();
-    } catch (const std::system_error&) {
+    } catch (...) {
+        // Also a failed join whose error could not be built for lack of memory.
         m_thread.detach();
     }
 }
@@ -151,9 +152,11 @@ unsigned long thread_pool::grow(unsigned long k) {
     return started;
 }
 
-void thread_pool::shrink_to(unsigned long n) {
+// Allocates nothing, since it runs in the destructor: memory may have run
+// out, and a stop that failed half-way would leave threads waiting for
+// work that are then joined for ever.
+void thread_pool::shrink_to(unsigned long n) noexcept {
     if (n >= m_count) return;
-    std::deque<std::shared_ptr<thread_task>> dropped;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (unsigned long i = n; i < m_threads.size(); ++i) {
@@ -161,15 +164,21 @@ void thread_pool::shrink_to(unsigned long n) {
             m_threads[i]->m_stopping.store(true, std::memory_order_relaxed);
         }
         m_serving = n;
-        if (n == 0) dropped.swap(m_queue);
+        if (n == 0) {
+            // Nobody is left to run them: cancelled, their waits end. Taken
+            // from the queue one at a time, since a spare queue to swap
+            // with would be an allocation.
+            while (!m_queue.empty()) {
+                std::shared_ptr<thread_task> task = std::move(m_queue.front());
+                m_queue.pop_front();
+                task->cancel();
+            }
+        }
         m_queued.store(m_queue.size(), std::memory_order_relaxed);
         m_cond.notify_all();
     }
-    // Nobody is left to run them; cancelled, their waits end.
-    for (auto& task : dropped) task->cancel();
-    dropped.clear();
     // Each release joins its thread after the task it is running.
-    m_threads.erase(m_threads.begin() + static_cast<long>(n), m_threads.end());
+    while (m_threads.size() > n) m_threads.pop_back();
     m_count = m_threads.size();
 }
 

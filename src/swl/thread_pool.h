@@ -142,7 +142,7 @@ private:
     // it a while before blocking, since the holder is most likely queuing or
     // taking a task, and a thread put to sleep on the lock costs a wake-up.
     void lock_for_task();
-    void shrink_to(unsigned long n);
+    void shrink_to(unsigned long n) noexcept;
 
     unsigned long m_count = 0;
     std::mutex m_mutex;

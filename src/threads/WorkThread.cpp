@@ -23,8 +23,18 @@ const char WTErrorString[7][60] = {
 }  // namespace
 
 WorkThread::WorkThread() : m_group(TF_CreateEventGroup()) {
-    m_kill = TF_AddEventToGroup(m_group, false, false);
-    m_start = TF_AddEventToGroup(m_group, false, false);
+    // Without memory for an event the worker is not made, and what it had
+    // goes with it (no destructor runs for it).
+    dummy_GroupableEventObj_type* kill = nullptr;
+    try {
+        kill = TF_AddEventToGroup(m_group, false, false);
+        m_start = TF_AddEventToGroup(m_group, false, false);
+    } catch (...) {
+        if (kill != nullptr) TF_RemoveEventFromGroup(kill);
+        TF_DestroyEventGroup(m_group);
+        throw;
+    }
+    m_kill = kill;
 }
 
 WorkThread::~WorkThread() {

@@ -78,10 +78,15 @@ inline void AddExtensionBytes(host::ImageDescription* description, const uint8_t
 // band, end band; the band's row bytes are the host's to choose. A host may
 // preflight before it has the frame (as for the first of queued bands), so
 // draw band can meet data preflight never saw.
+// `window` is told when begin, draw and end band are entered (true) and
+// left (false), so that a fuzzer can fail allocations inside them and not in
+// the body's own buffers; null for none.
+using DrawBandWindow = void (*)(bool entering);
+
 inline host::ComponentResult DrawBandSequence(host::ComponentInstance instance, host::ImageDescription* description,
                                               const void* data, int32_t size, const host::PixMap& destination,
                                               const host::Rect& rect, int32_t bandRowBytes,
-                                              bool preflightSeesData = true) {
+                                              bool preflightSeesData = true, DrawBandWindow window = nullptr) {
     host::ImageSubCodecDecompressCapabilities sub = {};
     sub.recordSize = sizeof sub;
     host::ComponentResult result = host::CallComponent(instance, host::kCodecInitializeSelect, &sub);
@@ -103,12 +108,16 @@ inline host::ComponentResult DrawBandSequence(host::ComponentInstance instance, 
     band.rowBytes = bandRowBytes;
     band.codecData = data;
     band.userDecompressRecord = record.data();
+    if (window != nullptr) window(true);
     result = host::CallComponent(instance, host::kCodecBeginBandSelect, &params, &band, uint32_t(0));
-    if (result != host::noErr) return result;
-    result = host::CallComponent(instance, host::kCodecDrawBandSelect, &band);
-    const host::ComponentResult ended =
-        host::CallComponent(instance, host::kCodecEndBandSelect, &band, int16_t(result), int32_t(0));
-    return result != host::noErr ? result : ended;
+    if (result == host::noErr) {
+        result = host::CallComponent(instance, host::kCodecDrawBandSelect, &band);
+        const host::ComponentResult ended =
+            host::CallComponent(instance, host::kCodecEndBandSelect, &band, int16_t(result), int32_t(0));
+        if (result == host::noErr) result = ended;
+    }
+    if (window != nullptr) window(false);
+    return result;
 }
 
 // The made frame an input asks for: o1 the profile, o2's low four bits the
@@ -132,7 +141,8 @@ inline const std::vector<uint8_t>& MadeFrameFor(uint8_t o1, uint8_t o2) {
 
 // Draws one band with an open instance; answers the component's result, or
 // kDrawBandWroteOutsideMap when the guard bytes around the map changed.
-inline host::ComponentResult FuzzDrawBandOne(host::ComponentInstance instance, const uint8_t* input, size_t size) {
+inline host::ComponentResult FuzzDrawBandOne(host::ComponentInstance instance, const uint8_t* input, size_t size,
+                                             DrawBandWindow window = nullptr) {
     if (size < kDrawBandOptionBytes) return host::noErr;
     const uint8_t o0 = input[0], o1 = input[1], o2 = input[2], o3 = input[3];
     const uint8_t o4 = input[4], o5 = input[5], o6 = input[6], o7 = input[7];
@@ -239,7 +249,7 @@ inline host::ComponentResult FuzzDrawBandOne(host::ComponentInstance instance, c
 
     const host::ComponentResult result =
         DrawBandSequence(instance, &description, held + dataOffset, int32_t(dataSize), destination, rect, bandRowBytes,
-                         (o3 & kDrawBandPreflightWithoutData) == 0);
+                         (o3 & kDrawBandPreflightWithoutData) == 0, window);
     const auto isGuard = [](uint8_t b) { return b == kDrawBandGuardByte; };
     const bool guarded = std::all_of(memory, memory + before, isGuard) &&
                          std::all_of(memory + before + mapBytes, memory + memoryBytes, isGuard);

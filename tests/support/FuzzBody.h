@@ -90,8 +90,16 @@ inline uint32_t FuzzRowBytes(const VOG_CompressedParams_t& c, VOG_UncompressedPa
     return line > 16 ? line - 16 : 16;
 }
 
+// Told when the decoder entries are entered (true) and left (false), so
+// that a fuzzer can fail allocations inside them and not in the body's own
+// buffers; null for none.
+using FuzzEntryWindow = void (*)(bool entering);
+
 // Answers the decode status (or 1 when no decoder could be set up).
-inline int32_t FuzzDecodeOne(const uint8_t* data, size_t size) {
+inline int32_t FuzzDecodeOne(const uint8_t* data, size_t size, FuzzEntryWindow window = nullptr) {
+    const auto entries = [window](bool entering) {
+        if (window != nullptr) window(entering);
+    };
     if (size < 4) return 1;
     const uint8_t* opt = data;
     const bool extended = (opt[3] & kFuzzExtendedOptions) != 0;
@@ -174,9 +182,14 @@ inline int32_t FuzzDecodeOne(const uint8_t* data, size_t size) {
     if (sequence == 3) steps[0] = &other, steps[1] = &chosen, steps[2] = &refused, count = 3;
 
     _VOG_Decoder* d = nullptr;
-    if (VOG_CreateDecoder(&steps[0]->picture, &steps[0]->buffer, &steps[0]->operation, &d) != 0) return 1;
+    entries(true);
+    if (VOG_CreateDecoder(&steps[0]->picture, &steps[0]->buffer, &steps[0]->operation, &d) != 0) {
+        entries(false);
+        return 1;
+    }
     for (uint32_t i = 1; i < count; ++i)
         VOG_ConfigureDecoder(&steps[i]->picture, &steps[i]->buffer, &steps[i]->operation, d);
+    entries(false);
 
     // Sized as a caller would for the last records it passed, accepted or not.
     const FuzzRecords& last = *steps[count - 1];
@@ -187,8 +200,10 @@ inline int32_t FuzzDecodeOne(const uint8_t* data, size_t size) {
     std::vector<uint8_t> source(codedBytes, 0);
     std::memcpy(source.data(), frame, frameSize < codedBytes ? frameSize : codedBytes);
     FuzzDestination out(outBytes);
+    entries(true);
     const int32_t status = VOG_DecodeFrame(d, source.data(), out.data(), codedBytes, outBytes);
     VOG_DeleteDecoder(d);
+    entries(false);
     if (status > 0) std::abort();  // statuses are 0 or negative
     return status;
 }

@@ -1,15 +1,21 @@
 // libFuzzer target: band data of every kind, and frames of every profile the
 // SDK makes, into the component's draw band through its dispatcher (built by
 // the "fuzz" preset). A write into the guard bytes around the map stops it.
+// Each input runs again with one allocation inside begin, draw or end band
+// failing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "support/DrawBandFuzzBody.h"
+#include "support/FuzzAllocationFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (dectest::FuzzDrawBandOne(dectest::DrawBandFuzzInstance(), data, size) == dectest::kDrawBandWroteOutsideMap) {
-        std::abort();
-    }
+    vogtest::RunWithAllocationFailure(data, size, [&](dectest::DrawBandWindow window) {
+        if (dectest::FuzzDrawBandOne(dectest::DrawBandFuzzInstance(), data, size, window) ==
+            dectest::kDrawBandWroteOutsideMap) {
+            std::abort();
+        }
+    });
     return 0;
 }

@@ -1,0 +1,62 @@
+// A call run with each of its allocations failing in turn (see Sweep), for
+// the tests of what the entries do when memory runs out.
+#ifndef VOG_TESTS_SUPPORT_ALLOCATIONSWEEP_H
+#define VOG_TESTS_SUPPORT_ALLOCATIONSWEEP_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "support/AllocationFailure.h"
+#include "support/ProcessThreads.h"
+
+namespace vogtest {
+
+// Runs a sweep may make at most; every sweep of the tests ends well before
+// (a run that makes fewer allocations than the failing one's number).
+constexpr uint64_t kMaxInjections = 4000;
+// A sweep that has not ended by then hangs: the watchdog ends the process.
+constexpr auto kSweepTime = std::chrono::seconds(240);
+
+// Runs `call` once with no failure, counting the allocations it makes,
+// then with the nth allocation failing for n = first, first + step, ...
+// until a run meets no failure. The step spreads at most `points` runs over
+// the allocations counted (every allocation when there are no more). `call`
+// arms the seam with its argument, answers whether the failure was hit,
+// checks what it must and leaves no handle behind. Answers the runs that met
+// a failure.
+template <typename Call>
+uint64_t Sweep(const char* what, Call call, uint64_t points = kMaxInjections, uint64_t first = 1) {
+    Watchdog watchdog(what, kSweepTime);
+    const size_t baseline = BaselineThreadCount();
+    {
+        SCOPED_TRACE(std::string(what) + " without a failure");
+        call(0);
+    }
+    const uint64_t counted = AllocationsWhileArmed();
+    const uint64_t step = counted > points ? (counted + points - 1) / points : 1;
+    uint64_t failures = 0;
+    bool reachedTheEnd = false;
+    for (uint64_t nth = std::min(first, step); nth <= kMaxInjections; nth += step) {
+        SCOPED_TRACE(std::string(what) + ", allocation " + std::to_string(nth) + " fails");
+        const bool hit = call(nth);
+        EXPECT_EQ(SettledThreadCount(baseline), baseline) << "threads left behind";
+        if (::testing::Test::HasFailure()) return failures;
+        if (!hit) {
+            reachedTheEnd = true;
+            break;
+        }
+        ++failures;
+    }
+    EXPECT_TRUE(reachedTheEnd) << what << " never ran without meeting the failure";
+    ::testing::Test::RecordProperty(what, std::to_string(counted) + " allocations, " + std::to_string(failures) +
+                                              " runs with one failing");
+    return failures;
+}
+
+}  // namespace vogtest
+
+#endif

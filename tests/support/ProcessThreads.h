@@ -1,0 +1,82 @@
+// The test process's own threads: how many there are, and a watchdog that
+// ends the process when a call under test does not return in time, so that
+// a hang fails its test at once instead of holding up the suite.
+#ifndef VOG_TESTS_SUPPORT_PROCESSTHREADS_H
+#define VOG_TESTS_SUPPORT_PROCESSTHREADS_H
+
+#include <dirent.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace vogtest {
+
+// Threads of this process, from /proc/self/task; 0 when it cannot be read.
+inline size_t ProcessThreadCount() {
+    DIR* dir = opendir("/proc/self/task");
+    if (dir == nullptr) return 0;
+    size_t count = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] != '.') ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+// The thread count to compare with after a call under test: taken once a
+// thread has been started and joined, since a sanitizer's runtime starts a
+// helper thread of its own with the process's first thread.
+inline size_t BaselineThreadCount() {
+    std::thread([] {}).join();
+    return ProcessThreadCount();
+}
+
+// The thread count once it is `expected`, or after a second of waiting: a
+// joined thread may be listed a moment after its join returned.
+inline size_t SettledThreadCount(size_t expected) {
+    size_t count = ProcessThreadCount();
+    for (int i = 0; i < 200 && count != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        count = ProcessThreadCount();
+    }
+    return count;
+}
+
+// Ends the process with a message when it is not destroyed within its time.
+class Watchdog {
+public:
+    Watchdog(const char* what, std::chrono::seconds limit)
+        : thread_([this, what, limit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!cond_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "%s did not return within %lld s\n", what,
+                               static_cast<long long>(limit.count()));
+                  std::fflush(stderr);
+                  std::abort();
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        cond_.notify_all();
+        thread_.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cond_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+}  // namespace vogtest
+
+#endif
