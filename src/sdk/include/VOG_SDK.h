@@ -6,7 +6,8 @@
      VOG_GetErrorString gives each its text.
    - No C++ exception crosses the interface: the entries that create,
      configure, run or initialise answer VOG_ERR_SDK_UNEXPECTED (-1000) for
-     one; the others throw nothing.
+     one (create and configure answer VOG_ERR_MEMORY_ALLOCATION, -7, when
+     memory runs out); the others throw nothing.
    - Records are read during the call only; the SDK keeps no pointer to a
      record or to a caller's buffer after an entry returns.
    - Handles are owned by the caller from their create entry to their delete
@@ -376,7 +377,9 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
        VOG_ERR_SDK_INVALID_VALUE (-1005) for rows shorter than the layout's;
        VOG_ERR_ENCODE_ROWBYTES_UNALIGNED (-22) for odd row bytes of 16-bit
        words; VOG_ERR_SDK_INVALID_VALUE (-1005) for a frame above 4 GiB - 1;
-     VOG_ERR_MEMORY_ALLOCATION (-7) when the engine cannot be built;
+     VOG_ERR_MEMORY_ALLOCATION (-7) when the engine, its handlers or the
+       handle cannot take their memory (the handle then encodes nothing
+       until a configuration succeeds);
      VOG_ERR_SDK_UNEXPECTED (-1000) for any other failure. No exception
        leaves the entry. */
 int32_t VOG_CreateEncoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
@@ -439,8 +442,11 @@ void VOG_DeleteEncoder(_VOG_Encoder* encoder);
    quarter (so a layout no output formatter writes answers -32 at such a
    resolution too), -1005 for rows shorter than the layout's, -23 for odd
    row bytes of 16-bit words, -1005 for a frame above 4 GiB - 1; -32 for
-   row decoders that cannot be made; -1000 for any other failure. No
-   exception leaves the entry. */
+   row decoders, transforms, output formatters or resamplers that cannot
+   take their memory (the handle then decodes nothing until a configuration
+   succeeds); VOG_ERR_MEMORY_ALLOCATION (-7) when memory runs out outside
+   them (the handle itself); -1000 for any other failure. No exception
+   leaves the entry. */
 int32_t VOG_CreateDecoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                           const VOG_DecodeOperationParams_t* operation, _VOG_Decoder** decoder);
 /* Configures an existing decoder anew, with the rules and answers of
