@@ -5,13 +5,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "support/AllocationFailure.h"
+#include "support/Gate.h"
 #include "support/ProcessThreads.h"
 #include "swl/thread_pool.h"
 
@@ -20,23 +19,7 @@ namespace thread_pool_out_of_memory_test {
 using swl::thread_pool;
 using swl::thread_task;
 
-class Gate {
-public:
-    void open() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = true;
-        cond_.notify_all();
-    }
-    void pass() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        cond_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cond_;
-    bool open_ = false;
-};
+using vogtest::Gate;
 
 struct Work {
     Gate* gate;

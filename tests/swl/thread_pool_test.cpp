@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/Gate.h"
 #include "swl/thread_pool.h"
 
 namespace thread_pool_test {
@@ -19,24 +20,7 @@ using swl::thread_pool;
 using swl::thread_task;
 using TaskList = std::vector<std::shared_ptr<thread_task>>;
 
-// A manual-reset gate for holding tasks.
-class Gate {
-public:
-    void open() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_open = true;
-        m_cond.notify_all();
-    }
-    void pass() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cond.wait(lock, [this] { return m_open; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cond;
-    bool m_open = false;
-};
+using vogtest::Gate;
 
 void* PassGate(void* gate) {
     static_cast<Gate*>(gate)->pass();
