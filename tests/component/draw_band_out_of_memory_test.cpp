@@ -43,7 +43,53 @@ const DrawCase kCases[] = {
 
 constexpr int32_t kThreads = 2;
 
-class DrawBandOutOfMemory : public ComponentTest, public ::testing::WithParamInterface<DrawCase> {};
+class DrawBandSweep : public ComponentTest {
+protected:
+    // Draws the band once without a failure for the expected pixels, then with
+    // each allocation of begin and draw band failing in turn.
+    void SweepDrawBand(ImageDescription* description, const std::vector<uint8_t>& data, OSType format, int w, int h) {
+        const int32_t rowBytes = PackedRowBytes(format, w);
+        auto draw = [&](ComponentInstance instance, PixelBuffer& map) {
+            BandCall call(description, data.data(), int32_t(data.size()), map.map);
+            return call.Run(instance);
+        };
+        std::vector<uint8_t> expected;
+        {
+            ComponentInstance instance = Open();
+            Globals(instance)->threadCount = kThreads;
+            PixelBuffer map(format, w, h, rowBytes, 0);
+            ASSERT_EQ(draw(instance, map), noErr);
+            expected.assign(map.Row(0), map.Row(0) + map.length);
+            CloseComponent(instance);
+        }
+
+        vogtest::Sweep("draw band", [&](uint64_t nth) {
+            ComponentInstance instance = Open();
+            Globals(instance)->threadCount = kThreads;
+            PixelBuffer map(format, w, h, rowBytes, 0);
+            BandCall call(description, data.data(), int32_t(data.size()), map.map);
+            vogtest::FailAllocation(nth);
+            const ComponentResult result = call.Run(instance);
+            const bool hit = vogtest::DisarmAllocationFailure();
+            EXPECT_TRUE(map.GuardsIntact());
+            if (result == noErr) {
+                EXPECT_TRUE(std::vector<uint8_t>(map.Row(0), map.Row(0) + map.length) == expected)
+                    << "a band drawn with a failure holds other pixels";
+            } else {
+                EXPECT_TRUE(hit) << "result " << result << " without a failure";
+                EXPECT_EQ(result, memFullErr);
+                EXPECT_TRUE(AllZero(map)) << "a band that ran out of memory wrote pixels";
+                PixelBuffer again(format, w, h, rowBytes, 0);
+                EXPECT_EQ(draw(instance, again), noErr);
+                EXPECT_TRUE(std::vector<uint8_t>(again.Row(0), again.Row(0) + again.length) == expected);
+            }
+            CloseComponent(instance);
+            return hit;
+        });
+    }
+};
+
+class DrawBandOutOfMemory : public DrawBandSweep, public ::testing::WithParamInterface<DrawCase> {};
 
 TEST_P(DrawBandOutOfMemory, DrawsTheBandOrAnswersMemFullErrWithTheMapUntouched) {
     const DrawCase& c = GetParam();
@@ -55,48 +101,38 @@ TEST_P(DrawBandOutOfMemory, DrawsTheBandOrAnswersMemFullErrWithTheMapUntouched) 
     const auto named = tarn::ProfileExtension(c.id);
     dectest::AddExtensionBytes(&description, named.data(), named.size(), tarn::kProfileExtension);
     if (!vogtest::MallocIsCovered()) GTEST_SKIP() << "the C allocators are not wrapped in this build";
-
-    const int32_t rowBytes = PackedRowBytes(c.format, w);
-    auto draw = [&](ComponentInstance instance, PixelBuffer& map) {
-        BandCall call(&description, frame.data(), int32_t(frame.size()), map.map);
-        return call.Run(instance);
-    };
-    std::vector<uint8_t> expected;
-    {
-        ComponentInstance instance = Open();
-        Globals(instance)->threadCount = kThreads;
-        PixelBuffer map(c.format, w, h, rowBytes, 0);
-        ASSERT_EQ(draw(instance, map), noErr);
-        expected.assign(map.Row(0), map.Row(0) + map.length);
-        CloseComponent(instance);
-    }
-
-    vogtest::Sweep("draw band", [&](uint64_t nth) {
-        ComponentInstance instance = Open();
-        Globals(instance)->threadCount = kThreads;
-        PixelBuffer map(c.format, w, h, rowBytes, 0);
-        BandCall call(&description, frame.data(), int32_t(frame.size()), map.map);
-        vogtest::FailAllocation(nth);
-        const ComponentResult result = call.Run(instance);
-        const bool hit = vogtest::DisarmAllocationFailure();
-        EXPECT_TRUE(map.GuardsIntact());
-        if (result == noErr) {
-            EXPECT_TRUE(std::vector<uint8_t>(map.Row(0), map.Row(0) + map.length) == expected)
-                << "a band drawn with a failure holds other pixels";
-        } else {
-            EXPECT_TRUE(hit) << "result " << result << " without a failure";
-            EXPECT_EQ(result, memFullErr);
-            EXPECT_TRUE(AllZero(map)) << "a band that ran out of memory wrote pixels";
-            PixelBuffer again(c.format, w, h, rowBytes, 0);
-            EXPECT_EQ(draw(instance, again), noErr);
-            EXPECT_TRUE(std::vector<uint8_t>(again.Row(0), again.Row(0) + again.length) == expected);
-        }
-        CloseComponent(instance);
-        return hit;
-    });
+    SweepDrawBand(&description, frame, c.format, w, h);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, DrawBandOutOfMemory, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<DrawCase>& info) { return info.param.name; });
+
+}  // namespace draw_band_out_of_memory_test
+
+namespace draw_band_out_of_memory_test {
+
+// A coded alpha frame follows the colour frame and is decoded after the
+// colour is drawn: that decode must take no memory the first did not
+// already take, or a failure would leave a half-drawn band.
+struct AlphaCase {
+    const char* name;
+    uint32_t profileIndex;  // of the component's settings: 1 codes R G B, 4 Y Cb Cr
+};
+
+class DrawBandWithAlphaOutOfMemory : public DrawBandSweep, public ::testing::WithParamInterface<AlphaCase> {};
+
+TEST_P(DrawBandWithAlphaOutOfMemory, DrawsTheBandOrAnswersMemFullErrWithTheMapUntouched) {
+    if (!vogtest::MallocIsCovered()) GTEST_SKIP() << "the C allocators are not wrapped in this build";
+    ComponentInstance instance = Open();
+    Compressed coded = CompressWith(instance, MakePicture(256, 120), tarn::kPixelFormatARGB32,
+                                    GetParam().profileIndex, kAlphaSecondFrame);
+    CloseComponent(instance);
+    ASSERT_EQ(coded.result, noErr);
+    SweepDrawBand(&coded.description, coded.bytes, tarn::kPixelFormatB64a, 256, 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, DrawBandWithAlphaOutOfMemory,
+                         ::testing::Values(AlphaCase{"rgb_in_place", 1}, AlphaCase{"ycbcr_repacked", 4}),
+                         [](const ::testing::TestParamInfo<AlphaCase>& info) { return info.param.name; });
 
 }  // namespace draw_band_out_of_memory_test
