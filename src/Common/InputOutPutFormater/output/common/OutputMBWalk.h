@@ -6,7 +6,6 @@
 #define VOG_FORMATTER_OUTPUTMBWALK_H
 
 #include <cstdint>
-#include <cstring>
 
 #include "Common/InputOutPutFormater/framework/Formatter.h"
 
@@ -252,19 +251,18 @@ void ForEachPlanarPair(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, u
     }
 }
 
-// Rows whose pitch is not a whole number of pixel pairs (an odd width at a
-// pitch of its pixels): the pairs that start inside the pitch, of which the
-// last may reach past it.
-inline uint32_t PairsStartingInside(uint32_t pairs, uint64_t pitch, uint32_t pairBytes) {
-    const uint64_t inside = (pitch + pairBytes - 1) / pairBytes;
-    return inside < pairs ? uint32_t(inside) : pairs;
-}
-
-// The bytes of one pair at `offset` in its row that lie inside the row's
-// pitch: what lies past it belongs to the next row, or past the buffer.
-inline void StoreInsidePitch(uint8_t* row, uint64_t offset, const uint8_t* bytes, uint32_t count, uint64_t pitch) {
-    if (offset >= pitch) return;
-    std::memcpy(row + offset, bytes, size_t(pitch - offset < count ? pitch - offset : count));
+// A row of `pairs` pixel pairs of `pairBytes` each cut at its pitch (an odd
+// width at a pitch of its pixels): the pairs that lie whole inside it, and
+// the bytes of the next pair that do (0 when no pair is cut). What lies past
+// the pitch belongs to the next row, or past the buffer after the last one.
+struct PitchCut {
+    uint32_t whole;
+    uint32_t tailBytes;
+};
+inline PitchCut CutAtPitch(uint32_t pairs, uint64_t pitch, uint32_t pairBytes) {
+    const uint64_t whole = pitch / pairBytes;
+    if (whole >= pairs) return {pairs, 0};
+    return {uint32_t(whole), uint32_t(pitch - whole * pairBytes)};
 }
 
 }  // namespace outwalk

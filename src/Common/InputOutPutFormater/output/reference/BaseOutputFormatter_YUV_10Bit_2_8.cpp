@@ -1,5 +1,7 @@
 #include "Common/InputOutPutFormater/output/reference/BaseOutputFormatter_YUV_10Bit_2_8.h"
 
+#include <cstring>
+
 #include "Common/InputOutPutFormater/output/common/OutputChromaPrePass.h"
 #include "Common/InputOutPutFormater/output/common/OutputMBWalk.h"
 #include "Common/InputOutPutFormater/output/common/OutputPlanarWalk.h"
@@ -125,17 +127,21 @@ int32_t CBaseOutputFormatter_YUV_10Bit_2_8::ExtractInterleavedDataFromPlanarData
     const uint64_t p = dstRowBytes != 0 ? dstRowBytes : 2ull * W, planePitch = p >> 2;
     // A row holds ceil(W / 2) pairs but only its pitch: with an odd width at
     // a pitch of 2W the last pair's second half would land on the next row,
-    // and past the buffer after the last one. Each row keeps the bytes of
-    // its pairs, image and plane, that lie inside its own pitch.
-    const uint32_t pairs = outwalk::PairsStartingInside(half, p, 4);
+    // and past the buffer after the last one. That pair keeps its image
+    // bytes inside the pitch; its plane byte lies past the plane's pitch.
+    const outwalk::PitchCut cut = outwalk::CutAtPitch(half, p, 4);
     uint8_t* const image = opts->highBitsImage;
     uint8_t* const plane = opts->lowBitsPlane;
-    outwalk::ForEachPlanarPair(y, cb, cr, half, n, pairs,
+    outwalk::ForEachPlanarPair(y, cb, cr, half, n, cut.whole + (cut.tailBytes != 0 ? 1 : 0),
                                [&](unsigned long i, uint32_t k, uint32_t y0, uint32_t y1, uint32_t b, uint32_t r) {
-        uint8_t px[4], bits = 0;
+        if (k < cut.whole) {
+            PutPair(image + i * p + 4 * k, plane + i * planePitch + k, componentPos, y0 << 2, b << 2, y1 << 2,
+                    r << 2);
+            return;
+        }
+        uint8_t px[4], bits;
         PutPair(px, &bits, componentPos, y0 << 2, b << 2, y1 << 2, r << 2);
-        outwalk::StoreInsidePitch(image + i * p, 4ull * k, px, 4, p);
-        outwalk::StoreInsidePitch(plane + i * planePitch, k, &bits, 1, planePitch);
+        std::memcpy(image + i * p + 4 * k, px, cut.tailBytes);
     });
     return kFmtSuccess;
 }

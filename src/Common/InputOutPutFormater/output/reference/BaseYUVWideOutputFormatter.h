@@ -213,14 +213,18 @@ int32_t EightBitPlanarWalk(CDCTOutputFormatter& f, const uint8_t* y, const uint8
     // a row keeps what fits its pitch; the rest would lie on the next row, or
     // past the buffer after the last one.
     const uint64_t P = f.dstRowBytes != 0 ? f.dstRowBytes : 2ull * u * W;
-    const uint32_t pairs = outwalk::PairsStartingInside(half, P, 4 * u);
+    const outwalk::PitchCut cut = outwalk::CutAtPitch(half, P, 4 * u);
     for (unsigned long i = 0; i < n; ++i) {
         uint8_t* const row = dst + i * P;
-        for (uint32_t k = 0; k < pairs; ++k) {
-            uint8_t px[4 * u];
+        const auto store = [&](uint8_t* px, uint32_t k) {
             StorePair<Unit>(px, f.componentPos, t.Luma(256u * y[2 * k]), t.Chroma(256u * cb[k]),
                             t.Luma(256u * y[2 * k + 1]), t.Chroma(256u * cr[k]));
-            outwalk::StoreInsidePitch(row, uint64_t(4 * u) * k, px, 4 * u, P);
+        };
+        for (uint32_t k = 0; k < cut.whole; ++k) store(row + 4 * u * k, k);
+        if (cut.tailBytes != 0) {
+            uint8_t px[4 * u];
+            store(px, cut.whole);
+            std::memcpy(row + 4 * u * cut.whole, px, cut.tailBytes);
         }
         y += 2 * half;
         cb += half;
