@@ -156,9 +156,14 @@ const uint8_t* AlignedFrame(const uint8_t* frame, uint32_t bytes, AlignedBuffer&
 
 // A decoder that could not be made, or a decode that did not run, for lack
 // of memory is memFullErr (nothing has been drawn); anything else means
-// the frame cannot be drawn.
+// the frame cannot be drawn. The SDK answers an exception with -1000, and
+// on the records the band hands it the only one left is memory running out
+// (a handle's own blocks); its parts' allocations answer -7 or -32.
 ComponentResult DecoderFailure(int32_t status) {
-    return status == VOG_ERR_MEMORY_ALLOCATION || status == VOG_ERR_INITIALIZATION_FAILED ? memFullErr : codecErr;
+    return status == VOG_ERR_MEMORY_ALLOCATION || status == VOG_ERR_INITIALIZATION_FAILED ||
+                   status == VOG_ERR_SDK_UNEXPECTED
+               ? memFullErr
+               : codecErr;
 }
 
 uint16_t* Row16(uint8_t* base, size_t y, size_t step) { return reinterpret_cast<uint16_t*>(base + y * step); }

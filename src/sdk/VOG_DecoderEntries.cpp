@@ -27,20 +27,11 @@ int32_t VOG_CreateDecoder(const VOG_CompressedParams_t* compressed, const VOG_Un
             return status;
         }
     } catch (...) {
-        // Without memory for the handle itself, or for what its configuration
-        // did not catch, the status says so.
-        int32_t status = kSdkUnexpected;
-        try {
-            throw;
-        } catch (const std::bad_alloc&) {
-            status = kErrMemoryAllocation;
-        } catch (...) {
-        }
         try {
             delete handle;
         } catch (...) {
         }
-        return status;
+        return kSdkUnexpected;
     }
     *decoder = handle;
     return kSuccessful;
@@ -54,8 +45,6 @@ int32_t VOG_ConfigureDecoder(const VOG_CompressedParams_t* compressed, const VOG
         if (status != kSuccessful) return status;
         if (decoder == nullptr) return kSdkInvalidValue;
         return decoder->Configure(compressed, uncompressed, operation);
-    } catch (const std::bad_alloc&) {
-        return kErrMemoryAllocation;
     } catch (...) {
         return kSdkUnexpected;
     }

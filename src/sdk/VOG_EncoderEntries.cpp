@@ -32,11 +32,6 @@ int32_t VOG_CreateEncoder(const VOG_CompressedParams_t* compressed, const VOG_Un
             delete object;
             return status;
         }
-    } catch (const std::bad_alloc&) {
-        // No memory for the handle itself, or for what its configuration
-        // did not catch.
-        delete object;
-        return kErrMemoryAllocation;
     } catch (...) {
         delete object;
         return kSdkUnexpected;
@@ -52,8 +47,6 @@ int32_t VOG_ConfigureEncoder(const VOG_CompressedParams_t* compressed, const VOG
         if (status != kSuccessful) return status;
         if (encoder == nullptr) return kSdkInvalidValue;
         return encoder->Configure(compressed, uncompressed, operation);
-    } catch (const std::bad_alloc&) {
-        return kErrMemoryAllocation;
     } catch (...) {
         return kSdkUnexpected;
     }

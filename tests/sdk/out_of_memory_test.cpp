@@ -136,7 +136,10 @@ TEST_P(DecoderOutOfMemory, CreateAnswersAFailureOrAWorkingHandle) {
             VOG_DeleteDecoder(decoder);
         } else {
             EXPECT_TRUE(hit) << "status " << status << " without a failure";
-            EXPECT_TRUE(status == VOG_ERR_MEMORY_ALLOCATION || status == VOG_ERR_INITIALIZATION_FAILED)
+            // The parts' allocations answer -7 or -32; the handle's own,
+            // which throw, the entry's -1000 for an exception.
+            EXPECT_TRUE(status == VOG_ERR_MEMORY_ALLOCATION || status == VOG_ERR_INITIALIZATION_FAILED ||
+                        status == VOG_ERR_SDK_UNEXPECTED)
                 << "status " << status;
             EXPECT_EQ(decoder, nullptr);
         }
@@ -300,8 +303,8 @@ TEST(DecoderOutOfMemoryParts, CreateRefusesAFormatterOrResamplerWithoutItsMemory
 // each run costs milliseconds of page faults in its large tables: every
 // sweep of the encoder tries at most this many allocations, evenly spread
 // (each configure sweep from another first one). A thread the engine's
-// foreman cannot start answers the foreman's own status (-1); a failure
-// elsewhere answers -7.
+// foreman cannot start answers the foreman's own status (-1), the handle's
+// own blocks the entry's -1000 for an exception; a failure elsewhere -7.
 constexpr uint64_t kEncoderPoints = 40;
 
 struct EncoderCase {

@@ -6,8 +6,8 @@
      VOG_GetErrorString gives each its text.
    - No C++ exception crosses the interface: the entries that create,
      configure, run or initialise answer VOG_ERR_SDK_UNEXPECTED (-1000) for
-     one (create and configure answer VOG_ERR_MEMORY_ALLOCATION, -7, when
-     memory runs out); the others throw nothing.
+     one (memory running out for a handle's own blocks among them); the
+     others throw nothing.
    - Records are read during the call only; the SDK keeps no pointer to a
      record or to a caller's buffer after an entry returns.
    - Handles are owned by the caller from their create entry to their delete
@@ -377,11 +377,11 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
        VOG_ERR_SDK_INVALID_VALUE (-1005) for rows shorter than the layout's;
        VOG_ERR_ENCODE_ROWBYTES_UNALIGNED (-22) for odd row bytes of 16-bit
        words; VOG_ERR_SDK_INVALID_VALUE (-1005) for a frame above 4 GiB - 1;
-     VOG_ERR_MEMORY_ALLOCATION (-7) when the engine, its handlers or the
-       handle cannot take their memory (the handle then encodes nothing
-       until a configuration succeeds);
-     VOG_ERR_SDK_UNEXPECTED (-1000) for any other failure. No exception
-       leaves the entry. */
+     VOG_ERR_MEMORY_ALLOCATION (-7) when the engine or its handlers cannot
+       take their memory (a configured handle then encodes nothing until a
+       configuration succeeds);
+     VOG_ERR_SDK_UNEXPECTED (-1000) for any other failure, memory for the
+       handle itself among them. No exception leaves the entry. */
 int32_t VOG_CreateEncoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                           const VOG_EncodeOperationParams_t* operation, _VOG_Encoder** encoder);
 /* Configures an existing encoder anew, with the rules and answers of
@@ -444,9 +444,8 @@ void VOG_DeleteEncoder(_VOG_Encoder* encoder);
    row bytes of 16-bit words, -1005 for a frame above 4 GiB - 1; -32 for
    row decoders, transforms, output formatters or resamplers that cannot
    take their memory (the handle then decodes nothing until a configuration
-   succeeds); VOG_ERR_MEMORY_ALLOCATION (-7) when memory runs out outside
-   them (the handle itself); -1000 for any other failure. No exception
-   leaves the entry. */
+   succeeds); -1000 for any other failure, memory for the handle itself
+   among them. No exception leaves the entry. */
 int32_t VOG_CreateDecoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                           const VOG_DecodeOperationParams_t* operation, _VOG_Decoder** decoder);
 /* Configures an existing decoder anew, with the rules and answers of
