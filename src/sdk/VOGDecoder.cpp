@@ -201,6 +201,7 @@ int32_t VOGDecoder::Configure(const VOG_CompressedParams_t* compressed, const VO
     pool_.set_threads(std::min(operation->threadCount, MAX_THREADS_DECODE));
     set_num_resources(ActiveSlots());
     if (!configure_invalid_resources()) return kErrInitializationFailed;
+    if (!ReservePlan()) return kErrInitializationFailed;
     configured_ = true;
     return kSuccessful;
 }
@@ -299,6 +300,18 @@ bool VOGDecoder::configure_invalid_resources() {
             if (s.planes.size() < elements && !s.planes.resize(elements)) return false;
             ++resourceCount_;
         }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool VOGDecoder::ReservePlan() {
+    // A picture's plan holds its pairs, the last of them cut into single
+    // rows: at most one job per row, plus one for an odd last row.
+    try {
+        jobs_.reserve(size_t(mbRows_) + 1);
+        rowCost_.reserve(mbRows_);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -448,6 +461,8 @@ int32_t VOGDecoder::DecodePicture(const PicturePlan& plan, uint32_t rowBytes) {
     std::atomic<bool> failed{false};
     const uint32_t n = std::min(ActiveSlots(), resourceCount_);
     if (n == 0) return kErrNoInitialization;
+    // Within the room configuration reserved: not met, but a plan that
+    // cannot be had fails the call before any row is written.
     try {
         PlanJobs(plan, n);
     } catch (const std::bad_alloc&) {

@@ -118,6 +118,10 @@ private:
     int32_t DecodePicture(const PicturePlan& plan, uint32_t rowBytes);
     // The picture's jobs in jobs_, in the order they are handed out to `workers` threads.
     void PlanJobs(const PicturePlan& plan, uint32_t workers);
+    // Takes the room of the largest plan, so that a frame call allocates
+    // nothing but the pool's tasks, whose lack it can do without; false
+    // when the memory cannot be had.
+    bool ReservePlan();
     // Takes back the slot's start unless a task has begun it.
     void TakeBack(decoder_thread_params& slot);
     uint32_t ActiveSlots() const;

@@ -2,8 +2,9 @@
 // process is made to fail, each in turn, during a create, a configure to
 // another thread count, a frame call and a delete. Every call returns; it
 // answers 0 with every byte as a call without the failure gives, or a
-// negative status that claims nothing (no handle, a handle that writes
-// nothing until a configuration succeeds); no thread is left behind.
+// status the header names for the entry that claims nothing (no handle, a
+// handle that writes nothing until a configuration succeeds, a destination
+// left as it was); no thread is left behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,21 +33,39 @@ struct DecoderCase {
     uint32_t width, height;  // of the made frame (resolution-independent profiles)
     uint32_t variant;        // how the frame is made (DrawBandFrames.h)
     uint32_t type, order;    // the decoded buffer
+    uint32_t fields;         // its field layout
     uint32_t threads;        // of the create; configure goes to 1, 2 and 4 from it
 };
 
 const DecoderCase kDecoderCases[] = {
     // A 10-bit 4:2:2 frame into 8-bit 2vuy rows, on two threads.
-    {"id1272_2vuy_2threads", 1272, 256, 120, 0, VOG_COMPONENT_8BIT, VOG_ORDER_CBY0CRY1, 2},
+    {"id1272_2vuy_2threads", 1272, 256, 120, 0, VOG_COMPONENT_8BIT, VOG_ORDER_CBY0CRY1, VOG_FIELDS_PROGRESSIVE, 2},
     // RGB-coded, through the colour transform, into the 16-bit ARGB rows
     // the component's "b64a" band takes.
-    {"id1270_rgb_argb16_3threads", 1270, 256, 120, 0, VOG_COMPONENT_16BIT_12_4, VOG_ORDER_ARGB, 3},
+    {"id1270_rgb_argb16_3threads", 1270, 256, 120, 0, VOG_COMPONENT_16BIT_12_4, VOG_ORDER_ARGB,
+     VOG_FIELDS_PROGRESSIVE, 3},
     // A thin raster widened by the resampler.
-    {"id1258_thin_2vuy_1thread", 1258, 0, 0, 0, VOG_COMPONENT_8BIT, VOG_ORDER_CBY0CRY1, 1},
+    {"id1258_thin_2vuy_1thread", 1258, 0, 0, 0, VOG_COMPONENT_8BIT, VOG_ORDER_CBY0CRY1, VOG_FIELDS_PROGRESSIVE, 1},
+    // Two fields, one picture after the other: a call that failed in the
+    // second must not leave the first written.
+    {"id1243_two_fields_2vuy_2threads", 1243, 0, 0, 0, VOG_COMPONENT_8BIT, VOG_ORDER_CBY0CRY1, VOG_FIELDS_1_THEN_2,
+     2},
 };
 
+// What the header names for each entry when memory runs out. Create: a
+// part of the handle that cannot take its memory (-32), an exception, memory
+// for the handle itself among them (-1000); configure answers as create
+// does. A frame call: nothing, as configuration took what a frame needs.
+const std::vector<int32_t> kCreateStatuses = {VOG_ERR_INITIALIZATION_FAILED, VOG_ERR_SDK_UNEXPECTED};
+const std::vector<int32_t> kConfigureStatuses = kCreateStatuses;
+const std::vector<int32_t> kFrameStatuses = {};
+
+bool Named(const std::vector<int32_t>& statuses, int32_t status) {
+    return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+}
+
 struct Decoding {
-    std::vector<uint8_t> frame;  // 16-byte aligned copy in `frameBlock`
+    std::vector<uint8_t> frame;  // copied into an aligned block for each call
     VOG_CompressedParams_t compressed;
     VOG_UncompressedParams_t uncompressed;
     uint32_t outBytes = 0;
@@ -69,7 +88,7 @@ void Prepare(const DecoderCase& c, Decoding& d) {
     ASSERT_EQ(VOG_GetInfoFromCompressedFrame(d.frame.data(), uint32_t(d.frame.size()), &d.compressed, nullptr,
                                              nullptr),
               VOG_SUCCESS);
-    VOG_MakeUncompressedParams(&d.uncompressed, c.type, c.order, VOG_FIELDS_PROGRESSIVE, VOG_WIDTH_FRAME, 0, 0);
+    VOG_MakeUncompressedParams(&d.uncompressed, c.type, c.order, c.fields, VOG_WIDTH_FRAME, 0, 0);
     d.outBytes = VOG_GetUncompressedBufferSize(&d.compressed, &d.uncompressed, VOG_RESOLUTION_FULL);
     ASSERT_GT(d.outBytes, 0u);
     const VOG_DecodeOperationParams_t operation = DecodeOperation(c.threads);
@@ -116,11 +135,9 @@ TEST_P(DecoderOutOfMemory, CreateAnswersAFailureOrAWorkingHandle) {
             VOG_DeleteDecoder(decoder);
         } else {
             EXPECT_TRUE(hit) << "status " << status << " without a failure";
-            // The parts' allocations answer -7 or -32; the handle's own,
-            // which throw, the entry's -1000 for an exception.
-            EXPECT_TRUE(status == VOG_ERR_MEMORY_ALLOCATION || status == VOG_ERR_INITIALIZATION_FAILED ||
-                        status == VOG_ERR_SDK_UNEXPECTED)
-                << "status " << status;
+            // The parts' allocations answer -32; the handle's own, which
+            // throw, the entry's -1000 for an exception.
+            EXPECT_TRUE(Named(kCreateStatuses, status)) << "status " << status;
             EXPECT_EQ(decoder, nullptr);
         }
         return hit;
@@ -148,8 +165,7 @@ TEST_P(DecoderOutOfMemory, ConfigureToOtherThreadCountsAnswersAFailureOrDecodes)
                 EXPECT_TRUE(out.Bytes() == d_.expected) << "decodes wrongly after a configure that succeeded";
             } else {
                 EXPECT_TRUE(hit) << "status " << status << " without a failure";
-                EXPECT_TRUE(status == VOG_ERR_MEMORY_ALLOCATION || status == VOG_ERR_INITIALIZATION_FAILED)
-                    << "status " << status;
+                EXPECT_TRUE(Named(kConfigureStatuses, status)) << "status " << status;
                 // The handle decodes nothing now, and all again once a
                 // configuration succeeds.
                 EXPECT_NE(Decode(decoder, d_, out), VOG_SUCCESS);
@@ -182,7 +198,10 @@ TEST_P(DecoderOutOfMemory, FrameCallDecodesEveryByteOrAnswersAFailure) {
             EXPECT_TRUE(out.Bytes() == d_.expected) << "a decode that met a failure answered 0 with other bytes";
         } else {
             EXPECT_TRUE(hit) << "status " << status << " without a failure";
-            EXPECT_LT(status, 0);
+            EXPECT_TRUE(Named(kFrameStatuses, status)) << "status " << status;
+            // The component decodes bands in place and keeps what it had
+            // when a call fails.
+            EXPECT_TRUE(out.Untouched()) << "a failed decode wrote pixels";
             // The handle is whole: the next frame decodes.
             EXPECT_EQ(Decode(decoder, d_, out), VOG_SUCCESS);
             EXPECT_TRUE(out.Bytes() == d_.expected);
@@ -256,7 +275,8 @@ TEST(DecoderOutOfMemoryParts, CreateRefusesAFormatterOrResamplerWithoutItsMemory
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const DecoderCase c = {row.what, row.id, row.width, row.height, 0, row.type, row.order, 2};
+        const DecoderCase c = {row.what, row.id, row.width, row.height, 0, row.type, row.order,
+                               VOG_FIELDS_PROGRESSIVE, 2};
         Decoding d;
         ASSERT_NO_FATAL_FAILURE(Prepare(c, d));
         const VOG_DecodeOperationParams_t operation = DecodeOperation(c.threads);

@@ -441,9 +441,10 @@ void VOG_DeleteEncoder(_VOG_Encoder* encoder);
    formatters' range, -1002 for a resolution other than full, half and
    quarter (so a layout no output formatter writes answers -32 at such a
    resolution too), -1005 for rows shorter than the layout's, -23 for odd
-   row bytes of 16-bit words, -1005 for a frame above 4 GiB - 1; -32 for
-   row decoders, transforms, output formatters or resamplers that cannot
-   take their memory (the handle then decodes nothing until a configuration
+   row bytes of 16-bit words, -1005 for a frame above 4 GiB - 1; -32 when
+   what decoding a frame needs cannot take its memory (row decoders,
+   transforms, output formatters, resamplers, work buffers, the plan of a
+   picture's rows; the handle then decodes nothing until a configuration
    succeeds); -1000 for any other failure, memory for the handle itself
    among them. No exception leaves the entry. */
 int32_t VOG_CreateDecoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
@@ -471,7 +472,9 @@ int32_t VOG_ConfigureDecoder(const VOG_CompressedParams_t* compressed,
    one coded from YCbCr (volumes 0, 2, 4, 5) into an RGB order;
    VOG_ERR_BIT_STREAM (-3), VOG_ERR_NON_HD_FORMAT (-4) or another negative
    engine status for a malformed or truncated frame; VOG_ERR_SDK_UNEXPECTED
-   (-1000) for an exception. */
+   (-1000) for an exception. Memory running out does not fail the call:
+   configuration took what a frame needs, and rows that no worker thread
+   can be handed for want of memory are decoded on the calling thread. */
 int32_t VOG_DecodeFrame(_VOG_Decoder* decoder, const void* frame, void* destination, uint32_t sourceSize,
                         uint32_t destinationSize);
 /* Releases a decoder and its threads; NULL is ignored. Not while it decodes. */
