@@ -177,6 +177,7 @@ void thread_pool::shrink_to(unsigned long n) noexcept {
         m_queued.store(m_queue.size(), std::memory_order_relaxed);
         m_cond.notify_all();
     }
+    if (m_stop_hook != nullptr) m_stop_hook(m_stop_hook_arg);
     // Each release joins its thread after the task it is running.
     while (m_threads.size() > n) m_threads.pop_back();
     m_count = m_threads.size();

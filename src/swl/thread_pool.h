@@ -134,6 +134,16 @@ public:
     // every task ran; false when a handle is empty or a task did not run.
     bool wait_all(std::vector<std::shared_ptr<thread_task>>& tasks);
 
+    // For tests that must act once a stop is under way: every stop (shrink
+    // or destruction) that removes threads calls hook(arg) after it has told
+    // them to go and cancelled what no thread remains for, before it waits
+    // for them; what happens to each task is settled by then. The hook must
+    // not allocate or resize the pool. Null (none) unless set; owner only.
+    void set_stop_hook_for_test(void (*hook)(void*), void* arg) noexcept {
+        m_stop_hook = hook;
+        m_stop_hook_arg = arg;
+    }
+
 private:
     friend void thread_main(thread_wrapper* self);
 
@@ -151,6 +161,8 @@ private:
     std::atomic<size_t> m_queued{0};  // m_queue.size(), for threads that poll without the mutex
     std::vector<std::shared_ptr<thread_wrapper>> m_threads;    // owner only
     unsigned long m_serving = 0;  // threads not told to stop; guarded by m_mutex
+    void (*m_stop_hook)(void*) = nullptr;  // owner only
+    void* m_stop_hook_arg = nullptr;
 };
 
 // The process-wide single pool. Not used by the codec itself.

@@ -5,6 +5,9 @@
 #define VOG_TESTS_SUPPORT_PROCESSTHREADS_H
 
 #include <dirent.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -29,9 +32,15 @@ inline size_t ProcessThreadCount() {
 
 // The thread count to compare with after a call under test: taken once a
 // thread has been started and joined, since a sanitizer's runtime starts a
-// helper thread of its own with the process's first thread.
+// helper thread of its own with the process's first thread, and once that
+// thread is no longer listed, as a joined thread may be for a moment.
 inline size_t BaselineThreadCount() {
-    std::thread([] {}).join();
+    pid_t tid = 0;
+    std::thread([&tid] { tid = pid_t(syscall(SYS_gettid)); }).join();
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld", long(tid));
+    for (int i = 0; i < 1000 && access(path, F_OK) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return ProcessThreadCount();
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -54,52 +55,71 @@ const ShrinkCase kCases[] = {
 
 class ThreadPoolOutOfMemory : public ::testing::TestWithParam<ShrinkCase> {};
 
+// Lets the held tasks go from inside the stop, once it has told the
+// threads to go, and may hold the stop up a while longer after that.
+struct Opener {
+    Gate* gate;
+    std::chrono::milliseconds delay;
+    int calls = 0;
+};
+
+void OpenOnceStopping(void* arg) {
+    Opener* opener = static_cast<Opener*>(arg);
+    ++opener->calls;
+    opener->gate->open();
+    if (opener->delay.count() != 0) std::this_thread::sleep_for(opener->delay);
+}
+
 // Every thread is busy with a held task and more tasks wait in the queue
 // when the next allocation is made to fail and the pool is stopped or
-// shrunk (the held tasks are let go a moment later, as the stop waits for
-// them). Nothing is allocated; every held task runs to its end; the queued
-// ones run on the threads that remain, or are cancelled when none remains,
-// so that every wait ends; exactly the stopped threads are gone.
+// shrunk; the held tasks are let go once the stop is under way, at once or
+// with the stop held up after that, so that the outcome cannot depend on
+// when the stop gets to the queue. Nothing is allocated; every held task
+// runs to its end; the queued ones run on the threads that remain, or are
+// cancelled when none remains, so that every wait ends; exactly the
+// stopped threads are gone.
 TEST_P(ThreadPoolOutOfMemory, StoppingAllocatesNothingAndLosesNoTask) {
     const ShrinkCase& c = GetParam();
     constexpr int kQueued = 3;
     const size_t before = vogtest::BaselineThreadCount();
-    Gate gate;
-    std::atomic<int> started{0}, ran{0};
-    Work work{&gate, &started, &ran};
-    std::vector<std::shared_ptr<thread_task>> held, queued;
-    bool failed = false;
-    {
-        vogtest::Watchdog watchdog("stopping the pool", std::chrono::seconds(20));
-        auto pool = std::make_unique<thread_pool>();
-        ASSERT_EQ(pool->set_threads(c.threads), c.threads);
-        for (unsigned long i = 0; i < c.threads; ++i) held.push_back(pool->add_task(HoldThenCount, &work));
-        while (started.load() < int(c.threads)) std::this_thread::yield();
-        for (int i = 0; i < kQueued; ++i) queued.push_back(pool->add_task(HoldThenCount, &work));
-        std::thread opener([&gate] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            gate.open();
-        });
-        vogtest::FailAllocation(1);
-        switch (c.how) {
-            case Stop::kDestroy: pool.reset(); break;
-            case Stop::kSetThreads: EXPECT_EQ(pool->set_threads(c.left), c.left); break;
-            case Stop::kSubThreads: EXPECT_TRUE(pool->sub_threads(c.threads - c.left)); break;
+    for (const auto delay : {std::chrono::milliseconds(0), std::chrono::milliseconds(50)}) {
+        SCOPED_TRACE("the stop held up " + std::to_string(delay.count()) + " ms after the gate opens");
+        Gate gate;
+        Opener opener{&gate, delay};
+        std::atomic<int> started{0}, ran{0};
+        Work work{&gate, &started, &ran};
+        std::vector<std::shared_ptr<thread_task>> held, queued;
+        bool failed = false;
+        {
+            vogtest::Watchdog watchdog("stopping the pool", std::chrono::seconds(20));
+            auto pool = std::make_unique<thread_pool>();
+            ASSERT_EQ(pool->set_threads(c.threads), c.threads);
+            for (unsigned long i = 0; i < c.threads; ++i) held.push_back(pool->add_task(HoldThenCount, &work));
+            while (started.load() < int(c.threads)) std::this_thread::yield();
+            for (int i = 0; i < kQueued; ++i) queued.push_back(pool->add_task(HoldThenCount, &work));
+            pool->set_stop_hook_for_test(OpenOnceStopping, &opener);
+            vogtest::FailAllocation(1);
+            switch (c.how) {
+                case Stop::kDestroy: pool.reset(); break;
+                case Stop::kSetThreads: EXPECT_EQ(pool->set_threads(c.left), c.left); break;
+                case Stop::kSubThreads: EXPECT_TRUE(pool->sub_threads(c.threads - c.left)); break;
+            }
+            failed = vogtest::DisarmAllocationFailure();
+            EXPECT_EQ(opener.calls, 1);
+            for (auto& task : held) EXPECT_TRUE(task->wait());
+            for (auto& task : queued) EXPECT_EQ(task->wait(), c.left != 0);
+            if (pool) {
+                EXPECT_EQ(pool->num_threads(), c.left);
+                pool->set_stop_hook_for_test(nullptr, nullptr);
+            }
+            held.clear();
+            queued.clear();
+            pool.reset();
         }
-        failed = vogtest::DisarmAllocationFailure();
-        opener.join();
-        for (auto& task : held) EXPECT_TRUE(task->wait());
-        for (auto& task : queued) EXPECT_EQ(task->wait(), c.left != 0);
-        if (pool) {
-            EXPECT_EQ(pool->num_threads(), c.left);
-        }
-        held.clear();
-        queued.clear();
-        pool.reset();
+        EXPECT_FALSE(failed) << "the stop allocated";
+        EXPECT_EQ(ran.load(), int(c.threads) + (c.left != 0 ? kQueued : 0));
+        EXPECT_EQ(vogtest::SettledThreadCount(before), before);
     }
-    EXPECT_FALSE(failed) << "the stop allocated";
-    EXPECT_EQ(ran.load(), int(c.threads) + (c.left != 0 ? kQueued : 0));
-    EXPECT_EQ(vogtest::SettledThreadCount(before), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, ThreadPoolOutOfMemory, ::testing::ValuesIn(kCases),
