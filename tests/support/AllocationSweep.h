@@ -8,16 +8,38 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/AllocationFailure.h"
 #include "support/ProcessThreads.h"
 
 namespace vogtest {
 
-// Runs a sweep may make at most; every sweep of the tests ends well before
-// (a run that makes fewer allocations than the failing one's number).
-constexpr uint64_t kMaxInjections = 4000;
+// A 16-byte aligned block filled with one byte, so that a call that failed
+// can be seen to have left it alone.
+struct SweepBlock {
+    static constexpr uint8_t kUntouched = 0xA5;
+    explicit SweepBlock(size_t n) : storage(n + 16, kUntouched), size(n) {
+        data = storage.data() + (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;
+    }
+    void Fill() { std::memset(data, kUntouched, size); }
+    bool Untouched() const {
+        for (size_t i = 0; i < size; ++i)
+            if (data[i] != kUntouched) return false;
+        return true;
+    }
+    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(data, data + size); }
+    std::vector<uint8_t> storage;
+    uint8_t* data;
+    size_t size;
+};
+
+// Runs with a failure that a sweep makes at most; every sweep of the tests
+// ends well before (a run that makes fewer allocations than the failing
+// one's number).
+constexpr uint64_t kMaxRuns = 4000;
 // A sweep that has not ended by then hangs: the watchdog ends the process.
 constexpr auto kSweepTime = std::chrono::seconds(240);
 
@@ -29,7 +51,7 @@ constexpr auto kSweepTime = std::chrono::seconds(240);
 // checks what it must and leaves no handle behind. Answers the runs that met
 // a failure.
 template <typename Call>
-uint64_t Sweep(const char* what, Call call, uint64_t points = kMaxInjections, uint64_t first = 1) {
+uint64_t Sweep(const char* what, Call call, uint64_t points = kMaxRuns, uint64_t first = 1) {
     Watchdog watchdog(what, kSweepTime);
     const size_t baseline = BaselineThreadCount();
     {
@@ -40,7 +62,8 @@ uint64_t Sweep(const char* what, Call call, uint64_t points = kMaxInjections, ui
     const uint64_t step = counted > points ? (counted + points - 1) / points : 1;
     uint64_t failures = 0;
     bool reachedTheEnd = false;
-    for (uint64_t nth = std::min(first, step); nth <= kMaxInjections; nth += step) {
+    uint64_t nth = std::min(first, step);
+    for (uint64_t run = 0; run < kMaxRuns; ++run, nth += step) {
         SCOPED_TRACE(std::string(what) + ", allocation " + std::to_string(nth) + " fails");
         const bool hit = call(nth);
         EXPECT_EQ(SettledThreadCount(baseline), baseline) << "threads left behind";

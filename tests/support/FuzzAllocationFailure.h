@@ -1,17 +1,24 @@
-// A fuzz input run twice: as it is, counting the allocations its body makes
-// inside the entries it calls, then with one of those allocations failing,
-// chosen by the input's bytes. The corpus keeps its format; every input also
-// exercises a path where memory runs out. Needs the allocation-failure seam
-// (vog_allocation_failure) linked into the fuzzer.
+// A fuzz input, run once as it is; in a fuzzer built with
+// VOG_FUZZ_FAIL_ALLOCATIONS (and the allocation-failure seam,
+// vog_allocation_failure, linked in) run twice: counting the allocations its
+// body makes inside the entries it calls, then with one of those allocations
+// failing, chosen by the input's bytes. The corpus keeps its format; every
+// input also exercises a path where memory runs out. The seam replaces the
+// global operator new, which hides a new/delete mismatch from
+// AddressSanitizer, so the plain fuzzers are built without it.
 #ifndef VOG_TESTS_SUPPORT_FUZZALLOCATIONFAILURE_H
 #define VOG_TESTS_SUPPORT_FUZZALLOCATIONFAILURE_H
 
 #include <cstddef>
 #include <cstdint>
 
+#ifdef VOG_FUZZ_FAIL_ALLOCATIONS
 #include "support/AllocationFailure.h"
+#endif
 
 namespace vogtest {
+
+#ifdef VOG_FUZZ_FAIL_ALLOCATIONS
 
 // The window a fuzz body opens around its entry calls: allocations count
 // (and may fail) only inside it.
@@ -34,6 +41,17 @@ void RunWithAllocationFailure(const uint8_t* data, size_t size, Body body) {
     }
     HoldAllocationFailure(false);
 }
+
+template <typename Body>
+void RunFuzzInput(const uint8_t* data, size_t size, Body body) {
+    RunWithAllocationFailure(data, size, body);
+}
+#else
+template <typename Body>
+void RunFuzzInput(const uint8_t*, size_t, Body body) {
+    body(nullptr);
+}
+#endif
 
 }  // namespace vogtest
 
