@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "VOG_SDK.h"
@@ -102,6 +103,8 @@ const Case kCases[] = {
     {"ConfigureToFewerThreadsWithoutTheUpLineBlock", 3, 1, 3, false},
     {"ConfigureToTheSameThreadsWithoutTheExtensionBlock", 2, 2, 4, false},
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class ThinRasterWorkBlocks : public ::testing::TestWithParam<Case> {
 protected:

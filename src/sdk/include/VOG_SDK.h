@@ -421,7 +421,9 @@ int32_t VOG_ConfigureEncoder(const VOG_CompressedParams_t* compressed,
    after a failed configuration; an engine status (0 to -44) when the frame
    fails, e.g. VOG_ERR_BIT_COST_COMPUTATION (-33) when the picture cannot be
    coded within the budget, VOG_ERR_FATAL_EXCEPTION (-15);
-   VOG_ERR_SDK_UNEXPECTED (-1000) for an exception. */
+   VOG_ERR_SDK_UNEXPECTED (-1000) for an exception. When memory runs out
+   the entry answers -15 (a stage of the frame met it) or -1000, and the
+   handle stays whole: the next frame codes every byte. */
 int32_t VOG_EncodeFrame(_VOG_Encoder* encoder, const void* source, void* destination, uint32_t sourceSize,
                         uint32_t destinationSize, uint32_t* written);
 /* Releases an encoder and its threads; NULL is ignored. Not while it encodes. */
