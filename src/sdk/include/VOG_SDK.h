@@ -382,9 +382,8 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
        each with a resampler and the resampler's work blocks), jobs and job
        lists;
      -1 (the code of VOG_ERR_FILE, meaning here: the encoder's worker
-       threads could not be made, for want of memory for a worker or its
-       events) and VOG_ERR_BIT_STREAM (-3, meaning here: the system refused
-       to start a worker thread);
+       threads could not be made for want of memory) and VOG_ERR_BIT_STREAM
+       (-3, meaning here: the system refused to start a worker thread);
      VOG_ERR_SDK_UNEXPECTED (-1000) for any other failure, memory for the
        handle object itself and its records among them. No exception leaves
        the entry.
