@@ -5,6 +5,8 @@
 
 namespace vog {
 
+bool EncoderResamplerUsable(const CResampler* resampler) { return resampler != nullptr && resampler->HasWorkBlocks(); }
+
 int32_t ConfigureEncoderResampler(CResampler* resampler, const ICodecResampleData_t* data) {
     if (resampler == nullptr) return kErrNoInitialization;
     return resampler->SetResamplerParameters(data);

@@ -11,6 +11,8 @@ namespace vog {
 
 class CResampler;
 
+// Whether a resampler exists and has every work block it needs.
+bool EncoderResamplerUsable(const CResampler* resampler);
 // Configures the resampler from the SDK object's block; 0 or a resampler code.
 int32_t ConfigureEncoderResampler(CResampler* resampler, const ICodecResampleData_t* data);
 // Resamples lines firstLine .. firstLine + lineCount - 1 of the three planes

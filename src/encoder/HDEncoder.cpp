@@ -563,11 +563,14 @@ int32_t HDEncoder::CreateResources(long n) {
     status = SetJobParameters();
     if (status != kSuccessful) return kErrMemoryAllocation;
     status = LoadLists(m_stage1HandlerCount, kErrMemoryAllocation);
-    if (status == kSuccessful && m_splitStages) {
-        BuildRowCostJobs();
-        BuildChunks();
+    if (status != kSuccessful) return status;
+    if (m_splitStages && (!BuildRowCostJobs() || !BuildChunks())) {
+        // Whole jobs would code the same bytes, but a set-up that met a
+        // failed allocation answers it, as every other one here does.
+        Unload();
+        return kErrMemoryAllocation;
     }
-    return status;
+    return kSuccessful;
 }
 
 int32_t HDEncoder::LoadLists(long stage1Handlers, int32_t failure) {
@@ -581,8 +584,14 @@ int32_t HDEncoder::LoadLists(long stage1Handlers, int32_t failure) {
     for (int s = 0; s < 3; ++s) {
         if (lists[s] == nullptr || handlers[s] == nullptr || handlerCounts[s] < 1) return failure;
         lists[s]->Clear();
-        if (lists[s]->SetCodecJob(jobs[s], static_cast<unsigned long>(jobCounts[s])) != 0 ||
-            lists[s]->SetJobResources(handlers[s], static_cast<unsigned long>(handlerCounts[s])) != 0) {
+        bool loaded = false;
+        // A list grows as it takes jobs and handlers; one that cannot refuses them.
+        try {
+            loaded = lists[s]->SetCodecJob(jobs[s], static_cast<unsigned long>(jobCounts[s])) == 0 &&
+                     lists[s]->SetJobResources(handlers[s], static_cast<unsigned long>(handlerCounts[s])) == 0;
+        } catch (const std::bad_alloc&) {
+        }
+        if (!loaded) {
             Unload();
             return failure;
         }

@@ -262,14 +262,16 @@ private:
     // Stage 2: whole jobs, or first passes, row counts and second passes
     // (HDEncoderRowCosts.h) when the handlers are the encoder's own.
     int32_t RunRateControl();
-    void BuildRowCostJobs();
+    // False when memory ran out or a list refused the jobs (none are kept).
+    bool BuildRowCostJobs();
     void DropRowCostJobs();
     // Stages 1 and 3, cut into chunks of rows when there are several
     // handlers (HDEncoderChunks.h).
     int32_t RunStage1();
     int32_t RunStage3();
     int32_t RunChunks(JobListMgr* list, const std::vector<std::unique_ptr<Job>>& jobs);
-    void BuildChunks();
+    // False when memory ran out or a list refused the chunks (none are kept).
+    bool BuildChunks();
     void DropChunks();
     // Stage-3 chunks: what a chunk does before its rows are written (the
     // chunk's share of the choices still in the pass slots, and for the first

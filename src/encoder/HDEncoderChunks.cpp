@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <iterator>
+#include <new>
 #include <typeinfo>
 
 #include "encoder/HDBitStreamGen.h"
@@ -23,15 +23,17 @@ T* Advance(T* p, size_t n) {
 }
 
 // Cuts jobs of the given row counts into pieces and builds their Job objects
-// and job list; leaves the chunks empty when that fails or is not worth it.
+// and job list. False when memory ran out or the list refused them (the
+// chunks are then empty); true otherwise, with empty chunks when cutting is
+// not worth it.
 template <class Record>
-void BuildChunks(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobCount, IJobHandler** handlers,
+bool BuildChunks(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobCount, IJobHandler** handlers,
                  long handlerCount) {
     chunks.Drop();
     uint32_t total = 0;
     for (long i = 0; i < jobCount; ++i) total += jobRows[i];
     const uint32_t perChunk = ChunkRows(total, handlerCount);
-    if (perChunk == 0) return;
+    if (perChunk == 0) return true;
     try {
         for (long i = 0; i < jobCount; ++i) {
             for (uint32_t first = 0; first < jobRows[i]; first += perChunk) {
@@ -53,11 +55,15 @@ void BuildChunks(StageChunks<Record>& chunks, const uint32_t* jobRows, long jobC
         if (!chunks.list) chunks.list = std::make_unique<HomeRangeJobList>();
         chunks.list->Clear();
         if (chunks.list->SetCodecJob(jobs.data(), jobs.size()) != 0 ||
-            chunks.list->SetJobResources(handlers, static_cast<unsigned long>(handlerCount)) != 0)
+            chunks.list->SetJobResources(handlers, static_cast<unsigned long>(handlerCount)) != 0) {
             chunks.Drop();
-    } catch (const std::exception&) {
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
         chunks.Drop();
+        return false;
     }
+    return true;
 }
 
 template <class Handler>
@@ -98,63 +104,62 @@ private:
     IJobHandler& m_writer;
 };
 
-void HDEncoder::BuildChunks() {
+bool HDEncoder::BuildChunks() {
     DropChunks();
-    if (m_RateControlType != kRateControlRD) return;
-    std::vector<uint32_t> rows;
-    if (AllOfType<InputFormatAndFDCTRes>(m_stage1Handlers, m_stage1HandlerCount)) {
-        rows.assign(m_rowShare, m_rowShare + std::min<long>(m_stage1JobCount, long(std::size(m_rowShare))));
-        rows.resize(size_t(m_stage1JobCount), 0);
-        vog::BuildChunks(m_stage1Chunks, rows.data(), m_stage1JobCount, m_stage1Handlers, m_stage1HandlerCount);
-    }
-    if (AllOfType<HDBitStreamGen>(m_stage3Handlers, m_stage3HandlerCount)) {
+    if (m_RateControlType != kRateControlRD) return true;
+    try {
+        std::vector<uint32_t> rows;
+        if (AllOfType<InputFormatAndFDCTRes>(m_stage1Handlers, m_stage1HandlerCount)) {
+            rows.assign(m_rowShare, m_rowShare + std::min<long>(m_stage1JobCount, long(std::size(m_rowShare))));
+            rows.resize(size_t(m_stage1JobCount), 0);
+            if (!vog::BuildChunks(m_stage1Chunks, rows.data(), m_stage1JobCount, m_stage1Handlers,
+                                  m_stage1HandlerCount))
+                return false;
+        }
+        if (!AllOfType<HDBitStreamGen>(m_stage3Handlers, m_stage3HandlerCount)) return true;
         rows.assign(m_rowShare, m_rowShare + std::min<long>(m_stage3JobCount, long(std::size(m_rowShare))));
         rows.resize(size_t(m_stage3JobCount), 0);
         std::vector<IJobHandler*> writers;
-        try {
-            for (long i = 0; i < m_stage3HandlerCount; ++i) {
-                m_rowWriters.push_back(std::make_unique<HDEncoderRowWriter>(*this, *m_stage3Handlers[i]));
-                writers.push_back(m_rowWriters.back().get());
-            }
-        } catch (const std::exception&) {
-            m_rowWriters.clear();
-            return;
+        for (long i = 0; i < m_stage3HandlerCount; ++i) {
+            m_rowWriters.push_back(std::make_unique<HDEncoderRowWriter>(*this, *m_stage3Handlers[i]));
+            writers.push_back(m_rowWriters.back().get());
         }
-        vog::BuildChunks(m_stage3Chunks, rows.data(), m_stage3JobCount, writers.data(), long(writers.size()));
+        if (!vog::BuildChunks(m_stage3Chunks, rows.data(), m_stage3JobCount, writers.data(), long(writers.size())))
+            return false;
         if (!m_stage3Chunks.Active()) {
             m_rowWriters.clear();
-            return;
+            return true;
         }
-        if (m_rowCostJobs.empty()) return;
+        if (m_rowCostJobs.empty()) return true;
         // Each chunk copies its own rows' final choices out of the pass slots.
-        try {
-            std::vector<uint32_t> jobFirstRow(rows.size(), 0);
-            for (size_t j = 1; j < rows.size(); ++j) jobFirstRow[j] = jobFirstRow[j - 1] + rows[j - 1];
-            for (const auto& piece : m_stage3Chunks.pieces) {
-                const uint32_t field = m_fieldsPerFrame == 2 && piece.job >= m_stage3JobCount / 2 ? 1 : 0;
-                const size_t fieldRecord = FieldRecordOf(field);
-                HDEncoderRowCostRecord copy;
-                copy.field = &m_stage2Records[fieldRecord];
-                copy.fieldRecord = fieldRecord;
-                copy.firstRow = jobFirstRow[size_t(piece.job)] + piece.firstRow - field * m_mbRowsPerField;
-                copy.rows = piece.rows;
-                m_stage3Copies.push_back(copy);
-            }
-            m_rowBits.assign(m_mbRowsPerField, 0);
-        } catch (const std::exception&) {
-            m_stage3Copies.clear();
+        std::vector<uint32_t> jobFirstRow(rows.size(), 0);
+        for (size_t j = 1; j < rows.size(); ++j) jobFirstRow[j] = jobFirstRow[j - 1] + rows[j - 1];
+        for (const auto& piece : m_stage3Chunks.pieces) {
+            const uint32_t field = m_fieldsPerFrame == 2 && piece.job >= m_stage3JobCount / 2 ? 1 : 0;
+            const size_t fieldRecord = FieldRecordOf(field);
+            HDEncoderRowCostRecord copy;
+            copy.field = &m_stage2Records[fieldRecord];
+            copy.fieldRecord = fieldRecord;
+            copy.firstRow = jobFirstRow[size_t(piece.job)] + piece.firstRow - field * m_mbRowsPerField;
+            copy.rows = piece.rows;
+            m_stage3Copies.push_back(copy);
         }
+        m_rowBits.assign(m_mbRowsPerField, 0);
+    } catch (const std::bad_alloc&) {
+        DropChunks();
+        return false;
     }
+    return true;
 }
 
 void HDEncoder::SetStageSplitting(bool on) {
     m_splitStages = on;
     DropRowCostJobs();
     DropChunks();
-    // Only a complete set-up has the jobs to split.
+    // Only a complete set-up has the jobs to split. Pieces that cannot be
+    // had leave whole jobs, which code the same bytes.
     if (on && m_jobsLoaded && m_stage1JobCount > 0 && m_stage2JobCount > 0 && m_stage3JobCount > 0) {
-        BuildRowCostJobs();
-        BuildChunks();
+        if (BuildRowCostJobs()) BuildChunks();
     }
 }
 

@@ -66,18 +66,19 @@ void HDEncoder::DropRowCostJobs() {
 }
 
 // Without these jobs stage 2 runs whole jobs, which gives the same result;
-// with one handler there is nothing to share.
-void HDEncoder::BuildRowCostJobs() {
+// with one handler there is nothing to share, and handlers of another kind
+// cannot count. False only when memory ran out or a list refused the jobs.
+bool HDEncoder::BuildRowCostJobs() {
     DropRowCostJobs();
     if (m_RateControlType != kRateControlRD || m_stage2HandlerCount < 2 || m_stage2JobCount < 1 ||
         m_mbRowsPerField == 0)
-        return;
+        return true;
     try {
         for (long i = 0; i < m_stage2HandlerCount; ++i) {
             const auto* body = dynamic_cast<const HDEncMainBody*>(m_stage2Handlers[i]);
             if (body == nullptr || !body->Initialised()) {
                 DropRowCostJobs();
-                return;
+                return true;
             }
             m_rowCostHandlers.push_back(std::make_unique<HDEncoderRowCostHandler>(body));
         }
@@ -152,13 +153,15 @@ void HDEncoder::BuildRowCostJobs() {
         if (!makeList(m_rowCostList, m_rowCostJobs, 0, countJobs) ||
             !makeList(m_rowCopyList, m_rowCopyJobs, countJobs, m_rowCostRecords.size())) {
             DropRowCostJobs();
-            return;
+            return false;
         }
         // Stage 1 walked its rows forward and stage 3 will again.
         m_rowCostList->SetBackward(true);
-    } catch (...) {
+    } catch (const std::bad_alloc&) {
         DropRowCostJobs();
+        return false;
     }
+    return true;
 }
 
 int32_t HDEncoder::RunRateControl() {

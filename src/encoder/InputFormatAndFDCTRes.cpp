@@ -50,7 +50,8 @@ InputFormatterResource::InputFormatterResource(DF_ComponentType_t type, DF_Color
         if (m_formatter == nullptr || m_fdct == nullptr) m_ready = 0;
         if (planar) {
             m_resampler = m_factory->NewResampler(DF_RES_FULL);
-            if (m_resampler == nullptr) m_ready = 0;
+            // A resampler short of a work block would fail every row it is given.
+            if (!EncoderResamplerUsable(m_resampler)) m_ready = 0;
             const unsigned long h16 = (height + 15) & ~15ul;
             if (!m_planarInput.resize((width + 15) / 16 * 32 * h16) || !m_resampledPlanes.resize(h16 * 2880))
                 m_ready = 0;
@@ -98,6 +99,9 @@ int32_t InputFormatAndFDCTRes::Initialize(__InputFormattingFDCT_Res__struct_t_* 
         if (m_colourConverter == nullptr) m_ready = 0;
     }
     if (m_formatter != nullptr) m_formatter->SetParameters(resources->formatterInfo);
+    // The resampler is configured again before every job; one that refuses
+    // its parameters now would refuse every row.
+    if (m_resampling && ConfigureEncoderResampler(m_resampler, resources->resampleData) != kSuccessful) m_ready = 0;
     return kSuccessful;
 }
 

@@ -54,20 +54,14 @@ int32_t VOG_ConfigureEncoder(const VOG_CompressedParams_t* compressed, const VOG
 
 int32_t VOG_EncodeFrame(_VOG_Encoder* encoder, const void* source, void* destination, uint32_t sourceSize,
                         uint32_t destinationSize, uint32_t* written) {
+    // Whatever fails, an exception included, the caller reads no bytes.
+    if (written != nullptr) *written = 0;
     try {
-        if (encoder == nullptr || source == nullptr || destination == nullptr) {
-            if (written != nullptr) *written = 0;
+        if (encoder == nullptr || source == nullptr || destination == nullptr) return kSdkInvalidValue;
+        if (sourceSize < encoder->RequiredUncompressedBytes() || destinationSize < encoder->RequiredCodedBytes())
             return kSdkInvalidValue;
-        }
-        if (sourceSize < encoder->RequiredUncompressedBytes() || destinationSize < encoder->RequiredCodedBytes()) {
-            if (written != nullptr) *written = 0;
-            return kSdkInvalidValue;
-        }
         // A handle whose last configuration failed half-way is not fit to encode.
-        if (!encoder->Configured()) {
-            if (written != nullptr) *written = 0;
-            return kSdkInvalidState;
-        }
+        if (!encoder->Configured()) return kSdkInvalidState;
         uint32_t count = 0;
         const int32_t status = encoder->encode_frame(source, destination, sourceSize, destinationSize, &count);
         if (written != nullptr) *written = count;

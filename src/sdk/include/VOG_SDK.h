@@ -377,21 +377,33 @@ int32_t VOG_GetUserData(const void* frame, unsigned long frameSize, unsigned lon
        VOG_ERR_SDK_INVALID_VALUE (-1005) for rows shorter than the layout's;
        VOG_ERR_ENCODE_ROWBYTES_UNALIGNED (-22) for odd row bytes of 16-bit
        words; VOG_ERR_SDK_INVALID_VALUE (-1005) for a frame above 4 GiB - 1;
-     VOG_ERR_MEMORY_ALLOCATION (-7) when the engine or its handlers cannot
-       take their memory (a configured handle then encodes nothing until a
-       configuration succeeds);
+     VOG_ERR_MEMORY_ALLOCATION (-7) when the engine cannot take its memory:
+       its tables, stage handlers (for a thin raster at its frame width,
+       each with a resampler and the resampler's work blocks), jobs and job
+       lists;
+     -1 (the code of VOG_ERR_FILE, meaning here: the encoder's worker
+       threads could not be made for want of memory) and VOG_ERR_BIT_STREAM
+       (-3, meaning here: the system refused to start a worker thread);
      VOG_ERR_SDK_UNEXPECTED (-1000) for any other failure, memory for the
-       handle itself among them. No exception leaves the entry. */
+       handle object itself and its records among them. No exception leaves
+       the entry.
+   When memory runs out the entry answers -7, -1 or -1000, the last only
+   for memory of the handle object and its records (or of the SDK's profile
+   table, which the first entry of the process to need it builds). */
 int32_t VOG_CreateEncoder(const VOG_CompressedParams_t* compressed, const VOG_UncompressedParams_t* uncompressed,
                           const VOG_EncodeOperationParams_t* operation, _VOG_Encoder** encoder);
 /* Configures an existing encoder anew, with the rules and answers of
    VOG_CreateEncoder (the records are checked before the handle; a NULL
    handle answers VOG_ERR_SDK_INVALID_VALUE). A configuration refused by
-   those checks (any status listed for VOG_CreateEncoder but -7 and -1000)
-   changes nothing: the handle encodes as it did before, with the sizes of
-   its last configuration. A configuration that fails after its records
-   passed those checks leaves the handle unable to encode (VOG_EncodeFrame
-   answers -1004) until one succeeds. Not while the handle is encoding. */
+   those checks (any status listed for VOG_CreateEncoder but -7, -1, -3 and
+   -1000) changes nothing: the handle encodes as it did before, with the
+   sizes of its last configuration. A configuration that fails after its
+   records passed those checks leaves the handle unable to encode
+   (VOG_EncodeFrame answers -1004) until one succeeds: -7 when the engine
+   cannot take its memory, -1 when the encoder's worker threads could not be
+   made, -3 when the system refused to start one, -1000 for an exception.
+   When memory runs out the entry answers -7 or -1. Not while the handle is
+   encoding. */
 int32_t VOG_ConfigureEncoder(const VOG_CompressedParams_t* compressed,
                              const VOG_UncompressedParams_t* uncompressed,
                              const VOG_EncodeOperationParams_t* operation, _VOG_Encoder* encoder);
@@ -408,7 +420,9 @@ int32_t VOG_ConfigureEncoder(const VOG_CompressedParams_t* compressed,
    after a failed configuration; an engine status (0 to -44) when the frame
    fails, e.g. VOG_ERR_BIT_COST_COMPUTATION (-33) when the picture cannot be
    coded within the budget, VOG_ERR_FATAL_EXCEPTION (-15);
-   VOG_ERR_SDK_UNEXPECTED (-1000) for an exception. */
+   VOG_ERR_SDK_UNEXPECTED (-1000) for an exception. When memory runs out
+   the entry answers -15 (a stage of the frame met it) or -1000, and the
+   handle stays whole: the next frame codes every byte. */
 int32_t VOG_EncodeFrame(_VOG_Encoder* encoder, const void* source, void* destination, uint32_t sourceSize,
                         uint32_t destinationSize, uint32_t* written);
 /* Releases an encoder and its threads; NULL is ignored. Not while it encodes. */
