@@ -8,30 +8,29 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/AllocationFailure.h"
 #include "support/ProcessThreads.h"
+#include "support/TestSupport.h"
 
 namespace vogtest {
 
-// A 16-byte aligned block filled with one byte, so that a call that failed
-// can be seen to have left it alone.
+// A 16-byte aligned block (with guard bytes around it) filled with one
+// byte, so that a call that failed can be seen to have left it alone.
 struct SweepBlock {
     static constexpr uint8_t kUntouched = 0xA5;
-    explicit SweepBlock(size_t n) : storage(n + 16, kUntouched), size(n) {
-        data = storage.data() + (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;
-    }
-    void Fill() { std::memset(data, kUntouched, size); }
+    explicit SweepBlock(size_t n) : buffer(n, kUntouched), data(buffer.bytes()), size(n) {}
+    SweepBlock(const SweepBlock&) = delete;
+    SweepBlock& operator=(const SweepBlock&) = delete;
+    void Fill() { buffer.Fill(kUntouched); }
     bool Untouched() const {
-        for (size_t i = 0; i < size; ++i)
-            if (data[i] != kUntouched) return false;
-        return true;
+        return std::all_of(data, data + size, [](uint8_t byte) { return byte == kUntouched; }) &&
+               buffer.GuardsIntact();
     }
-    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(data, data + size); }
-    std::vector<uint8_t> storage;
+    std::vector<uint8_t> Bytes() const { return buffer.Copy(); }
+    vog_test::GuardedBuffer<uint8_t> buffer;
     uint8_t* data;
     size_t size;
 };
