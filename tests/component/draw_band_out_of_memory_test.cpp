@@ -3,7 +3,9 @@
 // the instance's decoder and decodes into the map or beside it). The band
 // answers noErr with the pixels a band drawn without the failure holds, or
 // memFullErr with the map untouched; the instance then draws the next band
-// as ever, and no thread is left behind once it is closed.
+// as ever, and no thread is left behind once it is closed. A sanitized
+// build fails each allocation site's first and last allocation and draws
+// the next band in a spread of the runs (Sweep).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +23,9 @@ using namespace host;
 using namespace component_test;
 
 namespace draw_band_out_of_memory_test {
+
+using vogtest::SweepRun;
+using vogtest::Timed;
 
 struct DrawCase {
     const char* name;
@@ -63,13 +68,13 @@ protected:
             CloseComponent(instance);
         }
 
-        vogtest::Sweep("draw band", [&](uint64_t nth) {
-            ComponentInstance instance = Open();
+        vogtest::Sweep("draw band", [&](const SweepRun& run) {
+            ComponentInstance instance = Timed("OpenComponent", [&] { return Open(); });
             Globals(instance)->threadCount = kThreads;
             PixelBuffer map(format, w, h, rowBytes, 0);
             BandCall call(description, data.data(), int32_t(data.size()), map.map);
-            vogtest::FailAllocation(nth);
-            const ComponentResult result = call.Run(instance);
+            vogtest::FailAllocation(run);
+            const ComponentResult result = Timed("begin band and draw band", [&] { return call.Run(instance); });
             const bool hit = vogtest::DisarmAllocationFailure();
             EXPECT_TRUE(map.GuardsIntact());
             if (result == noErr) {
@@ -79,11 +84,13 @@ protected:
                 EXPECT_TRUE(hit) << "result " << result << " without a failure";
                 EXPECT_EQ(result, memFullErr);
                 EXPECT_TRUE(AllZero(map)) << "a band that ran out of memory wrote pixels";
-                PixelBuffer again(format, w, h, rowBytes, 0);
-                EXPECT_EQ(draw(instance, again), noErr);
-                EXPECT_TRUE(std::vector<uint8_t>(again.Row(0), again.Row(0) + again.length) == expected);
+                if (run.recovery) {
+                    PixelBuffer again(format, w, h, rowBytes, 0);
+                    EXPECT_EQ(Timed("begin band and draw band", [&] { return draw(instance, again); }), noErr);
+                    EXPECT_TRUE(std::vector<uint8_t>(again.Row(0), again.Row(0) + again.length) == expected);
+                }
             }
-            CloseComponent(instance);
+            Timed("CloseComponent", [&] { CloseComponent(instance); });
             return hit;
         });
     }

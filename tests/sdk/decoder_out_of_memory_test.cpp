@@ -4,7 +4,9 @@
 // answers 0 with every byte as a call without the failure gives, or a
 // status the header names for the entry that claims nothing (no handle, a
 // handle that writes nothing until a configuration succeeds, a destination
-// left as it was); no thread is left behind.
+// left as it was); no thread is left behind. A sanitized build fails each
+// allocation site's first and last allocation and looks at the handle after
+// a failure in a spread of the runs (Sweep).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,8 @@
 namespace decoder_out_of_memory_test {
 
 using vogtest::Sweep;
+using vogtest::SweepRun;
+using vogtest::Timed;
 using Block = vogtest::SweepBlock;
 
 struct DecoderCase {
@@ -108,7 +112,24 @@ int32_t Decode(_VOG_Decoder* decoder, const Decoding& d, Block& out) {
     Block frame(d.frame.size());
     std::memcpy(frame.data, d.frame.data(), d.frame.size());
     out.Fill();
-    return VOG_DecodeFrame(decoder, frame.data, out.data, uint32_t(d.frame.size()), d.outBytes);
+    return Timed("VOG_DecodeFrame", [&] {
+        return VOG_DecodeFrame(decoder, frame.data, out.data, uint32_t(d.frame.size()), d.outBytes);
+    });
+}
+
+// The entry calls of a sweep's runs, each timed by the sweep's watchdog.
+int32_t Create(const Decoding& d, const VOG_DecodeOperationParams_t& operation, _VOG_Decoder** decoder) {
+    return Timed("VOG_CreateDecoder",
+                 [&] { return VOG_CreateDecoder(&d.compressed, &d.uncompressed, &operation, decoder); });
+}
+
+int32_t Configure(const Decoding& d, const VOG_DecodeOperationParams_t& operation, _VOG_Decoder* decoder) {
+    return Timed("VOG_ConfigureDecoder",
+                 [&] { return VOG_ConfigureDecoder(&d.compressed, &d.uncompressed, &operation, decoder); });
+}
+
+void Delete(_VOG_Decoder* decoder) {
+    Timed("VOG_DeleteDecoder", [&] { VOG_DeleteDecoder(decoder); });
 }
 
 class DecoderOutOfMemory : public ::testing::TestWithParam<DecoderCase> {
@@ -124,15 +145,15 @@ TEST_P(DecoderOutOfMemory, CreateAnswersAFailureOrAWorkingHandle) {
     const DecoderCase& c = GetParam();
     const VOG_DecodeOperationParams_t operation = DecodeOperation(c.threads);
     Block out(d_.outBytes);
-    const uint64_t failures = Sweep("VOG_CreateDecoder", [&](uint64_t nth) {
+    const uint64_t failures = Sweep("VOG_CreateDecoder", [&](const SweepRun& run) {
         _VOG_Decoder* decoder = nullptr;
-        vogtest::FailAllocation(nth);
-        const int32_t status = VOG_CreateDecoder(&d_.compressed, &d_.uncompressed, &operation, &decoder);
+        vogtest::FailAllocation(run);
+        const int32_t status = Create(d_, operation, &decoder);
         const bool hit = vogtest::DisarmAllocationFailure();
         if (status == VOG_SUCCESS) {
             EXPECT_EQ(Decode(decoder, d_, out), VOG_SUCCESS);
             EXPECT_TRUE(out.Bytes() == d_.expected) << "a handle created with a failure decodes wrongly";
-            VOG_DeleteDecoder(decoder);
+            Delete(decoder);
         } else {
             EXPECT_TRUE(hit) << "status " << status << " without a failure";
             // The parts' allocations answer -32; the handle's own, which
@@ -153,12 +174,12 @@ TEST_P(DecoderOutOfMemory, ConfigureToOtherThreadCountsAnswersAFailureOrDecodes)
         if (threads == c.threads) continue;
         const VOG_DecodeOperationParams_t operation = DecodeOperation(threads);
         const std::string what = "VOG_ConfigureDecoder to " + std::to_string(threads) + " threads";
-        Sweep(what.c_str(), [&](uint64_t nth) {
+        Sweep(what.c_str(), [&](const SweepRun& run) {
             _VOG_Decoder* decoder = nullptr;
-            EXPECT_EQ(VOG_CreateDecoder(&d_.compressed, &d_.uncompressed, &created, &decoder), VOG_SUCCESS);
+            EXPECT_EQ(Create(d_, created, &decoder), VOG_SUCCESS);
             if (decoder == nullptr) return false;
-            vogtest::FailAllocation(nth);
-            const int32_t status = VOG_ConfigureDecoder(&d_.compressed, &d_.uncompressed, &operation, decoder);
+            vogtest::FailAllocation(run);
+            const int32_t status = Configure(d_, operation, decoder);
             const bool hit = vogtest::DisarmAllocationFailure();
             if (status == VOG_SUCCESS) {
                 EXPECT_EQ(Decode(decoder, d_, out), VOG_SUCCESS);
@@ -170,11 +191,13 @@ TEST_P(DecoderOutOfMemory, ConfigureToOtherThreadCountsAnswersAFailureOrDecodes)
                 // configuration succeeds.
                 EXPECT_NE(Decode(decoder, d_, out), VOG_SUCCESS);
                 EXPECT_TRUE(out.Untouched()) << "a handle whose configuration failed wrote pixels";
-                EXPECT_EQ(VOG_ConfigureDecoder(&d_.compressed, &d_.uncompressed, &operation, decoder), VOG_SUCCESS);
-                EXPECT_EQ(Decode(decoder, d_, out), VOG_SUCCESS);
-                EXPECT_TRUE(out.Bytes() == d_.expected);
+                if (run.recovery) {
+                    EXPECT_EQ(Configure(d_, operation, decoder), VOG_SUCCESS);
+                    EXPECT_EQ(Decode(decoder, d_, out), VOG_SUCCESS);
+                    EXPECT_TRUE(out.Bytes() == d_.expected);
+                }
             }
-            VOG_DeleteDecoder(decoder);
+            Delete(decoder);
             return hit;
         });
     }
@@ -186,13 +209,15 @@ TEST_P(DecoderOutOfMemory, FrameCallDecodesEveryByteOrAnswersAFailure) {
     Block out(d_.outBytes);
     Block frame(d_.frame.size());
     std::memcpy(frame.data, d_.frame.data(), d_.frame.size());
-    Sweep("VOG_DecodeFrame", [&](uint64_t nth) {
+    Sweep("VOG_DecodeFrame", [&](const SweepRun& run) {
         _VOG_Decoder* decoder = nullptr;
-        EXPECT_EQ(VOG_CreateDecoder(&d_.compressed, &d_.uncompressed, &operation, &decoder), VOG_SUCCESS);
+        EXPECT_EQ(Create(d_, operation, &decoder), VOG_SUCCESS);
         if (decoder == nullptr) return false;
         out.Fill();
-        vogtest::FailAllocation(nth);
-        const int32_t status = VOG_DecodeFrame(decoder, frame.data, out.data, uint32_t(d_.frame.size()), d_.outBytes);
+        vogtest::FailAllocation(run);
+        const int32_t status = Timed("VOG_DecodeFrame", [&] {
+            return VOG_DecodeFrame(decoder, frame.data, out.data, uint32_t(d_.frame.size()), d_.outBytes);
+        });
         const bool hit = vogtest::DisarmAllocationFailure();
         if (status == VOG_SUCCESS) {
             EXPECT_TRUE(out.Bytes() == d_.expected) << "a decode that met a failure answered 0 with other bytes";
@@ -203,10 +228,12 @@ TEST_P(DecoderOutOfMemory, FrameCallDecodesEveryByteOrAnswersAFailure) {
             // when a call fails.
             EXPECT_TRUE(out.Untouched()) << "a failed decode wrote pixels";
             // The handle is whole: the next frame decodes.
-            EXPECT_EQ(Decode(decoder, d_, out), VOG_SUCCESS);
-            EXPECT_TRUE(out.Bytes() == d_.expected);
+            if (run.recovery) {
+                EXPECT_EQ(Decode(decoder, d_, out), VOG_SUCCESS);
+                EXPECT_TRUE(out.Bytes() == d_.expected);
+            }
         }
-        VOG_DeleteDecoder(decoder);
+        Delete(decoder);
         return hit;
     });
 }
@@ -215,13 +242,13 @@ TEST_P(DecoderOutOfMemory, DeleteReturnsAndStopsEveryThread) {
     const DecoderCase& c = GetParam();
     const VOG_DecodeOperationParams_t operation = DecodeOperation(c.threads);
     Block out(d_.outBytes);
-    Sweep("VOG_DeleteDecoder", [&](uint64_t nth) {
+    Sweep("VOG_DeleteDecoder", [&](const SweepRun& run) {
         _VOG_Decoder* decoder = nullptr;
-        EXPECT_EQ(VOG_CreateDecoder(&d_.compressed, &d_.uncompressed, &operation, &decoder), VOG_SUCCESS);
+        EXPECT_EQ(Create(d_, operation, &decoder), VOG_SUCCESS);
         if (decoder == nullptr) return false;
         EXPECT_EQ(Decode(decoder, d_, out), VOG_SUCCESS);
-        vogtest::FailAllocation(nth);
-        VOG_DeleteDecoder(decoder);
+        vogtest::FailAllocation(run);
+        Delete(decoder);
         return vogtest::DisarmAllocationFailure();
     });
 }

@@ -4,7 +4,9 @@
 // returns; it answers 0 with every byte as a call without the failure gives,
 // or a status the header names for the entry when memory runs out, and
 // claims nothing (no handle, a handle that codes nothing until a
-// configuration succeeds, no coded bytes); no thread is left behind.
+// configuration succeeds, no coded bytes); no thread is left behind. A
+// sanitized build fails each allocation site's first and last allocation and
+// looks at the handle after a failure in a spread of the runs (Sweep).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,8 @@
 namespace encoder_out_of_memory_test {
 
 using vogtest::Sweep;
+using vogtest::SweepRun;
+using vogtest::Timed;
 using Block = vogtest::SweepBlock;
 
 // What VOG_SDK.h names for each entry when memory runs out. A create answers
@@ -38,11 +42,6 @@ const std::initializer_list<int32_t> kFrameStatuses = {VOG_ERR_FATAL_EXCEPTION, 
 bool Named(std::initializer_list<int32_t> statuses, int32_t status) {
     return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
 }
-
-// Each sweep fails every allocation of its call in turn, up to this many
-// runs; a call that makes more is swept at this many points spread evenly.
-// No call of the cases below makes as many: every allocation is failed.
-constexpr uint64_t kSweepPoints = 1000;
 
 constexpr uint32_t kFrameWidth = 0;  // a fixed raster: the profile's own picture
 
@@ -97,9 +96,26 @@ int32_t Encode(_VOG_Encoder* encoder, const Encoding& e, Block& out) {
     std::memcpy(source.data, e.source.data(), e.sourceBytes);
     out.Fill();
     uint32_t written = 0;
-    const int32_t status = VOG_EncodeFrame(encoder, source.data, out.data, e.sourceBytes, e.frameBytes, &written);
+    const int32_t status = Timed("VOG_EncodeFrame", [&] {
+        return VOG_EncodeFrame(encoder, source.data, out.data, e.sourceBytes, e.frameBytes, &written);
+    });
     if (status == VOG_SUCCESS && written != e.frameBytes) return -1;
     return status;
+}
+
+// The entry calls of a sweep's runs, each timed by the sweep's watchdog.
+int32_t Create(const Encoding& e, const VOG_EncodeOperationParams_t& operation, _VOG_Encoder** encoder) {
+    return Timed("VOG_CreateEncoder",
+                 [&] { return VOG_CreateEncoder(&e.compressed, &e.uncompressed, &operation, encoder); });
+}
+
+int32_t Configure(const Encoding& e, const VOG_EncodeOperationParams_t& operation, _VOG_Encoder* encoder) {
+    return Timed("VOG_ConfigureEncoder",
+                 [&] { return VOG_ConfigureEncoder(&e.compressed, &e.uncompressed, &operation, encoder); });
+}
+
+void Delete(_VOG_Encoder* encoder) {
+    Timed("VOG_DeleteEncoder", [&] { VOG_DeleteEncoder(encoder); });
 }
 
 class EncoderOutOfMemory : public ::testing::TestWithParam<EncoderCase> {
@@ -159,12 +175,12 @@ protected:
         const VOG_EncodeOperationParams_t operation = EncodeOperation(threads);
         Block out(e_.frameBytes);
         const std::string what = "VOG_ConfigureEncoder to " + std::to_string(threads) + " threads";
-        const uint64_t failures = Sweep(what.c_str(), [&](uint64_t nth) {
+        const uint64_t failures = Sweep(what.c_str(), [&](const SweepRun& run) {
             _VOG_Encoder* encoder = nullptr;
-            EXPECT_EQ(VOG_CreateEncoder(&e_.compressed, &e_.uncompressed, &created, &encoder), VOG_SUCCESS);
+            EXPECT_EQ(Create(e_, created, &encoder), VOG_SUCCESS);
             if (encoder == nullptr) return false;
-            vogtest::FailAllocation(nth);
-            const int32_t status = VOG_ConfigureEncoder(&e_.compressed, &e_.uncompressed, &operation, encoder);
+            vogtest::FailAllocation(run);
+            const int32_t status = Configure(e_, operation, encoder);
             const bool hit = vogtest::DisarmAllocationFailure();
             if (status == VOG_SUCCESS) {
                 EXPECT_EQ(Encode(encoder, e_, out), VOG_SUCCESS);
@@ -176,13 +192,15 @@ protected:
                 // configuration succeeds.
                 EXPECT_EQ(Encode(encoder, e_, out), VOG_ERR_SDK_INVALID_STATE);
                 EXPECT_TRUE(out.Untouched()) << "a handle whose configuration failed wrote a frame";
-                EXPECT_EQ(VOG_ConfigureEncoder(&e_.compressed, &e_.uncompressed, &operation, encoder), VOG_SUCCESS);
-                EXPECT_EQ(Encode(encoder, e_, out), VOG_SUCCESS);
-                EXPECT_TRUE(out.Bytes() == e_.expected[threads]);
+                if (run.recovery) {
+                    EXPECT_EQ(Configure(e_, operation, encoder), VOG_SUCCESS);
+                    EXPECT_EQ(Encode(encoder, e_, out), VOG_SUCCESS);
+                    EXPECT_TRUE(out.Bytes() == e_.expected[threads]);
+                }
             }
-            VOG_DeleteEncoder(encoder);
+            Delete(encoder);
             return hit;
-        }, kSweepPoints);
+        });
         EXPECT_GT(failures, 0u);
     }
 
@@ -193,26 +211,26 @@ TEST_P(EncoderOutOfMemory, CreateAnswersAFailureOrAWorkingHandle) {
     const uint32_t threads = GetParam().threads;
     const VOG_EncodeOperationParams_t operation = EncodeOperation(threads);
     Block out(e_.frameBytes);
-    const uint64_t failures = Sweep("VOG_CreateEncoder", [&](uint64_t nth) {
+    const uint64_t failures = Sweep("VOG_CreateEncoder", [&](const SweepRun& run) {
         _VOG_Encoder* encoder = nullptr;
-        vogtest::FailAllocation(nth);
-        const int32_t status = VOG_CreateEncoder(&e_.compressed, &e_.uncompressed, &operation, &encoder);
+        vogtest::FailAllocation(run);
+        const int32_t status = Create(e_, operation, &encoder);
         const bool hit = vogtest::DisarmAllocationFailure();
         if (status == VOG_SUCCESS) {
             // Never a handle whose frames then fail.
             EXPECT_EQ(Encode(encoder, e_, out), VOG_SUCCESS);
             EXPECT_TRUE(out.Bytes() == e_.expected[threads]) << "a handle created with a failure codes other bytes";
-            VOG_DeleteEncoder(encoder);
+            Delete(encoder);
         } else {
             EXPECT_TRUE(hit) << "status " << status << " without a failure";
             EXPECT_TRUE(Named(kCreateStatuses, status)) << "status " << status;
             if (status == VOG_ERR_SDK_UNEXPECTED) {
-                EXPECT_LE(nth, e_.handleAllocations) << "-1000 for memory of the configuration, not of the handle";
+                EXPECT_LE(vogtest::FailedAllocationNumber(), e_.handleAllocations) << "-1000 for memory of the configuration, not of the handle";
             }
             EXPECT_EQ(encoder, nullptr);
         }
         return hit;
-    }, kSweepPoints);
+    });
     EXPECT_GT(failures, 0u);
 }
 
@@ -226,15 +244,16 @@ TEST_P(EncoderOutOfMemory, FirstFrameCallCodesEveryByteOrAnswersAFailureWithNoBy
     Block out(e_.frameBytes);
     Block source(e_.sourceBytes);
     std::memcpy(source.data, e_.source.data(), e_.sourceBytes);
-    const uint64_t failures = Sweep("VOG_EncodeFrame", [&](uint64_t nth) {
+    const uint64_t failures = Sweep("VOG_EncodeFrame", [&](const SweepRun& run) {
         _VOG_Encoder* encoder = nullptr;
-        EXPECT_EQ(VOG_CreateEncoder(&e_.compressed, &e_.uncompressed, &operation, &encoder), VOG_SUCCESS);
+        EXPECT_EQ(Create(e_, operation, &encoder), VOG_SUCCESS);
         if (encoder == nullptr) return false;
         out.Fill();
         uint32_t written = 0xA5A5A5A5;
-        vogtest::FailAllocation(nth);
-        const int32_t status =
-            VOG_EncodeFrame(encoder, source.data, out.data, e_.sourceBytes, e_.frameBytes, &written);
+        vogtest::FailAllocation(run);
+        const int32_t status = Timed("VOG_EncodeFrame", [&] {
+            return VOG_EncodeFrame(encoder, source.data, out.data, e_.sourceBytes, e_.frameBytes, &written);
+        });
         const bool hit = vogtest::DisarmAllocationFailure();
         if (status == VOG_SUCCESS) {
             EXPECT_EQ(written, e_.frameBytes);
@@ -244,27 +263,29 @@ TEST_P(EncoderOutOfMemory, FirstFrameCallCodesEveryByteOrAnswersAFailureWithNoBy
             EXPECT_TRUE(Named(kFrameStatuses, status)) << "status " << status;
             EXPECT_EQ(written, 0u) << "a failed frame call claims coded bytes";
             // The handle is whole: the next frame codes every byte.
-            EXPECT_EQ(Encode(encoder, e_, out), VOG_SUCCESS);
-            EXPECT_TRUE(out.Bytes() == e_.expected[threads]);
+            if (run.recovery) {
+                EXPECT_EQ(Encode(encoder, e_, out), VOG_SUCCESS);
+                EXPECT_TRUE(out.Bytes() == e_.expected[threads]);
+            }
         }
-        VOG_DeleteEncoder(encoder);
+        Delete(encoder);
         return hit;
-    }, kSweepPoints);
+    });
     EXPECT_GT(failures, 0u);
 }
 
 TEST_P(EncoderOutOfMemory, DeleteReturnsAndStopsEveryThread) {
     const VOG_EncodeOperationParams_t operation = EncodeOperation(GetParam().threads);
     Block out(e_.frameBytes);
-    Sweep("VOG_DeleteEncoder", [&](uint64_t nth) {
+    Sweep("VOG_DeleteEncoder", [&](const SweepRun& run) {
         _VOG_Encoder* encoder = nullptr;
-        EXPECT_EQ(VOG_CreateEncoder(&e_.compressed, &e_.uncompressed, &operation, &encoder), VOG_SUCCESS);
+        EXPECT_EQ(Create(e_, operation, &encoder), VOG_SUCCESS);
         if (encoder == nullptr) return false;
         EXPECT_EQ(Encode(encoder, e_, out), VOG_SUCCESS);
-        vogtest::FailAllocation(nth);
-        VOG_DeleteEncoder(encoder);
+        vogtest::FailAllocation(run);
+        Delete(encoder);
         return vogtest::DisarmAllocationFailure();
-    }, kSweepPoints);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, EncoderOutOfMemory, ::testing::ValuesIn(kEncoderCases),

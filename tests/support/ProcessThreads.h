@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -55,19 +56,15 @@ inline size_t SettledThreadCount(size_t expected) {
     return count;
 }
 
-// Ends the process with a message when it is not destroyed within its time.
+// Ends the process with a message when a watched call does not return
+// within its time. One thread watches call after call, so that each call of
+// a long run has the limit to itself.
 class Watchdog {
 public:
-    Watchdog(const char* what, std::chrono::seconds limit)
-        : thread_([this, what, limit] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!cond_.wait_for(lock, limit, [this] { return done_; })) {
-                  std::fprintf(stderr, "%s did not return within %lld s\n", what,
-                               static_cast<long long>(limit.count()));
-                  std::fflush(stderr);
-                  std::abort();
-              }
-          }) {}
+    // Watches nothing until Watch.
+    explicit Watchdog(std::chrono::seconds limit) : limit_(limit), thread_([this] { Run(); }) {}
+    // Watches `what` until destroyed.
+    Watchdog(const char* what, std::chrono::seconds limit) : Watchdog(limit) { Watch(what); }
     ~Watchdog() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -79,11 +76,55 @@ public:
     Watchdog(const Watchdog&) = delete;
     Watchdog& operator=(const Watchdog&) = delete;
 
+    // Times `call` from now until Release; `context`, when not null, says
+    // in the message what the call was part of. Both must outlive the
+    // watch. Allocates nothing, so it may be called while allocations fail.
+    void Watch(const char* call, const char* context = nullptr) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            call_ = call;
+            context_ = context;
+            deadline_ = std::chrono::steady_clock::now() + limit_;
+            ++watch_;
+        }
+        cond_.notify_all();
+    }
+    void Release() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            call_ = nullptr;
+            ++watch_;
+        }
+        cond_.notify_all();
+    }
+
 private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!done_) {
+            if (call_ == nullptr) {
+                cond_.wait(lock);
+                continue;
+            }
+            const uint64_t watch = watch_;
+            if (cond_.wait_until(lock, deadline_, [&] { return done_ || watch_ != watch; })) continue;
+            std::fprintf(stderr, "%s did not return within %lld s%s%s%s\n", call_,
+                         static_cast<long long>(limit_.count()), context_ ? " (" : "", context_ ? context_ : "",
+                         context_ ? ")" : "");
+            std::fflush(stderr);
+            std::abort();
+        }
+    }
+
+    const std::chrono::seconds limit_;
     std::mutex mutex_;
     std::condition_variable cond_;
     bool done_ = false;
-    std::thread thread_;
+    const char* call_ = nullptr;
+    const char* context_ = nullptr;
+    std::chrono::steady_clock::time_point deadline_;
+    uint64_t watch_ = 0;
+    std::thread thread_;  // last: starts once the members it reads are made
 };
 
 }  // namespace vogtest
