@@ -13,6 +13,7 @@
 
 #include "support/TestPicture.h"
 #include "support/DecodeHarness.h"
+#include "support/SanitizedBuild.h"
 #include "VOG_SDK.h"
 #include "sdk/types/VOG_Status.h"
 
@@ -23,11 +24,7 @@ using vogpic::Layout;
 
 // Sanitizer builds run full-raster profiles from their first layout only;
 // the small resolution-independent pictures keep every layout.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = vogtest::kSanitizedBuild;
 
 struct ProfileCase {
     uint32_t id;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SanitizedBuild.h"
 #include "support/TestPicture.h"
 #include "RowReader.h"
 #include "encoder/HDEncoder.h"
@@ -25,11 +26,8 @@ namespace encode_frame_test {
 
 using vogpic::Layout;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;  // a few thread counts: the full set runs in the plain builds
-#else
-constexpr bool kSanitized = false;
-#endif
+// A few thread counts under the sanitizers: the full set runs in the plain builds.
+constexpr bool kSanitized = vogtest::kSanitizedBuild;
 
 struct LayoutSpec {
     const char* name;

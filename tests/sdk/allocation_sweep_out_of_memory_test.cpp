@@ -53,18 +53,21 @@ TEST(AllocationSweepWatchdog, EndsTheProcessNamingTheCallThatDidNotReturn) {
                  "VOG_CreateEncoder did not return within 1 s \\(VOG_CreateEncoder, allocation 1( at 0x[0-9a-f]+)? failing\\)");
 }
 
-// Each call is timed on its own: a sweep of calls that each stay within
-// the limit runs to its end however long the whole takes.
+// Each call is timed on its own: a sweep of calls that each stay well
+// within the limit (a third of it) runs to its end, though the whole takes
+// longer than the limit (at least four calls: the counting run, the first
+// and the last allocation of the one site, and a run past the end).
 TEST(AllocationSweepWatchdog, TimesEachCallNotTheSweep) {
+    constexpr auto kCall = std::chrono::milliseconds(700);
+    constexpr auto kLongerLimit = std::chrono::seconds(2);
     std::unique_ptr<int> keep[3];
-    int pauses = 0;
+    const auto start = std::chrono::steady_clock::now();
     const uint64_t failures = vogtest::Sweep(
         "three allocations",
         [&](const SweepRun& run) {
             vogtest::FailAllocation(run);
             Timed("three allocations", [&] {
-                ++pauses;
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                std::this_thread::sleep_for(kCall);
                 try {
                     for (auto& p : keep) p.reset(new int(0));
                 } catch (const std::bad_alloc&) {
@@ -73,9 +76,9 @@ TEST(AllocationSweepWatchdog, TimesEachCallNotTheSweep) {
             for (auto& p : keep) p.reset();
             return vogtest::DisarmAllocationFailure();
         },
-        kLimit);
-    EXPECT_GE(failures, 1u);
-    EXPECT_GE(pauses * 400, 1200) << "the sweep took longer than one call's limit";
+        kLongerLimit);
+    EXPECT_GE(failures, 2u);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, kLongerLimit) << "the sweep took less than one call's limit";
 }
 
 }  // namespace allocation_sweep_out_of_memory_test

@@ -14,6 +14,7 @@
 
 #include "support/AllocationFailure.h"
 #include "support/ProcessThreads.h"
+#include "support/SanitizedBuild.h"
 #include "support/TestSupport.h"
 
 namespace vogtest {
@@ -35,20 +36,6 @@ struct SweepBlock {
     uint8_t* data;
     size_t size;
 };
-
-// Sanitized builds check each run many times slower; there a sweep fails
-// fewer allocations (see SweepRuns).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
 
 // Allocations a swept call may make: one that makes more fails its test, so
 // a sweep never silently leaves allocations out.

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/SanitizedBuild.h"
 #include "transform/IdctTestUtil.h"
 #include "transform/ForwardDCT.h"
 #include "transform/ZigZagTables.h"
@@ -28,8 +29,8 @@ using vog::CForwardDCT;
 
 // Every pattern in optimised builds; under sanitizers and in debug builds a
 // strided subset that still holds every row mask and every column mask.
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-constexpr bool kAllPatterns = true;
+#if defined(NDEBUG)
+constexpr bool kAllPatterns = !vogtest::kSanitizedBuild;
 #else
 constexpr bool kAllPatterns = false;
 #endif
